@@ -1,0 +1,298 @@
+// Register map, derived timing values, the read and verified write sequences, the dialogs' checks.
+#include "converters/Prevodnik.h"
+
+#include <cmath>
+#include <vector>
+
+#include "link/Txxx730.h"
+
+namespace Prevodnik {
+
+using Dekl::TORVA;
+
+// ---- Derived values ----------------------------------------------------------------------------
+
+float BitTime(const TORVA& r) {
+    static constexpr float kFixed[] = {1000000.0f / 600,   1000000.0f / 1200,  1000000.0f / 2400,
+                                       1000000.0f / 4800,  1000000.0f / 9600,  1000000.0f / 19200,
+                                       1000000.0f / 38400, 1000000.0f / 57600, 1000000.0f / 115200};
+    if (r.Baud < 9) return kFixed[r.Baud];
+    return 1000000.0f / static_cast<float>(r.Volitelna);
+}
+
+static bool ToUs16(float value, std::uint16_t* us) {
+    if (!(value <= 32767.0f && value >= 0.0f)) return false;  // NaN fails too
+    *us = static_cast<std::uint16_t>(std::nearbyint(value));   // halves to even
+    return true;
+}
+
+bool CasZnaku(const TORVA& r, std::uint16_t* us) {
+    const float bits = static_cast<float>(r.Delka + r.Parita + r.StopBity) + 6.5f;
+    const float t = bits * BitTime(r);
+    return ToUs16(t, us);
+}
+
+bool DobaPridrzeni(const TORVA& r, std::uint16_t* us) {
+    const float t = static_cast<float>(r.Presah) + 0.5f * BitTime(r);
+    return ToUs16(t, us);
+}
+
+// ---- Register map ------------------------------------------------------------------------------
+
+TRegistry EncodeRegisters(const TORVA& r) {
+    TRegistry regs{};
+    std::uint16_t cas = 0, pridrzeni = 0;
+    CasZnaku(r, &cas);
+    DobaPridrzeni(r, &pridrzeni);
+    regs[kRegCasZnaku] = cas & 0xFF;
+    regs[kRegCasZnaku + 1] = cas >> 8;
+    regs[kRegPridrzeni] = pridrzeni & 0xFF;
+    regs[kRegPridrzeni + 1] = pridrzeni >> 8;
+    regs[kRegBaud] = r.Baud;
+    regs[kRegDelka] = r.Delka;
+    regs[kRegParita] = r.Parita;
+    regs[kRegStopBity] = r.StopBity;
+    for (int i = 0; i < 3; ++i) regs[kRegVolitelna + i] = (r.Volitelna >> (8 * i)) & 0xFF;
+    regs[kRegPresah] = r.Presah & 0xFF;
+    regs[kRegPresah + 1] = (r.Presah >> 8) & 0xFF;
+    for (int i = 0; i < kDelkaPoznamky; ++i)
+        regs[kRegPoznamka + i] =
+            i < r.Poznamka.size() ? static_cast<std::uint8_t>(r.Poznamka[i].unicode() & 0xFF) : ' ';
+    regs[kRegRezim] = static_cast<std::uint8_t>(r.RX_Mode * 4 + r.TX_Mode);
+    return regs;
+}
+
+TORVA DecodeRegisters(const TRegistry& regs) {
+    TORVA r;
+    r.TX_Mode = regs[kRegRezim] & 3;
+    r.RX_Mode = (regs[kRegRezim] >> 2) & 1;
+    r.Baud = regs[kRegBaud];
+    r.Delka = regs[kRegDelka];
+    r.Parita = regs[kRegParita];
+    r.StopBity = regs[kRegStopBity];
+    r.Volitelna = regs[kRegVolitelna] + regs[kRegVolitelna + 1] * 256u +
+                  regs[kRegVolitelna + 2] * 65536u;
+    r.Poznamka.clear();
+    for (int i = 0; i < kDelkaPoznamky; ++i) r.Poznamka.append(QChar(regs[kRegPoznamka + i]));
+    r.Presah = regs[kRegPresah] + regs[kRegPresah + 1] * 256u;
+    return r;
+}
+
+// ---- Sequences ---------------------------------------------------------------------------------
+
+namespace {
+
+bool LinkReady(const Dekl::TData* dat) { return dat && dat->Init && dat->HNDL; }
+
+QString LinkMessage(std::uint8_t typ, std::int32_t code) {
+    char buffer[128] = {};
+    Txxx730::LinkErrorText(typ, static_cast<std::uint32_t>(code), buffer);
+    return QLatin1Char(' ') + Uxxx730_dekl::CharArrayToText(buffer);
+}
+
+QString Percent(const char* what, int percent) {
+    return QStringLiteral(" %1 (%2 %)").arg(QLatin1String(what)).arg(percent);
+}
+
+// Reads one register; false with code on a link failure.
+bool ReadRegister(const Dekl::TData* dat, std::uint8_t reg, std::uint8_t* value,
+                  std::int32_t* code) {
+    std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
+    std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+    std::int32_t result = 0;
+    Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, dat->Adresa, kFcCti, 0, b3, b4, b5, b6, b7,
+                         result, reply);
+    *code = result;
+    *value = b6;
+    return result == 0;
+}
+
+}  // namespace
+
+Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink) {
+    if (!LinkReady(dat) || !record) return Vysledek::Neprobehlo;
+    constexpr int kReads = 55;
+    sink.Status(Percent("Reading from device", 0));
+    sink.Progress(0);
+
+    // The order of the reads; each value goes into its field as it arrives.
+    std::vector<std::uint8_t> order = {kRegRezim, kRegBaud, kRegDelka, kRegParita, kRegStopBity,
+                                       kRegVolitelna, kRegVolitelna + 1, kRegVolitelna + 2};
+    for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
+    order.push_back(kRegPresah);
+    order.push_back(kRegPresah + 1);
+
+    int n = 0;
+    for (const std::uint8_t reg : order) {
+        if (reg == kRegPoznamka) record->Poznamka.clear();
+        std::uint8_t v = 0;
+        std::int32_t code = 0;
+        if (!ReadRegister(dat, reg, &v, &code)) {
+            sink.Status(LinkMessage(dat->Rozhrani, code));
+            return Vysledek::ChybaLinky;
+        }
+        if (reg == kRegRezim) {
+            record->TX_Mode = v & 3;
+            record->RX_Mode = (v >> 2) & 1;
+        } else if (reg == kRegBaud) {
+            record->Baud = v;
+        } else if (reg == kRegDelka) {
+            record->Delka = v;
+        } else if (reg == kRegParita) {
+            record->Parita = v;
+        } else if (reg == kRegStopBity) {
+            record->StopBity = v;
+        } else if (reg == kRegVolitelna) {
+            record->Volitelna = v;
+        } else if (reg == kRegVolitelna + 1) {
+            record->Volitelna += v * 256u;
+        } else if (reg == kRegVolitelna + 2) {
+            record->Volitelna += v * 65536u;
+        } else if (reg >= kRegPoznamka && reg < kRegPoznamka + kDelkaPoznamky) {
+            record->Poznamka.append(QChar(v));
+        } else if (reg == kRegPresah) {
+            record->Presah = v;
+        } else if (reg == kRegPresah + 1) {
+            record->Presah += v * 256u;
+        }
+        ++n;
+        const int percent = n * 100 / kReads;
+        sink.Status(Percent("Reading from device", percent));
+        sink.Progress(percent);
+        // Pending events run between registers, except within the note.
+        const bool inNote = reg >= kRegPoznamka && reg < kRegPoznamka + kDelkaPoznamky - 1;
+        if (n < kReads && !inNote) sink.Pause();
+    }
+    sink.Status(QStringLiteral(" Completed successfully."));
+    return Vysledek::Uspech;
+}
+
+bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t reg,
+                         std::uint8_t value, bool* verified, std::int32_t* code) {
+    *verified = false;
+    std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+    std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
+    std::int32_t result = 0;
+    Txxx730::LinkRequest(typ, h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
+    *code = result;
+    if (result != 0) return false;
+    b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
+    Txxx730::LinkRequest(typ, h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
+    *code = result;
+    if (result != 0) return false;
+    *verified = b6 == value;
+    return true;
+}
+
+Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink) {
+    const TORVA r = record;
+    if (!LinkReady(dat)) return Vysledek::Neprobehlo;
+    std::uint16_t cas = 0, pridrzeni = 0;
+    if (!CasZnaku(r, &cas) || !DobaPridrzeni(r, &pridrzeni)) {
+        sink.Status(QStringLiteral(" Incorrect parameter."));
+        return Vysledek::NespravnyParametr;
+    }
+    sink.Status(Percent("Writing to device", 0));
+    sink.Progress(0);
+
+    const TRegistry regs = EncodeRegisters(r);
+    std::vector<std::uint8_t> order = {kRegRezim, kRegBaud, kRegDelka, kRegParita, kRegStopBity,
+                                       kRegVolitelna, kRegVolitelna + 1, kRegVolitelna + 2};
+    for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
+    for (std::uint8_t reg : {kRegPresah + 0, kRegPresah + 1, kRegCasZnaku + 0, kRegCasZnaku + 1,
+                             kRegPridrzeni + 0, kRegPridrzeni + 1})
+        order.push_back(reg);
+    const int total = static_cast<int>(order.size());  // 59
+
+    int t = 0;
+    for (const std::uint8_t reg : order) {
+        bool verified = false;
+        std::int32_t code = 0;
+        if (!WriteVerifyRegister(dat->Rozhrani, dat->HNDL, reg, regs[reg], &verified, &code)) {
+            sink.Status(LinkMessage(dat->Rozhrani, code));
+            return Vysledek::ChybaLinky;
+        }
+        if (!verified) {
+            sink.Status(QStringLiteral(" Write error."));
+            return Vysledek::ChybaZapisu;
+        }
+        ++t;
+        const int percent = t * 100 / total;
+        sink.Status(Percent("Writing to device", percent));
+        sink.Progress(percent);
+        if (t < total) sink.Pause();
+    }
+    sink.Status(QStringLiteral(" Completed successfully."));
+    return Vysledek::Uspech;
+}
+
+// ---- Controls ----------------------------------------------------------------------------------
+
+QString FormatPresah(std::uint32_t presah, const QLocale& locale) {
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(presah / 1000.0, 'f', 3);
+}
+
+TOkno ZapisOkno(const TORVA& r, const QLocale& locale) {
+    TOkno o;
+    o.TX_Mode = r.TX_Mode;
+    o.RX_Mode = r.RX_Mode;
+    o.Baud = r.Baud;
+    o.Parita = r.Parita;
+    o.Delka = r.Delka;
+    o.StopBity = r.StopBity;
+    o.Edit1 = QString::number(r.Volitelna);
+    o.Edit2 = FormatPresah(r.Presah, locale);
+    o.Edit3 = r.Poznamka;
+    return o;
+}
+
+bool ParseCardinalInRange(const QString& text, std::uint32_t min, std::uint32_t max,
+                          std::uint32_t* value) {
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);  // a 32-bit integer, as typed
+    if (!ok) return false;
+    const auto u = static_cast<std::uint32_t>(v);
+    if (u < min || u > max) return false;
+    *value = u;
+    return true;
+}
+
+QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, TORVA* r) {
+    const QString rateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
+    const QString holdMessage = QStringLiteral(" Incorrect Hold time");
+    std::uint32_t volitelna = 0;
+    if (okno.Edit1.isEmpty() || !ParseCardinalInRange(okno.Edit1, 300, 500000, &volitelna))
+        return rateMessage;
+    if (okno.Edit2.isEmpty()) return holdMessage;
+
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::RejectGroupSeparator);
+    QString text = okno.Edit2;
+    const QString dp = l.decimalPoint();
+    text.replace(QLatin1Char('.'), dp).replace(QLatin1Char(','), dp);
+    bool ok = false;
+    const double parsed = l.toDouble(text, &ok);
+    if (!ok || !std::isfinite(parsed)) return holdMessage;
+    const float ms = static_cast<float>(parsed);  // the hold time is held as a 32-bit float
+    const double us = std::trunc(static_cast<double>(ms) * 1000.0);
+    if (!(us >= 0.0 && us <= 65000.0))
+        return QStringLiteral(" The Hold time must be in the range 0-65 ms");
+
+    auto code = [](int position) { return static_cast<Dekl::Byte>(position & 0xFF); };
+    if (withModes) {
+        r->TX_Mode = code(okno.TX_Mode);
+        r->RX_Mode = code(okno.RX_Mode);
+    }
+    r->Baud = code(okno.Baud);
+    r->Parita = code(okno.Parita);
+    r->Delka = code(okno.Delka);
+    r->StopBity = code(okno.StopBity);
+    r->Volitelna = volitelna;
+    r->Presah = static_cast<std::uint32_t>(us);
+    r->Poznamka = okno.Edit3 + QString(50, QLatin1Char(' '));
+    return QStringLiteral(" ");
+}
+
+}  // namespace Prevodnik

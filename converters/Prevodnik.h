@@ -1,0 +1,80 @@
+// The converters' register map and the read and verified write sequences shared by all models.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "data/Dekl.h"
+
+namespace Prevodnik {
+
+// Register numbers (decimal); multi-byte fields are addressed as first register plus offset.
+enum Registr : std::uint8_t {
+    kRegCasZnaku = 0,    // character time, 16 bit, low byte first (derived at write)
+    kRegPridrzeni = 2,   // driver hold time, 16 bit (derived at write)
+    kRegBaud = 4,
+    kRegDelka = 5,
+    kRegParita = 6,
+    kRegStopBity = 7,
+    kRegVolitelna = 8,   // 24 bit
+    kRegPresah = 11,     // 16 bit
+    kRegPoznamka = 13,   // 45 characters
+    kRegRezim = 59,      // bits 0-1 TX mode, bit 2 RX mode
+};
+inline constexpr int kDelkaPoznamky = 45;
+inline constexpr int kPocetRegistru = 60;
+using TRegistry = std::array<std::uint8_t, kPocetRegistru>;
+
+inline constexpr std::uint8_t kFcCti = 102;      // read a register
+inline constexpr std::uint8_t kFcZapis = 103;    // write a register
+inline constexpr std::uint8_t kFcIdent = 200;    // identification part
+
+// Derived timing values; false when a value lies outside 0..32767.
+bool CasZnaku(const Dekl::TORVA& r, std::uint16_t* us);
+bool DobaPridrzeni(const Dekl::TORVA& r, std::uint16_t* us);
+float BitTime(const Dekl::TORVA& r);
+
+// The registers that a record is written as (registers 0..3 hold the derived values, or 0 when
+// they do not fit); and the record that registers read back as.
+TRegistry EncodeRegisters(const Dekl::TORVA& r);
+Dekl::TORVA DecodeRegisters(const TRegistry& regs);
+
+// What a running sequence reports to the window or program that runs it.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void Status(const QString& text) = 0;  // the status text, painted at once
+    virtual void Progress(int /*percent*/) {}      // 0..100 while the sequence runs
+    virtual void Pause() = 0;                      // let pending events run, then pause 1 ms
+};
+
+enum class Vysledek { Neprobehlo, Uspech, ChybaLinky, ChybaZapisu, NespravnyParametr };
+
+// Reads the configuration (55 registers) into record.
+Vysledek PrectiData(const Dekl::TData* dat, Dekl::TORVA* record, Sink& sink);
+// Writes the record (59 registers, each verified by reading it back).
+Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink);
+// Writes one register at device address 0 and reads it back.
+bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t reg,
+                         std::uint8_t value, bool* verified, std::int32_t* code);
+
+// ---- The dialogs' controls, shared with the command line ---------------------------------------
+
+// The state of a converter dialog's controls: list positions (-1 = no selection) and edit texts.
+struct TOkno {
+    int TX_Mode = 0, RX_Mode = 0, Baud = 4, Parita = 1, Delka = 3, StopBity = 0;
+    QString Edit1, Edit2, Edit3;  // custom rate, hold time [ms], note
+};
+
+// Record to controls (modes too when withModes).
+TOkno ZapisOkno(const Dekl::TORVA& r, const QLocale& locale);
+// Controls to record with the dialog's checks; returns the status text, " " on success, and
+// stores into r only then. withModes is false for the repeater, which keeps r's modes.
+QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, Dekl::TORVA* r);
+bool ParseCardinalInRange(const QString& text, std::uint32_t min, std::uint32_t max,
+                          std::uint32_t* value);
+QString FormatPresah(std::uint32_t presah, const QLocale& locale);
+
+}  // namespace Prevodnik

@@ -1,0 +1,129 @@
+// Loading and saving the connection settings of the data record in the settings file ORVA.ini.
+#include <QDebug>
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
+#include "data/Dekl.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace Dekl {
+
+namespace {
+
+// One key of the settings file: its section, its name, the field it holds and the interface type
+// whose save writes it.
+struct Klic {
+    Byte rozhrani;
+    const char16_t* sekce;
+    const char16_t* nazev;
+    std::variant<Byte TData::*, Cardinal TData::*, QString TData::*> pole;
+};
+
+// In the order in which the load reads them and the save writes them.
+const Klic kKlice[] = {
+    {0, u"COMx", u"Port", &TData::COM_Port},
+    {1, u"Modbus COMx", u"Číslo portu", &TData::MCOM_Port},
+    {1, u"Modbus COMx", u"Parita", &TData::MCOM_Parita},
+    {2, u"USB-7730", u"Detekce", &TData::USB7730_Detekce},
+    {2, u"USB-7730", u"Výrobní číslo", &TData::USB7730_VyrobniCislo},
+    {2, u"USB-7730", u"USB timeout", &TData::USB7730_TimeoutUSB},
+    {3, u"KX-7730", u"IP adresa", &TData::KX7730_AdresaIP},
+    {3, u"KX-7730", u"UDP port", &TData::KX7730_PortUDP},
+    {3, u"KX-7730", u"LAN timeout", &TData::KX7730_TimeoutLAN},
+    {4, u"PCI-7730", u"Detekce", &TData::PCI7730_Detekce},
+    {4, u"PCI-7730", u"BUS", &TData::PCI7730_BUS},
+    {4, u"PCI-7730", u"SLOT", &TData::PCI7730_SLOT},
+    {5, u"PCI-7734U", u"Detekce", &TData::PCI7734U_Detekce},
+    {5, u"PCI-7734U", u"BUS", &TData::PCI7734U_BUS},
+    {5, u"PCI-7734U", u"SLOT", &TData::PCI7734U_SLOT},
+    {5, u"PCI-7734U", u"Řadič EUART", &TData::PCI7734U_EUART},
+};
+
+// Section names by interface type; also the value of "Interface" in "Connection".
+const char16_t* const kSekceRozhrani[] = {u"COMx",     u"Modbus COMx", u"USB-7730",
+                                          u"KX-7730",  u"PCI-7730",    u"PCI-7734U"};
+
+QString Text(const char16_t* s) { return QString::fromUtf16(s); }
+
+void Nacti(const platform::IniFile& ini, const Klic& k, TData* d) {
+    const QString sekce = Text(k.sekce);
+    const QString nazev = Text(k.nazev);
+    std::visit(
+        [&](auto pole) {
+            auto& hodnota = d->*pole;
+            using T = std::remove_reference_t<decltype(hodnota)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                hodnota = ini.ReadString(sekce, nazev, hodnota);
+            } else {
+                // A byte keeps the low 8 bits of the number, a cardinal its 32-bit pattern.
+                hodnota = static_cast<T>(ini.ReadInteger(sekce, nazev, hodnota));
+            }
+        },
+        k.pole);
+}
+
+void Zapis(platform::IniFile& ini, const Klic& k, const TData* d) {
+    const QString sekce = Text(k.sekce);
+    const QString nazev = Text(k.nazev);
+    std::visit(
+        [&](auto pole) {
+            const auto& hodnota = d->*pole;
+            using T = std::remove_cvref_t<decltype(hodnota)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                ini.WriteString(sekce, nazev, hodnota);
+            } else {
+                // Written as signed 32-bit: a cardinal of 2^31 or more comes out negative and
+                // reads back to the same pattern.
+                ini.WriteInteger(sekce, nazev, static_cast<std::int32_t>(hodnota));
+            }
+        },
+        k.pole);
+}
+
+}  // namespace
+
+QString SettingsPath() { return platform::IniPath(); }
+
+void SetSettingsPath(const QString& path) { platform::SetIniPath(path); }
+
+// True when the file holds "Port" in "COMx" and was loaded; otherwise the record is untouched.
+// Keys that are missing or do not parse leave their fields as they were.
+bool LoadSettings(TData* d) {
+    if (!d) return false;
+    const platform::IniFile ini(SettingsPath());
+    if (ini.ReadString(QStringLiteral("COMx"), QStringLiteral("Port"), QStringLiteral("jkl")) ==
+        QStringLiteral("jkl"))
+        return false;
+
+    // Section "Connection" records the link of the last run but is not applied: every run
+    // starts on the standard COM port with the fixed link parameters set below.
+    for (const Klic& k : kKlice) Nacti(ini, k, d);
+
+    d->Rozhrani = 0;
+    d->Adresa = 0;
+    d->Rychlost = 9600;
+    d->Timeout = 500;
+    d->Opakovani = 2;
+    return true;
+}
+
+// Writes the keys of the interface in use only; every other line of the file stays as it was.
+// False only for a null record. A file that cannot be written is reported in the log and the
+// call still returns true: the program closes either way, and what was on disk stays as it was.
+bool SaveSettings(TData* d) {
+    if (!d) return false;
+    platform::IniFile ini(SettingsPath());
+    Byte rozhrani = d->Rozhrani;
+    if (rozhrani > 5) rozhrani = 0;
+    if (rozhrani != 0)
+        ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"),
+                        Text(kSekceRozhrani[rozhrani]));
+    for (const Klic& k : kKlice)
+        if (k.rozhrani == rozhrani) Zapis(ini, k, d);
+    if (!ini.Save()) qWarning("Settings were not saved; the file keeps its previous contents");
+    return true;
+}
+
+}  // namespace Dekl

@@ -1,0 +1,138 @@
+// Open, set-up, transaction and close of a COM port link over our serial-port layer.
+#include "drivers/ComLink.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QLocale>
+#include <new>
+
+#include "platform/PortMap.h"
+
+namespace ComLink {
+
+using namespace Uxxx730_dekl;
+
+namespace {
+
+Clock* g_clock = nullptr;
+Clock& TheClock() { return g_clock ? *g_clock : SystemClock::Instance(); }
+
+std::uint32_t ConfigurePort(const TVariant& v, TData& s) {
+    switch (s.port.Configure(s.Baud, v.parity(s.Par_Parita))) {
+        case platform::SerialPort::Config::Ok: return kOK;
+        case platform::SerialPort::Config::GetFailed: return v.block->base + 17;
+        case platform::SerialPort::Config::SetFailed: return v.block->base + 18;
+    }
+    return v.block->base + 18;
+}
+
+std::uint32_t PortOpen(const TVariant& v, TData* s) {
+    if (!s) return v.block->base + kHandleError;
+    s->Otevreno = 0;
+    if (s->Par_COM < 1 || s->Par_COM > 255) return v.block->base + kParamError;
+    const std::string path = platform::ComDevicePath(s->Par_COM);
+    if (!s->port.Open(path)) {
+        qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+        return v.block->base + 13;
+    }
+    const std::uint32_t code = ConfigurePort(v, *s);
+    if (code != kOK) {
+        qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+        s->port.Close();
+        return code;
+    }
+    s->port.RaiseDtrRts();
+    s->Index = static_cast<std::uint32_t>(s->port.Fd());
+    s->Otevreno = 1;
+    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return kOK;
+}
+
+void PortClose(TData* s) {
+    if (s->Otevreno == 1) s->port.Close();
+    s->Index = 0;
+    s->TypFW = TLinkState::Spaces16();
+    s->Otevreno = 0;
+}
+
+}  // namespace
+
+void SetClock(Clock* clock) { g_clock = clock; }
+
+bool BaudSupported(std::uint32_t baud) {
+    switch (baud) {
+        case 600:
+        case 1200:
+        case 2400:
+        case 4800:
+        case 9600:
+        case 19200:
+        case 38400:
+        case 57600:
+        case 115200: return true;
+        default: return false;
+    }
+}
+
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
+    const std::uint32_t base = v.block->base;
+    if (!handle) return base + kHandleError;
+    if (!par) return base + kParamError;
+    TData* s = new (std::nothrow) TData;
+    if (!s) {
+        *handle = nullptr;
+        return base + kMemoryError;
+    }
+    s->Par = *par;
+    s->Par_COM = par->Slovo[0];
+    s->Par_Parita = par->Slovo[1];
+    s->Par_Prodleva = par->Slovo[2];
+    std::uint32_t code = kOK;
+    if (s->Par_COM < 1 || s->Par_COM > 255)
+        code = base + kParamError;
+    else
+        code = PortOpen(v, s);
+    if (code != kOK) {
+        delete s;
+        *handle = nullptr;
+        return code;
+    }
+    s->Handle = s;
+    s->Status = 0;
+    *handle = s;
+    return kOK;
+}
+
+std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
+                        std::uint32_t timeout, std::uint32_t repetitions) {
+    if (!handle) return v.block->base + kHandleError;
+    if (!BaudSupported(baud)) return kBaudrateError;
+    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
+    auto* s = static_cast<TData*>(handle);
+    s->Baud = baud;
+    s->Timeout = timeout;
+    s->Opakovani = repetitions;
+    const std::uint32_t code = ConfigurePort(v, *s);
+    if (code != kOK) qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+    return code;
+}
+
+std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
+                           std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
+    if (!handle) return v.block->base + kHandleError;
+    if (v.checkTransactArgs && (!request || !reply || !statusR || !result))
+        return v.block->base + kParamError;
+    auto* s = static_cast<TData*>(handle);
+    return RunTransaction(*s, s->port, TheClock(), v.com, request, reply, statusR, result);
+}
+
+std::uint32_t LinkClose(const TVariant& v, THandle* handle) {
+    if (!handle || !*handle) return v.block->base + kHandleError;
+    auto* s = static_cast<TData*>(*handle);
+    PortClose(s);
+    delete s;
+    *handle = nullptr;
+    return kOK;
+}
+
+}  // namespace ComLink

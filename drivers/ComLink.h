@@ -1,0 +1,39 @@
+// The COM port link shared by the standard and the Modbus COM port drivers; they differ in data only.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Engine.h"
+#include "platform/SerialPort.h"
+
+namespace ComLink {
+
+using Uxxx730_dekl::THandle;
+using Uxxx730_dekl::TPar;
+
+// What tells the two COM port drivers apart.
+struct TVariant {
+    Uxxx730_dekl::TComVariant com;
+    const Uxxx730_dekl::TCodeBlock* block;
+    platform::Parity (*parity)(std::uint32_t selector);
+    bool checkTransactArgs;  // refuse missing buffers with base+11 (the standard driver)
+};
+
+// Link state record of a COM port link.
+struct TData : Uxxx730_dekl::TLinkState {
+    platform::SerialPort port;
+};
+
+bool BaudSupported(std::uint32_t baud);
+
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par);
+std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
+                        std::uint32_t timeout, std::uint32_t repetitions);
+std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
+                           std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result);
+std::uint32_t LinkClose(const TVariant& v, THandle* handle);
+
+// The clock the COM links wait by; tests may replace it.
+void SetClock(Uxxx730_dekl::Clock* clock);
+
+}  // namespace ComLink

@@ -1,0 +1,151 @@
+// The transaction skeleton with its log and statistics, and the PC-side exchange engine.
+#include "link/Engine.h"
+
+#include <QLocale>
+#include <cstring>
+
+namespace Uxxx730_dekl {
+
+namespace {
+
+// The locale's long time format without the time zone, which the log has no use for.
+QString LongTimeFormat(const QLocale& locale) {
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return f.trimmed();
+}
+
+}  // namespace
+
+void OpenLogEntry(TLinkState& s, Clock& clock, const std::uint8_t* request) {
+    TZprava& z = s.Diag_AktualniZ;
+    z = TZprava{};
+    z.Index = s.Diag_CelkemSend;
+    ++s.Diag_CelkemSend;
+    ++s.Diag_SendSek1;
+    const QDateTime now = clock.Now();
+    const QLocale locale;
+    z.Datum = locale.toString(now.date(), QLocale::ShortFormat);
+    z.Cas = locale.toString(now.time(), LongTimeFormat(locale)) + QLatin1Char('.') +
+            QStringLiteral("%1").arg(now.time().msec(), 3, 10, QLatin1Char('0'));
+    z.Znacka = MsOfDay(now.time());
+    std::memcpy(z.Vyslano.data(), request, 8);
+}
+
+std::uint32_t CloseLogEntry(TLinkState& s, const TExchange& ex, const std::uint8_t* reply,
+                            std::uint32_t* statusR, std::uint32_t* result) {
+    TZprava& z = s.Diag_AktualniZ;
+    z.StatusP = ex.result;
+    z.StatusR = ex.statusR;
+    z.Opak = ex.opak;
+    z.Doba485 = ex.doba485;
+    z.DobaRoz = ex.dobaRoz;
+    std::memcpy(z.Prijato.data(), reply, 16);
+    if (ex.result != 0) ++s.Diag_CelkemChyb;
+    s.Diag_Chybovost = s.Diag_CelkemSend == 0
+                           ? 0.0
+                           : static_cast<double>(s.Diag_CelkemChyb) / s.Diag_CelkemSend * 100.0;
+    s.Diag_PosledniZ.Push(z);
+    if (ex.result != 0) s.Diag_ChyboveZ.Push(z);
+    *statusR = ex.statusR;
+    *result = ex.result;
+    return ex.result;
+}
+
+namespace {
+
+// Frames and sends one request; returns 0 or the send's code.
+std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::uint8_t* line) {
+    std::uint8_t frame[kFrameSize];
+    std::memcpy(frame, line, kFrameSize);
+    const std::size_t n = v.form == FrameForm::Plain ? FramePlainRequest(frame)
+                                                      : FrameEncapsulatedRequest(frame);
+    if (port.Purge() != ByteTransport::Io::Ok) return v.base + 14;
+    std::size_t written = 0;
+    if (port.Write(frame, n, &written) != ByteTransport::Io::Ok) return v.base + 15;
+    if (written < n) return kTxError;
+    return kOK;
+}
+
+// Receives the reply within the time-out; fills reply (cleared on failure).
+std::uint32_t ReceiveReply(ByteTransport& port, Clock& clock, const TComVariant& v,
+                           std::uint32_t timeout, const std::uint8_t* line, std::uint8_t* reply,
+                           std::uint32_t* statusR) {
+    ReplyRecognizer rec(v.form, line, reply, v.recogniseException);
+    const std::uint32_t start = clock.MsOfDay();
+    bool readFailed = false;
+    bool timedOut = false;
+    std::uint32_t e = 0;
+    for (;;) {
+        std::uint8_t b = 0;
+        const ByteTransport::Io io = port.ReadByte(&b, timeout - e + 1);
+        if (io == ByteTransport::Io::Failed) {
+            // A failed read decides the attempt whatever else happens, so stop here.
+            readFailed = true;
+            break;
+        }
+        if (io == ByteTransport::Io::Ok) rec.Feed(b);
+        e = MsSince(start, clock.MsOfDay());
+        if (e > timeout) {
+            timedOut = true;
+            break;
+        }
+        if (rec.Complete()) break;
+    }
+    return FinalCheck(v.form, rec, readFailed, timedOut, v.base + 16, line, reply, statusR,
+                      v.base + 20);
+}
+
+}  // namespace
+
+TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+                     const std::uint8_t* request, std::uint8_t* reply) {
+    TExchange ex;
+    // The request as it goes on the line, built once for all attempts.
+    std::uint8_t line[kFrameSize];
+    if (v.form == FrameForm::Plain)
+        std::memcpy(line, request, kFrameSize);
+    else
+        BuildEncapsulatedRequest(request, line);
+    const std::size_t dataOffset = v.form == FrameForm::Plain ? 4 : 8;
+
+    const std::uint32_t allowed = s.Opakovani & 15;
+    std::uint32_t attempts = 0;
+    for (;;) {
+        while (MsSince(s.CasPredchozi, clock.MsOfDay()) < s.Par_Prodleva) clock.SleepMs(1);
+
+        std::uint32_t code = SendFrame(port, v, line);
+        s.CasPredchozi = clock.MsOfDay();
+        std::uint32_t statusR = 0;
+        if (code == kOK) {
+            std::uint8_t priv[kFrameSize];
+            code = ReceiveReply(port, clock, v, s.Timeout, line, priv, &statusR);
+            if (code == kOK) {
+                std::memcpy(reply, priv + dataOffset, 260);
+                s.CasPredchozi = clock.MsOfDay();
+            }
+        }
+        if (code != kOK) {
+            std::memset(reply, 0, kFrameSize);
+            statusR = 0;
+        }
+        ex.result = code;
+        ex.statusR = statusR;
+        ++attempts;
+        if (attempts > allowed || code == kOK) break;
+    }
+    ex.opak = attempts - 1;
+    return ex;
+}
+
+std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock,
+                             const TComVariant& v, const std::uint8_t* request,
+                             std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
+    return RunLogged(s, clock, request, reply, statusR, result, [&] {
+        TExchange ex = ExchangePC(s, port, clock, v, request, reply);
+        ex.doba485 = ex.dobaRoz = MsSince(s.Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;
+        return ex;
+    });
+}
+
+}  // namespace Uxxx730_dekl

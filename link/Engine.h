@@ -1,0 +1,94 @@
+// The transaction skeleton shared by every driver and the PC-side exchange of the COM port drivers.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Transport.h"
+#include "link/Uxxx730_dekl.h"
+
+namespace Uxxx730_dekl {
+
+// Fields that every driver's link state record carries, with their defaults.
+struct TLinkState {
+    std::uint32_t VerzeDLL = 300;
+    std::uint32_t Index = 0;
+    std::uint32_t Baud = 9600;
+    std::uint32_t Timeout = 200;
+    std::uint32_t Opakovani = 2;
+    TPole16 TypFW = Spaces16();
+    TPole16 TypFPGA = Spaces16();
+    TPole16 TypKarty = Spaces16();
+    TPole16 VyrCislo = Spaces16();
+    void* Handle = nullptr;
+    std::uint32_t Otevreno = 0;
+    std::uint32_t Status = 0;
+    QString CasSpusteni;
+    std::uint32_t CasPredchozi = 0;
+    TPar Par;
+    std::uint32_t Par_COM = 0;
+    std::uint32_t Par_Parita = 0;
+    std::uint32_t Par_Prodleva = 0;
+    std::uint32_t Diag_CelkemSend = 0;
+    std::uint32_t Diag_SendSek = 0;
+    std::uint32_t Diag_SendSek1 = 0;
+    std::uint32_t Diag_CelkemChyb = 0;
+    double Diag_Chybovost = 0.0;
+    TZprava Diag_AktualniZ;
+    TLog200 Diag_PosledniZ;
+    TLog200 Diag_ChyboveZ;
+
+    static TPole16 Spaces16() {
+        TPole16 p;
+        p.fill(' ');
+        return p;
+    }
+};
+
+// What one exchange yields to the transaction skeleton.
+struct TExchange {
+    std::uint32_t result = 0;
+    std::uint32_t statusR = 0;
+    std::uint32_t opak = 0;      // repetitions used
+    std::uint32_t doba485 = 0;   // 0.1 ms units
+    std::uint32_t dobaRoz = 0;   // 0.1 ms units
+};
+
+// How a COM-type driver frames its requests and which of its codes it reports.
+struct TComVariant {
+    FrameForm form;
+    std::uint32_t base;           // 100 standard, 200 Modbus
+    bool recogniseException;      // Modbus exception replies end the attempt at once
+};
+
+// Opens the log entry, runs exchange, closes the entry and updates statistics and logs.
+// exchange must fill the caller's reply buffer (cleared after a failure).
+template <typename Exchange>
+std::uint32_t RunLogged(TLinkState& s, Clock& clock, const std::uint8_t* request,
+                        std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result,
+                        Exchange&& exchange);
+
+// The PC-side exchange: pacing, send, reception within the reply time-out, repetitions.
+TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+                     const std::uint8_t* request, std::uint8_t* reply);
+
+// The whole transaction of a COM-type driver (log, statistics and the PC-side exchange).
+std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock,
+                             const TComVariant& v, const std::uint8_t* request,
+                             std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result);
+
+// ---- implementation of the template -------------------------------------------------------------
+
+void OpenLogEntry(TLinkState& s, Clock& clock, const std::uint8_t* request);
+std::uint32_t CloseLogEntry(TLinkState& s, const TExchange& ex, const std::uint8_t* reply,
+                            std::uint32_t* statusR, std::uint32_t* result);
+
+template <typename Exchange>
+std::uint32_t RunLogged(TLinkState& s, Clock& clock, const std::uint8_t* request,
+                        std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result,
+                        Exchange&& exchange) {
+    OpenLogEntry(s, clock, request);
+    const TExchange ex = exchange();
+    return CloseLogEntry(s, ex, reply, statusR, result);
+}
+
+}  // namespace Uxxx730_dekl

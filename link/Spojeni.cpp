@@ -1,0 +1,85 @@
+// The connect procedure: close the old link, open, set up and identify, store the outcome.
+#include "link/Spojeni.h"
+
+#include "link/Txxx730.h"
+
+namespace Spojeni {
+
+void Odpoj(Dekl::TData* dat) {
+    if (!dat) return;
+    if (dat->Init && dat->HNDL) {
+        Txxx730::LinkClose(dat->Rozhrani, &dat->HNDL);
+        dat->HNDL = nullptr;
+        dat->Init = false;
+    }
+    dat->TypVerze.clear();
+}
+
+void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita) {
+    dat->Rozhrani = typ;
+    dat->Par = {};
+    dat->Par[0] = port;
+    if (typ == Txxx730::MCOM) {
+        dat->MCOM_Port = static_cast<Dekl::Byte>(port & 0xFF);
+        dat->MCOM_Parita = static_cast<Dekl::Byte>(parita & 0xFF);
+        dat->Par[1] = parita;
+    } else {
+        dat->COM_Port = static_cast<Dekl::Byte>(port & 0xFF);
+    }
+}
+
+TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate,
+                 std::uint32_t timeout, std::uint32_t repetitions, std::uint32_t parity) {
+    TVysledek v;
+    const std::uint8_t typ = dat->Rozhrani;
+    const QString portFailure = QStringLiteral("COM port failure");
+    Uxxx730_dekl::THandle h = nullptr;
+    std::uint32_t code = Txxx730::LinkOpen(typ, &h, &dat->Par);
+    if (code != 0) {
+        dat->Init = false;
+        v.code = code;
+        v.text = portFailure;
+        return v;
+    }
+    dat->Init = true;
+    code = Txxx730::LinkSetup(typ, h, rate, timeout, repetitions, parity);
+    if (code != 0) {
+        Txxx730::LinkClose(typ, &h);
+        dat->HNDL = h;
+        dat->Init = false;
+        v.code = code;
+        v.text = portFailure;
+        return v;
+    }
+
+    const auto adr = static_cast<std::uint8_t>(adresa & 0xFF);
+    QString parts[3];
+    std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
+    for (std::uint8_t n = 0; n < 3; ++n) {
+        b4 = b5 = b6 = b7 = 0;  // byte 3 carries the previous reply's status byte on
+        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+        std::int32_t result = 0;
+        Txxx730::LinkRequest(typ, h, adr, 200, n, b3, b4, b5, b6, b7, result, reply);
+        if (result != 0) {
+            v.code = static_cast<std::uint32_t>(result);
+            v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
+            Txxx730::LinkClose(typ, &h);
+            dat->HNDL = h;
+            dat->Init = false;
+            return v;
+        }
+        for (std::uint8_t b : {b4, b5, b6, b7}) parts[n].append(QChar(b));
+    }
+    dat->TypVerze = parts[0] + parts[1] + QStringLiteral(" v.") + parts[2];
+    dat->Adresa = adr;
+    dat->Rychlost = rate;
+    dat->Timeout = timeout;
+    dat->Opakovani = repetitions;
+    dat->SPripojeni = QStringLiteral("OK");
+    dat->HNDL = h;
+    v.ok = true;
+    v.text = QStringLiteral("Connected to device ") + dat->TypVerze;
+    return v;
+}
+
+}  // namespace Spojeni

@@ -1,0 +1,29 @@
+// The connect procedure shared by the connection dialog and the command line.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "data/Dekl.h"
+
+namespace Spojeni {
+
+// Closes the open link of the record, if any, and forgets the identification.
+void Odpoj(Dekl::TData* dat);
+
+struct TVysledek {
+    bool ok = false;
+    std::uint32_t code = 0;  // the failing link code; 0 when the failure was no link code
+    QString text;            // the status text for the dialog's status panel
+};
+
+// Opens the link of dat->Rozhrani with dat->Par, sets it up, identifies the device with three
+// requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
+// A link opened here is closed again on any later failure.
+TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate,
+                 std::uint32_t timeout, std::uint32_t repetitions, std::uint32_t parity);
+
+// Fills the record's fields and open-parameter block for a COM or Modbus COM link.
+void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
+
+}  // namespace Spojeni

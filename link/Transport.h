@@ -1,0 +1,22 @@
+// The byte transport under the PC-side exchange: a serial port, a pseudo-terminal or a test pipe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Uxxx730_dekl {
+
+class ByteTransport {
+public:
+    enum class Io { Ok, Timeout, Failed };
+    virtual ~ByteTransport() = default;
+    // Discards pending input and output.
+    virtual Io Purge() = 0;
+    // Writes the bytes; written receives how many went out.
+    virtual Io Write(const std::uint8_t* data, std::size_t count, std::size_t* written) = 0;
+    // Reads one byte, waiting at most waitMs for it to arrive.
+    virtual Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) = 0;
+};
+
+}  // namespace Uxxx730_dekl

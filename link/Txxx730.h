@@ -1,0 +1,33 @@
+// The interface dispatcher: the six link operations by interface type, and register access.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Uxxx730_dekl.h"
+
+namespace Txxx730 {
+
+using Uxxx730_dekl::THandle;
+using Uxxx730_dekl::TPar;
+
+enum TypRozhrani : std::uint8_t { COM = 0, MCOM = 1, USB7730 = 2, KX7730 = 3, PCI7730 = 4, PCI7734U = 5 };
+
+std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par);
+std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions, std::uint32_t parity);
+std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t* request,
+                           std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result);
+std::uint32_t LinkClose(std::uint8_t typ, THandle* handle);
+std::uint32_t LinkErrorText(std::uint8_t typ, std::uint32_t code, char* buffer);
+const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code);
+
+std::uint32_t BaudCodeToRate(std::uint8_t code);
+std::uint8_t BaudRateToCode(std::uint32_t rate);
+
+// One eight-byte request through the link: bytes 3..7 go out and come back with reply bytes
+// 3..7 (status byte and the four data bytes); zero after a failure. A null handle changes nothing.
+void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uint8_t fc,
+                 std::uint8_t b2, std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5,
+                 std::uint8_t& b6, std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
+
+}  // namespace Txxx730

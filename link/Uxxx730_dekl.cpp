@@ -1,0 +1,310 @@
+// Frames, checksum, reply recognition, result-code tables and the clock shared by the drivers.
+#include "link/Uxxx730_dekl.h"
+
+#include <QThread>
+#include <algorithm>
+#include <cstring>
+
+namespace Uxxx730_dekl {
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+std::uint16_t Crc16(const std::uint8_t* bytes, std::size_t count) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            if (crc & 1u)
+                crc = static_cast<std::uint16_t>((crc >> 1) ^ 0xA001);
+            else
+                crc = static_cast<std::uint16_t>(crc >> 1);
+        }
+    }
+    return crc;
+}
+
+std::size_t RequestBodyLength(std::uint8_t fc) {
+    switch (fc) {
+        case 0xCD: return 264;
+        case 0xCF: return 520;
+        default: return 8;
+    }
+}
+
+std::size_t PlainReplyLength(std::uint8_t fc) {
+    switch (fc) {
+        case 0xCA: return 22;
+        case 0xCC: return 266;
+        case 0xCE: return 522;
+        default: return 10;
+    }
+}
+
+std::size_t PlainCrcSpan(std::uint8_t fc) { return PlainReplyLength(fc) - 2; }
+
+static void PutCrc(std::uint8_t* frame, std::size_t span) {
+    const std::uint16_t crc = Crc16(frame, span);
+    frame[span] = static_cast<std::uint8_t>(crc & 0xFF);
+    frame[span + 1] = static_cast<std::uint8_t>(crc >> 8);
+}
+
+std::size_t FramePlainRequest(std::uint8_t* frame) {
+    const std::size_t body = RequestBodyLength(frame[1]);
+    PutCrc(frame, body);
+    return body + 2;
+}
+
+void BuildEncapsulatedRequest(const std::uint8_t* plain, std::uint8_t* line) {
+    line[0] = plain[0];
+    line[1] = kModbusFunction;
+    line[2] = 0x00;
+    line[3] = 0x08;
+    std::memcpy(line + kEnvelopeHeader, plain, 522);
+}
+
+std::size_t FrameEncapsulatedRequest(std::uint8_t* line) {
+    const std::size_t body = RequestBodyLength(line[5]);
+    PutCrc(line, body + kEnvelopeHeader);
+    return body + kEnvelopeHeader + 2;
+}
+
+ReplyRecognizer::ReplyRecognizer(FrameForm form, const std::uint8_t* request, std::uint8_t* reply,
+                                 bool acceptException)
+    : form_(form), request_(request), reply_(reply), acceptException_(acceptException) {
+    std::memset(reply_, 0, kFrameSize);
+    if (form_ == FrameForm::Plain)
+        expected_ = PlainReplyLength(request_[1]);
+    else
+        expected_ = PlainReplyLength(request_[5]) + kEnvelopeHeader;
+}
+
+void ReplyRecognizer::Feed(std::uint8_t b) {
+    const int headerStates = form_ == FrameForm::Plain ? 3 : 2;
+    for (;;) {
+        if (state_ == kComplete) return;
+        if (state_ == 0) {
+            if (b == request_[0]) {
+                reply_[0] = b;
+                state_ = 1;
+            }
+            return;
+        }
+        if (state_ < headerStates) {
+            if (b == request_[state_]) {
+                reply_[state_] = b;
+                ++state_;
+                if (state_ == headerStates) {
+                    count_ = static_cast<std::size_t>(headerStates);
+                    state_ = 3;
+                }
+                return;
+            }
+            if (acceptException_ && form_ == FrameForm::Encapsulated && state_ == 1 &&
+                b == kModbusException) {
+                // Modbus exception reply: address, 0xC5, exception code, checksum.
+                reply_[1] = b;
+                count_ = 2;
+                expected_ = 5;
+                exception_ = true;
+                state_ = 3;
+                return;
+            }
+            state_ = 0;  // a false start: look at the same byte again as a possible address
+            continue;
+        }
+        // state 3: collect the rest of the frame
+        if (count_ < kFrameSize) reply_[count_] = b;
+        ++count_;
+        if (count_ >= expected_) state_ = kComplete;
+        return;
+    }
+}
+
+std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFailed,
+                         bool timedOut, std::uint32_t readFailCode, const std::uint8_t* request,
+                         std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t exceptionCode) {
+    std::uint32_t code = kOK;
+    const bool plain = form == FrameForm::Plain;
+    if (readFailed) {
+        code = readFailCode;
+    } else if (timedOut || !rec.Complete()) {
+        code = kNoReply;
+    } else if (rec.IsException()) {
+        const std::uint16_t crc = Crc16(reply, 3);
+        code = (reply[3] == (crc & 0xFF) && reply[4] == (crc >> 8)) ? exceptionCode : kCrcError;
+    } else if (reply[0] != request[0] || reply[1] != request[1] ||
+               (plain && reply[2] != request[2])) {
+        code = kHeaderError;
+    } else {
+        const std::size_t span = plain ? PlainCrcSpan(reply[1])
+                                       : PlainCrcSpan(reply[5]) + kEnvelopeHeader;
+        const std::uint16_t crc = Crc16(reply, span);
+        if (reply[span] != (crc & 0xFF) || reply[span + 1] != (crc >> 8)) code = kCrcError;
+    }
+    if (code != kOK) {
+        std::memset(reply, 0, kFrameSize);
+        *statusR = 0;
+    } else {
+        *statusR = plain ? reply[3] : reply[7];
+    }
+    return code;
+}
+
+// ---- Result codes ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kCommon[] = {
+    "OK",
+    "Baudrate error",
+    "Timeout error",
+    "TX error",
+    "Timeout - no reply",
+    "Timeout - incorrect reply",
+    "Reply interrupted",
+    "Reply parity error",
+    "Reply header error",
+    "Reply CRC error",
+    "Memory allocation error",
+    "Input parameters error",
+    "Handle error",
+    "File access error",
+};
+
+const char* const kOwnCOM[] = {
+    "Interface access error",         "Library error (PurgeComm)",
+    "Library error (WriteFile)",      "Library error (ReadFile)",
+    "Library error (GetCommState)",   "Library error (SetCommState)",
+    "Library error (SetCommTimeouts)", "File access error",
+};
+
+const char* const kOwnMCOM[] = {
+    "Interface access error",         "Library error (PurgeComm)",
+    "Library error (WriteFile)",      "Library error (ReadFile)",
+    "Library error (GetCommState)",   "Library error (SetCommState)",
+    "Library error (SetCommTimeouts)", "Modbus reply error",
+    "File access error",
+};
+
+const char* const kOwnUSB7730[] = {
+    "Interface access error",
+    "USB-7730 module not found",
+    "USB-7730 module not open",
+    "Interface already opened",
+    "FTD2XX library error",
+    "FTD2XX library error (FT_CreateDeviceInfoList)",
+    "FTD2XX library error (FT_GetDeviceInfoDetail)",
+    "FTD2XX library error (FT_Open)",
+    "FTD2XX library error (FT_ResetDevice)",
+    "FTD2XX library error (FT_Purge)",
+    "FTD2XX library error (FT_SetTimeouts)",
+    "FTD2XX library error (FT_Close)",
+    "FTD2XX library error (FT_Write)",
+    "FTD2XX library error (FT_GetQueueStatus)",
+    "FTD2XX library error (FT_Read)",
+    "USB-7730 access error",
+    "FTD2XX.dll library not found",
+    "FTD2XX.dll library error",
+    "File access error",
+};
+
+const char* const kOwnKX7730[] = {
+    "KX-7730 access error",
+    "Network access error",
+    "File access error",
+};
+
+const char* const kOwnPCI7730[] = {
+    "Vextu_ox9162.dll library not found",
+    "PCI-7730 card not found",
+    "Interface already opened",
+    "Vextu_ox9162.dll library error",
+    "Vextu_ox9162.dll library error (Card_DID)",
+    "Vextu_ox9162.dll library error (Card_BUS)",
+    "Vextu_ox9162.dll library error (Card_SLOT)",
+    "Vextu_ox9162.dll library error (CardsInSystem)",
+    "Vextu_ox9162.dll library error (Open)",
+    "Vextu_ox9162.dll library error (Close)",
+    "Vextu_ox9162.dll library error (BAR4_BaseAdr)",
+    "PCI-7730 card error",
+    "PCI-7730 card error (reset)",
+    "PCI-7730 card error (mode)",
+    "PCI-7730 card error (read)",
+    "PCI-7730 card error (write)",
+    "PCI-7730 card error (command)",
+    "File access error",
+};
+
+const char* const kOwnPCI7734U[] = {
+    "Interface access error",
+    "Vextu_ox952.dll library error",
+    "PCI-7734U card not found",
+    "Selected PCI-7734U card not found",
+    "Vextu_ox952.dll library not found",
+    "File access error",
+};
+
+const char kUnknownCode[] = "Unknown error code";
+
+}  // namespace
+
+const TCodeBlock kBlockCOM{100, kOwnCOM};
+const TCodeBlock kBlockMCOM{200, kOwnMCOM};
+const TCodeBlock kBlockUSB7730{300, kOwnUSB7730};
+const TCodeBlock kBlockKX7730{400, kOwnKX7730};
+const TCodeBlock kBlockPCI7730{500, kOwnPCI7730};
+const TCodeBlock kBlockPCI7734U{600, kOwnPCI7734U};
+
+const char kUnknownTypeText[] =
+    "\x6E\x65\x7A\x6E\xE1\x6D\xFD\x20\x63\x68\x79\x62\x6F\x76\xFD\x20\x6B\xF3\x64";
+
+const char* CodeMessage(const TCodeBlock& block, std::uint32_t code) {
+    if (code < 14) return kCommon[code];
+    if (code >= block.base && code <= block.Last()) {
+        const std::uint32_t i = code - block.base;
+        return i < 13 ? kCommon[i] : block.own[i - 13];
+    }
+    return kUnknownCode;
+}
+
+std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* buffer) {
+    const char* msg = CodeMessage(block, code);
+    const std::size_t n = std::min<std::size_t>(std::strlen(msg), 100);
+    std::memcpy(buffer, msg, n);
+    buffer[n] = 0;
+    if (n < 100) buffer[n + 1] = 0;  // the message's own terminator, then the copy's
+    return 0;
+}
+
+QString CharArrayToText(const char* buffer) {
+    std::size_t n = 0;
+    while (n < 100 && buffer[n] != 0) ++n;
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(n));
+}
+
+// ---- Clock -------------------------------------------------------------------------------------
+
+std::uint32_t MsOfDay(const QTime& t) {
+    return static_cast<std::uint32_t>(((t.hour() * 60 + t.minute()) * 60 + t.second()) * 1000 +
+                                      t.msec());
+}
+
+std::uint32_t MsOfDay() { return MsOfDay(QTime::currentTime()); }
+
+std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
+    if (now > kMsPerDay) now = kMsPerDay;
+    if (now < start) return now + kMsPerDay - start;
+    return now - start;
+}
+
+std::uint32_t MsSince(std::uint32_t start) { return MsSince(start, MsOfDay()); }
+
+QDateTime SystemClock::Now() { return QDateTime::currentDateTime(); }
+std::uint32_t SystemClock::MsOfDay() { return Uxxx730_dekl::MsOfDay(); }
+void SystemClock::SleepMs(std::uint32_t ms) { QThread::msleep(ms); }
+SystemClock& SystemClock::Instance() {
+    static SystemClock clock;
+    return clock;
+}
+
+}  // namespace Uxxx730_dekl

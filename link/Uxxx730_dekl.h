@@ -1,0 +1,186 @@
+// Declarations shared by every link driver: frames, checksum, result codes, clock, log entries.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace Uxxx730_dekl {
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+inline constexpr std::size_t kFrameSize = 1024;  // every request and reply buffer
+using TPole16 = std::array<std::uint8_t, 16>;
+
+// Opaque handle of an open link: the address of the driver's link state record.
+using THandle = void*;
+
+// The open-parameter block: sixteen words whose meaning depends on the interface type. The
+// KX-7730 IP address travels as a text beside the words (word 0 stays 0), so that no address has
+// to fit into 32 bits.
+struct TPar {
+    std::array<std::uint32_t, 16> Slovo{};
+    QString Text;
+
+    std::uint32_t& operator[](std::size_t i) { return Slovo[i]; }
+    std::uint32_t operator[](std::size_t i) const { return Slovo[i]; }
+    bool operator==(const TPar&) const = default;
+};
+
+// CRC-16/MODBUS of the first count bytes, bitwise; sent low byte first.
+std::uint16_t Crc16(const std::uint8_t* bytes, std::size_t count);
+
+// Length rules of the plain form, by function code.
+std::size_t RequestBodyLength(std::uint8_t fc);  // 8, 264 (0xCD) or 520 (0xCF)
+std::size_t PlainReplyLength(std::uint8_t fc);   // expected reply on the line
+std::size_t PlainCrcSpan(std::uint8_t fc);       // bytes covered by the reply checksum
+
+// Encapsulated (Modbus RTU, function 0x45) form.
+inline constexpr std::uint8_t kModbusFunction = 0x45;
+inline constexpr std::uint8_t kModbusException = 0xC5;
+inline constexpr std::size_t kEnvelopeHeader = 4;
+
+// Places the checksum behind the body of a plain request copy; returns the line length.
+std::size_t FramePlainRequest(std::uint8_t* frame);
+// Builds the encapsulated line request (without checksum) from a plain request body.
+void BuildEncapsulatedRequest(const std::uint8_t* plain, std::uint8_t* line);
+// Places the checksum behind an encapsulated request; returns the line length.
+std::size_t FrameEncapsulatedRequest(std::uint8_t* line);
+
+enum class FrameForm { Plain, Encapsulated };
+
+// Byte-by-byte recogniser of the reply to one request within the incoming stream.
+class ReplyRecognizer {
+public:
+    // request: the line request (plain or encapsulated); reply: a 1024-byte buffer, cleared here.
+    // With acceptException the encapsulated form also completes on a Modbus exception reply.
+    ReplyRecognizer(FrameForm form, const std::uint8_t* request, std::uint8_t* reply,
+                    bool acceptException = false);
+    void Feed(std::uint8_t b);
+    bool Complete() const { return state_ == kComplete; }
+    bool IsException() const { return exception_; }
+    std::size_t Count() const { return count_; }
+    std::size_t Expected() const { return expected_; }
+
+private:
+    static constexpr int kComplete = 4;
+    FrameForm form_;
+    const std::uint8_t* request_;
+    std::uint8_t* reply_;
+    bool acceptException_;
+    int state_ = 0;
+    std::size_t count_ = 0;
+    std::size_t expected_;
+    bool exception_ = false;
+};
+
+// Outcome of a reception, in the order of the final checks. Returns the result code; on failure
+// clears the whole reply buffer and sets statusR to 0. exceptionCode is returned for a complete
+// Modbus exception reply with a correct checksum.
+std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFailed, bool timedOut,
+                         std::uint32_t readFailCode, const std::uint8_t* request,
+                         std::uint8_t* reply, std::uint32_t* statusR,
+                         std::uint32_t exceptionCode = 0);
+
+// ---- Result codes ------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t kOK = 0;
+inline constexpr std::uint32_t kBaudrateError = 1;
+inline constexpr std::uint32_t kTimeoutError = 2;
+inline constexpr std::uint32_t kTxError = 3;
+inline constexpr std::uint32_t kNoReply = 4;
+inline constexpr std::uint32_t kIncorrectReply = 5;
+inline constexpr std::uint32_t kReplyInterrupted = 6;
+inline constexpr std::uint32_t kReplyParity = 7;
+inline constexpr std::uint32_t kHeaderError = 8;
+inline constexpr std::uint32_t kCrcError = 9;
+inline constexpr std::uint32_t kMemoryError = 10;  // base + 10 in the driver blocks
+inline constexpr std::uint32_t kParamError = 11;   // base + 11
+inline constexpr std::uint32_t kHandleError = 12;  // base + 12
+
+// One driver's block of codes: base, base+1 .. base+12 repeat the common texts, then its own.
+struct TCodeBlock {
+    std::uint32_t base;
+    std::span<const char* const> own;  // messages of base+13 onwards
+    std::uint32_t Last() const { return base + 12 + static_cast<std::uint32_t>(own.size()); }
+};
+
+extern const TCodeBlock kBlockCOM;
+extern const TCodeBlock kBlockMCOM;
+extern const TCodeBlock kBlockUSB7730;
+extern const TCodeBlock kBlockKX7730;
+extern const TCodeBlock kBlockPCI7730;
+extern const TCodeBlock kBlockPCI7734U;
+
+// The message of a code within a driver's block ("Unknown error code" outside it).
+const char* CodeMessage(const TCodeBlock& block, std::uint32_t code);
+// Fills a buffer of at least 101 bytes with the message and one or two zero bytes; returns 0.
+std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* buffer);
+// The text of a LinkErrorText buffer: bytes before the first zero (at most 100), byte = code.
+QString CharArrayToText(const char* buffer);
+
+// The dispatcher's fallback text for an unknown interface type (code page 1250).
+extern const char kUnknownTypeText[];
+
+// ---- Clock -------------------------------------------------------------------------------------
+
+inline constexpr std::uint32_t kMsPerDay = 86400000;
+
+std::uint32_t MsOfDay();
+std::uint32_t MsOfDay(const QTime& t);
+std::uint32_t MsSince(std::uint32_t start);
+std::uint32_t MsSince(std::uint32_t start, std::uint32_t now);
+
+// The clock a link waits by; tests inject one in which time passes on request.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime Now() = 0;            // local date and time
+    virtual std::uint32_t MsOfDay() = 0;    // ms since local midnight
+    virtual void SleepMs(std::uint32_t ms) = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    QDateTime Now() override;
+    std::uint32_t MsOfDay() override;
+    void SleepMs(std::uint32_t ms) override;
+    static SystemClock& Instance();
+};
+
+// ---- Log entries -------------------------------------------------------------------------------
+
+struct TZprava {
+    std::uint32_t Index = 0;
+    QString Datum;
+    QString Cas;
+    std::uint32_t StatusP = 0;
+    std::uint32_t StatusR = 0;
+    std::uint32_t Znacka = 0;
+    std::uint32_t Doba485 = 0;
+    std::uint32_t Opak = 0;
+    std::uint32_t DobaRoz = 0;
+    TPole16 Vyslano{};
+    TPole16 Prijato{};
+};
+
+// The last 200 entries, index 0 newest; pushing moves the others one place down.
+class TLog200 {
+public:
+    static constexpr std::size_t kSize = 200;
+    const TZprava& operator[](std::size_t i) const { return items_[(head_ + i) % kSize]; }
+    void Push(const TZprava& z) {
+        head_ = (head_ + kSize - 1) % kSize;
+        items_[head_] = z;
+    }
+    static constexpr std::size_t size() { return kSize; }
+
+private:
+    std::array<TZprava, kSize> items_{};
+    std::size_t head_ = 0;
+};
+
+}  // namespace Uxxx730_dekl

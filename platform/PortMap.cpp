@@ -1,0 +1,91 @@
+// COM port numbers mapped to Linux serial devices: set in the process, from ORVA.ini, or ttyS.
+#include "platform/PortMap.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned kMaxPort = 255;
+
+struct Overrides {
+    std::mutex lock;
+    std::map<unsigned, std::string> paths;
+};
+
+Overrides& TheOverrides() {
+    static Overrides o;
+    return o;
+}
+
+enum class Source { None, Override, Settings, Default };
+
+Source Lookup(unsigned port, std::string* path) {
+    path->clear();
+    if (port < 1 || port > kMaxPort) return Source::None;
+    {
+        Overrides& o = TheOverrides();
+        const std::lock_guard<std::mutex> guard(o.lock);
+        const auto it = o.paths.find(port);
+        if (it != o.paths.end()) {
+            *path = it->second;
+            return Source::Override;
+        }
+    }
+    const IniFile ini(IniPath());
+    const QString fromIni =
+        ini.ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), QString());
+    if (!fromIni.isEmpty()) {
+        *path = QFile::encodeName(fromIni).toStdString();
+        return Source::Settings;
+    }
+    *path = "/dev/ttyS" + std::to_string(port - 1);
+    return Source::Default;
+}
+
+}  // namespace
+
+std::string ComDevicePath(unsigned port) {
+    std::string path;
+    Lookup(port, &path);
+    return path;
+}
+
+QString ComDeviceDescription(unsigned port) {
+    std::string path;
+    const Source source = Lookup(port, &path);
+    const QString device = QFile::decodeName(QByteArray::fromStdString(path));
+    switch (source) {
+        case Source::Override:
+            return device + QStringLiteral(" (command line)");
+        case Source::Settings:
+            return device + QStringLiteral(" (from %1)").arg(QFileInfo(IniPath()).fileName());
+        case Source::Default:
+            return device + QStringLiteral(" (default)");
+        case Source::None:
+            break;
+    }
+    return QStringLiteral("no device (COM ports are 1 to %1)").arg(kMaxPort);
+}
+
+void SetComDevice(unsigned port, std::string path) {
+    Overrides& o = TheOverrides();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    o.paths[port] = std::move(path);
+}
+
+void ClearComDevices() {
+    Overrides& o = TheOverrides();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    o.paths.clear();
+}
+
+}  // namespace platform

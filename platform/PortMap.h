@@ -1,0 +1,25 @@
+// Which Linux device stands for a numbered COM port of the program.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace platform {
+
+// The device of COM port 1..255, looked up in this order:
+//   1. a device set in this process with SetComDevice (the command line's --device, tests);
+//   2. key "COM<n>" of section "Ports" in the settings file, e.g. COM1=/dev/ttyUSB0;
+//   3. /dev/ttyS<n-1>, the way Linux numbers the built-in serial ports.
+// A port outside 1..255 has no device: the result is empty.
+std::string ComDevicePath(unsigned port);
+
+// The device with where it came from, for the connection dialog to show, e.g.
+// "/dev/ttyUSB0 (from ORVA.ini)" or "/dev/ttyS0 (default)".
+QString ComDeviceDescription(unsigned port);
+
+// Points a port at a device for the rest of the run, ahead of the settings file.
+void SetComDevice(unsigned port, std::string path);
+// Forgets every device set with SetComDevice.
+void ClearComDevices();
+
+}  // namespace platform

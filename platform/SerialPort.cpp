@@ -1,0 +1,219 @@
+// Serial ports on Linux: termios for the line, flock and TIOCEXCL for exclusive use, poll to wait.
+#include "platform/SerialPort.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDebug>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+
+std::string& LastSystemDetail() {
+    thread_local std::string detail;
+    return detail;
+}
+
+namespace {
+
+speed_t SpeedOf(std::uint32_t baud) {
+    switch (baud) {
+        case 600: return B600;
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 921600: return B921600;
+        default: return 0;
+    }
+}
+
+// Asks the kernel to hand short replies over at once (USB adapters otherwise hold them back).
+void RequestLowLatency(int fd) {
+    struct serial_struct ss;
+    if (ioctl(fd, TIOCGSERIAL, &ss) != 0) return;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    (void)ioctl(fd, TIOCSSERIAL, &ss);
+}
+
+}  // namespace
+
+void SerialPort::Fail(const std::string& what, int err) {
+    error_ = path_ + ": " + what;
+    if (err != 0) error_ += std::string(": ") + std::strerror(err);
+    if (err == EACCES || err == EPERM)
+        error_ += " (is the user in the dialout group? Log in again after adding)";
+    LastSystemDetail() = error_;
+}
+
+bool SerialPort::Open(const std::string& path) {
+    Close();
+    path_ = path;
+    error_.clear();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot open", errno);
+        return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        Fail("not a serial device", 0);
+        return false;
+    }
+    // Exclusive use: an advisory lock that every opener of ours honours, and the terminal's
+    // exclusive mode for other programs.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        Fail(err == EWOULDBLOCK ? "already in use by another program" : "cannot lock", err);
+        return false;
+    }
+    (void)ioctl(fd, TIOCEXCL);
+    RequestLowLatency(fd);
+    fd_ = fd;
+    pos_ = len_ = 0;
+    return true;
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0) return;
+    (void)ioctl(fd_, TIOCNXCL);
+    ::close(fd_);  // releases the lock too
+    fd_ = -1;
+    pos_ = len_ = 0;
+}
+
+SerialPort::Config SerialPort::Configure(std::uint32_t baud, Parity parity) {
+    termios tio;
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) {
+        Fail("cannot read the line settings", fd_ < 0 ? EBADF : errno);
+        return Config::GetFailed;
+    }
+    cfmakeraw(&tio);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | IGNPAR);
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
+    if (parity != Parity::None) tio.c_cflag |= PARENB;
+    if (parity == Parity::Odd) tio.c_cflag |= PARODD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = SpeedOf(baud);
+    if (speed == 0 || cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) {
+        Fail("rate " + std::to_string(baud) + " Bd not supported", EINVAL);
+        return Config::SetFailed;
+    }
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
+        Fail("cannot set the line settings", errno);
+        return Config::SetFailed;
+    }
+    return Config::Ok;
+}
+
+void SerialPort::RaiseDtrRts() {
+    if (fd_ < 0) return;
+    int dtr = TIOCM_DTR;
+    int rts = TIOCM_RTS;
+    (void)ioctl(fd_, TIOCMBIS, &dtr);
+    (void)ioctl(fd_, TIOCMBIS, &rts);
+}
+
+SerialPort::Io SerialPort::Purge() {
+    pos_ = len_ = 0;
+    if (fd_ < 0 || tcflush(fd_, TCIOFLUSH) != 0) {
+        Fail("cannot discard pending data", fd_ < 0 ? EBADF : errno);
+        return Io::Failed;
+    }
+    return Io::Ok;
+}
+
+SerialPort::Io SerialPort::Write(const std::uint8_t* data, std::size_t count,
+                                 std::size_t* written) {
+    *written = 0;
+    if (fd_ < 0) return Io::Failed;
+    // Bounded: a line that takes no data for two seconds is given up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (*written < count) {
+        const ssize_t n = ::write(fd_, data + *written, count - *written);
+        if (n > 0) {
+            *written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            Fail("write failed", errno);
+            return Io::Failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Io::Ok;  // short write: the caller reports it
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            Fail("write failed", errno);
+            return Io::Failed;
+        }
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            Fail("device gone", EIO);
+            return Io::Failed;
+        }
+    }
+    return Io::Ok;
+}
+
+SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
+    if (pos_ < len_) {
+        *b = buf_[pos_++];
+        return Io::Ok;
+    }
+    if (fd_ < 0) return Io::Failed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+        if (n > 0) {
+            len_ = static_cast<std::size_t>(n);
+            pos_ = 1;
+            *b = buf_[0];
+            return Io::Ok;
+        }
+        if (n == 0) {
+            Fail("device gone", EIO);
+            return Io::Failed;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+            Fail("read failed", errno);
+            return Io::Failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) return Io::Timeout;
+        pollfd p{fd_, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno != EINTR) {
+            Fail("read failed", errno);
+            return Io::Failed;
+        }
+        if (r == 0) return Io::Timeout;
+        if ((p.revents & (POLLERR | POLLNVAL)) ||
+            ((p.revents & POLLHUP) && !(p.revents & POLLIN))) {
+            Fail("device gone", EIO);
+            return Io::Failed;
+        }
+    }
+}
+
+}  // namespace platform

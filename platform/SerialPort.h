@@ -1,0 +1,53 @@
+// Our serial-port layer over termios and poll: exclusive open, raw line set-up, byte transport.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/Transport.h"
+
+namespace platform {
+
+enum class Parity { Even, Odd, None };
+
+class SerialPort : public Uxxx730_dekl::ByteTransport {
+public:
+    SerialPort() = default;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+    ~SerialPort() override { Close(); }
+
+    // Opens the device for reading and writing, exclusively. On failure LastError() says why.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+    enum class Config { Ok, GetFailed, SetFailed };
+    // Fully raw line: 8 data bits, the parity, 2 stop bits, no flow control, the rate.
+    Config Configure(std::uint32_t baud, Parity parity);
+    // Raises DTR, then RTS; devices without modem lines (pseudo-terminals) ignore it.
+    void RaiseDtrRts();
+
+    Io Purge() override;
+    Io Write(const std::uint8_t* data, std::size_t count, std::size_t* written) override;
+    Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) override;
+
+    const std::string& LastError() const { return error_; }
+
+private:
+    void Fail(const std::string& what, int err);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+    std::uint8_t buf_[512];
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+// The system's own reason for the last serial-port failure on this thread (for logs and the
+// command line's detail line); empty when there is none.
+std::string& LastSystemDetail();
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+// Serving thread of the simulated converter on the master side of a pseudo-terminal.
+#include "sim/PtySim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname_r
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+bool MakeRaw(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return false;
+    ::cfmakeraw(&t);
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+std::string SysError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+PtySim::PtySim(ConverterSim converter) : converter_(std::move(converter)) {}
+
+PtySim::~PtySim() { Stop(); }
+
+void PtySim::SetBaud(std::uint32_t baud) {
+    std::lock_guard lock(mutex_);
+    baud_ = baud;
+}
+
+void PtySim::SetTurnaroundUs(std::uint32_t us) {
+    std::lock_guard lock(mutex_);
+    turnaroundUs_ = us;
+}
+
+void PtySim::SetTrace(Trace trace) { trace_ = std::move(trace); }
+
+bool PtySim::Start(std::string* error) {
+    if (Running()) return true;
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        CloseFd(slave_);
+        CloseFd(master_);
+        CloseFd(wakeRead_);
+        CloseFd(wakeWrite_);
+        slavePath_.clear();
+        return false;
+    };
+
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) return fail(SysError("posix_openpt"));
+    if (::grantpt(master_) != 0) return fail(SysError("grantpt"));
+    if (::unlockpt(master_) != 0) return fail(SysError("unlockpt"));
+    char name[256];
+    if (::ptsname_r(master_, name, sizeof name) != 0) return fail(SysError("ptsname"));
+    slavePath_ = name;
+
+    // Clients set their own line settings; raw is what a naive one gets.
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return fail(SysError("open slave"));
+    if (!MakeRaw(slave_) || !MakeRaw(master_)) return fail(SysError("tcsetattr"));
+    const int flags = ::fcntl(master_, F_GETFL);
+    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return fail(SysError("fcntl"));
+    }
+
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SysError("pipe"));
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+
+    thread_ = std::thread(&PtySim::Serve, this);
+    return true;
+}
+
+void PtySim::Stop() {
+    if (thread_.joinable()) {
+        const std::uint8_t b = 1;
+        while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+    }
+    CloseFd(slave_);
+    CloseFd(master_);
+    CloseFd(wakeRead_);
+    CloseFd(wakeWrite_);
+    slavePath_.clear();
+}
+
+void PtySim::Serve() {
+    struct Pending {
+        Clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Pending> queue;      // replies waiting for their time
+    std::vector<std::uint8_t> out;  // due bytes the line has not taken yet
+    Clock::time_point lastDue{};
+    std::uint8_t buf[4096];
+
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        while (!queue.empty() && queue.front().due <= now) {
+            if (trace_) trace_(Direction::Sent, queue.front().bytes);
+            out.insert(out.end(), queue.front().bytes.begin(), queue.front().bytes.end());
+            queue.pop_front();
+        }
+        if (!out.empty()) {
+            const ssize_t n = ::write(master_, out.data(), out.size());
+            if (n > 0) out.erase(out.begin(), out.begin() + n);
+        }
+
+        pollfd fds[2] = {{wakeRead_, POLLIN, 0},
+                         {master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
+        timespec wait{};
+        timespec* timeout = nullptr;
+        if (!queue.empty()) {
+            const auto left = std::max(Clock::duration::zero(), queue.front().due - now);
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = static_cast<time_t>(ns / 1000000000);
+            wait.tv_nsec = static_cast<long>(ns % 1000000000);
+            timeout = &wait;
+        }
+        if (::ppoll(fds, 2, timeout, nullptr) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[0].revents) return;  // stop requested
+
+        if (fds[1].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            now = Clock::now();
+            const std::span<const std::uint8_t> got(buf, static_cast<std::size_t>(n));
+            if (trace_) trace_(Direction::Received, got);
+            std::vector<Reply> replies;
+            std::uint32_t baud, turnaroundUs;
+            {
+                std::lock_guard lock(mutex_);
+                replies = converter_.Feed(got);
+                baud = baud_;
+                turnaroundUs = turnaroundUs_;
+            }
+            for (Reply& r : replies) {
+                std::uint64_t us = std::uint64_t{r.delayMs} * 1000;
+                if (baud != 0) {
+                    us += LineTimeUs(r.requestLength, baud) + turnaroundUs +
+                          LineTimeUs(r.bytes.size(), baud);
+                }
+                // Replies leave in order; a later one never overtakes an earlier one.
+                lastDue = std::max(lastDue, now + std::chrono::microseconds(us));
+                queue.push_back({lastDue, std::move(r.bytes)});
+            }
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The slave stays open on our side, so this should not last; do not spin on it.
+            pollfd wakeOnly{wakeRead_, POLLIN, 0};
+            if (::poll(&wakeOnly, 1, 10) > 0) return;
+        }
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+// Serves a simulated converter on a pseudo-terminal, in a thread of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "sim/ConverterSim.h"
+
+namespace sim {
+
+class PtySim {
+public:
+    enum class Direction { Received, Sent };
+    // Called from the serving thread for every chunk read from and every reply written to the line.
+    using Trace = std::function<void(Direction, std::span<const std::uint8_t>)>;
+
+    explicit PtySim(ConverterSim converter = ConverterSim());
+    ~PtySim();
+    PtySim(const PtySim&) = delete;
+    PtySim& operator=(const PtySim&) = delete;
+
+    // Opens the pseudo-terminal and starts serving. False with a message when it cannot.
+    bool Start(std::string* error = nullptr);
+    // Stops serving, joins the thread and closes the pseudo-terminal. Safe to call twice.
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+    // The path that clients open (/dev/pts/N); empty before Start.
+    const std::string& SlavePath() const { return slavePath_; }
+
+    // Line-time emulation: baud 0 sends replies as soon as they are due otherwise; any other
+    // rate holds each reply until its last byte would have arrived on a real line.
+    void SetBaud(std::uint32_t baud);
+    void SetTurnaroundUs(std::uint32_t us);  // converter's pause between request and reply
+    void SetTrace(Trace trace);              // set before Start
+
+    // Runs f with the converter under the lock, so that its state can be changed or inspected
+    // between requests.
+    template <class F>
+    decltype(auto) With(F&& f) {
+        std::lock_guard lock(mutex_);
+        return std::forward<F>(f)(converter_);
+    }
+
+private:
+    void Serve();
+
+    std::mutex mutex_;  // guards converter_, baud_ and turnaroundUs_
+    ConverterSim converter_;
+    std::uint32_t baud_ = 0;
+    std::uint32_t turnaroundUs_ = 1000;
+    Trace trace_;
+
+    int master_ = -1;
+    int slave_ = -1;      // kept open so that a client's close does not hang up the master
+    int wakeRead_ = -1;   // the stop request
+    int wakeWrite_ = -1;
+    std::string slavePath_;
+    std::thread thread_;
+};
+
+}  // namespace sim

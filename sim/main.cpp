@@ -1,0 +1,255 @@
+// orva-sim: a simulated KX converter on a pseudo-terminal, for testing ORVA without hardware.
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/Dekl.h"
+#include "sim/ConverterSim.h"
+#include "sim/PtySim.h"
+
+namespace {
+
+constexpr const char* kDefaultIdent = "KX-3916 1.00";  // type "KX-3916 ", version "1.00"
+
+[[noreturn]] void Fail(const QString& message) {
+    std::fprintf(stderr, "orva-sim: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+// The value of a numeric option within min..max, or the end of the program with a message.
+std::uint32_t Number(const QCommandLineParser& p, const QCommandLineOption& o, std::uint32_t min,
+                     std::uint32_t max) {
+    bool ok = false;
+    const qulonglong v = p.value(o).toULongLong(&ok, 0);
+    if (!ok || v < min || v > max) {
+        Fail(QStringLiteral("--%1 wants a number from %2 to %3, not \"%4\"")
+                 .arg(o.names().constFirst())
+                 .arg(min)
+                 .arg(max)
+                 .arg(p.value(o)));
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+std::vector<std::uint8_t> HexBytes(const QString& text) {
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("[\\s:,]")));
+    if (digits.size() % 2 != 0 ||
+        !QRegularExpression(QStringLiteral("^[0-9A-Fa-f]*$")).match(digits).hasMatch()) {
+        Fail(QStringLiteral("--noise wants pairs of hex digits, not \"%1\"").arg(text));
+    }
+    const QByteArray raw = QByteArray::fromHex(digits.toLatin1());
+    return {raw.begin(), raw.end()};
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string s;
+    char b[4];
+    for (std::uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        s += b;
+    }
+    return s;
+}
+
+// The symbolic link that gives the pseudo-terminal a stable name; removed at exit if it still
+// points where we made it point.
+class Link {
+public:
+    ~Link() {
+        if (path_.empty()) return;
+        char target[512];
+        const ssize_t n = ::readlink(path_.c_str(), target, sizeof target - 1);
+        if (n >= 0 && std::string(target, static_cast<std::size_t>(n)) == target_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    void Make(const std::string& path, const std::string& target) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) Fail(QStringLiteral("--link: %1 is a folder").arg(path.c_str()));
+            if (::unlink(path.c_str()) != 0) {
+                Fail(QStringLiteral("--link: cannot replace %1: %2")
+                         .arg(path.c_str(), std::strerror(errno)));
+            }
+        }
+        if (::symlink(target.c_str(), path.c_str()) != 0) {
+            Fail(QStringLiteral("--link: cannot create %1: %2")
+                     .arg(path.c_str(), std::strerror(errno)));
+        }
+        path_ = path;
+        target_ = target;
+    }
+
+private:
+    std::string path_, target_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orva-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Simulated KX-3916/KX-4916/KX-4958 converter on a pseudo-terminal.\n"
+        "Prints the terminal's path as the first line of output, then serves until it gets "
+        "SIGINT or SIGTERM. The converter starts with the factory configuration."));
+    p.addHelpOption();
+    p.addVersionOption();
+    const QCommandLineOption address(QStringLiteral("address"),
+                                     QStringLiteral("Converter address 0..255 (default 0). "
+                                                    "Requests to address 0 are answered too."),
+                                     QStringLiteral("A"), QStringLiteral("0"));
+    const QCommandLineOption envelope(
+        QStringLiteral("envelope"),
+        QStringLiteral("Expect the frames inside a Modbus RTU envelope (function 0x45)."));
+    const QCommandLineOption baud(
+        QStringLiteral("baud"),
+        QStringLiteral("Hold each reply until it would have arrived on a line at RATE Bd "
+                       "(12 bit times a character); 0 (default) answers at once."),
+        QStringLiteral("RATE"), QStringLiteral("0"));
+    const QCommandLineOption turnaround(
+        QStringLiteral("turnaround"),
+        QStringLiteral("Pause between request and reply with --baud, in ms (default 1)."),
+        QStringLiteral("MS"), QStringLiteral("1"));
+    const QCommandLineOption ident(
+        QStringLiteral("ident"),
+        QStringLiteral("Identification, up to 12 characters padded with spaces: 8 of type, "
+                       "4 of version (default \"%1\", shown as \"KX-3916  v.1.00\").")
+            .arg(QLatin1String(kDefaultIdent)),
+        QStringLiteral("TEXT"), QLatin1String(kDefaultIdent));
+    const QCommandLineOption link(
+        QStringLiteral("link"),
+        QStringLiteral("Make PATH a symbolic link to the terminal (replacing what is there), "
+                       "removed at exit."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption silent(QStringLiteral("silent"),
+                                    QStringLiteral("Fault: never answer."));
+    const QCommandLineOption late(QStringLiteral("late"),
+                                  QStringLiteral("Fault: delay every reply by MS."),
+                                  QStringLiteral("MS"));
+    const QCommandLineOption noise(
+        QStringLiteral("noise"),
+        QStringLiteral("Fault: send these bytes before every reply (hex, e.g. 05FF66)."),
+        QStringLiteral("HEX"));
+    const QCommandLineOption badCrc(QStringLiteral("bad-crc"),
+                                    QStringLiteral("Fault: swap the checksum bytes of replies."));
+    const QCommandLineOption readbackMismatch(
+        QStringLiteral("readback-mismatch"),
+        QStringLiteral("Fault: register reads return the stored value XOR 0xFF."));
+    const QCommandLineOption silentAfter(
+        QStringLiteral("silent-after"),
+        QStringLiteral("Fault: answer the first N requests, then none."), QStringLiteral("N"));
+    const QCommandLineOption dropFirst(
+        QStringLiteral("drop-first"),
+        QStringLiteral("Fault: ignore the first N requests, answer the later ones."),
+        QStringLiteral("N"));
+    const QCommandLineOption silentRegister(
+        QStringLiteral("silent-register"),
+        QStringLiteral("Fault: do not answer reads or writes of register R."), QStringLiteral("R"));
+    const QCommandLineOption modbusException(
+        QStringLiteral("modbus-exception"),
+        QStringLiteral("Fault (with --envelope): answer with Modbus exception 01."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Log every received chunk and every reply in hex on standard error."));
+    // ---- Reserved: --config FILE (JSON configuration) is declared here. ----
+    p.addOptions({address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
+                  readbackMismatch, silentAfter, dropFirst, silentRegister, modbusException,
+                  verbose});
+    p.process(app);
+    if (!p.positionalArguments().isEmpty()) {
+        Fail(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().constFirst()));
+    }
+
+    // Factory state first, then the configuration file, then the command line: what is given
+    // later wins, so each option is applied only when it was given.
+    sim::ConverterSim converter;
+    converter.SetConfiguration(Dekl::DefaultKX3916());
+    converter.SetIdentification(kDefaultIdent);
+    std::uint32_t baudRate = 0;
+    std::uint32_t turnaroundMs = 1;
+
+    // ---- Reserved: load --config FILE here (address, envelope, registers, identification,
+    // line timing and faults) into converter, baudRate and turnaroundMs. ----
+
+    sim::Faults& f = converter.MutableFaults();
+    if (p.isSet(address)) converter.SetAddress(static_cast<std::uint8_t>(Number(p, address, 0, 255)));
+    if (p.isSet(envelope)) converter.SetEnvelope(true);
+    if (p.isSet(baud)) baudRate = Number(p, baud, 0, 100000000);
+    if (p.isSet(turnaround)) turnaroundMs = Number(p, turnaround, 0, 60000);
+    if (p.isSet(ident)) {
+        const QString text = p.value(ident);
+        const QByteArray bytes = text.toLatin1();
+        if (QString::fromLatin1(bytes) != text ||
+            !converter.SetIdentification(std::string_view(bytes.constData(), bytes.size()))) {
+            Fail(QStringLiteral("--ident wants at most 12 Latin-1 characters, not \"%1\"").arg(text));
+        }
+    }
+    if (p.isSet(silent)) f.silent = true;
+    if (p.isSet(late)) f.lateMs = Number(p, late, 0, 600000);
+    if (p.isSet(noise)) f.noise = HexBytes(p.value(noise));
+    if (p.isSet(badCrc)) f.badCrc = true;
+    if (p.isSet(readbackMismatch)) f.readbackMismatch = true;
+    if (p.isSet(silentAfter)) f.silentAfter = static_cast<int>(Number(p, silentAfter, 0, 1u << 30));
+    if (p.isSet(dropFirst)) f.dropFirst = static_cast<int>(Number(p, dropFirst, 0, 1u << 30));
+    if (p.isSet(silentRegister)) f.silentRegister = static_cast<int>(Number(p, silentRegister, 0, 255));
+    if (p.isSet(modbusException)) {
+        if (!converter.Envelope()) Fail(QStringLiteral("--modbus-exception needs --envelope"));
+        f.modbusException = true;
+    }
+
+    // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::PtySim pty(std::move(converter));
+    pty.SetBaud(baudRate);
+    pty.SetTurnaroundUs(turnaroundMs * 1000);
+    if (p.isSet(verbose)) {
+        const auto start = std::chrono::steady_clock::now();
+        pty.SetTrace([start](sim::PtySim::Direction d, std::span<const std::uint8_t> bytes) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+            std::fprintf(stderr, "%10lld ms %s%s\n", static_cast<long long>(ms),
+                         d == sim::PtySim::Direction::Received ? "<-" : "->",
+                         Hex(bytes).c_str());
+        });
+    }
+    std::string error;
+    if (!pty.Start(&error)) Fail(QString::fromStdString(error));
+
+    // The stable name exists by the time a script has read the path.
+    Link stableName;
+    if (p.isSet(link)) stableName.Make(p.value(link).toStdString(), pty.SlavePath());
+    std::printf("%s\n", pty.SlavePath().c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    pty.Stop();
+    return 0;
+}
