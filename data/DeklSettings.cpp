@@ -42,10 +42,12 @@ const Klic kKlice[] = {
 };
 
 // Section names by interface type; also the value of "Interface" in "Connection".
-const char16_t* const kSekceRozhrani[] = {u"COMx",     u"Modbus COMx", u"USB-7730",
-                                          u"KX-7730",  u"PCI-7730",    u"PCI-7734U"};
+const char16_t* const kSekceRozhrani[] = {u"COMx",    u"Modbus COMx", u"USB-7730",
+                                          u"KX-7730", u"PCI-7730",    u"PCI-7734U"};
 
-QString Text(const char16_t* s) { return QString::fromUtf16(s); }
+QString Text(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 void Nacti(const platform::IniFile& ini, const Klic& k, TData* d) {
     const QString sekce = Text(k.sekce);
@@ -84,9 +86,13 @@ void Zapis(platform::IniFile& ini, const Klic& k, const TData* d) {
 
 }  // namespace
 
-QString SettingsPath() { return platform::IniPath(); }
+QString SettingsPath() {
+    return platform::IniPath();
+}
 
-void SetSettingsPath(const QString& path) { platform::SetIniPath(path); }
+void SetSettingsPath(const QString& path) {
+    platform::SetIniPath(path);
+}
 
 // True when the file holds "Port" in "COMx" and was loaded; otherwise the record is untouched.
 // Keys that are missing or do not parse leave their fields as they were.
@@ -122,7 +128,7 @@ bool SaveSettings(TData* d) {
                         Text(kSekceRozhrani[rozhrani]));
     for (const Klic& k : kKlice)
         if (k.rozhrani == rozhrani) Zapis(ini, k, d);
-    if (!ini.Save()) qWarning("Settings were not saved; the file keeps its previous contents");
+    if (!ini.Save()) qWarning("The settings of this run were not saved");
     return true;
 }
 

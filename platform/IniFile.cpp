@@ -163,8 +163,7 @@ IniFile::KeyLine IniFile::FindKey(const QString& section, const QString& key) co
     return {};
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key,
-                            const QString& def) const {
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     const KeyLine k = FindKey(section, key);
     if (k.line < 0) return def;
     return lines_[k.line].mid(k.valueStart).trimmed();
@@ -225,8 +224,8 @@ bool IniFile::Save() {
     const QByteArray targetName = QFile::encodeName(target);
 
     auto fail = [&](const char* what, int err) {
-        qWarning().noquote() << "INI file" << target << "not saved:" << what << "failed:"
-                             << QString::fromLocal8Bit(std::strerror(err));
+        qWarning().noquote() << "INI file" << target << "not saved:" << what
+                             << "failed:" << QString::fromLocal8Bit(std::strerror(err));
         return false;
     };
 

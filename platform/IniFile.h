@@ -1,4 +1,4 @@
-// INI text file that is read and written line by line, keeping everything it was not asked to change.
+// INI text file read and written line by line, keeping everything it is not asked to change.
 #pragma once
 
 #include <QString>
@@ -21,7 +21,7 @@ namespace platform {
 // always written as UTF-8 without BOM; non-ASCII names and values are written as they are, not
 // escaped. The line ending of the file read (LF or CR LF) is kept; a new file gets LF.
 class IniFile {
-public:
+  public:
     // Reads the file at path. A missing file reads as an empty one; an unreadable one too, and
     // that is logged.
     explicit IniFile(QString path);
@@ -48,14 +48,14 @@ public:
     // reason and give false.
     bool Save();
 
-private:
+  private:
     struct KeyLine {
-        int line = -1;        // index in lines_, -1 when missing
-        int valueStart = 0;   // where the value begins in that line
+        int line = -1;       // index in lines_, -1 when missing
+        int valueStart = 0;  // where the value begins in that line
     };
 
     int FindSection(const QString& section) const;  // index of its header line, or -1
-    int SectionEnd(int header) const;                // index of the next header, or the line count
+    int SectionEnd(int header) const;               // index of the next header, or the line count
     KeyLine FindKey(const QString& section, const QString& key) const;
 
     QString path_;

@@ -15,15 +15,15 @@ namespace sim {
 
 // Misbehaviour to inject. The defaults describe a healthy converter.
 struct Faults {
-    bool silent = false;             // never answers
-    int silentAfter = -1;            // answers the first N requests, then none (negative: off)
-    int dropFirst = 0;               // ignores the first N requests, answers the later ones
-    std::uint32_t lateMs = 0;        // extra delay before every reply
-    std::vector<std::uint8_t> noise; // bytes sent in front of every reply
-    bool badCrc = false;             // the two checksum bytes of every reply change places
-    bool readbackMismatch = false;   // reads return the stored value XOR 0xFF
-    int silentRegister = -1;         // reads and writes of this register go unanswered (-1: off)
-    bool modbusException = false;    // envelope form: answer with exception 0x01 instead
+    bool silent = false;              // never answers
+    int silentAfter = -1;             // answers the first N requests, then none (negative: off)
+    int dropFirst = 0;                // ignores the first N requests, answers the later ones
+    std::uint32_t lateMs = 0;         // extra delay before every reply
+    std::vector<std::uint8_t> noise;  // bytes sent in front of every reply
+    bool badCrc = false;              // the two checksum bytes of every reply change places
+    bool readbackMismatch = false;    // reads return the stored value XOR 0xFF
+    int silentRegister = -1;          // reads and writes of this register go unanswered (-1: off)
+    bool modbusException = false;     // envelope form: answer with exception 0x01 instead
 };
 
 // One request that was addressed to the converter, whether answered or not.
@@ -52,7 +52,7 @@ std::size_t FrameLength(bool envelope);
 std::uint64_t LineTimeUs(std::size_t count, std::uint32_t baud);
 
 class ConverterSim {
-public:
+  public:
     static constexpr std::size_t kIdentLength = 12;
     using Ident = std::array<std::uint8_t, kIdentLength>;
     static constexpr std::uint8_t kExceptionCode = 0x01;
@@ -91,7 +91,7 @@ public:
     // Received bytes that are kept for the next Feed.
     std::size_t Pending() const { return buffer_.size(); }
 
-private:
+  private:
     bool FrameAt(std::size_t pos) const;
     void Handle(const std::uint8_t* frame, std::vector<Reply>& out);
     bool Answer(const std::uint8_t* body, std::uint8_t* reply);  // false: no reply

@@ -32,13 +32,17 @@ bool MakeRaw(int fd) {
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-std::string SysError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string SysError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
 PtySim::PtySim(ConverterSim converter) : converter_(std::move(converter)) {}
 
-PtySim::~PtySim() { Stop(); }
+PtySim::~PtySim() {
+    Stop();
+}
 
 void PtySim::SetBaud(std::uint32_t baud) {
     std::lock_guard lock(mutex_);
@@ -50,7 +54,9 @@ void PtySim::SetTurnaroundUs(std::uint32_t us) {
     turnaroundUs_ = us;
 }
 
-void PtySim::SetTrace(Trace trace) { trace_ = std::move(trace); }
+void PtySim::SetTrace(Trace trace) {
+    trace_ = std::move(trace);
+}
 
 bool PtySim::Start(std::string* error) {
     if (Running()) return true;

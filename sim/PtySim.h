@@ -13,7 +13,7 @@
 namespace sim {
 
 class PtySim {
-public:
+  public:
     enum class Direction { Received, Sent };
     // Called from the serving thread for every chunk read from and every reply written to the line.
     using Trace = std::function<void(Direction, std::span<const std::uint8_t>)>;
@@ -38,14 +38,14 @@ public:
     void SetTrace(Trace trace);              // set before Start
 
     // Runs f with the converter under the lock, so that its state can be changed or inspected
-    // between requests.
+    // between requests. The result is returned by value: nothing escapes the lock.
     template <class F>
-    decltype(auto) With(F&& f) {
+    auto With(F&& f) {
         std::lock_guard lock(mutex_);
         return std::forward<F>(f)(converter_);
     }
 
-private:
+  private:
     void Serve();
 
     std::mutex mutex_;  // guards converter_, baud_ and turnaroundUs_
@@ -55,8 +55,8 @@ private:
     Trace trace_;
 
     int master_ = -1;
-    int slave_ = -1;      // kept open so that a client's close does not hang up the master
-    int wakeRead_ = -1;   // the stop request
+    int slave_ = -1;     // kept open so that a client's close does not hang up the master
+    int wakeRead_ = -1;  // the stop request
     int wakeWrite_ = -1;
     std::string slavePath_;
     std::thread thread_;

@@ -71,7 +71,7 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 // The symbolic link that gives the pseudo-terminal a stable name; removed at exit if it still
 // points where we made it point.
 class Link {
-public:
+  public:
     ~Link() {
         if (path_.empty()) return;
         char target[512];
@@ -81,9 +81,10 @@ public:
         }
     }
     void Make(const std::string& path, const std::string& target) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) Fail(QStringLiteral("--link: %1 is a folder").arg(path.c_str()));
+            if (S_ISDIR(st.st_mode))
+                Fail(QStringLiteral("--link: %1 is a folder").arg(path.c_str()));
             if (::unlink(path.c_str()) != 0) {
                 Fail(QStringLiteral("--link: cannot replace %1: %2")
                          .arg(path.c_str(), std::strerror(errno)));
@@ -97,7 +98,7 @@ public:
         target_ = target;
     }
 
-private:
+  private:
     std::string path_, target_;
 };
 
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
                   verbose});
     p.process(app);
     if (!p.positionalArguments().isEmpty()) {
-        Fail(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().constFirst()));
+        Fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().constFirst()));
     }
 
     // Factory state first, then the configuration file, then the command line: what is given
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
     // line timing and faults) into converter, baudRate and turnaroundMs. ----
 
     sim::Faults& f = converter.MutableFaults();
-    if (p.isSet(address)) converter.SetAddress(static_cast<std::uint8_t>(Number(p, address, 0, 255)));
+    if (p.isSet(address))
+        converter.SetAddress(static_cast<std::uint8_t>(Number(p, address, 0, 255)));
     if (p.isSet(envelope)) converter.SetEnvelope(true);
     if (p.isSet(baud)) baudRate = Number(p, baud, 0, 100000000);
     if (p.isSet(turnaround)) turnaroundMs = Number(p, turnaround, 0, 60000);
@@ -202,7 +205,8 @@ int main(int argc, char** argv) {
         const QByteArray bytes = text.toLatin1();
         if (QString::fromLatin1(bytes) != text ||
             !converter.SetIdentification(std::string_view(bytes.constData(), bytes.size()))) {
-            Fail(QStringLiteral("--ident wants at most 12 Latin-1 characters, not \"%1\"").arg(text));
+            Fail(QStringLiteral("--ident wants at most 12 Latin-1 characters, not \"%1\"")
+                     .arg(text));
         }
     }
     if (p.isSet(silent)) f.silent = true;
@@ -212,7 +216,8 @@ int main(int argc, char** argv) {
     if (p.isSet(readbackMismatch)) f.readbackMismatch = true;
     if (p.isSet(silentAfter)) f.silentAfter = static_cast<int>(Number(p, silentAfter, 0, 1u << 30));
     if (p.isSet(dropFirst)) f.dropFirst = static_cast<int>(Number(p, dropFirst, 0, 1u << 30));
-    if (p.isSet(silentRegister)) f.silentRegister = static_cast<int>(Number(p, silentRegister, 0, 255));
+    if (p.isSet(silentRegister))
+        f.silentRegister = static_cast<int>(Number(p, silentRegister, 0, 255));
     if (p.isSet(modbusException)) {
         if (!converter.Envelope()) Fail(QStringLiteral("--modbus-exception needs --envelope"));
         f.modbusException = true;
@@ -235,8 +240,7 @@ int main(int argc, char** argv) {
                                 std::chrono::steady_clock::now() - start)
                                 .count();
             std::fprintf(stderr, "%10lld ms %s%s\n", static_cast<long long>(ms),
-                         d == sim::PtySim::Direction::Received ? "<-" : "->",
-                         Hex(bytes).c_str());
+                         d == sim::PtySim::Direction::Received ? "<-" : "->", Hex(bytes).c_str());
         });
     }
     std::string error;

@@ -1,1 +1,580 @@
-// placeholder
+// Tests of the settings file ORVA.ini: loading, saving, the INI layer beneath and the COM port map.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "data/Dekl.h"
+#include "platform/IniFile.h"
+#include "platform/PortMap.h"
+
+namespace {
+
+using Dekl::TData;
+
+TData Fresh() {
+    TData d;
+    Dekl::SetDefaults(&d);
+    return d;
+}
+
+// The fields that the settings file touches, one per line, so that a failure shows a diff.
+std::string Dump(const TData& d) {
+    std::ostringstream s;
+#define ORVA_FIELD(f) s << #f << '=' << +d.f << '\n'
+    ORVA_FIELD(Rozhrani);
+    ORVA_FIELD(Adresa);
+    ORVA_FIELD(Rychlost);
+    ORVA_FIELD(Timeout);
+    ORVA_FIELD(Opakovani);
+    ORVA_FIELD(COM_Port);
+    ORVA_FIELD(MCOM_Port);
+    ORVA_FIELD(MCOM_Parita);
+    ORVA_FIELD(USB7730_Detekce);
+    ORVA_FIELD(USB7730_VyrobniCislo);
+    ORVA_FIELD(USB7730_TimeoutUSB);
+    ORVA_FIELD(KX7730_PortUDP);
+    ORVA_FIELD(KX7730_TimeoutLAN);
+    ORVA_FIELD(PCI7730_Detekce);
+    ORVA_FIELD(PCI7730_BUS);
+    ORVA_FIELD(PCI7730_SLOT);
+    ORVA_FIELD(PCI7734U_Detekce);
+    ORVA_FIELD(PCI7734U_BUS);
+    ORVA_FIELD(PCI7734U_SLOT);
+    ORVA_FIELD(PCI7734U_EUART);
+#undef ORVA_FIELD
+    s << "KX7730_AdresaIP=" << d.KX7730_AdresaIP.toStdString() << '\n';
+    return s.str();
+}
+
+// What every successful load sets, whatever the file says.
+void FixedLinkParameters(TData& d) {
+    d.Rozhrani = 0;
+    d.Adresa = 0;
+    d.Rychlost = 9600;
+    d.Timeout = 500;
+    d.Opakovani = 2;
+}
+
+QStringList& Warnings() {
+    static QStringList list;
+    return list;
+}
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) Warnings() << text;
+}
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("ORVA.ini"));
+        Dekl::SetSettingsPath(path);
+        platform::ClearComDevices();
+        Warnings().clear();
+        previousHandler = qInstallMessageHandler(CollectWarnings);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousHandler);
+        Dekl::SetSettingsPath(QString());
+        platform::ClearComDevices();
+    }
+
+    static void Put(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray Get(const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+        return f.readAll();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+struct LoadCase {
+    const char* name;
+    std::optional<QByteArray> file;
+    bool loaded;
+    std::function<void(TData&)> expect;  // changes from the defaults besides the fixed link values
+    std::function<void(TData&)> before = nullptr;  // the record before the load, from defaults
+};
+
+// The text as a Windows tool saves it in "Unicode": UTF-16 little endian behind its BOM.
+QByteArray Utf16Le(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(SettingsTest, LoadFillsTheRecordFromTheFile) {
+    const LoadCase cases[] = {
+        {"no file: nothing loaded, the 200 ms default stays", std::nullopt, false, [](TData&) {}},
+        {"only the port", "[COMx]\nPort=3\n", true, [](TData& d) { d.COM_Port = 3; }},
+        {"port text jkl counts as no presence key", "[COMx]\nPort=jkl\n[KX-7730]\nUDP port=7\n",
+         false, [](TData&) {}},
+        {"presence key commented out", "[COMx]\n;Port=5\n#Port=6\nPort7=1\n", false, [](TData&) {}},
+        {"presence key outside its section", "Port=5\n[Connection]\nPort=4\n", false,
+         [](TData&) {}},
+        {"byte fields keep the low 8 bits", "[COMx]\nPort=300\n[Modbus COMx]\nParita=-1\n", true,
+         [](TData& d) {
+             d.COM_Port = 44;
+             d.MCOM_Parita = 255;
+         }},
+        {"cardinal fields keep the 32-bit pattern",
+         "[COMx]\nPort=1\n[USB-7730]\nVýrobní číslo=-1\nDetekce=-2147483648\n"
+         "USB timeout=4294967295\n",
+         true,
+         [](TData& d) {
+             d.USB7730_VyrobniCislo = 0xFFFFFFFFu;
+             d.USB7730_Detekce = 0x80000000u;
+             d.USB7730_TimeoutUSB = 0xFFFFFFFFu;
+         }},
+        {"the link of the last run is not applied, the interface sections are",
+         "[COMx]\nPort=2\n[Connection]\nInterface=KX-7730\nAddress=5\nBaud=19200\n"
+         "Timeout=1000\nRepetition=7\n[KX-7730]\nIP adresa=10.0.0.5\nUDP port=6000\n"
+         "LAN timeout=300\n",
+         true,
+         [](TData& d) {
+             d.COM_Port = 2;
+             d.KX7730_AdresaIP = QStringLiteral("10.0.0.5");
+             d.KX7730_PortUDP = 6000;
+             d.KX7730_TimeoutLAN = 300;
+         },
+         [](TData& d) {
+             d.Rozhrani = 3;
+             d.Adresa = 9;
+             d.Rychlost = 115200;
+             d.Opakovani = 7;
+         }},
+        {"values that are no decimal integers keep their fields",
+         "[COMx]\nPort=abc\n[KX-7730]\nUDP port=0x1388\nLAN timeout=12.5\n"
+         "[PCI-7730]\nBUS=\nSLOT=7 \nDetekce=1x\n",
+         true, [](TData& d) { d.PCI7730_SLOT = 7; }},
+        {"names without regard to case, blanks around names and '=' ignored",
+         "[ comx ]\n  port =  4 \n[usb-7730]\nVÝROBNÍ ČÍSLO = 99\n[pci-7734u]\nřadič euart=2\n",
+         true,
+         [](TData& d) {
+             d.COM_Port = 4;
+             d.USB7730_VyrobniCislo = 99;
+             d.PCI7734U_EUART = 2;
+         }},
+        {"the first of two equal sections counts", "[COMx]\nPort=3\n[COMx]\nPort=4\n", true,
+         [](TData& d) { d.COM_Port = 3; }},
+        {"CR LF line ends", "[COMx]\r\nPort=6\r\n[KX-7730]\r\nIP adresa=10.1.1.1\r\n", true,
+         [](TData& d) {
+             d.COM_Port = 6;
+             d.KX7730_AdresaIP = QStringLiteral("10.1.1.1");
+         }},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF[COMx]\nPort=7\n", true,
+         [](TData& d) { d.COM_Port = 7; }},
+        {"UTF-16 with byte order mark",
+         Utf16Le(QStringLiteral("[COMx]\r\nPort=8\r\n[PCI-7734U]\r\nŘadič EUART=1\r\n")), true,
+         [](TData& d) {
+             d.COM_Port = 8;
+             d.PCI7734U_EUART = 1;
+         }},
+        {"Windows-1250 keys",
+         "[COMx]\r\nPort=1\r\n[Modbus COMx]\r\n\xC8\xEDslo portu=9\r\n[USB-7730]\r\n"
+         "V\xFDrobn\xED \xE8\xEDslo=123\r\n[PCI-7734U]\r\n\xD8"
+         "adi\xE8 EUART=3\r\n",
+         true,
+         [](TData& d) {
+             d.MCOM_Port = 9;
+             d.USB7730_VyrobniCislo = 123;
+             d.PCI7734U_EUART = 3;
+         }},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.file) Put(path, *c.file);
+        TData d = Fresh();
+        if (c.before) c.before(d);
+        TData expected = d;
+        c.expect(expected);
+        if (c.loaded) FixedLinkParameters(expected);
+
+        EXPECT_EQ(Dekl::LoadSettings(&d), c.loaded);
+        EXPECT_EQ(Dump(d), Dump(expected));
+    }
+}
+
+TEST_F(SettingsTest, NullRecordIsNeitherLoadedNorSaved) {
+    Put(path, "[COMx]\nPort=3\n");
+    EXPECT_FALSE(Dekl::LoadSettings(nullptr));
+    EXPECT_FALSE(Dekl::SaveSettings(nullptr));
+    EXPECT_EQ(Get(path), QByteArray("[COMx]\nPort=3\n"));
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+struct SaveCase {
+    const char* name;
+    std::optional<QByteArray> before;
+    std::function<void(TData&)> record;
+    QByteArray after;
+};
+
+TEST_F(SettingsTest, SaveChangesOnlyTheKeysOfTheInterfaceInUse) {
+    const SaveCase cases[] = {
+        {"new file for the standard COM port", std::nullopt, [](TData&) {}, "[COMx]\nPort=1\n"},
+        {"an unknown interface type saves as the standard COM port", std::nullopt,
+         [](TData& d) {
+             d.Rozhrani = 9;
+             d.COM_Port = 7;
+         },
+         "[COMx]\nPort=7\n"},
+        {"new file for the KX-7730", std::nullopt, [](TData& d) { d.Rozhrani = 3; },
+         "[Connection]\nInterface=KX-7730\n\n[KX-7730]\nIP adresa=192.168.0.99\nUDP port=5000\n"
+         "LAN timeout=2000\n"},
+        {"standard COM port: comments, foreign keys, Interface and Ports stay",
+         "; ORVA settings, edited by hand\n"
+         "[Connection]\nInterface=USB-7730\nAddress=5\n\n"
+         "[comx]\n  Port = 2   \nSpeed=fast\n# note\n"
+         "[USB-7730]\nVýrobní číslo=18000043\n\n"
+         "[Ports]\nCOM5=/dev/ttyUSB0\n[Unknown]\nx=1",
+         [](TData& d) {
+             d.COM_Port = 5;
+             d.USB7730_VyrobniCislo = 1;
+         },
+         "; ORVA settings, edited by hand\n"
+         "[Connection]\nInterface=USB-7730\nAddress=5\n\n"
+         "[comx]\n  Port = 5\nSpeed=fast\n# note\n"
+         "[USB-7730]\nVýrobní číslo=18000043\n\n"
+         "[Ports]\nCOM5=/dev/ttyUSB0\n[Unknown]\nx=1\n"},
+        {"new keys go behind the last key of their section",
+         "[COMx]\nPort=2\n[Connection]\nInterface=COMx\nAddress=1\n"
+         "[KX-7730]\nip ADRESA = 10.0.0.1\nPoznamka=lab\n; end of KX\n\n[PCI-7730]\nBUS=1\n",
+         [](TData& d) {
+             d.Rozhrani = 3;
+             d.KX7730_AdresaIP = QStringLiteral("192.168.1.20");
+             d.KX7730_PortUDP = 6000;
+         },
+         "[COMx]\nPort=2\n[Connection]\nInterface=KX-7730\nAddress=1\n"
+         "[KX-7730]\nip ADRESA = 192.168.1.20\nPoznamka=lab\nUDP port=6000\nLAN timeout=2000\n"
+         "; end of KX\n\n[PCI-7730]\nBUS=1\n"},
+        {"CR LF line ends stay, added lines get them too",
+         "[COMx]\r\nPort=2\r\n[Modbus COMx]\r\nParita=1\r\n",
+         [](TData& d) {
+             d.Rozhrani = 1;
+             d.MCOM_Port = 4;
+             d.MCOM_Parita = 2;
+         },
+         "[COMx]\r\nPort=2\r\n[Modbus COMx]\r\nParita=2\r\nČíslo portu=4\r\n\r\n"
+         "[Connection]\r\nInterface=Modbus COMx\r\n"},
+        {"Windows-1250 keys are found and the file comes out in UTF-8",
+         "[COMx]\r\nPort=1\r\n[Modbus COMx]\r\n\xC8\xEDslo portu=3\r\nParita=0\r\n"
+         "[Connection]\r\nInterface=COMx\r\n",
+         [](TData& d) {
+             d.Rozhrani = 1;
+             d.MCOM_Port = 8;
+             d.MCOM_Parita = 1;
+         },
+         "[COMx]\r\nPort=1\r\n[Modbus COMx]\r\nČíslo portu=8\r\nParita=1\r\n"
+         "[Connection]\r\nInterface=Modbus COMx\r\n"},
+        {"unchanged values leave the file as it is, Windows-1250 included",
+         "[COMx]\r\nPort=3\r\n[Modbus COMx]\r\n\xC8\xEDslo portu=3\r\n",
+         [](TData& d) { d.COM_Port = 3; },
+         "[COMx]\r\nPort=3\r\n[Modbus COMx]\r\n\xC8\xEDslo portu=3\r\n"},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.before) Put(path, *c.before);
+        TData d = Fresh();
+        c.record(d);
+        EXPECT_TRUE(Dekl::SaveSettings(&d));
+        EXPECT_EQ(Get(path).toStdString(), c.after.toStdString());
+        EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(SettingsTest, EveryInterfaceReadsBackWhatItSaved) {
+    TData src = Fresh();
+    src.COM_Port = 6;
+    src.MCOM_Port = 17;
+    src.MCOM_Parita = 2;
+    src.USB7730_Detekce = 1;
+    src.USB7730_VyrobniCislo = 0x80000001u;
+    src.USB7730_TimeoutUSB = 4000;
+    src.KX7730_AdresaIP = QStringLiteral("10.20.30.40");
+    src.KX7730_PortUDP = 0xFFFFFFFFu;
+    src.KX7730_TimeoutLAN = 1500;
+    src.PCI7730_Detekce = 1;
+    src.PCI7730_BUS = 3;
+    src.PCI7730_SLOT = 0xFFFFFFFEu;
+    src.PCI7734U_Detekce = 1;
+    src.PCI7734U_BUS = 4;
+    src.PCI7734U_SLOT = 9;
+    src.PCI7734U_EUART = 3;
+
+    struct Case {
+        Dekl::Byte rozhrani;
+        const char* interfaceName;
+        const char* line;  // a line the file must hold, as written
+        std::function<void(const TData&, TData&)> take;
+    };
+    const Case cases[] = {
+        {1, "Modbus COMx", "Číslo portu=17",
+         [](const TData& s, TData& e) {
+             e.MCOM_Port = s.MCOM_Port;
+             e.MCOM_Parita = s.MCOM_Parita;
+         }},
+        {2, "USB-7730", "Výrobní číslo=-2147483647",
+         [](const TData& s, TData& e) {
+             e.USB7730_Detekce = s.USB7730_Detekce;
+             e.USB7730_VyrobniCislo = s.USB7730_VyrobniCislo;
+             e.USB7730_TimeoutUSB = s.USB7730_TimeoutUSB;
+         }},
+        {3, "KX-7730", "UDP port=-1",
+         [](const TData& s, TData& e) {
+             e.KX7730_AdresaIP = s.KX7730_AdresaIP;
+             e.KX7730_PortUDP = s.KX7730_PortUDP;
+             e.KX7730_TimeoutLAN = s.KX7730_TimeoutLAN;
+         }},
+        {4, "PCI-7730", "SLOT=-2",
+         [](const TData& s, TData& e) {
+             e.PCI7730_Detekce = s.PCI7730_Detekce;
+             e.PCI7730_BUS = s.PCI7730_BUS;
+             e.PCI7730_SLOT = s.PCI7730_SLOT;
+         }},
+        {5, "PCI-7734U", "Řadič EUART=3",
+         [](const TData& s, TData& e) {
+             e.PCI7734U_Detekce = s.PCI7734U_Detekce;
+             e.PCI7734U_BUS = s.PCI7734U_BUS;
+             e.PCI7734U_SLOT = s.PCI7734U_SLOT;
+             e.PCI7734U_EUART = s.PCI7734U_EUART;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interfaceName);
+        Put(path, "[COMx]\nPort=1\n");
+        src.Rozhrani = c.rozhrani;
+        ASSERT_TRUE(Dekl::SaveSettings(&src));
+
+        const QByteArray file = Get(path);
+        EXPECT_TRUE(file.contains(QByteArray("\nInterface=") + c.interfaceName + '\n'))
+            << file.toStdString();
+        EXPECT_TRUE(file.contains(QByteArray("\n") + c.line + '\n')) << file.toStdString();
+
+        TData loaded = Fresh();
+        ASSERT_TRUE(Dekl::LoadSettings(&loaded));
+        TData expected = Fresh();
+        FixedLinkParameters(expected);
+        c.take(src, expected);  // the port stays 1: only the standard COM port saves it
+        EXPECT_EQ(Dump(loaded), Dump(expected));
+    }
+}
+
+TEST_F(SettingsTest, FileSavedWithoutThePortKeyDoesNotLoad) {
+    TData d = Fresh();
+    d.Rozhrani = 3;
+    d.KX7730_PortUDP = 6000;
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+    TData loaded = Fresh();
+    EXPECT_FALSE(Dekl::LoadSettings(&loaded));
+    EXPECT_EQ(Dump(loaded), Dump(Fresh()));
+}
+
+// Restores the file size limit and the SIGXFSZ disposition when it goes out of scope.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldSignal_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit old_{};
+    sighandler_t oldSignal_ = SIG_DFL;
+    bool ok_ = false;
+};
+
+// These failures happen for root too, where a read-only folder would not stop the write.
+TEST_F(SettingsTest, FailedSaveLeavesTheOldFileAndIsLogged) {
+    struct Case {
+        const char* name;
+        QString file;         // the settings file's path
+        QString keep;         // a file that must come out unchanged
+        QByteArray contents;  // its contents
+        bool limitFileSize;   // the file system refuses to let the new file grow
+        int reason;           // errno expected in the log
+    };
+    const Case cases[] = {
+        {"the folder path runs through a regular file", dir.filePath("plain/ORVA.ini"),
+         dir.filePath("plain"), "not a folder\n", false, ENOTDIR},
+        {"no room for the new file", path, path, "[COMx]\nPort=2\n; old\n", true, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings().clear();
+        QFile::remove(c.keep);
+        Put(c.keep, c.contents);
+        Dekl::SetSettingsPath(c.file);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+
+        TData d = Fresh();
+        d.Rozhrani = 3;
+        d.KX7730_AdresaIP = QStringLiteral("192.168.100.100");
+        bool saved = false;
+        if (c.limitFileSize) {
+            FileSizeLimit limit(8);
+            ASSERT_TRUE(limit.ok());
+            saved = Dekl::SaveSettings(&d);
+        } else {
+            saved = Dekl::SaveSettings(&d);
+        }
+
+        EXPECT_TRUE(saved) << "a record that exists is always reported saved";
+        EXPECT_EQ(Get(c.keep), c.contents);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore)
+            << "no temporary file is left behind";
+        ASSERT_FALSE(Warnings().isEmpty());
+        EXPECT_TRUE(Warnings().first().contains(QString::fromLocal8Bit(std::strerror(c.reason))))
+            << Warnings().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(SettingsTest, SaveThroughALinkReplacesTheTargetAndKeepsItsMode) {
+    const QString target = dir.filePath(QStringLiteral("real.ini"));
+    Put(target, "[COMx]\nPort=2\n");
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(target, path));
+
+    TData d = Fresh();
+    d.COM_Port = 9;
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(Get(target), QByteArray("[COMx]\nPort=9\n"));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// ---- The INI layer ------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, IntegersAreDecimalWithAnOptionalSign) {
+    struct Case {
+        const char* value;
+        std::int64_t expected;
+    };
+    constexpr std::int64_t def = 77;
+    const Case cases[] = {
+        {"42", 42},
+        {"+42", 42},
+        {"-42", -42},
+        {"  42  ", 42},
+        {"007", 7},
+        {"4294967295", 4294967295},
+        {"-2147483648", -2147483648LL},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"9223372036854775808", def},
+        {"0x10", def},
+        {"$10", def},
+        {"12abc", def},
+        {"1.5", def},
+        {"1e3", def},
+        {"", def},
+        {"-", def},
+        {"+ 5", def},
+        {"٣", def},
+    };
+    QByteArray file = "[N]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        file += "k" + QByteArray::number(static_cast<qulonglong>(i)) + "=" + cases[i].value + "\n";
+    Put(path, file);
+
+    const platform::IniFile ini(path);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("N"), QStringLiteral("k%1").arg(i), def),
+                  cases[i].expected);
+    }
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("N"), QStringLiteral("missing"), def), def);
+}
+
+// ---- COM port map -------------------------------------------------------------------------------
+
+TEST_F(SettingsTest, ComPortsMapToDevices) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file;
+        std::optional<std::string> override3;  // device set in the process for COM3
+        unsigned port;
+        std::string device;
+        QString description;
+    };
+    const QByteArray ports =
+        "[COMx]\nPort=3\n[ports]\ncom3 = /dev/ttyUSB0\n"
+        "COM4=/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0\nCOM5=\n";
+    const Case cases[] = {
+        {"no file: Linux numbering", std::nullopt, std::nullopt, 1, "/dev/ttyS0",
+         "/dev/ttyS0 (default)"},
+        {"highest port", std::nullopt, std::nullopt, 255, "/dev/ttyS254", "/dev/ttyS254 (default)"},
+        {"mapped in the settings file", ports, std::nullopt, 3, "/dev/ttyUSB0",
+         "/dev/ttyUSB0 (from ORVA.ini)"},
+        {"mapped to a stable name", ports, std::nullopt, 4,
+         "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0",
+         "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0 (from ORVA.ini)"},
+        {"empty entry falls back to the default", ports, std::nullopt, 5, "/dev/ttyS4",
+         "/dev/ttyS4 (default)"},
+        {"port not in the map", ports, std::nullopt, 2, "/dev/ttyS1", "/dev/ttyS1 (default)"},
+        {"set in the process, ahead of the file", ports, "/dev/pts/7", 3, "/dev/pts/7",
+         "/dev/pts/7 (command line)"},
+        {"set for another port only", ports, "/dev/pts/7", 4,
+         "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0",
+         "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0 (from ORVA.ini)"},
+        {"port 0 does not exist", ports, std::nullopt, 0, "", "no device (COM ports are 1 to 255)"},
+        {"port 256 does not exist", ports, std::nullopt, 256, "",
+         "no device (COM ports are 1 to 255)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.file) Put(path, *c.file);
+        platform::ClearComDevices();
+        if (c.override3) platform::SetComDevice(3, *c.override3);
+        EXPECT_EQ(platform::ComDevicePath(c.port), c.device);
+        EXPECT_EQ(platform::ComDeviceDescription(c.port).toStdString(),
+                  c.description.toStdString());
+    }
+
+    Put(path, ports);
+    platform::SetComDevice(3, "/dev/pts/7");
+    platform::ClearComDevices();
+    EXPECT_EQ(platform::ComDevicePath(3), "/dev/ttyUSB0") << "cleared devices give way to the file";
+}
+
+}  // namespace

@@ -1,0 +1,428 @@
+// Tests of frames, checksum, reply recognition, result-code texts, the clock and the transaction engine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "MemLink.h"
+#include "link/Engine.h"
+#include "link/Txxx730.h"
+#include "link/Uxxx730_dekl.h"
+#include "sim/ConverterSim.h"
+
+using namespace Uxxx730_dekl;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes WithCrc(Bytes b) {
+    const std::uint16_t c = Crc16(b.data(), b.size());
+    b.push_back(c & 0xFF);
+    b.push_back(c >> 8);
+    return b;
+}
+
+Bytes ReadRequest(std::uint8_t adr, std::uint8_t reg) { return {adr, 0x66, 0, 0, reg, reg, 0, 0}; }
+
+// A fault set with one fault switched on.
+template <typename T>
+sim::Faults Fault(T sim::Faults::*field, T value) {
+    sim::Faults f;
+    f.*field = value;
+    return f;
+}
+
+}  // namespace
+
+TEST(Crc16, KnownAnswers) {
+    struct Row {
+        Bytes in;
+        std::uint16_t crc;
+    } rows[] = {
+        {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x4B37},
+        {{'a', 'b', 'c'}, 0x5749},
+        {{0x00}, 0x40BF},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Crc16(r.in.data(), r.in.size()), r.crc);
+}
+
+TEST(Frames, RequestsOnTheLine) {
+    std::uint8_t frame[kFrameSize] = {0x05, 0x66, 0, 0, 0x3B, 0x3B, 0, 0};
+    ASSERT_EQ(FramePlainRequest(frame), 10u);
+    EXPECT_EQ(Bytes(frame, frame + 10),
+              (Bytes{0x05, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00, 0x00, 0xFA, 0xDB}));
+
+    std::uint8_t line[kFrameSize] = {};
+    BuildEncapsulatedRequest(frame, line);
+    ASSERT_EQ(FrameEncapsulatedRequest(line), 14u);
+    EXPECT_EQ(Bytes(line, line + 14), (Bytes{0x05, 0x45, 0x00, 0x08, 0x05, 0x66, 0x00, 0x00, 0x3B,
+                                             0x3B, 0x00, 0x00, 0xF1, 0x13}));
+
+    // Long requests carry their whole body; the header of the envelope stays the same.
+    std::uint8_t longReq[kFrameSize] = {0x01, 0xCD};
+    EXPECT_EQ(FramePlainRequest(longReq), 266u);
+    std::uint8_t longLine[kFrameSize] = {};
+    longReq[1] = 0xCF;
+    BuildEncapsulatedRequest(longReq, longLine);
+    EXPECT_EQ(longLine[3], 0x08);
+    EXPECT_EQ(FrameEncapsulatedRequest(longLine), 526u);
+}
+
+// One stream fed to the recogniser and what the final checks make of it.
+struct StreamCase {
+    const char* name;
+    FrameForm form;
+    Bytes request;  // the line request (without checksum)
+    Bytes stream;
+    std::uint32_t code;
+    std::uint32_t statusR;
+    Bytes data;  // expected reply bytes after the header (first bytes of the data)
+};
+
+class Recogniser : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(Recogniser, DecidesAsExpected) {
+    const StreamCase& c = GetParam();
+    std::uint8_t req[kFrameSize] = {};
+    std::memcpy(req, c.request.data(), c.request.size());
+    std::uint8_t reply[kFrameSize];
+    std::memset(reply, 0xEE, sizeof reply);
+    ReplyRecognizer rec(c.form, req, reply, c.form == FrameForm::Encapsulated);
+    for (auto b : c.stream) rec.Feed(b);
+    std::uint32_t statusR = 77;
+    const std::uint32_t code =
+        FinalCheck(c.form, rec, false, !rec.Complete(), 116, req, reply, &statusR, 220);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(statusR, c.statusR);
+    if (code != 0) {
+        EXPECT_TRUE(std::all_of(reply, reply + kFrameSize, [](auto b) { return b == 0; }));
+    } else {
+        const std::size_t off = c.form == FrameForm::Plain ? 4 : 8;
+        EXPECT_EQ(Bytes(reply + off, reply + off + c.data.size()), c.data);
+    }
+}
+
+namespace {
+const Bytes kReq59 = ReadRequest(5, 59);
+const Bytes kReply59 = WithCrc({5, 0x66, 0, 0x11, 0, 0, 0x2A, 0});
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+Bytes Swapped(Bytes b) {
+    std::swap(b[b.size() - 1], b[b.size() - 2]);
+    return b;
+}
+Bytes Envelope(std::initializer_list<std::uint8_t> plain) {
+    Bytes line{5, 0x45, 0, 8};
+    for (auto b : plain) line.push_back(b);
+    return line;
+}
+const Bytes kLine59 = Envelope({5, 0x66, 0, 0, 59, 59, 0, 0});
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Recogniser,
+    ::testing::Values(
+        StreamCase{"Clean", FrameForm::Plain, kReq59, kReply59, 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"NoiseAndAddressWithWrongFunction", FrameForm::Plain, kReq59,
+                   Cat({{0xFF, 0x00, 0x05, 0x67, 0x13}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"AddressInFunctionPositionRestarts", FrameForm::Plain, kReq59,
+                   Cat({{0x05}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"AddressInThirdPositionRestarts", FrameForm::Plain, kReq59,
+                   Cat({{0x05, 0x66}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"SwappedChecksum", FrameForm::Plain, kReq59, Swapped(kReply59), 9, 0, {}},
+        StreamCase{"CutShort", FrameForm::Plain, kReq59, Bytes(kReply59.begin(), kReply59.end() - 3),
+                   4, 0, {}},
+        StreamCase{"LongReplyFunction", FrameForm::Plain, {1, 0xCA, 0, 0, 0, 0, 0, 0},
+                   WithCrc({1, 0xCA, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+                   0, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        StreamCase{"LongRequestGetsShortReply", FrameForm::Plain, {1, 0xCD, 0, 0, 0, 0, 0, 0},
+                   WithCrc({1, 0xCD, 0, 0, 9, 8, 7, 6}), 0, 0, {9, 8, 7, 6}},
+        StreamCase{"EnvelopeIgnoresBytes2346", FrameForm::Encapsulated, kLine59,
+                   WithCrc({5, 0x45, 0xA1, 0xB2, 0xC3, 0x66, 0xD4, 0x21, 1, 2, 3, 4}), 0, 0x21,
+                   {1, 2, 3, 4}},
+        StreamCase{"EnvelopeSkipsOtherFunction", FrameForm::Encapsulated, kLine59,
+                   Cat({WithCrc({5, 0x46, 0, 8, 5, 0x66, 0, 0, 1, 2, 3, 4}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 1, 2, 3, 4})}),
+                   0, 7, {1, 2, 3, 4}},
+        StreamCase{"EnvelopeNeverSeesPlainReply", FrameForm::Encapsulated, kLine59,
+                   WithCrc({5, 0x66, 0, 0, 0, 0, 0x2A, 0}), 4, 0, {}},
+        StreamCase{"EnvelopeLongRequestShortReply", FrameForm::Encapsulated,
+                   Envelope({5, 0xCF, 0, 0, 0, 0, 0, 0}),
+                   WithCrc({5, 0x45, 0, 8, 5, 0xCF, 0, 0, 1, 2, 3, 4}), 0, 0, {1, 2, 3, 4}},
+        StreamCase{"ModbusException", FrameForm::Encapsulated, kLine59, WithCrc({5, 0xC5, 0x01}),
+                   220, 0, {}},
+        StreamCase{"ModbusExceptionBadChecksum", FrameForm::Encapsulated, kLine59,
+                   Swapped(WithCrc({5, 0xC5, 0x01})), 9, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Recogniser, ReadFailureWinsOverEverything) {
+    std::uint8_t req[kFrameSize] = {5, 0x66, 0, 0, 59, 59, 0, 0};
+    std::uint8_t reply[kFrameSize];
+    ReplyRecognizer rec(FrameForm::Plain, req, reply);
+    for (auto b : kReply59) rec.Feed(b);
+    ASSERT_TRUE(rec.Complete());
+    std::uint32_t statusR = 5;
+    EXPECT_EQ(FinalCheck(FrameForm::Plain, rec, true, true, 116, req, reply, &statusR), 116u);
+    EXPECT_EQ(statusR, 0u);
+    // A complete frame whose last byte came after the time-out is still a time-out.
+    ReplyRecognizer rec2(FrameForm::Plain, req, reply);
+    for (auto b : kReply59) rec2.Feed(b);
+    EXPECT_EQ(FinalCheck(FrameForm::Plain, rec2, false, true, 116, req, reply, &statusR), 4u);
+}
+
+TEST(Clock, MsSince) {
+    struct Row {
+        std::uint32_t start, now, expected;
+    } rows[] = {
+        {86399990, 5, 15},          // across midnight
+        {1000, 1000, 0},            // no time
+        {1000, 4500, 3500},         // plain difference
+        {0, 86400005, 86400000},    // a reading past the end of the day is clamped
+    };
+    for (const auto& r : rows) EXPECT_EQ(MsSince(r.start, r.now), r.expected);
+    EXPECT_EQ(MsOfDay(QTime(1, 2, 3, 4)), 3723004u);
+}
+
+TEST(Codes, MessagesByInterface) {
+    struct Row {
+        std::uint8_t typ;
+        std::uint32_t code;
+        const char* text;
+    } rows[] = {
+        {0, 0, "OK"},
+        {0, 13, "File access error"},
+        {3, 13, "File access error"},
+        {0, 110, "Memory allocation error"},
+        {0, 112, "Handle error"},
+        {0, 113, "Interface access error"},
+        {0, 120, "File access error"},
+        {3, 413, "KX-7730 access error"},
+        {0, 99, "Unknown error code"},
+        {0, 121, "Unknown error code"},
+        {2, 331, "File access error"},
+        {2, 332, "Unknown error code"},
+        {1, 220, "Modbus reply error"},
+        {0, 220, "Unknown error code"},
+        {2, 220, "Unknown error code"},
+        {5, 220, "Unknown error code"},
+        {1, 216, "Library error (ReadFile)"},
+        {1, 116, "Unknown error code"},
+        {4, 513, "Vextu_ox9162.dll library not found"},
+        {5, 618, "File access error"},
+        {2, 318, "FTD2XX library error (FT_CreateDeviceInfoList)"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_STREQ(Txxx730::LinkErrorMessage(r.typ, r.code), r.text)
+            << int(r.typ) << " " << r.code;
+        char buffer[101];
+        std::memset(buffer, 0x55, sizeof buffer);
+        EXPECT_EQ(Txxx730::LinkErrorText(r.typ, r.code, buffer), 0u);
+        EXPECT_EQ(CharArrayToText(buffer), QString::fromLatin1(r.text));
+    }
+}
+
+TEST(Codes, TextBufferAndUnknownInterface) {
+    char buffer[101];
+    std::memset(buffer, 0x55, sizeof buffer);
+    Txxx730::LinkErrorText(0, 0, buffer);
+    EXPECT_EQ(Bytes(buffer, buffer + 5), (Bytes{0x4F, 0x4B, 0x00, 0x00, 0x55}));
+
+    std::memset(buffer, 0x55, sizeof buffer);
+    EXPECT_EQ(Txxx730::LinkErrorText(6, 0, buffer), 10u);
+    EXPECT_EQ(static_cast<std::uint8_t>(buffer[0]), 0x55);  // untouched
+    const Bytes fallback{0x6E, 0x65, 0x7A, 0x6E, 0xE1, 0x6D, 0xFD, 0x20, 0x63, 0x68,
+                         0x79, 0x62, 0x6F, 0x76, 0xFD, 0x20, 0x6B, 0xF3, 0x64, 0x00};
+    const char* t = Txxx730::LinkErrorMessage(6, 0);
+    EXPECT_EQ(Bytes(t, t + fallback.size()), fallback);
+
+    char longText[200];
+    std::memset(longText, 'x', sizeof longText);
+    EXPECT_EQ(CharArrayToText(longText).size(), 100);
+}
+
+// ---- The transaction engine in memory ----------------------------------------------------------
+
+class Engine : public ::testing::Test {
+protected:
+    Engine() : port(sim, clock) {
+        sim.SetIdentification("ABCDEFGH1.00");
+        sim.SetRegister(59, 0x2A);
+        s.Timeout = 200;
+        s.Opakovani = 2;
+    }
+    std::uint32_t Transact(std::uint8_t reg = 59, const TComVariant* v = nullptr) {
+        std::uint8_t req[kFrameSize] = {};
+        const Bytes r = ReadRequest(0, reg);
+        std::memcpy(req, r.data(), r.size());
+        std::memset(reply, 0xEE, sizeof reply);
+        statusR = 99;
+        return RunTransaction(s, port, clock, v ? *v : kPlain, req, reply, &statusR, &result);
+    }
+    bool ReplyCleared() const {
+        return std::all_of(reply, reply + kFrameSize, [](auto b) { return b == 0; });
+    }
+
+    static constexpr TComVariant kPlain{FrameForm::Plain, 100, false};
+    static constexpr TComVariant kModbus{FrameForm::Encapsulated, 200, true};
+    sim::ConverterSim sim;
+    testing_link::FakeClock clock;
+    testing_link::MemTransport port;
+    TLinkState s;
+    std::uint8_t reply[kFrameSize];
+    std::uint32_t statusR = 0, result = 0;
+};
+
+TEST_F(Engine, SuccessHandsBackDataAndLogs) {
+    EXPECT_EQ(Transact(), 0u);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(reply[2], 0x2A);
+    EXPECT_EQ(reply[300], 0xEE);  // beyond the 260 copied bytes the buffer is left alone
+    const TZprava& z = s.Diag_PosledniZ[0];
+    EXPECT_EQ(z.Index, 0u);
+    EXPECT_EQ(z.Opak, 0u);
+    EXPECT_TRUE(z.Cas.endsWith(QStringLiteral(".007"))) << z.Cas.toStdString();
+    EXPECT_FALSE(z.Datum.isEmpty());
+    EXPECT_EQ(z.Znacka, MsOfDay(QTime(10, 20, 30, 7)));
+    EXPECT_EQ(Bytes(z.Vyslano.begin(), z.Vyslano.end()),
+              (Bytes{0, 0x66, 0, 0, 59, 59, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(z.Prijato[2], 0x2A);
+    EXPECT_EQ(z.DobaRoz, z.Doba485);
+    EXPECT_GT(z.DobaRoz, 0u);
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0], WithCrc(ReadRequest(0, 59)));
+}
+
+TEST_F(Engine, RepetitionsAndOpak) {
+    struct Row {
+        const char* name;
+        std::uint32_t opakovani;
+        sim::Faults faults;
+        std::uint32_t code;
+        std::size_t attempts;
+        std::uint32_t opak;
+    } rows[] = {
+        {"silence", 2, Fault(&sim::Faults::silent, true), 4, 3, 2},
+        {"second attempt succeeds", 2, Fault(&sim::Faults::dropFirst, 1), 0, 2, 1},
+        {"only the low four bits count", 17, Fault(&sim::Faults::silent, true), 4, 2, 1},
+        {"no repetitions", 0, Fault(&sim::Faults::silent, true), 4, 1, 0},
+        {"bad checksum every time", 1, Fault(&sim::Faults::badCrc, true), 9, 2, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        sim.SetFaults(r.faults);
+        sim.ClearLog();
+        port.sent.clear();
+        s.Opakovani = r.opakovani;
+        EXPECT_EQ(Transact(), r.code);
+        EXPECT_EQ(port.sent.size(), r.attempts);
+        EXPECT_EQ(s.Diag_AktualniZ.Opak, r.opak);
+        if (r.code != 0) {
+            EXPECT_TRUE(ReplyCleared());
+            EXPECT_EQ(statusR, 0u);
+        }
+        sim = sim::ConverterSim();  // a fresh converter for the next row
+        sim.SetRegister(59, 0x2A);
+    }
+}
+
+TEST_F(Engine, ReplyAfterTheTimeoutIsRejected) {
+    s.Opakovani = 0;
+    // The whole reply is there at 200 ms after the send: accepted.
+    port.replyDelayMs = 200;
+    EXPECT_EQ(Transact(), 0u);
+    // Its last byte at 201 ms: a time-out, although the frame is complete.
+    port.replyDelayMs = 201;
+    EXPECT_EQ(Transact(), 4u);
+    EXPECT_TRUE(ReplyCleared());
+    // Bytes dribbling in one per 30 ms never make it within 200 ms.
+    port.replyDelayMs = 0;
+    port.byteMs = 30;
+    EXPECT_EQ(Transact(), 4u);
+}
+
+TEST_F(Engine, LateBytesOfAnEarlierReplyAreDiscarded) {
+    s.Opakovani = 0;
+    port.replyDelayMs = 250;  // arrives after the time-out of the first transaction
+    EXPECT_EQ(Transact(), 4u);
+    clock.Advance(100);        // the late reply is now waiting in the input
+    port.replyDelayMs = 2;
+    sim.SetRegister(58, 0x33);
+    EXPECT_EQ(Transact(58), 0u);
+    EXPECT_EQ(reply[2], 0x33);
+    EXPECT_GE(port.purges, 2);
+}
+
+TEST_F(Engine, TransportFailuresGiveDriverCodes) {
+    struct Row {
+        const char* name;
+        bool TestingMemberHack;  // placeholder so that designated rows stay readable
+        bool failPurge, failWrite, shortWrite, failRead;
+        std::uint32_t plain, modbus;
+    } rows[] = {
+        {"purge refused", false, true, false, false, false, 114, 214},
+        {"write refused", false, false, true, false, false, 115, 215},
+        {"short write", false, false, false, true, false, 3, 3},
+        {"read refused", false, false, false, false, true, 116, 216},
+    };
+    s.Opakovani = 1;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        port.failPurge = r.failPurge;
+        port.failWrite = r.failWrite;
+        port.shortWrite = r.shortWrite;
+        port.failRead = r.failRead;
+        EXPECT_EQ(Transact(), r.plain);
+        EXPECT_TRUE(ReplyCleared());
+        EXPECT_EQ(s.Diag_AktualniZ.Opak, 1u);  // repeated as allowed
+        EXPECT_EQ(Transact(59, &kModbus), r.modbus);
+    }
+}
+
+TEST_F(Engine, PacingCountsFromTheEndOfTheLastSend) {
+    s.Par_Prodleva = 300;
+    s.Opakovani = 1;
+    sim.SetFaults(Fault(&sim::Faults::silent, true));
+    EXPECT_EQ(Transact(), 4u);
+    // Two attempts: the second waits 300 ms from the end of the first send, not of its reception.
+    ASSERT_EQ(port.sent.size(), 2u);
+    EXPECT_GE(clock.Slept(), 300 - 202);
+    EXPECT_LE(clock.Slept(), 300 - 200 + 2);
+
+    // After a success the pause counts from the end of the reception.
+    sim.SetFaults({});
+    s.Par_Prodleva = 50;
+    EXPECT_EQ(Transact(), 0u);
+    const std::int64_t before = clock.Slept();
+    EXPECT_EQ(Transact(), 0u);
+    EXPECT_GE(clock.Slept() - before, 49);
+    EXPECT_LE(clock.Slept() - before, 51);
+}
+
+TEST_F(Engine, StatisticsAndLogs) {
+    s.Opakovani = 0;
+    for (int i = 0; i < 4; ++i) {
+        sim.SetFaults(i == 1 ? Fault(&sim::Faults::silent, true) : sim::Faults{});
+        Transact();
+    }
+    EXPECT_EQ(s.Diag_CelkemSend, 4u);
+    EXPECT_EQ(s.Diag_SendSek1, 4u);
+    EXPECT_EQ(s.Diag_SendSek, 0u);
+    EXPECT_EQ(s.Diag_CelkemChyb, 1u);
+    EXPECT_DOUBLE_EQ(s.Diag_Chybovost, 25.0);
+    EXPECT_EQ(s.Diag_PosledniZ[0].Index, 3u);
+    EXPECT_EQ(s.Diag_PosledniZ[3].Index, 0u);
+    EXPECT_EQ(s.Diag_ChyboveZ[0].Index, 1u);
+    EXPECT_EQ(s.Diag_ChyboveZ[0].StatusP, 4u);
+    EXPECT_EQ(s.Diag_ChyboveZ[0].Prijato, TPole16{});
+    EXPECT_EQ(s.Diag_ChyboveZ[1].Index, 0u);  // a cleared entry
+    EXPECT_TRUE(s.Diag_ChyboveZ[1].Cas.isEmpty());
+
+    for (int i = 4; i < 201; ++i) Transact();
+    EXPECT_EQ(s.Diag_PosledniZ[0].Index, 200u);
+    EXPECT_EQ(s.Diag_PosledniZ[199].Index, 1u);  // the first transaction has been pushed out
+    EXPECT_EQ(s.Diag_ChyboveZ[0].Index, 1u);
+    EXPECT_DOUBLE_EQ(s.Diag_Chybovost, 100.0 / 201.0);
+}

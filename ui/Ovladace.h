@@ -1,0 +1,31 @@
+// Helpers shared by the forms: status panels painted at once, list selection, text to integer.
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+namespace Ovladace {
+
+// A label for status texts: plain text, never rich text, since device texts may hold any byte.
+QLabel* NovyStavovyText(const QString& objectName, QWidget* parent);
+// A white sunken panel holding a status text, left-aligned.
+QLabel* NovyBilyPanel(const QString& objectName, QWidget* parent);
+// Sets the text and paints it before returning, so that it shows while the caller blocks.
+void Zobraz(QLabel* panel, const QString& text);
+
+// A drop-down list of fixed items (no free text).
+QComboBox* NovySeznam(const QString& objectName, const QStringList& items, int preset,
+                      QWidget* parent);
+// Selects the item at index; an index outside the items leaves the list without a selection.
+void Vyber(QComboBox* list, int index);
+
+// The text as a decimal integer, or def when it is not one.
+int StrToIntDef(const QString& text, int def);
+
+// Uses Tahoma for the whole program where it is installed; elsewhere the platform's UI font.
+void NastavPismo();
+
+}  // namespace Ovladace
