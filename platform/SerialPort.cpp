@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -83,6 +85,8 @@ bool SerialPort::Open(const std::string& path) {
     }
     (void)ioctl(fd, TIOCEXCL);
     RequestLowLatency(fd);
+    struct stat st;
+    pty_ = fstat(fd, &st) == 0 && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
     fd_ = fd;
     pos_ = len_ = 0;
     return true;
@@ -108,8 +112,10 @@ SerialPort::Config SerialPort::Configure(std::uint32_t baud, Parity parity) {
     tio.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
-    if (parity != Parity::None) tio.c_cflag |= PARENB;
-    if (parity == Parity::Odd) tio.c_cflag |= PARODD;
+    // A pseudo-terminal carries no parity bit and refuses the setting.
+    parity_ = parity;
+    if (parity != Parity::None && !pty_) tio.c_cflag |= PARENB;
+    if (parity == Parity::Odd && !pty_) tio.c_cflag |= PARODD;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = SpeedOf(baud);
@@ -189,12 +195,10 @@ SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
             *b = buf_[0];
             return Io::Ok;
         }
-        if (n == 0) {
-            Fail("device gone", EIO);
-            return Io::Failed;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) {
+        // With VMIN and VTIME at 0 an idle terminal reads 0 bytes; a vanished one reports
+        // an error or a hang-up through poll.
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
             Fail("read failed", errno);
             return Io::Failed;
         }

@@ -34,11 +34,16 @@ public:
     Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) override;
 
     const std::string& LastError() const { return error_; }
+    // The parity last asked for (a pseudo-terminal runs without one whatever is asked).
+    Parity RequestedParity() const { return parity_; }
+    bool IsPseudoTerminal() const { return pty_; }
 
 private:
     void Fail(const std::string& what, int err);
 
     int fd_ = -1;
+    bool pty_ = false;
+    Parity parity_ = Parity::Even;
     std::string path_;
     std::string error_;
     std::uint8_t buf_[512];

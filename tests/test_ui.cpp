@@ -1,0 +1,3 @@
+// Tests of the desktop program's windows.
+#include <gtest/gtest.h>
+int main(int argc, char** argv) { ::testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS(); }

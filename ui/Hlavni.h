@@ -1,0 +1,42 @@
+// The main window TForm1: owns the data record, opens the dialogs, shows the connected device.
+#pragma once
+
+#include <QMainWindow>
+
+#include "data/Dekl.h"
+
+class QLabel;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The data record: null until the first show, and again after the window has closed.
+    Dekl::TData* Dat = nullptr;
+
+    QLabel* Panel(int i) const { return panely_[i]; }  // the status bar's panels 0 and 1
+
+public slots:
+    void Pipojen1Click();   // "&Connect"
+    void TypKX3916Click();  // "&Device" / "KX-3916"
+    void TypKX4916Click();
+    void TypKX4958Click();
+    void About1Click();  // "&About"
+    void Konec2Click();  // "&Exit"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    template <class Form>
+    void Nastaveni();  // runs the converter dialog Form on the record
+
+    QLabel* panely_[2];
+    bool ukazano_ = false;  // the first show has happened
+};

@@ -1,0 +1,330 @@
+// The converter dialog shared by the three models: edit, read and write one TORVA record.
+#include "ui/NastavKX.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "ui/NastavKX3916.h"
+#include "ui/NastavKX4916.h"
+#include "ui/NastavKX4958.h"
+#include "ui/Ovladace.h"
+
+using Ovladace::NovySeznam;
+using Ovladace::Vyber;
+
+namespace {
+
+// Item lists; an item's position is the code stored in the record.
+const QStringList kBaud = {QStringLiteral("600"),   QStringLiteral("1200"),
+                           QStringLiteral("2400"),  QStringLiteral("4800"),
+                           QStringLiteral("9600"),  QStringLiteral("19200"),
+                           QStringLiteral("38400"), QStringLiteral("57600"),
+                           QStringLiteral("115200"), QStringLiteral("custom")};
+constexpr int kBaudCustom = 9;
+const QStringList kDelka = {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                            QStringLiteral("8")};
+const QStringList kParita = {QStringLiteral("no"), QStringLiteral("yes")};
+const QStringList kStopBity = {QStringLiteral("1"), QStringLiteral("2")};
+const QStringList kRezimyRX = {QStringLiteral("RS-485"), QStringLiteral("RS-422")};
+
+QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
+    : QDialog(parent), model_(model), rezimy_(!model.rezimyTX.isEmpty()) {
+    setWindowTitle(model_.titulek);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    // The repeater numbers its lists from 1 as it has no mode lists; the converters after them.
+    const int prvni = rezimy_ ? 3 : 1;
+    auto jmeno = [](int n) { return QStringLiteral("ComboBox%1").arg(n); };
+
+    QGroupBox* skupinaControl = nullptr;
+    if (rezimy_) {
+        skupinaControl = new QGroupBox(QStringLiteral(" Control "), this);
+        skupinaControl->setObjectName(QStringLiteral("GroupBox1"));
+        tx_ = NovySeznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
+        rx_ = NovySeznam(jmeno(2), kRezimyRX, 0, skupinaControl);
+        auto* g = new QGridLayout(skupinaControl);
+        g->addWidget(Popis(QStringLiteral("TX Mode"), tx_, skupinaControl), 0, 0);
+        g->addWidget(tx_, 0, 1);
+        g->addWidget(Popis(QStringLiteral("RX Mode"), rx_, skupinaControl), 1, 0);
+        g->addWidget(rx_, 1, 1);
+        g->setRowStretch(2, 1);
+    }
+
+    auto* skupinaORVA = new QGroupBox(QStringLiteral(" ORVA "), this);
+    skupinaORVA->setObjectName(QStringLiteral("GroupBox2"));
+    baud_ = NovySeznam(jmeno(prvni), kBaud, 4, skupinaORVA);
+    parita_ = NovySeznam(jmeno(prvni + 1), kParita, 1, skupinaORVA);
+    delka_ = NovySeznam(jmeno(prvni + 2), kDelka, 3, skupinaORVA);
+    stopBity_ = NovySeznam(jmeno(prvni + 3), kStopBity, 0, skupinaORVA);
+    Edit1 = new QLineEdit(QStringLiteral("9600"), skupinaORVA);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(QStringLiteral("0,200"), skupinaORVA);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+    Edit1->setFixedWidth(sirkaCisla);
+    Edit2->setFixedWidth(sirkaCisla);
+    labelVolitelna_ = Popis(QStringLiteral("Custom baud rate"), Edit1, skupinaORVA);
+    labelVolitelna_->setObjectName(rezimy_ ? QStringLiteral("Label7") : QStringLiteral("Label5"));
+    {
+        auto* g = new QGridLayout(skupinaORVA);
+        g->setHorizontalSpacing(10);
+        g->addWidget(Popis(QStringLiteral("Baud rate"), baud_, skupinaORVA), 0, 0);
+        g->addWidget(baud_, 0, 1);
+        g->addWidget(Popis(QStringLiteral("Data bits"), delka_, skupinaORVA), 1, 0);
+        g->addWidget(delka_, 1, 1);
+        g->addWidget(Popis(QStringLiteral("Parity bit"), parita_, skupinaORVA), 2, 0);
+        g->addWidget(parita_, 2, 1);
+        g->addWidget(Popis(QStringLiteral("Stop bits"), stopBity_, skupinaORVA), 3, 0);
+        g->addWidget(stopBity_, 3, 1);
+        g->setColumnMinimumWidth(2, 12);
+        g->addWidget(labelVolitelna_, 0, 3);
+        g->addWidget(Edit1, 0, 4);
+        g->addWidget(Popis(QStringLiteral("Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
+        g->addWidget(Edit2, 1, 4);
+    }
+
+    Edit3 = new QLineEdit(Dekl::kDefaultPoznamka, this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMinimumWidth(Edit3->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('x'))));
+
+    auto tlacitko = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button1 = tlacitko("Button1", QStringLiteral("Write"));
+    Button2 = tlacitko("Button2", QStringLiteral("Read"));
+    Button3 = tlacitko("Button3", QStringLiteral("OK"));
+    Button4 = tlacitko("Button4", QStringLiteral("Cancel"));
+
+    auto* StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    panel_ = Ovladace::NovyStavovyText(QStringLiteral("StatusBar1_Panel0"), StatusBar1);
+    StatusBar1->addWidget(panel_, 1);
+    prubeh_ = new QProgressBar(StatusBar1);
+    prubeh_->setObjectName(QStringLiteral("ProgressBar1"));
+    prubeh_->setRange(0, 100);
+    prubeh_->setTextVisible(false);
+    prubeh_->setFixedWidth(140);
+    prubeh_->setMaximumHeight(panel_->sizeHint().height());
+    StatusBar1->addPermanentWidget(prubeh_);
+    prubeh_->hide();
+
+    // Groups side by side (the repeater's alone, centred), the note, the buttons.
+    auto* skupiny = new QHBoxLayout;
+    if (skupinaControl) {
+        skupiny->addWidget(skupinaControl);
+        skupiny->addWidget(skupinaORVA, 1);
+    } else {
+        skupiny->addStretch(1);
+        skupiny->addWidget(skupinaORVA);
+        skupiny->addStretch(1);
+    }
+    auto* poznamka = new QHBoxLayout;
+    poznamka->addWidget(Popis(QStringLiteral("Note"), Edit3, this));
+    poznamka->addWidget(Edit3, 1);
+    auto* tlacitka = new QHBoxLayout;
+    tlacitka->addWidget(Button1);
+    tlacitka->addWidget(Button2);
+    tlacitka->addStretch(1);
+    tlacitka->addWidget(Button3);
+    tlacitka->addWidget(Button4);
+
+    auto* obsah = new QVBoxLayout;
+    obsah->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                              style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                              style()->pixelMetric(QStyle::PM_LayoutRightMargin), 6);
+    obsah->addLayout(skupiny);
+    obsah->addSpacing(6);
+    obsah->addLayout(poznamka);
+    obsah->addSpacing(6);
+    obsah->addLayout(tlacitka);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addLayout(obsah);
+    v->addWidget(StatusBar1);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, &TFormNastavKX::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFormNastavKX::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TFormNastavKX::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TFormNastavKX::Button4Click);
+    connect(baud_, &QComboBox::currentIndexChanged, this, &TFormNastavKX::BaudChange);
+    BaudChange();
+}
+
+void TFormNastavKX::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormNastavKX::FormShow() {
+    if (!Dat) return;
+    zaznam_ = Dat->*model_.zaznam;
+    ZapisOkno();
+    Status(QStringLiteral(" "));
+}
+
+void TFormNastavKX::ZapisOkno() {
+    const Prevodnik::TOkno o = Prevodnik::ZapisOkno(zaznam_, QLocale());
+    Vyber(baud_, o.Baud);
+    Vyber(parita_, o.Parita);
+    Vyber(delka_, o.Delka);
+    Vyber(stopBity_, o.StopBity);
+    if (rezimy_) {
+        Vyber(tx_, o.TX_Mode);
+        Vyber(rx_, o.RX_Mode);
+    }
+    Edit1->setText(o.Edit1);
+    Edit2->setText(o.Edit2);
+    Edit3->setText(o.Edit3);
+    BaudChange();
+}
+
+bool TFormNastavKX::PrectiOkno() {
+    Prevodnik::TOkno o;
+    o.Baud = baud_->currentIndex();
+    o.Parita = parita_->currentIndex();
+    o.Delka = delka_->currentIndex();
+    o.StopBity = stopBity_->currentIndex();
+    if (rezimy_) {
+        o.TX_Mode = tx_->currentIndex();
+        o.RX_Mode = rx_->currentIndex();
+    }
+    o.Edit1 = Edit1->text();
+    o.Edit2 = Edit2->text();
+    o.Edit3 = Edit3->text();
+    const QString zprava = Prevodnik::PrectiOkno(o, QLocale(), rezimy_, &zaznam_);
+    Status(zprava);
+    return zprava.size() == 1;  // every message but the mark of success is longer
+}
+
+void TFormNastavKX::BaudChange() {
+    const bool volitelna = baud_->currentIndex() == kBaudCustom;
+    Edit1->setEnabled(volitelna);
+    labelVolitelna_->setEnabled(volitelna);
+}
+
+// Read and Write run their sequences with events processed between registers; while one runs,
+// Read, Write and OK start nothing, and a close waits for the sequence to end.
+
+void TFormNastavKX::Button2Click() {
+    if (!Dat || busy_) return;
+    if (!Spojeno()) {
+        Status(QStringLiteral(" Disconnected."));
+        return;
+    }
+    ZacniBeh();
+    Prevodnik::PrectiData(Dat, &zaznam_, *this);
+    ZapisOkno();  // also after a failure: what was read so far
+    SkonciBeh();
+}
+
+void TFormNastavKX::Button1Click() {
+    if (!Dat || busy_) return;
+    if (!Spojeno()) {
+        Status(QStringLiteral(" Disconnected."));
+        return;
+    }
+    if (!PrectiOkno()) return;
+    ZacniBeh();
+    Prevodnik::ZapisData(Dat, zaznam_, *this);
+    SkonciBeh();
+}
+
+void TFormNastavKX::Button3Click() {
+    if (!Dat || busy_) return;
+    if (!PrectiOkno()) return;
+    Dat->*model_.zaznam = zaznam_;
+    accept();
+}
+
+void TFormNastavKX::Button4Click() { reject(); }
+
+void TFormNastavKX::done(int result) {
+    if (busy_) {  // the sequence still uses this dialog; it closes when the sequence ends
+        odlozenyKonec_ = result;
+        return;
+    }
+    QDialog::done(result);
+}
+
+void TFormNastavKX::ZacniBeh() {
+    busy_ = true;
+    prubeh_->setValue(0);
+}
+
+void TFormNastavKX::SkonciBeh() {
+    busy_ = false;
+    prubeh_->hide();
+    if (odlozenyKonec_ >= 0) {
+        const int r = odlozenyKonec_;
+        odlozenyKonec_ = -1;
+        QDialog::done(r);
+    }
+}
+
+void TFormNastavKX::Status(const QString& text) { Ovladace::Zobraz(panel_, text); }
+
+void TFormNastavKX::Progress(int percent) {
+    prubeh_->setValue(percent);
+    if (prubeh_->isHidden()) prubeh_->show();
+}
+
+void TFormNastavKX::Pause() {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// ---- The three models ----------------------------------------------------------------------------
+
+TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
+    : TFormNastavKX({QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
+                     {QStringLiteral("ORVA"), QStringLiteral("ON"), QStringLiteral("DTR"),
+                      QStringLiteral("RTS")},
+                     &Dekl::TData::CFGKX3916},
+                    parent) {
+    setObjectName(QStringLiteral("FormNastavKX3916"));
+}
+
+TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
+    : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
+                     {QStringLiteral("ORVA"), QStringLiteral("ON")},
+                     &Dekl::TData::CFGKX4916},
+                    parent) {
+    setObjectName(QStringLiteral("FormNastavKX4916"));
+}
+
+TFormNastavKX4958::TFormNastavKX4958(QWidget* parent)
+    : TFormNastavKX({QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"), {},
+                     &Dekl::TData::CFGKX4958},
+                    parent) {
+    setObjectName(QStringLiteral("FormNastavKX4958"));
+}

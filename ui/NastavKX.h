@@ -1,0 +1,82 @@
+// The converter dialog shared by the three models: edit, read and write one TORVA record.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include "converters/Prevodnik.h"
+#include "data/Dekl.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// What sets one model's dialog apart.
+struct TModelKX {
+    QString titulek;                    // window caption
+    QStringList rezimyTX;               // transmitter modes; none for the repeater
+    Dekl::TORVA Dekl::TData::*zaznam;   // the model's record in TData
+};
+
+class TFormNastavKX : public QDialog, private Prevodnik::Sink {
+    Q_OBJECT
+
+public:
+    Dekl::TData* Dat = nullptr;  // set by the opener before the dialog is shown
+
+    // The working copy of the model's record.
+    const Dekl::TORVA& Zaznam() const { return zaznam_; }
+    bool Probiha() const { return busy_; }  // a read or write is running
+
+public slots:
+    void Button1Click();  // "Write"
+    void Button2Click();  // "Read"
+    void Button3Click();  // "OK"
+    void Button4Click();  // "Cancel"
+    void BaudChange();    // the baud list changed
+
+protected:
+    TFormNastavKX(const TModelKX& model, QWidget* parent);
+
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void ZapisOkno();    // working record to controls
+    bool PrectiOkno();   // controls to working record; false with the message shown
+    bool Spojeno() const { return Dat && Dat->Init && Dat->HNDL; }
+    void ZacniBeh();
+    void SkonciBeh();
+
+    // What a running read or write reports.
+    void Status(const QString& text) override;
+    void Progress(int percent) override;
+    void Pause() override;
+
+    const TModelKX model_;
+    const bool rezimy_;  // the dialog shows the transmitter and receiver modes
+    Dekl::TORVA zaznam_;
+
+    QComboBox* tx_ = nullptr;
+    QComboBox* rx_ = nullptr;
+    QComboBox* baud_;
+    QComboBox* parita_;
+    QComboBox* delka_;
+    QComboBox* stopBity_;
+    QLabel* labelVolitelna_;
+    QLineEdit* Edit1;  // custom baud rate
+    QLineEdit* Edit2;  // hold time [ms]
+    QLineEdit* Edit3;  // note
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QLabel* panel_;  // the status bar's one panel
+    QProgressBar* prubeh_;
+
+    bool busy_ = false;       // a read or write runs; further clicks start nothing
+    int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
+};

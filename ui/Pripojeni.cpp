@@ -1,0 +1,426 @@
+// The connection dialog TFormPripojeni: the link settings, the connect procedure and its outcome.
+#include "ui/Pripojeni.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "link/Spojeni.h"
+#include "link/Txxx730.h"
+#include "platform/PortMap.h"
+#include "ui/Ovladace.h"
+
+using Ovladace::NovySeznam;
+using Ovladace::StrToIntDef;
+using Ovladace::Vyber;
+using Ovladace::Zobraz;
+
+namespace {
+
+// The rate lists start at these rate codes: their item i stands for code i + offset.
+constexpr int kOffsetKX7730 = 1;
+constexpr int kOffsetPCI7734U = 3;
+
+QStringList Rychlosti(int from, int to) {
+    static const char* const kNazvy[] = {"600 Bd",    "1200 Bd",   "2400 Bd",   "4800 Bd",
+                                         "9600 Bd",   "19200 Bd",  "38400 Bd",  "57600 Bd",
+                                         "115200 Bd", "230400 Bd", "460800 Bd", "691200 Bd",
+                                         "921600 Bd", "1382400 Bd"};
+    QStringList items;
+    for (int code = from; code <= to; ++code) items << QString::fromLatin1(kNazvy[code]);
+    return items;
+}
+
+QLineEdit* NoveEdit(const QString& objectName, QWidget* parent, int chars = 0) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    if (chars > 0)
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) +
+                            16);
+    return edit;
+}
+
+// One labelled row of a panel's grid; returns the label.
+QLabel* Radek(QGridLayout* grid, const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, grid->parentWidget());
+    label->setBuddy(field);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1, Qt::AlignLeft);
+    return label;
+}
+
+QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** grid) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(objectName);
+    *grid = new QGridLayout(panel);
+    (*grid)->setContentsMargins(0, 0, 0, 0);
+    (*grid)->setColumnStretch(2, 1);
+    return panel;
+}
+
+// The rate code that a panel's list selects: its position plus the list's offset.
+std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
+    return static_cast<std::uint8_t>(list->currentIndex() + offset);
+}
+
+}  // namespace
+
+TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormPripojeni"));
+    setWindowTitle(QStringLiteral(" Device connect"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    // The values that travel between the record and the procedure without being shown.
+    auto* skryte = new QGridLayout;
+    ComboBox2 = NovySeznam(QStringLiteral("ComboBox2"), {QStringLiteral("Standardní COMx")}, 0,
+                           this);
+    Edit1 = NoveEdit(QStringLiteral("Edit1"), this);
+    Edit3 = NoveEdit(QStringLiteral("Edit3"), this);
+    Edit12 = NoveEdit(QStringLiteral("Edit12"), this);
+    {
+        const std::pair<const char*, QWidget*> rows[] = {
+            {"Komunikační rozhraní", ComboBox2},
+            {"Adresa připojeného modulu", Edit1},
+            {"Timeout modulu", Edit3},
+            {"Opakování při chybě", Edit12},
+        };
+        int row = 0;
+        for (const auto& [caption, field] : rows) {
+            auto* label = new QLabel(QString::fromUtf8(caption), this);
+            label->hide();
+            field->hide();
+            skryte->addWidget(label, row, 0);
+            skryte->addWidget(field, row, 1);
+            ++row;
+        }
+    }
+    ComboBox2->setEnabled(false);
+
+    QGridLayout* g = nullptr;
+
+    // COM
+    panely_[Txxx730::COM] = NovyPanel(QStringLiteral("Panel_COMx"), this, &g);
+    Edit2 = NoveEdit(QStringLiteral("Edit2"), this, 5);
+    Radek(g, QStringLiteral("COM port"), Edit2);
+    LabelZarizeni = Ovladace::NovyStavovyText(QStringLiteral("LabelZarizeni"), this);
+    LabelZarizeni->setForegroundRole(QPalette::PlaceholderText);
+    g->addWidget(LabelZarizeni, 0, 2);
+    ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(0, 9), 4, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox1)->hide();
+    ComboBox1->hide();
+    ComboBox1->setEnabled(false);
+
+    // MCOM
+    panely_[Txxx730::MCOM] = NovyPanel(QStringLiteral("Panel_MCOMx"), this, &g);
+    Edit4 = NoveEdit(QStringLiteral("Edit4"), this, 5);
+    Radek(g, QStringLiteral("Číslo portu COMx"), Edit4);
+    ComboBox3 = NovySeznam(QStringLiteral("ComboBox3"),
+                           {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")},
+                           0, this);
+    Radek(g, QStringLiteral("Parita"), ComboBox3);
+    QStringList mcomRychlosti = Rychlosti(0, 9);
+    mcomRychlosti[1] = QStringLiteral("1200 Bs");  // as the list has always read
+    ComboBox4 = NovySeznam(QStringLiteral("ComboBox4"), mcomRychlosti, 4, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox4);
+
+    // USB7730
+    panely_[Txxx730::USB7730] = NovyPanel(QStringLiteral("Panel_USB7730"), this, &g);
+    ComboBox5 = NovySeznam(QStringLiteral("ComboBox5"),
+                           {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")},
+                           -1, this);
+    Radek(g, QStringLiteral("Detekce modulu"), ComboBox5);
+    Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
+    Radek(g, QStringLiteral("Výrobní číslo"), Edit6);
+    Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
+    Radek(g, QStringLiteral("USB timeout [ms]"), Edit7);
+    ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(0, 8), -1, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox6);
+
+    // KX7730
+    panely_[Txxx730::KX7730] = NovyPanel(QStringLiteral("Panel_KX7730"), this, &g);
+    Edit9 = NoveEdit(QStringLiteral("Edit9"), this, 15);
+    Radek(g, QStringLiteral("IP adresa"), Edit9);
+    Edit10 = NoveEdit(QStringLiteral("Edit10"), this, 6);
+    Radek(g, QStringLiteral("UDP port"), Edit10);
+    Edit11 = NoveEdit(QStringLiteral("Edit11"), this, 6);
+    Radek(g, QStringLiteral("LAN timeout [ms]"), Edit11);
+    ComboBox7 = NovySeznam(QStringLiteral("ComboBox7"), Rychlosti(1, 8), 4 - kOffsetKX7730, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox7);
+
+    // PCI7730 and PCI7734U share the detection list and the bus / slot row.
+    const QStringList detekceKarty = {QStringLiteral("první nalezená"),
+                                      QStringLiteral("podle BUS a SLOT")};
+    auto busSlot = [this](QGridLayout* grid, QLineEdit* bus, QLineEdit* slot) {
+        auto* row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(bus);
+        h->addWidget(new QLabel(QStringLiteral(" / "), row));
+        h->addWidget(slot);
+        Radek(grid, QStringLiteral("BUS / SLOT"), row);
+    };
+
+    panely_[Txxx730::PCI7730] = NovyPanel(QStringLiteral("Panel_PCI7730"), this, &g);
+    ComboBox8 = NovySeznam(QStringLiteral("ComboBox8"), detekceKarty, -1, this);
+    Radek(g, QStringLiteral("Detekce karty"), ComboBox8);
+    Edit13 = NoveEdit(QStringLiteral("Edit13"), this, 4);
+    Edit14 = NoveEdit(QStringLiteral("Edit14"), this, 4);
+    busSlot(g, Edit13, Edit14);
+    ComboBox9 = NovySeznam(QStringLiteral("ComboBox9"), Rychlosti(0, 8), -1, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox9);
+
+    panely_[Txxx730::PCI7734U] = NovyPanel(QStringLiteral("Panel_PCI7734U"), this, &g);
+    ComboBox10 = NovySeznam(QStringLiteral("ComboBox10"), detekceKarty, -1, this);
+    Radek(g, QStringLiteral("Detekce karty"), ComboBox10);
+    Edit5 = NoveEdit(QStringLiteral("Edit5"), this, 4);
+    Edit8 = NoveEdit(QStringLiteral("Edit8"), this, 4);
+    busSlot(g, Edit5, Edit8);
+    ComboBox11 = NovySeznam(QStringLiteral("ComboBox11"),
+                            {QStringLiteral("EUART1"), QStringLiteral("EUART2"),
+                             QStringLiteral("EUART3"), QStringLiteral("EUART4")},
+                            -1, this);
+    Radek(g, QStringLiteral("Řadič EUART"), ComboBox11);
+    ComboBox12 = NovySeznam(QStringLiteral("ComboBox12"), Rychlosti(3, 13), -1, this);
+    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox12);
+
+    for (QWidget* panel : panely_) panel->hide();
+    panely_[Txxx730::COM]->show();
+
+    auto* Label4 = new QLabel(QStringLiteral("Connection status"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Panel1 = Ovladace::NovyBilyPanel(QStringLiteral("Panel1"), this);
+    Panel1->setMinimumHeight(Panel1->fontMetrics().height() + 14);
+
+    Button1 = new QPushButton(QStringLiteral("Connect"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("OK"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+
+    auto* tlacitka = new QHBoxLayout;
+    tlacitka->addStretch(1);
+    tlacitka->addWidget(Button1);
+    tlacitka->addWidget(Button2);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(skryte);
+    for (QWidget* panel : panely_) v->addWidget(panel);
+    v->addSpacing(8);
+    v->addWidget(Label4);
+    v->addWidget(Panel1);
+    v->addSpacing(8);
+    v->addLayout(tlacitka);
+    setMinimumWidth(460);
+
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TFormPripojeni::ComboBox2Change);
+    connect(Edit2, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
+    connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+    UkazZarizeni();
+}
+
+void TFormPripojeni::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormPripojeni::FormShow() {
+    if (!Dat) return;
+    Vyber(ComboBox2, Dat->Rozhrani);
+    VypisOkna();
+    Panel1->setText(Dat->SPripojeni);
+}
+
+void TFormPripojeni::ComboBox2Change() { VypisOkna(); }
+
+void TFormPripojeni::UkazZarizeni() {
+    const int port = StrToIntDef(Edit2->text(), 1);
+    LabelZarizeni->setText(platform::ComDeviceDescription(static_cast<unsigned>(port)));
+}
+
+void TFormPripojeni::VypisOkna() {
+    if (!Dat) return;
+    const int typ = ComboBox2->currentIndex();
+    Edit1->setText(QString::number(Dat->Adresa));
+    Edit3->setText(QString::number(Dat->Timeout));
+    Edit12->setText(QString::number(Dat->Opakovani));
+    for (QWidget* panel : panely_) panel->hide();
+
+    auto kod = [this] { return static_cast<int>(Txxx730::BaudRateToCode(Dat->Rychlost)); };
+    switch (typ) {
+        case Txxx730::MCOM:
+            Edit4->setText(QString::number(Dat->MCOM_Port));
+            Vyber(ComboBox3, Dat->MCOM_Parita);
+            Vyber(ComboBox4, kod());
+            break;
+        case Txxx730::USB7730:
+            Vyber(ComboBox5, static_cast<int>(Dat->USB7730_Detekce));
+            Edit6->setText(QString::number(Dat->USB7730_VyrobniCislo));
+            Edit7->setText(QString::number(Dat->USB7730_TimeoutUSB));
+            Vyber(ComboBox6, kod());
+            break;
+        case Txxx730::KX7730:
+            Edit9->setText(Dat->KX7730_AdresaIP);
+            Edit10->setText(QString::number(Dat->KX7730_PortUDP));
+            Edit11->setText(QString::number(Dat->KX7730_TimeoutLAN));
+            if (Dat->Rychlost < 1200) Dat->Rychlost = 1200;  // the module's slowest rate
+            Vyber(ComboBox7, kod() - kOffsetKX7730);
+            break;
+        case Txxx730::PCI7730:
+            Vyber(ComboBox8, static_cast<int>(Dat->PCI7730_Detekce));
+            Edit13->setText(QString::number(Dat->PCI7730_BUS));
+            Edit14->setText(QString::number(Dat->PCI7730_SLOT));
+            Vyber(ComboBox9, kod());
+            break;
+        case Txxx730::PCI7734U:
+            Vyber(ComboBox10, static_cast<int>(Dat->PCI7734U_Detekce));
+            Edit5->setText(QString::number(Dat->PCI7734U_BUS));
+            Edit8->setText(QString::number(Dat->PCI7734U_SLOT));
+            Vyber(ComboBox11, static_cast<int>(Dat->PCI7734U_EUART));
+            if (Dat->Rychlost < 4800) Dat->Rychlost = 4800;  // the card's slowest rate
+            Vyber(ComboBox12, kod() - kOffsetPCI7734U);
+            break;
+        default:  // the standard COM port, also when nothing is selected
+            Edit2->setText(QString::number(Dat->COM_Port));
+            Vyber(ComboBox1, kod());
+            panely_[Txxx730::COM]->show();
+            return;
+    }
+    panely_[typ]->show();
+}
+
+void TFormPripojeni::Button1Click() {
+    if (!Dat || busy_) return;  // a click while connecting starts nothing
+    busy_ = true;
+
+    Spojeni::Odpoj(Dat);
+    Zobraz(Panel1, QStringLiteral("Connecting ..."));
+
+    const int vyber = ComboBox2->currentIndex();
+    const std::uint8_t typ = vyber < 0 ? 255 : static_cast<std::uint8_t>(vyber);
+    const int adresa = StrToIntDef(Edit1->text(), 0);
+    Edit1->setText(QString::number(adresa & 0xFF));
+    const int timeout = StrToIntDef(Edit3->text(), 200);
+    Edit3->setText(QString::number(timeout));
+    const int opakovani = StrToIntDef(Edit12->text(), 2);
+    Edit12->setText(QString::number(opakovani));
+    std::uint32_t parita = 0;
+
+    Dat->Rozhrani = typ;
+    Dat->Par = {};
+    std::uint8_t kod = 0;
+    QString chyba;
+    switch (typ) {
+        case Txxx730::COM: {
+            const int port = StrToIntDef(Edit2->text(), 1);
+            Edit2->setText(QString::number(port));
+            Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), 0);
+            kod = KodRychlosti(ComboBox1, 0);
+            break;
+        }
+        case Txxx730::MCOM: {
+            const int port = StrToIntDef(Edit4->text(), 1);
+            Edit4->setText(QString::number(port));
+            parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
+            Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), parita);
+            kod = KodRychlosti(ComboBox4, 0);
+            break;
+        }
+        case Txxx730::USB7730:
+            Dat->USB7730_Detekce = static_cast<Dekl::Cardinal>(ComboBox5->currentIndex());
+            Dat->USB7730_VyrobniCislo = static_cast<Dekl::Cardinal>(StrToIntDef(Edit6->text(), 0));
+            Dat->USB7730_TimeoutUSB = static_cast<Dekl::Cardinal>(StrToIntDef(Edit7->text(), 2000));
+            Dat->Par[0] = Dat->USB7730_Detekce;
+            Dat->Par[1] = Dat->USB7730_VyrobniCislo;
+            Dat->Par[2] = Dat->USB7730_TimeoutUSB;
+            kod = KodRychlosti(ComboBox6, 0);
+            break;
+        case Txxx730::KX7730:
+            chyba = NactiKX7730();
+            kod = KodRychlosti(ComboBox7, kOffsetKX7730);
+            break;
+        case Txxx730::PCI7730:
+            Dat->PCI7730_Detekce = static_cast<Dekl::Cardinal>(ComboBox8->currentIndex());
+            Dat->PCI7730_BUS = static_cast<Dekl::Cardinal>(StrToIntDef(Edit13->text(), 0));
+            Dat->PCI7730_SLOT = static_cast<Dekl::Cardinal>(StrToIntDef(Edit14->text(), 0));
+            Dat->Par[0] = Dat->PCI7730_Detekce;
+            Dat->Par[1] = Dat->PCI7730_BUS;
+            Dat->Par[2] = Dat->PCI7730_SLOT;
+            kod = KodRychlosti(ComboBox9, 0);
+            break;
+        case Txxx730::PCI7734U:
+            Dat->PCI7734U_Detekce = static_cast<Dekl::Cardinal>(ComboBox10->currentIndex());
+            Dat->PCI7734U_BUS = static_cast<Dekl::Cardinal>(StrToIntDef(Edit5->text(), 0));
+            Dat->PCI7734U_SLOT = static_cast<Dekl::Cardinal>(StrToIntDef(Edit8->text(), 0));
+            Dat->PCI7734U_EUART = static_cast<Dekl::Cardinal>(ComboBox11->currentIndex());
+            Dat->Par[0] = Dat->PCI7734U_Detekce;
+            Dat->Par[1] = Dat->PCI7734U_BUS;
+            Dat->Par[2] = Dat->PCI7734U_SLOT;
+            Dat->Par[3] = Dat->PCI7734U_EUART;
+            kod = KodRychlosti(ComboBox12, kOffsetPCI7734U);
+            break;
+        default:
+            chyba = QStringLiteral("Unknown interface");
+            break;
+    }
+
+    if (chyba.isEmpty()) {
+        const Spojeni::TVysledek v =
+            Spojeni::Pripoj(Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
+                            static_cast<std::uint32_t>(timeout),
+                            static_cast<std::uint32_t>(opakovani), parita);
+        Zobraz(Panel1, v.text);
+    } else {
+        Zobraz(Panel1, chyba);
+    }
+
+    busy_ = false;
+    if (odlozenyKonec_ >= 0) {
+        const int r = odlozenyKonec_;
+        odlozenyKonec_ = -1;
+        QDialog::done(r);
+    }
+}
+
+QString TFormPripojeni::NactiKX7730() {
+    // An unsigned 16-bit value typed as a decimal integer; negative numbers fail too.
+    auto slovo16 = [](const QString& text, std::uint32_t* value) {
+        bool ok = false;
+        const auto v = static_cast<std::uint32_t>(text.toInt(&ok, 10));
+        if (!ok || v > 65535) return false;
+        *value = v;
+        return true;
+    };
+    if (Edit9->text().isEmpty()) return QStringLiteral("Neplatná IP adresa");
+    Dat->KX7730_AdresaIP = Edit9->text();
+    std::uint32_t port = 0;
+    if (!slovo16(Edit10->text(), &port)) return QStringLiteral("Neplatný UDP port");
+    Dat->KX7730_PortUDP = port;
+    std::uint32_t lanTimeout = 0;
+    if (!slovo16(Edit11->text(), &lanTimeout)) return QStringLiteral("Neplatný UDP timeout");
+    Dat->KX7730_TimeoutLAN = std::max<std::uint32_t>(lanTimeout, 1000);
+    // The address travels as text beside the parameter words.
+    Dat->Par.Text = Dat->KX7730_AdresaIP;
+    Dat->Par[1] = Dat->KX7730_PortUDP;
+    Dat->Par[2] = Dat->KX7730_TimeoutLAN;
+    return {};
+}
+
+void TFormPripojeni::Button2Click() { accept(); }
+
+void TFormPripojeni::done(int result) {
+    if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
+        odlozenyKonec_ = result;
+        return;
+    }
+    QDialog::done(result);
+}

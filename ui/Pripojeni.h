@@ -1,0 +1,75 @@
+// The connection dialog TFormPripojeni: the link settings, the connect procedure and its outcome.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "data/Dekl.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TFormPripojeni : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFormPripojeni(QWidget* parent = nullptr);
+
+    Dekl::TData* Dat = nullptr;  // set by the opener before the dialog is shown
+
+public slots:
+    void VypisOkna();      // record to controls
+    void ComboBox2Change();
+    void Button1Click();   // "Connect"
+    void Button2Click();   // "OK"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void UkazZarizeni();    // the device that the typed COM port reaches
+    QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
+
+    // Interfaces by type: COM, MCOM, USB7730, KX7730, PCI7730, PCI7734U.
+    std::array<QWidget*, 6> panely_{};
+
+    QComboBox* ComboBox2;  // interface type (one item, hidden)
+    QLineEdit* Edit1;      // converter address (hidden)
+    QLineEdit* Edit3;      // reply timeout (hidden)
+    QLineEdit* Edit12;     // repetitions (hidden)
+
+    QLineEdit* Edit2;       // COM: port
+    QComboBox* ComboBox1;   // COM: rate (hidden)
+    QLabel* LabelZarizeni;  // COM: the device of the port
+    QLineEdit* Edit4;       // MCOM: port
+    QComboBox* ComboBox3;   // MCOM: parity
+    QComboBox* ComboBox4;   // MCOM: rate
+    QComboBox* ComboBox5;   // USB7730: detection
+    QLineEdit* Edit6;       // USB7730: serial number
+    QLineEdit* Edit7;       // USB7730: USB timeout
+    QComboBox* ComboBox6;   // USB7730: rate
+    QLineEdit* Edit9;       // KX7730: IP address
+    QLineEdit* Edit10;      // KX7730: UDP port
+    QLineEdit* Edit11;      // KX7730: LAN timeout
+    QComboBox* ComboBox7;   // KX7730: rate from 1200 Bd
+    QComboBox* ComboBox8;   // PCI7730: detection
+    QLineEdit* Edit13;      // PCI7730: bus
+    QLineEdit* Edit14;      // PCI7730: slot
+    QComboBox* ComboBox9;   // PCI7730: rate
+    QComboBox* ComboBox10;  // PCI7734U: detection
+    QLineEdit* Edit5;       // PCI7734U: bus
+    QLineEdit* Edit8;       // PCI7734U: slot
+    QComboBox* ComboBox11;  // PCI7734U: EUART
+    QComboBox* ComboBox12;  // PCI7734U: rate from 4800 Bd
+
+    QLabel* Panel1;  // connection status
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    bool busy_ = false;         // the connect procedure runs
+    int odlozenyKonec_ = -1;    // a close asked for while busy, done when the procedure ends
+};

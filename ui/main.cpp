@@ -1,0 +1,14 @@
+// orva: the desktop configuration utility for KX serial-line converters.
+#include <QApplication>
+
+#include "ui/Hlavni.h"
+#include "ui/Ovladace.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ORVA"));
+    Ovladace::NastavPismo();
+    TForm1 form;
+    form.show();
+    return app.exec();
+}
