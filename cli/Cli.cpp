@@ -1,0 +1,369 @@
+// The command line over the core: option parsing, the connect procedure and the shared sequences.
+#include "cli/Cli.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "converters/KonfiguraceJson.h"
+#include "converters/Prevodnik.h"
+#include "link/Spojeni.h"
+#include "link/Txxx730.h"
+#include "platform/PortMap.h"
+#include "platform/SerialPort.h"
+
+namespace Cli {
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  orva-cli [OPTIONS] identify\n"
+    "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
+    "  orva-cli [OPTIONS] read MODEL [--json]\n"
+    "  orva-cli [OPTIONS] write MODEL FILE        (FILE \"-\" reads standard input)\n"
+    "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
+    "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
+    "         --port N | --device PATH                              (COM port number, or a "
+    "device path)\n"
+    "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
+    "         --parity even|odd|none                                (mcom only; default even)\n";
+
+const char kHelp[] =
+    "\n"
+    "Commands:\n"
+    "  identify        connect and print the device's identification, e.g. ABCDEFGH v.1.00\n"
+    "  request         connect, then send function code FC with request bytes 2 to 7\n"
+    "                  (decimal or 0x-hex, default 0) N times; prints the status byte and the\n"
+    "                  four data bytes, or with N > 1 a summary of the round-trip times\n"
+    "  read            connect and read the converter's configuration; --json prints one JSON\n"
+    "                  object (the format that write takes)\n"
+    "  write           connect and write the configuration of FILE, each register verified\n"
+    "\n"
+    "Options:\n"
+    "  --interface I   link interface; only com and mcom are available in this build\n"
+    "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
+    "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
+    "                  /dev/ttyS<N-1>\n"
+    "  --device PATH   the serial device itself, e.g. /dev/ttyUSB0 or /dev/serial/by-id/...\n"
+    "  --address A     converter address 0..255 (identification and reads; writes use 0)\n"
+    "  --baud RATE     line rate: 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200\n"
+    "  --timeout MS    reply time-out 1..10000 ms\n"
+    "  --repetitions R repetitions of a failed transaction 0..15\n"
+    "  --parity P      parity of the Modbus COM link: even, odd or none\n"
+    "  --count N       (request) number of requests\n"
+    "  --json          (read) print JSON\n"
+    "\n"
+    "Examples:\n"
+    "  orva-cli --device /dev/ttyUSB0 identify\n"
+    "  orva-cli --port 3 --baud 19200 request 102 0 0 59 59 --count 1000\n"
+    "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
+    "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
+    "\n"
+    "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
+
+struct Options {
+    std::uint8_t typ = Txxx730::COM;
+    QString interfaceName = QStringLiteral("com");
+    std::uint32_t port = 0;  // 0: not given
+    QString device;
+    std::uint32_t address = 0, baud = 9600, timeout = 200, repetitions = 2, parity = 0;
+    std::uint32_t count = 1;
+    bool json = false;
+    QStringList positional;
+};
+
+struct UsageError {
+    QString message;
+};
+
+std::uint32_t Number(const QString& option, const QString& text, std::uint32_t min,
+                     std::uint32_t max) {
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok, 0);
+    if (!ok || v < min || v > max)
+        throw UsageError{QStringLiteral("%1 wants a number from %2 to %3, not \"%4\"")
+                             .arg(option)
+                             .arg(min)
+                             .arg(max)
+                             .arg(text)};
+    return static_cast<std::uint32_t>(v);
+}
+
+Options Parse(const QStringList& args) {
+    Options o;
+    static const QStringList kInterfaces{"com",     "mcom",    "usb7730",
+                                         "kx7730",  "pci7730", "pci7734u"};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" wants a value")};
+            return args[++i];
+        };
+        if (a == "--interface") {
+            o.interfaceName = value();
+            const auto idx = kInterfaces.indexOf(o.interfaceName);
+            if (idx < 0) throw UsageError{"unknown interface \"" + o.interfaceName + "\""};
+            o.typ = static_cast<std::uint8_t>(idx);
+        } else if (a == "--port") {
+            o.port = Number(a, value(), 1, 255);
+        } else if (a == "--device") {
+            o.device = value();
+        } else if (a == "--address") {
+            o.address = Number(a, value(), 0, 255);
+        } else if (a == "--baud") {
+            o.baud = Number(a, value(), 1, 0xFFFFFFFF);
+        } else if (a == "--timeout") {
+            o.timeout = Number(a, value(), 1, 10000);
+        } else if (a == "--repetitions") {
+            o.repetitions = Number(a, value(), 0, 15);
+        } else if (a == "--parity") {
+            static const QStringList kParities{"even", "odd", "none"};
+            const QString p = value();
+            if (!kParities.contains(p)) throw UsageError{"unknown parity \"" + p + "\""};
+            o.parity = static_cast<std::uint32_t>(kParities.indexOf(p));
+        } else if (a == "--count") {
+            o.count = Number(a, value(), 1, 100000000);
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a.startsWith("--") && a != "-") {
+            throw UsageError{"unknown option " + a};
+        } else {
+            o.positional << a;
+        }
+    }
+    if (o.port != 0 && !o.device.isEmpty())
+        throw UsageError{QStringLiteral("give either --port or --device, not both")};
+    if (o.parity != 0 && o.typ != Txxx730::MCOM)
+        throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
+    return o;
+}
+
+void Print(std::FILE* f, const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), f);
+}
+
+// The reason behind the last failure, from the system, when it has one.
+void PrintDetail(std::FILE* err) {
+    std::string& d = platform::LastSystemDetail();
+    if (!d.empty()) Print(err, QStringLiteral("detail: %1\n").arg(QString::fromStdString(d)));
+    d.clear();
+}
+
+// Progress on a terminal; nothing to do between registers but go on at once.
+class TerminalSink : public Prevodnik::Sink {
+public:
+    explicit TerminalSink(std::FILE* err) : err_(err), tty_(isatty(fileno(err)) == 1) {}
+    ~TerminalSink() override {
+        if (shown_) Print(err_, QStringLiteral("\r%1\r").arg(QString(40, ' ')));
+    }
+    void Status(const QString& text) override { last_ = text; }
+    void Progress(int percent) override {
+        if (!tty_) return;
+        shown_ = true;
+        Print(err_, QStringLiteral("\r%1 %").arg(percent, 3));
+        std::fflush(err_);
+    }
+    void Pause() override {}
+    const QString& Last() const { return last_; }
+
+private:
+    std::FILE* err_;
+    bool tty_;
+    bool shown_ = false;
+    QString last_;
+};
+
+// Connects as the connection dialog does; on failure prints why and returns false.
+bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
+    Dekl::SetDefaults(dat);
+    if (o.typ != Txxx730::COM && o.typ != Txxx730::MCOM) {
+        Print(err, QStringLiteral("orva-cli: the %1 interface is not available in this build\n")
+                       .arg(o.interfaceName));
+        return false;
+    }
+    std::uint32_t port = o.port ? o.port : 1;
+    if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
+    Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+    platform::LastSystemDetail().clear();
+    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout,
+                                                 o.repetitions, o.parity);
+    if (v.ok) return true;
+    QString line = v.text;
+    if (line == QStringLiteral("COM port failure") && v.code != 0)
+        line += QStringLiteral(": %1 (%2)")
+                    .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(o.typ, v.code)))
+                    .arg(v.code);
+    Print(err, line + "\n");
+    PrintDetail(err);
+    return false;
+}
+
+void Disconnect(Dekl::TData* dat) { Spojeni::Odpoj(dat); }
+
+Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
+    if (model == "KX-3916") return &dat->CFGKX3916;
+    if (model == "KX-4916") return &dat->CFGKX4916;
+    if (model == "KX-4958") return &dat->CFGKX4958;
+    throw UsageError{"unknown model \"" + model + "\" (KX-3916, KX-4916 or KX-4958)"};
+}
+
+QString Latin1(const QString& s) {
+    // Device texts are bytes; code-0 characters are shown as nothing.
+    QString out = s;
+    out.remove(QChar(0));
+    return out;
+}
+
+int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
+    std::uint8_t bytes[7] = {};
+    if (o.positional.size() < 2 || o.positional.size() > 8)
+        throw UsageError{QStringLiteral("request wants FC and up to six bytes")};
+    for (int i = 1; i < o.positional.size(); ++i)
+        bytes[i - 1] = static_cast<std::uint8_t>(Number("a request byte", o.positional[i], 0, 255));
+    const auto fc = bytes[0];
+    if (Uxxx730_dekl::RequestBodyLength(fc) != 8)
+        throw UsageError{QStringLiteral("function codes 205 and 207 carry long requests")};
+    if (!Connect(o, dat, err)) return 1;
+
+    std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+    std::uint32_t failed = 0;
+    double minMs = 0, maxMs = 0, sumMs = 0;
+    std::int32_t lastCode = 0;
+    std::uint8_t r[5] = {};
+    for (std::uint32_t n = 0; n < o.count; ++n) {
+        std::copy(bytes + 2, bytes + 7, r);
+        std::int32_t result = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, static_cast<std::uint8_t>(dat->Adresa),
+                             fc, bytes[1], r[0], r[1], r[2], r[3], r[4], result, reply);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        sumMs += ms;
+        minMs = n == 0 ? ms : std::min(minMs, ms);
+        maxMs = std::max(maxMs, ms);
+        if (result != 0) {
+            ++failed;
+            lastCode = result;
+        }
+    }
+    Disconnect(dat);
+    if (o.count == 1) {
+        if (lastCode != 0) {
+            Print(err, QString::fromLatin1(Txxx730::LinkErrorMessage(
+                           o.typ, static_cast<std::uint32_t>(lastCode))) +
+                           "\n");
+            PrintDetail(err);
+            return 1;
+        }
+        Print(out, QString::asprintf("status 0x%02X data 0x%02X 0x%02X 0x%02X 0x%02X\n", r[0],
+                                     r[1], r[2], r[3], r[4]));
+        return 0;
+    }
+    if (failed)
+        Print(err, QStringLiteral("last failure: %1\n")
+                       .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(
+                           o.typ, static_cast<std::uint32_t>(lastCode)))));
+    Print(out, QString::asprintf("%u transactions, %u failed, min %.3f ms, avg %.3f ms, max %.3f ms\n",
+                                 o.count, failed, minMs, sumMs / o.count, maxMs));
+    return failed ? 1 : 0;
+}
+
+int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
+    if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
+    Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
+    if (!Connect(o, dat, err)) return 1;
+    Dekl::TORVA r = *record;
+    Prevodnik::Vysledek v;
+    QString last;
+    {
+        TerminalSink sink(err);
+        v = Prevodnik::PrectiData(dat, &r, sink);
+        last = sink.Last();
+    }
+    Disconnect(dat);
+    if (v != Prevodnik::Vysledek::Uspech) {
+        Print(err, last + "\n");
+        PrintDetail(err);
+        return 1;
+    }
+    Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r)) + "\n"
+                      : KonfiguraceJson::Listing(r));
+    return 0;
+}
+
+int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
+    if (o.positional.size() != 3) throw UsageError{QStringLiteral("write wants MODEL and FILE")};
+    Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
+    QByteArray json;
+    const QString file = o.positional[2];
+    if (file == "-") {
+        QFile f;
+        if (!f.open(in, QIODevice::ReadOnly)) throw UsageError{"cannot read standard input"};
+        json = f.readAll();
+    } else {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw UsageError{"cannot read " + file + ": " + f.errorString()};
+        json = f.readAll();
+    }
+    Dekl::TORVA r = *record;
+    const QString problem = KonfiguraceJson::FromJson(json, &r);
+    if (!problem.isEmpty()) throw UsageError{file + ": " + problem.trimmed()};
+    if (!Connect(o, dat, err)) return 1;
+    Prevodnik::Vysledek v;
+    QString last;
+    {
+        TerminalSink sink(err);
+        v = Prevodnik::ZapisData(dat, r, sink);
+        last = sink.Last();
+    }
+    Disconnect(dat);
+    if (v != Prevodnik::Vysledek::Uspech) {
+        Print(err, last + "\n");
+        PrintDetail(err);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+    if (args.contains("--help") || args.contains("-h")) {
+        Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp));
+        return 0;
+    }
+    Dekl::TData dat;
+    try {
+        const Options o = Parse(args);
+        if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
+        const QString& cmd = o.positional[0];
+        if (cmd != "request" && o.count != 1)
+            throw UsageError{QStringLiteral("--count is for request only")};
+        if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
+        if (cmd == "identify") {
+            if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
+            if (!Connect(o, &dat, err)) return 1;
+            Print(out, Latin1(dat.TypVerze) + "\n");
+            Disconnect(&dat);
+            return 0;
+        }
+        if (cmd == "request") return Request(o, &dat, out, err);
+        if (cmd == "read") return Read(o, &dat, out, err);
+        if (cmd == "write") return Write(o, &dat, err, in);
+        throw UsageError{"unknown command \"" + cmd + "\""};
+    } catch (const UsageError& e) {
+        Disconnect(&dat);
+        Print(err, "orva-cli: " + e.message + "\n" + QString::fromLatin1(kUsage));
+        return 2;
+    }
+}
+
+}  // namespace Cli

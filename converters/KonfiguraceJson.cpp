@@ -1,0 +1,151 @@
+// Converter configuration to and from JSON, with the dialogs' checks, and a listing in words.
+#include "converters/KonfiguraceJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "converters/Prevodnik.h"
+
+namespace KonfiguraceJson {
+
+const QStringList& TxModes() {
+    static const QStringList l{"ORVA", "ON", "DTR", "RTS"};
+    return l;
+}
+const QStringList& RxModes() {
+    static const QStringList l{"RS-485", "RS-422"};
+    return l;
+}
+const QStringList& BaudItems() {
+    static const QStringList l{"600",   "1200",  "2400",  "4800",   "9600",
+                               "19200", "38400", "57600", "115200", "custom"};
+    return l;
+}
+const QStringList& ParityItems() {
+    static const QStringList l{"no", "yes"};
+    return l;
+}
+const QStringList& DataBitItems() {
+    static const QStringList l{"5", "6", "7", "8"};
+    return l;
+}
+const QStringList& StopBitItems() {
+    static const QStringList l{"1", "2"};
+    return l;
+}
+
+namespace {
+
+const char* const kKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
+                             "StopBity", "Volitelna", "Presah", "Poznamka"};
+
+QByteArray JsonString(const QString& s) {
+    const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+// A whole number from a JSON value, or false.
+bool WholeNumber(const QJsonValue& v, double* out) {
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d) return false;
+    *out = d;
+    return true;
+}
+
+}  // namespace
+
+QByteArray ToJson(const Dekl::TORVA& r) {
+    const qint64 values[] = {r.TX_Mode, r.RX_Mode, r.Baud,      r.Parita, r.Delka,
+                             r.StopBity, r.Volitelna, r.Presah};
+    QByteArray out = "{";
+    for (int i = 0; i < 8; ++i)
+        out += QByteArray("\"") + kKeys[i] + "\": " + QByteArray::number(values[i]) + ", ";
+    out += QByteArray("\"Poznamka\": ") + JsonString(r.Poznamka) + "}";
+    return out;
+}
+
+QString FromJson(const QByteArray& json, Dekl::TORVA* r) {
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (doc.isNull())
+        return QStringLiteral("not valid JSON (%1 at offset %2)")
+            .arg(err.errorString())
+            .arg(err.offset);
+    if (!doc.isObject()) return QStringLiteral("the configuration must be one JSON object");
+    const QJsonObject o = doc.object();
+    for (const QString& key : o.keys()) {
+        if (std::find(std::begin(kKeys), std::end(kKeys), key.toStdString()) == std::end(kKeys))
+            return QStringLiteral("unknown key \"%1\"").arg(key);
+    }
+    for (const char* key : kKeys)
+        if (!o.contains(QLatin1String(key)))
+            return QStringLiteral("missing key \"%1\"").arg(QLatin1String(key));
+
+    // The lists offer only their items: a position outside them is refused.
+    struct ListField {
+        const char* key;
+        const QStringList& items;
+        int* position;
+    };
+    Prevodnik::TOkno okno;
+    const ListField lists[] = {
+        {"TX_Mode", TxModes(), &okno.TX_Mode},      {"RX_Mode", RxModes(), &okno.RX_Mode},
+        {"Baud", BaudItems(), &okno.Baud},          {"Parita", ParityItems(), &okno.Parita},
+        {"Delka", DataBitItems(), &okno.Delka},     {"StopBity", StopBitItems(), &okno.StopBity},
+    };
+    for (const ListField& f : lists) {
+        double d = 0;
+        if (!WholeNumber(o.value(QLatin1String(f.key)), &d) || d < 0 || d >= f.items.size())
+            return QStringLiteral("\"%1\" must be a whole number from 0 to %2")
+                .arg(QLatin1String(f.key))
+                .arg(f.items.size() - 1);
+        *f.position = static_cast<int>(d);
+    }
+
+    // The custom rate and the hold time get the dialog's messages. The hold time is given in
+    // microseconds, so it is checked as such and not through the dialog's millisecond text.
+    const QString rateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
+    double volitelna = 0;
+    if (!WholeNumber(o.value(QStringLiteral("Volitelna")), &volitelna) || volitelna < 300 ||
+        volitelna > 500000)
+        return rateMessage;
+    okno.Edit1 = QString::number(static_cast<qint64>(volitelna));
+    double presah = 0;
+    if (!WholeNumber(o.value(QStringLiteral("Presah")), &presah))
+        return QStringLiteral(" Incorrect Hold time");
+    if (presah < 0 || presah > 65000)
+        return QStringLiteral(" The Hold time must be in the range 0-65 ms");
+    if (!o.value(QStringLiteral("Poznamka")).isString())
+        return QStringLiteral("\"Poznamka\" must be a string");
+    okno.Edit3 = o.value(QStringLiteral("Poznamka")).toString();
+    okno.Edit2 = QStringLiteral("0");
+
+    Dekl::TORVA out = *r;
+    const QString status = Prevodnik::PrectiOkno(okno, QLocale::c(), true, &out);
+    if (status != QStringLiteral(" ")) return status;
+    out.Presah = static_cast<std::uint32_t>(presah);
+    *r = out;
+    return {};
+}
+
+QString Listing(const Dekl::TORVA& r) {
+    auto item = [](const QStringList& items, int code) {
+        return code < items.size() ? items[code] : QStringLiteral("code %1").arg(code);
+    };
+    QString baud = r.Baud == 9 ? QStringLiteral("custom (%1 Bd)").arg(r.Volitelna)
+                               : item(BaudItems(), r.Baud) + (r.Baud < 9 ? " Bd" : "");
+    QString note = r.Poznamka;
+    note.replace(QChar(0), QStringLiteral("\\0"));
+    return QStringLiteral(
+               "TX mode: %1\nRX mode: %2\nBaud rate: %3\nData bits: %4\nParity bit: %5\n"
+               "Stop bits: %6\nCustom baud rate: %7 Bd\nHold time: %8 ms\nNote: \"%9\"\n")
+        .arg(item(TxModes(), r.TX_Mode), item(RxModes(), r.RX_Mode), baud,
+             item(DataBitItems(), r.Delka), item(ParityItems(), r.Parita),
+             item(StopBitItems(), r.StopBity), QString::number(r.Volitelna),
+             Prevodnik::FormatPresah(r.Presah, QLocale::c()), note);
+}
+
+}  // namespace KonfiguraceJson
