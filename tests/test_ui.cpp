@@ -1,3 +1,910 @@
-// Tests of the desktop program's windows.
+// Tests of the desktop program's windows, driven as a user would against the simulated converter.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-int main(int argc, char** argv) { ::testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS(); }
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "converters/Prevodnik.h"
+#include "data/Dekl.h"
+#include "link/Spojeni.h"
+#include "platform/PortMap.h"
+#include "sim/ConverterSim.h"
+#include "sim/PtySim.h"
+#include "ui/About.h"
+#include "ui/Hlavni.h"
+#include "ui/NastavKX3916.h"
+#include "ui/NastavKX4916.h"
+#include "ui/NastavKX4958.h"
+#include "ui/Pripojeni.h"
+
+// Readable texts in failure messages.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString kIdent = QStringLiteral("ABCDEFGH v.1.00");  // what the simulator identifies as
+const QString kRateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
+const QString kHoldMessage = QStringLiteral(" Incorrect Hold time");
+const QString kHoldRange = QStringLiteral(" The Hold time must be in the range 0-65 ms");
+const QString kDone = QStringLiteral(" Completed successfully.");
+
+// A control by its object name; a missing one fails the test.
+template <class T>
+T* Ovladac(const QObject* form, const char* name) {
+    T* c = form->findChild<T*>(QString::fromLatin1(name));
+    if (!c) throw std::runtime_error(std::string("no control ") + name);
+    return c;
+}
+QLineEdit* Edit(const QObject* f, const char* name) {
+    return Ovladac<QLineEdit>(f, name);
+}
+QComboBox* Combo(const QObject* f, const char* name) {
+    return Ovladac<QComboBox>(f, name);
+}
+QString Text(const QObject* f, const char* name) {
+    return Ovladac<QLabel>(f, name)->text();
+}
+void Klik(const QObject* f, const char* name) {
+    QTest::mouseClick(Ovladac<QPushButton>(f, name), Qt::LeftButton);
+}
+QStringList Polozky(const QComboBox* c) {
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+    return items;
+}
+
+// Whether a program could take the port now: our serial layer locks it while a link is open.
+bool PortVolny(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool volny = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return volny;
+}
+
+QString Mezery(int n) {
+    return QString(n, QLatin1Char(' '));
+}
+
+// Sets the default locale for the life of the object.
+class Jazyk {
+  public:
+    explicit Jazyk(const QLocale& l) : old_(QLocale()) { QLocale::setDefault(l); }
+    ~Jazyk() { QLocale::setDefault(old_); }
+
+  private:
+    QLocale old_;
+};
+
+class Okna : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        Dekl::SetSettingsPath(dir_.filePath(QStringLiteral("ORVA.ini")));
+        sim_.With([](sim::ConverterSim& c) { c.SetIdentification("ABCDEFGH1.00"); });
+        std::string error;
+        ASSERT_TRUE(sim_.Start(&error)) << error;
+        platform::SetComDevice(1, sim_.SlavePath());
+        Dekl::SetDefaults(&dat_);
+    }
+    void TearDown() override {
+        Spojeni::Odpoj(&dat_);
+        sim_.Stop();
+        platform::ClearComDevices();
+        Dekl::SetSettingsPath(QString());
+    }
+
+    // Connects through the connection dialog with the port typed in; returns the status text.
+    QString Pripoj(const QString& port = QStringLiteral("1")) {
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit2")->setText(port);
+        Klik(&f, "Button1");
+        return Text(&f, "Panel1");
+    }
+
+    std::vector<sim::LogEntry> Log() {
+        return sim_.With([](sim::ConverterSim& c) { return c.Log(); });
+    }
+    int Pocet(std::uint8_t fc) {
+        int n = 0;
+        for (const sim::LogEntry& e : Log()) n += e.fc == fc;
+        return n;
+    }
+    void ZapomenLog() {
+        sim_.With([](sim::ConverterSim& c) { c.ClearLog(); });
+    }
+    void Poruchy(const sim::Faults& f) {
+        sim_.With([&](sim::ConverterSim& c) { c.SetFaults(f); });
+    }
+    void Konfigurace(const Dekl::TORVA& r) {
+        sim_.With([&](sim::ConverterSim& c) { c.SetConfiguration(r); });
+    }
+    Prevodnik::TRegistry Registry() {
+        return sim_.With([](sim::ConverterSim& c) { return c.Registers(); });
+    }
+
+    QTemporaryDir dir_;
+    sim::PtySim sim_;
+    Dekl::TData dat_;
+};
+
+// ---- Connection dialog
+// ---------------------------------------------------------------------------
+
+TEST_F(Okna, ConnectionDialogShowsOnlyTheComPort) {
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+
+    EXPECT_EQ(f.windowTitle(), QStringLiteral(" Device connect"));
+    QComboBox* typ = Combo(&f, "ComboBox2");
+    EXPECT_EQ(Polozky(typ), QStringList{QStringLiteral("Standardní COMx")});
+    EXPECT_EQ(typ->currentIndex(), 0);
+    EXPECT_TRUE(typ->isHidden());
+    EXPECT_FALSE(typ->isEnabled());
+    QComboBox* rychlost = Combo(&f, "ComboBox1");
+    EXPECT_TRUE(rychlost->isHidden());
+    EXPECT_FALSE(rychlost->isEnabled());
+    EXPECT_EQ(rychlost->currentText(), QStringLiteral("9600 Bd"));
+    EXPECT_EQ(Combo(&f, "ComboBox4")->itemText(1), QStringLiteral("1200 Bs"));
+
+    // The hidden edits carry the record's link values.
+    const std::pair<const char*, QString> skryte[] = {
+        {"Edit1", "0"}, {"Edit3", "200"}, {"Edit12", "2"}};
+    for (const auto& [name, text] : skryte) {
+        EXPECT_TRUE(Edit(&f, name)->isHidden()) << name;
+        EXPECT_EQ(Edit(&f, name)->text(), text) << name;
+    }
+    EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(Ovladac<QWidget>(&f, "Panel_COMx")->isVisible());
+    for (const char* panel :
+         {"Panel_MCOMx", "Panel_USB7730", "Panel_KX7730", "Panel_PCI7730", "Panel_PCI7734U"})
+        EXPECT_TRUE(Ovladac<QWidget>(&f, panel)->isHidden()) << panel;
+    EXPECT_EQ(Text(&f, "Panel1"), QStringLiteral("Disconnected"));
+}
+
+TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    QLineEdit* port = Edit(&f, "Edit2");
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("1"));
+    EXPECT_TRUE(Text(&f, "LabelZarizeni").startsWith(QString::fromStdString(sim_.SlavePath())));
+    QTest::keyClicks(port, QStringLiteral("2"));
+    EXPECT_EQ(Text(&f, "LabelZarizeni"), platform::ComDeviceDescription(12));
+    QTest::keyClicks(port, QStringLiteral("00"));
+    EXPECT_EQ(Text(&f, "LabelZarizeni"), platform::ComDeviceDescription(1200));
+}
+
+TEST_F(Okna, ConnectOutcomes) {
+    struct Pripad {
+        const char* nazev;
+        std::function<void(Okna&, TFormPripojeni&)> priprava;
+        QString status;
+        bool spojeno;
+        QString portPotom;   // Edit2 after the attempt
+        QString spripojeni;  // "OK" from the last success on
+    };
+    auto port = [](const char* text) {
+        return [text](Okna&, TFormPripojeni& f) { Edit(&f, "Edit2")->setText(text); };
+    };
+    const QString selhani = QStringLiteral("COM port failure");
+    const QString ok = QStringLiteral("OK"), odpojeno = QStringLiteral("Disconnected");
+    const Pripad pripady[] = {
+        {"identified", port("1"), "Connected to device " + kIdent, true, "1", ok},
+        {"letters reach port 1", port("abc"), "Connected to device " + kIdent, true, "1", ok},
+        {"no interface selected",
+         [](Okna&, TFormPripojeni& f) { Combo(&f, "ComboBox2")->setCurrentIndex(-1); },
+         "Unknown interface", false, "1", odpojeno},
+        {"port beyond 255", port("300"), selhani, false, "300", odpojeno},
+        {"port without a device", port("0"), selhani, false, "0", odpojeno},
+        {"second identification part unanswered",
+         [](Okna& t, TFormPripojeni& f) {
+             Edit(&f, "Edit2")->setText("1");
+             sim::Faults faults;
+             faults.silentAfter = 1;
+             t.Poruchy(faults);
+         },
+         "Timeout - no reply", false, "1", odpojeno},
+        {"a failing attempt closes the link that was open",
+         [](Okna& t, TFormPripojeni& f) {
+             ASSERT_EQ(t.Pripoj(), "Connected to device " + kIdent);
+             Edit(&f, "Edit2")->setText("300");
+         },
+         selhani, false, "300", ok},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        Spojeni::Odpoj(&dat_);
+        Dekl::SetDefaults(&dat_);
+        Poruchy({});
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        p.priprava(*this, f);
+        Klik(&f, "Button1");
+
+        EXPECT_EQ(Text(&f, "Panel1"), p.status);
+        EXPECT_EQ(dat_.Init, p.spojeno);
+        EXPECT_EQ(dat_.HNDL != nullptr, p.spojeno);
+        EXPECT_EQ(dat_.TypVerze, p.spojeno ? kIdent : QString());
+        EXPECT_EQ(dat_.SPripojeni, p.spripojeni);
+        EXPECT_EQ(PortVolny(sim_.SlavePath()), !p.spojeno);
+        EXPECT_EQ(Edit(&f, "Edit2")->text(), p.portPotom);
+    }
+    EXPECT_EQ(dat_.COM_Port, 300 & 0xFF) << "the record keeps the low byte of the typed port";
+}
+
+TEST_F(Okna, ConnectTidiesTheHiddenEdits) {
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit1")->setText("256");
+    Edit(&f, "Edit3")->setText("soon");
+    Edit(&f, "Edit12")->setText("3");
+    Klik(&f, "Button1");
+    EXPECT_EQ(Edit(&f, "Edit1")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("200"));
+    EXPECT_EQ(Edit(&f, "Edit12")->text(), QStringLiteral("3"));
+    EXPECT_EQ(dat_.Adresa, 0);
+    EXPECT_EQ(dat_.Timeout, 200u);
+    EXPECT_EQ(dat_.Opakovani, 3u);
+}
+
+// The other interfaces are reachable only by interface type; the hidden list gets their items here.
+TEST_F(Okna, EachInterfaceShowsItsPanelAndRate) {
+    struct Pripad {
+        int typ;
+        const char* panel;
+        const char* seznam;
+        Dekl::Cardinal rychlost, rychlostPotom;
+        int polozka;
+    };
+    const Pripad pripady[] = {
+        {1, "Panel_MCOMx", "ComboBox4", 600, 600, 0},
+        {2, "Panel_USB7730", "ComboBox6", 115200, 115200, 8},
+        {3, "Panel_KX7730", "ComboBox7", 600, 1200, 0},
+        {4, "Panel_PCI7730", "ComboBox9", 9600, 9600, 4},
+        {5, "Panel_PCI7734U", "ComboBox12", 600, 4800, 0},
+        {5, "Panel_PCI7734U", "ComboBox12", 1382400, 1382400, 10},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.panel);
+        dat_.Rychlost = p.rychlost;
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        QComboBox* typ = Combo(&f, "ComboBox2");
+        typ->addItems({"MCOM", "USB", "LAN", "PCI", "PCI-U"});
+        typ->setCurrentIndex(p.typ);
+        EXPECT_TRUE(Ovladac<QWidget>(&f, p.panel)->isVisible());
+        EXPECT_TRUE(Ovladac<QWidget>(&f, "Panel_COMx")->isHidden());
+        EXPECT_EQ(dat_.Rychlost, p.rychlostPotom);
+        EXPECT_EQ(Combo(&f, p.seznam)->currentIndex(), p.polozka);
+    }
+}
+
+TEST_F(Okna, LanModuleFieldsAreChecked) {
+    struct Pripad {
+        const char *ip, *port, *timeout;
+        QString status;
+    };
+    const Pripad pripady[] = {
+        {"", "5000", "2000", "Neplatná IP adresa"},
+        {"127.0.0.1", "-1", "2000", "Neplatný UDP port"},
+        {"127.0.0.1", "65536", "2000", "Neplatný UDP port"},
+        {"127.0.0.1", "port", "2000", "Neplatný UDP port"},
+        {"127.0.0.1", "5000", "x", "Neplatný UDP timeout"},
+        {"127.0.0.1", "5000", "65536", "Neplatný UDP timeout"},
+    };
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    QComboBox* typ = Combo(&f, "ComboBox2");
+    typ->addItems({"MCOM", "USB", "LAN"});
+    typ->setCurrentIndex(3);
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.status.toStdString() + " " + p.port + " " + p.timeout);
+        Edit(&f, "Edit9")->setText(p.ip);
+        Edit(&f, "Edit10")->setText(p.port);
+        Edit(&f, "Edit11")->setText(p.timeout);
+        Klik(&f, "Button1");
+        EXPECT_EQ(Text(&f, "Panel1"), p.status);
+        EXPECT_FALSE(dat_.Init);
+    }
+
+    // A short LAN timeout is raised to one second before the link opens.
+    Edit(&f, "Edit9")->setText("127.0.0.1");
+    Edit(&f, "Edit10")->setText("5001");
+    Edit(&f, "Edit11")->setText("500");
+    Klik(&f, "Button1");
+    EXPECT_EQ(dat_.KX7730_AdresaIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dat_.KX7730_PortUDP, 5001u);
+    EXPECT_EQ(dat_.KX7730_TimeoutLAN, 1000u);
+    EXPECT_EQ(dat_.Par.Text, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dat_.Par[1], 5001u);
+    EXPECT_EQ(dat_.Par[2], 1000u);
+}
+
+// ---- Converter dialogs
+// ---------------------------------------------------------------------------
+
+struct Model {
+    const char* nazev;
+    std::function<std::unique_ptr<TFormNastavKX>()> novy;
+    Dekl::TORVA Dekl::TData::*zaznam;
+    QString titulek;
+    QStringList rezimyTX;  // empty: no mode lists
+    const char *baud, *delka, *label;
+};
+
+const Model kModely[] = {
+    {"KX-3916",
+     [] { return std::make_unique<TFormNastavKX3916>(); },
+     &Dekl::TData::CFGKX3916,
+     " KX-3916  -  RS-232 <=> RS-422/RS-485 converter",
+     {"ORVA", "ON", "DTR", "RTS"},
+     "ComboBox3",
+     "ComboBox5",
+     "Label7"},
+    {"KX-4916",
+     [] { return std::make_unique<TFormNastavKX4916>(); },
+     &Dekl::TData::CFGKX4916,
+     " KX-4916  -  RS-422 <=> RS-422/RS-485 converter",
+     {"ORVA", "ON"},
+     "ComboBox3",
+     "ComboBox5",
+     "Label7"},
+    {"KX-4958",
+     [] { return std::make_unique<TFormNastavKX4958>(); },
+     &Dekl::TData::CFGKX4958,
+     " KX-4958  -  RS-485 <=> RS-485 repeater",
+     {},
+     "ComboBox1",
+     "ComboBox3",
+     "Label5"},
+};
+
+TEST_F(Okna, ConverterDialogsDifferOnlyInTheirModel) {
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        EXPECT_EQ(f->windowTitle(), m.titulek);
+        if (m.rezimyTX.isEmpty()) {
+            EXPECT_EQ(f->findChild<QComboBox*>("ComboBox5"), nullptr);
+            EXPECT_EQ(f->findChild<QComboBox*>("ComboBox6"), nullptr);
+        } else {
+            EXPECT_EQ(Polozky(Combo(f.get(), "ComboBox1")), m.rezimyTX);
+            EXPECT_EQ(Polozky(Combo(f.get(), "ComboBox2")), (QStringList{"RS-485", "RS-422"}));
+        }
+        QComboBox* baud = Combo(f.get(), m.baud);
+        EXPECT_EQ(baud->count(), 10);
+        EXPECT_EQ(baud->itemText(9), QStringLiteral("custom"));
+        EXPECT_EQ(Polozky(Combo(f.get(), m.delka)), (QStringList{"5", "6", "7", "8"}));
+        EXPECT_EQ(Text(f.get(), "StatusBar1_Panel0"), QStringLiteral(" "));
+
+        // The custom rate can be edited only while "custom" is selected.
+        QLineEdit* volitelna = Edit(f.get(), "Edit1");
+        QLabel* label = Ovladac<QLabel>(f.get(), m.label);
+        EXPECT_EQ(label->text(), QStringLiteral("Custom baud rate"));
+        for (int i : {9, 8, 9, 0}) {
+            baud->setCurrentIndex(i);
+            EXPECT_EQ(volitelna->isEnabled(), i == 9) << i;
+            EXPECT_EQ(label->isEnabled(), i == 9) << i;
+        }
+    }
+}
+
+TEST_F(Okna, OkStoresOnlyItsOwnModelAndCancelNothing) {
+    const Dekl::TORVA vychozi = Dekl::DefaultKX3916();
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        Dekl::SetDefaults(&dat_);
+        {
+            auto f = m.novy();
+            f->Dat = &dat_;
+            f->show();
+            Edit(f.get(), "Edit3")->setText("XYZ");
+            Combo(f.get(), m.baud)->setCurrentIndex(2);
+            Klik(f.get(), "Button4");
+            EXPECT_EQ(f->result(), QDialog::Rejected);
+            EXPECT_FALSE(f->isVisible());
+        }
+        EXPECT_EQ(dat_.CFGKX3916, vychozi);
+        EXPECT_EQ(dat_.CFGKX4916, vychozi);
+        EXPECT_EQ(dat_.CFGKX4958, vychozi);
+
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        Edit(f.get(), "Edit3")->setText("ABC");
+        Combo(f.get(), m.baud)->setCurrentIndex(2);
+        if (!m.rezimyTX.isEmpty()) Combo(f.get(), "ComboBox1")->setCurrentIndex(1);
+        Klik(f.get(), "Button3");
+        EXPECT_EQ(f->result(), QDialog::Accepted);
+        EXPECT_FALSE(f->isVisible());
+
+        Dekl::TORVA ocekavany = vychozi;
+        ocekavany.Poznamka = "ABC" + Mezery(50);
+        ocekavany.Baud = 2;
+        if (!m.rezimyTX.isEmpty()) ocekavany.TX_Mode = 1;
+        for (auto zaznam :
+             {&Dekl::TData::CFGKX3916, &Dekl::TData::CFGKX4916, &Dekl::TData::CFGKX4958})
+            EXPECT_EQ(dat_.*zaznam, zaznam == m.zaznam ? ocekavany : vychozi);
+    }
+}
+
+TEST_F(Okna, InputChecksKeepTheDialogOpen) {
+    struct Pripad {
+        const char *volitelna, *presah;
+        QString status;
+    };
+    // The default list selection is 9600 Bd: the custom rate is checked all the same.
+    const Pripad pripady[] = {
+        {"", "0.2", kRateMessage},       {"299", "0.2", kRateMessage},
+        {"500001", "0.2", kRateMessage}, {"-1", "0.2", kRateMessage},
+        {"12a", "0.2", kRateMessage},    {"300", "", kHoldMessage},
+        {"300", "abc", kHoldMessage},    {"300", "65,002", kHoldRange},
+        {"300", "-1", kHoldRange},       {"500000", "65.1", kHoldRange},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(std::string(p.volitelna) + " / " + p.presah);
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit1")->setText(p.volitelna);
+        Edit(&f, "Edit2")->setText(p.presah);
+        Edit(&f, "Edit3")->setText("changed");
+        Klik(&f, "Button3");
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.status);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Zaznam(), Dekl::DefaultKX3916()) << "a refused input changes nothing";
+        EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+    }
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit1")->setText("300");
+    Edit(&f, "Edit2")->setText("65");
+    Klik(&f, "Button3");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(dat_.CFGKX3916.Volitelna, 300u);
+    EXPECT_EQ(dat_.CFGKX3916.Presah, 65000u);
+}
+
+TEST_F(Okna, HoldTimeTakesCommaOrPointInEveryLocale) {
+    struct Pripad {
+        const char* text;
+        Dekl::Cardinal presah;
+    };
+    const Pripad pripady[] = {{"0.2", 200},      {"0,2", 200},      {"65", 65000},
+                              {"65,001", 65000}, {"32,767", 32766}, {"0,0009", 0}};
+    const std::pair<QLocale, QString> jazyky[] = {
+        {QLocale(QLocale::Czech, QLocale::Czechia), "0,200"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0.200"},
+    };
+    for (const auto& [locale, zobrazeno] : jazyky) {
+        SCOPED_TRACE(locale.name().toStdString());
+        Jazyk jazyk(locale);
+        for (const Pripad& p : pripady) {
+            SCOPED_TRACE(p.text);
+            Dekl::SetDefaults(&dat_);
+            TFormNastavKX3916 f;
+            f.Dat = &dat_;
+            f.show();
+            EXPECT_EQ(Edit(&f, "Edit2")->text(), zobrazeno);
+            Edit(&f, "Edit2")->setText(p.text);
+            Klik(&f, "Button3");
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" "));
+            EXPECT_EQ(dat_.CFGKX3916.Presah, p.presah);
+        }
+    }
+}
+
+TEST_F(Okna, ListsShowNothingForCodesTheyDoNotHave) {
+    dat_.CFGKX3916.Baud = 12;
+    dat_.CFGKX3916.TX_Mode = 3;
+    TFormNastavKX4916 kx4916;  // offers two transmitter modes only
+    dat_.CFGKX4916.TX_Mode = 3;
+    kx4916.Dat = &dat_;
+    kx4916.show();
+    EXPECT_EQ(Combo(&kx4916, "ComboBox1")->currentIndex(), -1);
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    EXPECT_EQ(Combo(&f, "ComboBox3")->currentIndex(), -1);
+    EXPECT_FALSE(Edit(&f, "Edit1")->isEnabled());
+    Klik(&f, "Button3");
+    EXPECT_EQ(dat_.CFGKX3916.Baud, 255);
+    EXPECT_EQ(dat_.CFGKX3916.TX_Mode, 3);
+}
+
+TEST_F(Okna, ReadAndWriteNeedALink) {
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    for (const char* tlacitko : {"Button2", "Button1"}) {
+        Ovladac<QLabel>(&f, "StatusBar1_Panel0")->clear();
+        Klik(&f, tlacitko);
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Disconnected.")) << tlacitko;
+    }
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(Okna, ReadFillsTheControls) {
+    Dekl::TORVA r;
+    r.TX_Mode = 3;
+    r.RX_Mode = 1;
+    r.Baud = 9;
+    r.Parita = 0;
+    r.Delka = 2;
+    r.StopBity = 1;
+    r.Volitelna = 500000;
+    r.Presah = 1500;
+    r.Poznamka = "Line 7 east";
+    Konfigurace(r);
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button2");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    const std::pair<const char*, int> seznamy[] = {{"ComboBox1", 3}, {"ComboBox2", 1},
+                                                   {"ComboBox3", 9}, {"ComboBox4", 0},
+                                                   {"ComboBox5", 2}, {"ComboBox6", 1}};
+    for (const auto& [name, index] : seznamy)
+        EXPECT_EQ(Combo(&f, name)->currentIndex(), index) << name;
+    EXPECT_EQ(Edit(&f, "Edit1")->text(), QStringLiteral("500000"));
+    EXPECT_TRUE(Edit(&f, "Edit1")->isEnabled());
+    EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("1.500"));
+    EXPECT_EQ(Edit(&f, "Edit3")->text(), "Line 7 east" + Mezery(45 - 11));
+    EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
+    EXPECT_TRUE(Ovladac<QWidget>(&f, "ProgressBar1")->isHidden());
+}
+
+TEST_F(Okna, FailedReadShowsWhatArrived) {
+    Dekl::TORVA r;
+    r.Presah = 1500;
+    r.Poznamka = QString(45, QLatin1Char('n'));
+    Konfigurace(r);
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    sim::Faults faults;
+    faults.silentRegister = 30;  // note character 17
+    Poruchy(faults);
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button2");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Timeout - no reply"));
+    EXPECT_EQ(Edit(&f, "Edit3")->text(), QString(17, QLatin1Char('n')));
+    EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("0.200")) << "the hold time comes later";
+}
+
+TEST_F(Okna, WriteReachesTheConverter) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Combo(&f, "ComboBox1")->setCurrentIndex(2);  // DTR
+    Combo(&f, "ComboBox2")->setCurrentIndex(1);  // RS-422
+    Combo(&f, "ComboBox3")->setCurrentIndex(9);  // custom
+    Combo(&f, "ComboBox4")->setCurrentIndex(0);  // no parity bit
+    Combo(&f, "ComboBox5")->setCurrentIndex(3);  // 8 data bits
+    Combo(&f, "ComboBox6")->setCurrentIndex(0);  // 1 stop bit
+    Edit(&f, "Edit1")->setText("500000");
+    Edit(&f, "Edit2")->setText("0,5");
+    Edit(&f, "Edit3")->setText("Hello");
+    Klik(&f, "Button1");
+
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    const Prevodnik::TRegistry regs = Registry();
+    const std::pair<int, int> ocekavane[] = {
+        {59, 6},   {4, 9},     {5, 3},     {6, 0},     {7, 0},    {8, 0x20},
+        {9, 0xA1}, {10, 0x07}, {11, 0xF4}, {12, 0x01}, {0, 19},   {1, 0},
+        {2, 0xF5}, {3, 0x01},  {13, 'H'},  {17, 'o'},  {18, ' '}, {57, ' '}};
+    for (const auto& [reg, value] : ocekavane) EXPECT_EQ(regs[reg], value) << "register " << reg;
+    EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
+}
+
+TEST_F(Okna, RepeaterWritesTheModesItDoesNotShow) {
+    dat_.CFGKX4958.TX_Mode = 2;
+    dat_.CFGKX4958.RX_Mode = 1;
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    TFormNastavKX4958 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button1");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Registry()[59], 6);
+    Klik(&f, "Button3");
+    EXPECT_EQ(dat_.CFGKX4958.TX_Mode, 2);
+    EXPECT_EQ(dat_.CFGKX4958.RX_Mode, 1);
+}
+
+TEST_F(Okna, WriteSendsNothingForValuesThatDoNotFit) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    ZapomenLog();
+    struct Pripad {
+        const char* nazev;
+        int baud, parita, stopBity;
+        const char *volitelna, *presah;
+        QString status;
+    };
+    const Pripad pripady[] = {
+        {"custom rate refused", 4, 1, 0, "299", "0.2", kRateMessage},
+        {"character time too long", 9, 1, 1, "300", "0.2", " Incorrect parameter."},
+        {"driver hold time too long", 4, 1, 0, "9600", "40", " Incorrect parameter."},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        Combo(&f, "ComboBox3")->setCurrentIndex(p.baud);
+        Combo(&f, "ComboBox4")->setCurrentIndex(p.parita);
+        Combo(&f, "ComboBox6")->setCurrentIndex(p.stopBity);
+        Edit(&f, "Edit1")->setText(p.volitelna);
+        Edit(&f, "Edit2")->setText(p.presah);
+        Klik(&f, "Button1");
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.status);
+        EXPECT_TRUE(Log().empty());
+    }
+}
+
+// Events run between registers: clicks that arrive meanwhile must not start a second sequence.
+TEST_F(Okna, ClicksDuringAReadStartNothing) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    ZapomenLog();
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    bool probihalo = false;
+    QTimer::singleShot(0, &f, [&] {
+        probihalo = f.Probiha();
+        for (const char* tlacitko : {"Button2", "Button1", "Button3"}) Klik(&f, tlacitko);
+    });
+    Klik(&f, "Button2");
+    EXPECT_TRUE(probihalo) << "the clicks came while the read ran";
+    EXPECT_EQ(Pocet(Prevodnik::kFcCti), 55);
+    EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 0);
+    EXPECT_TRUE(f.isVisible()) << "OK during the read did nothing";
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+}
+
+TEST_F(Okna, ClosingDuringAWriteWaitsForItsEnd) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    ZapomenLog();
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    bool zavreno = true, viditelne = false;
+    QTimer::singleShot(0, &f, [&] {
+        zavreno = f.close();  // the title bar's close button
+        viditelne = f.isVisible();
+    });
+    Klik(&f, "Button1");
+    EXPECT_FALSE(zavreno);
+    EXPECT_TRUE(viditelne);
+    EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 59) << "the write ran to its end";
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_FALSE(f.isVisible()) << "and then the dialog closed";
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+}
+
+// ---- Main window
+// ---------------------------------------------------------------------------------
+
+// Triggers the action and, in the modal dialog it opens, runs act, which must close the dialog.
+void VDialogu(QAction* action, const std::function<void(QDialog*)>& act) {
+    bool otevreno = false;
+    QTimer casovac;
+    casovac.setSingleShot(true);
+    QObject::connect(&casovac, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        otevreno = true;
+        act(d);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the dialog was left open";
+            d->reject();
+        }
+    });
+    casovac.start(0);
+    action->trigger();
+    EXPECT_TRUE(otevreno) << "no modal dialog opened";
+}
+
+QAction* Akce(const TForm1& w, const char* name) {
+    return Ovladac<QAction>(&w, name);
+}
+
+void PripojVDialogu(TForm1& w, const QString& port) {
+    VDialogu(Akce(w, "Pipojen1"), [&](QDialog* d) {
+        ASSERT_NE(qobject_cast<TFormPripojeni*>(d), nullptr);
+        Edit(d, "Edit2")->setText(port);
+        Klik(d, "Button1");
+        Klik(d, "Button2");
+    });
+}
+
+TEST_F(Okna, MainWindowStartsFromTheSettingsFile) {
+    QFile ini(Dekl::SettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[COMx]\r\nPort=7\r\n");
+    ini.close();
+
+    TForm1 w;
+    EXPECT_EQ(w.Dat, nullptr);
+    w.show();
+    ASSERT_NE(w.Dat, nullptr);
+    EXPECT_EQ(w.Dat->COM_Port, 7);
+    EXPECT_EQ(w.Dat->Timeout, 500u);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ORVA Configuration Utility"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("ORVA"));
+    EXPECT_EQ(w.Panel(0)->text(), QStringLiteral(" Device"));
+    EXPECT_EQ(w.Panel(1)->text(), QString());
+}
+
+TEST_F(Okna, MainWindowShowsTheConnectedDevice) {
+    TForm1 w;
+    w.show();
+    PripojVDialogu(w, "1");
+    EXPECT_EQ(w.Panel(0)->text(), " Device  " + kIdent);
+    EXPECT_TRUE(w.Dat->Init);
+    PripojVDialogu(w, "300");
+    EXPECT_EQ(w.Panel(0)->text(), QStringLiteral(" Device  "));
+    EXPECT_FALSE(w.Dat->Init);
+    EXPECT_TRUE(PortVolny(sim_.SlavePath()));
+}
+
+TEST_F(Okna, DeviceMenuOpensEachModelOnTheRecord) {
+    TForm1 w;
+    w.show();
+    for (const auto& [akce, model] :
+         {std::pair{"TypKX3916", &kModely[0]}, std::pair{"TypKX4916", &kModely[1]},
+          std::pair{"TypKX4958", &kModely[2]}}) {
+        SCOPED_TRACE(akce);
+        VDialogu(Akce(w, akce), [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), model->titulek);
+            Edit(d, "Edit3")->setText("stored");
+            Klik(d, "Button3");
+        });
+        EXPECT_EQ((w.Dat->*model->zaznam).Poznamka, "stored" + Mezery(50));
+    }
+}
+
+class Prohlizec : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> otevreno;
+  public slots:
+    void Otevri(const QUrl& url) { otevreno << url; }
+};
+
+TEST_F(Okna, AboutShowsTheVersionOnceAndOpensTheLink) {
+    Prohlizec prohlizec;
+    QDesktopServices::setUrlHandler("https", &prohlizec, "Otevri");
+    TForm1 w;
+    w.show();
+    for (int i = 0; i < 2; ++i) {
+        VDialogu(Akce(w, "About1"), [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral(" About ORVA"));
+            EXPECT_EQ(Text(d, "Label2"), QStringLiteral("Version  1.50"));
+            QTest::mouseClick(Ovladac<QLabel>(d, "Label5"), Qt::LeftButton);
+            Klik(d, "Button1");
+        });
+    }
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(prohlizec.otevreno,
+              (QList<QUrl>{QUrl(TFormOProgramu::kAdresa), QUrl(TFormOProgramu::kAdresa)}));
+}
+
+// The kernel's record of file closes: whether the settings were written before the port closed.
+class Poradi {
+  public:
+    Poradi(const QString& slozka, const std::string& port)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        slozka_ = inotify_add_watch(fd_, QFile::encodeName(slozka).constData(),
+                                    IN_CLOSE_WRITE | IN_MOVED_TO);
+        port_ = inotify_add_watch(fd_, port.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    }
+    ~Poradi() { ::close(fd_); }
+    bool Platne() const { return fd_ >= 0 && slozka_ >= 0 && port_ >= 0; }
+    // 'S' for a settings file written, 'P' for the port closed, in the order they happened.
+    std::string Udalosti() {
+        std::string s;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                s += e->wd == port_ ? 'P' : 'S';
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return s;
+    }
+
+  private:
+    int fd_, slozka_ = -1, port_ = -1;
+};
+
+TEST_F(Okna, ExitSavesTheSettingsBeforeClosingTheLink) {
+    TForm1 w;
+    w.show();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+
+    Poradi poradi(dir_.path(), sim_.SlavePath());
+    ASSERT_TRUE(poradi.Platne());
+    Akce(w, "Konec2")->trigger();
+    const std::string udalosti = poradi.Udalosti();
+
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.Dat, nullptr);
+    ASSERT_NE(udalosti.find('P'), std::string::npos) << "the link was closed";
+    EXPECT_LT(udalosti.find('S'), udalosti.find('P')) << udalosti;
+    EXPECT_TRUE(PortVolny(sim_.SlavePath()));
+    QFile ini(Dekl::SettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("Port=1"));
+}
+
+TEST_F(Okna, ClosingWithoutALinkOnlySavesTheSettings) {
+    TForm1 w;
+    w.show();
+    Poradi poradi(dir_.path(), sim_.SlavePath());
+    ASSERT_TRUE(poradi.Platne());
+    EXPECT_TRUE(w.close());
+    const std::string udalosti = poradi.Udalosti();
+    EXPECT_NE(udalosti.find('S'), std::string::npos);
+    EXPECT_EQ(udalosti.find('P'), std::string::npos);
+    EXPECT_TRUE(QFile::exists(Dekl::SettingsPath()));
+    EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return RUN_ALL_TESTS();
+}
+
+#include "test_ui.moc"

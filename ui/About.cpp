@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 // The logo lives in the library's resources, which a static library must register itself.
-static void RegistrujZdroje() { Q_INIT_RESOURCE(orva); }
+static void RegistrujZdroje() {
+    Q_INIT_RESOURCE(orva);
+}
 
 #ifndef ORVA_VERZE
 #error "ORVA_VERZE is set by the build"
@@ -27,14 +29,14 @@ namespace {
 
 // The logo, centred and scaled to its panel with its proportions kept.
 class TObrazek : public QWidget {
-public:
+  public:
     explicit TObrazek(QWidget* parent)
         : QWidget(parent), svg_(QStringLiteral(":/orva/logo.svg"), this) {
         setObjectName(QStringLiteral("Image1"));
         setFixedSize(96, 96);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -45,7 +47,7 @@ protected:
         svg_.render(&p, target);
     }
 
-private:
+  private:
     QSvgRenderer svg_;
 };
 
@@ -80,8 +82,8 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setText(Label2->text() + kVerze);
 
-    auto* Label3 = new QLabel(QStringLiteral("Configuration utility for KX serial-line converters"),
-                              this);
+    auto* Label3 =
+        new QLabel(QStringLiteral("Configuration utility for KX serial-line converters"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     auto* Label4 = new QLabel(QStringLiteral("KX Converters (example maker)"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -150,4 +152,6 @@ void TFormOProgramu::Label5Click() {
     QDesktopServices::openUrl(QUrl(kAdresa));
 }
 
-void TFormOProgramu::Button1Click() { accept(); }
+void TFormOProgramu::Button1Click() {
+    accept();
+}

@@ -9,20 +9,20 @@ class QPushButton;
 class TFormOProgramu : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormOProgramu(QWidget* parent = nullptr);
 
     static const QString kVerze;   // the program's version text
     static const QString kAdresa;  // the maker's web address that the link opens
 
-public slots:
+  public slots:
     void Label5Click();
     void Button1Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLabel* Label2;
     QLabel* Label5;
     QPushButton* Button1;

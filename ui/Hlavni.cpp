@@ -123,9 +123,15 @@ void TForm1::Nastaveni() {
     f.exec();
 }
 
-void TForm1::TypKX3916Click() { Nastaveni<TFormNastavKX3916>(); }
-void TForm1::TypKX4916Click() { Nastaveni<TFormNastavKX4916>(); }
-void TForm1::TypKX4958Click() { Nastaveni<TFormNastavKX4958>(); }
+void TForm1::TypKX3916Click() {
+    Nastaveni<TFormNastavKX3916>();
+}
+void TForm1::TypKX4916Click() {
+    Nastaveni<TFormNastavKX4916>();
+}
+void TForm1::TypKX4958Click() {
+    Nastaveni<TFormNastavKX4958>();
+}
 
 void TForm1::About1Click() {
     if (!Dat) return;
@@ -133,4 +139,6 @@ void TForm1::About1Click() {
     f.exec();
 }
 
-void TForm1::Konec2Click() { close(); }
+void TForm1::Konec2Click() {
+    close();
+}

@@ -10,7 +10,7 @@ class QLabel;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -19,7 +19,7 @@ public:
 
     QLabel* Panel(int i) const { return panely_[i]; }  // the status bar's panels 0 and 1
 
-public slots:
+  public slots:
     void Pipojen1Click();   // "&Connect"
     void TypKX3916Click();  // "&Device" / "KX-3916"
     void TypKX4916Click();
@@ -27,11 +27,11 @@ public slots:
     void About1Click();  // "&About"
     void Konec2Click();  // "&Exit"
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormShow();
     void FormClose();
     template <class Form>

@@ -29,10 +29,10 @@ using Ovladace::Vyber;
 namespace {
 
 // Item lists; an item's position is the code stored in the record.
-const QStringList kBaud = {QStringLiteral("600"),   QStringLiteral("1200"),
-                           QStringLiteral("2400"),  QStringLiteral("4800"),
-                           QStringLiteral("9600"),  QStringLiteral("19200"),
-                           QStringLiteral("38400"), QStringLiteral("57600"),
+const QStringList kBaud = {QStringLiteral("600"),    QStringLiteral("1200"),
+                           QStringLiteral("2400"),   QStringLiteral("4800"),
+                           QStringLiteral("9600"),   QStringLiteral("19200"),
+                           QStringLiteral("38400"),  QStringLiteral("57600"),
                            QStringLiteral("115200"), QStringLiteral("custom")};
 constexpr int kBaudCustom = 9;
 const QStringList kDelka = {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
@@ -266,7 +266,9 @@ void TFormNastavKX::Button3Click() {
     accept();
 }
 
-void TFormNastavKX::Button4Click() { reject(); }
+void TFormNastavKX::Button4Click() {
+    reject();
+}
 
 void TFormNastavKX::done(int result) {
     if (busy_) {  // the sequence still uses this dialog; it closes when the sequence ends
@@ -291,7 +293,9 @@ void TFormNastavKX::SkonciBeh() {
     }
 }
 
-void TFormNastavKX::Status(const QString& text) { Ovladace::Zobraz(panel_, text); }
+void TFormNastavKX::Status(const QString& text) {
+    Ovladace::Zobraz(panel_, text);
+}
 
 void TFormNastavKX::Progress(int percent) {
     prubeh_->setValue(percent);
@@ -303,7 +307,8 @@ void TFormNastavKX::Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// ---- The three models ----------------------------------------------------------------------------
+// ---- The three models
+// ----------------------------------------------------------------------------
 
 TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
     : TFormNastavKX({QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
@@ -323,8 +328,8 @@ TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
 }
 
 TFormNastavKX4958::TFormNastavKX4958(QWidget* parent)
-    : TFormNastavKX({QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"), {},
-                     &Dekl::TData::CFGKX4958},
-                    parent) {
+    : TFormNastavKX(
+          {QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"), {}, &Dekl::TData::CFGKX4958},
+          parent) {
     setObjectName(QStringLiteral("FormNastavKX4958"));
 }

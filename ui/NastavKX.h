@@ -15,38 +15,38 @@ class QPushButton;
 
 // What sets one model's dialog apart.
 struct TModelKX {
-    QString titulek;                    // window caption
-    QStringList rezimyTX;               // transmitter modes; none for the repeater
-    Dekl::TORVA Dekl::TData::*zaznam;   // the model's record in TData
+    QString titulek;                   // window caption
+    QStringList rezimyTX;              // transmitter modes; none for the repeater
+    Dekl::TORVA Dekl::TData::*zaznam;  // the model's record in TData
 };
 
 class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     Q_OBJECT
 
-public:
+  public:
     Dekl::TData* Dat = nullptr;  // set by the opener before the dialog is shown
 
     // The working copy of the model's record.
     const Dekl::TORVA& Zaznam() const { return zaznam_; }
     bool Probiha() const { return busy_; }  // a read or write is running
 
-public slots:
+  public slots:
     void Button1Click();  // "Write"
     void Button2Click();  // "Read"
     void Button3Click();  // "OK"
     void Button4Click();  // "Cancel"
     void BaudChange();    // the baud list changed
 
-protected:
+  protected:
     TFormNastavKX(const TModelKX& model, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     void FormShow();
-    void ZapisOkno();    // working record to controls
-    bool PrectiOkno();   // controls to working record; false with the message shown
+    void ZapisOkno();   // working record to controls
+    bool PrectiOkno();  // controls to working record; false with the message shown
     bool Spojeno() const { return Dat && Dat->Init && Dat->HNDL; }
     void ZacniBeh();
     void SkonciBeh();

@@ -6,6 +6,6 @@
 class TFormNastavKX3916 : public TFormNastavKX {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormNastavKX3916(QWidget* parent = nullptr);
 };

@@ -6,6 +6,6 @@
 class TFormNastavKX4916 : public TFormNastavKX {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormNastavKX4916(QWidget* parent = nullptr);
 };

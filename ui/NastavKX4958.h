@@ -6,6 +6,6 @@
 class TFormNastavKX4958 : public TFormNastavKX {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormNastavKX4958(QWidget* parent = nullptr);
 };

@@ -28,10 +28,9 @@ constexpr int kOffsetKX7730 = 1;
 constexpr int kOffsetPCI7734U = 3;
 
 QStringList Rychlosti(int from, int to) {
-    static const char* const kNazvy[] = {"600 Bd",    "1200 Bd",   "2400 Bd",   "4800 Bd",
-                                         "9600 Bd",   "19200 Bd",  "38400 Bd",  "57600 Bd",
-                                         "115200 Bd", "230400 Bd", "460800 Bd", "691200 Bd",
-                                         "921600 Bd", "1382400 Bd"};
+    static const char* const kNazvy[] = {
+        "600 Bd",   "1200 Bd",   "2400 Bd",   "4800 Bd",   "9600 Bd",   "19200 Bd",  "38400 Bd",
+        "57600 Bd", "115200 Bd", "230400 Bd", "460800 Bd", "691200 Bd", "921600 Bd", "1382400 Bd"};
     QStringList items;
     for (int code = from; code <= to; ++code) items << QString::fromLatin1(kNazvy[code]);
     return items;
@@ -41,8 +40,8 @@ QLineEdit* NoveEdit(const QString& objectName, QWidget* parent, int chars = 0) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     if (chars > 0)
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) +
-                            16);
+        edit->setFixedWidth(
+            edit->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16);
     return edit;
 }
 
@@ -80,8 +79,8 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     // The values that travel between the record and the procedure without being shown.
     auto* skryte = new QGridLayout;
-    ComboBox2 = NovySeznam(QStringLiteral("ComboBox2"), {QStringLiteral("Standardní COMx")}, 0,
-                           this);
+    ComboBox2 =
+        NovySeznam(QStringLiteral("ComboBox2"), {QStringLiteral("Standardní COMx")}, 0, this);
     Edit1 = NoveEdit(QStringLiteral("Edit1"), this);
     Edit3 = NoveEdit(QStringLiteral("Edit3"), this);
     Edit12 = NoveEdit(QStringLiteral("Edit12"), this);
@@ -122,9 +121,9 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     panely_[Txxx730::MCOM] = NovyPanel(QStringLiteral("Panel_MCOMx"), this, &g);
     Edit4 = NoveEdit(QStringLiteral("Edit4"), this, 5);
     Radek(g, QStringLiteral("Číslo portu COMx"), Edit4);
-    ComboBox3 = NovySeznam(QStringLiteral("ComboBox3"),
-                           {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")},
-                           0, this);
+    ComboBox3 = NovySeznam(
+        QStringLiteral("ComboBox3"),
+        {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")}, 0, this);
     Radek(g, QStringLiteral("Parita"), ComboBox3);
     QStringList mcomRychlosti = Rychlosti(0, 9);
     mcomRychlosti[1] = QStringLiteral("1200 Bs");  // as the list has always read
@@ -133,9 +132,9 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     // USB7730
     panely_[Txxx730::USB7730] = NovyPanel(QStringLiteral("Panel_USB7730"), this, &g);
-    ComboBox5 = NovySeznam(QStringLiteral("ComboBox5"),
-                           {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")},
-                           -1, this);
+    ComboBox5 = NovySeznam(
+        QStringLiteral("ComboBox5"),
+        {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")}, -1, this);
     Radek(g, QStringLiteral("Detekce modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
     Radek(g, QStringLiteral("Výrobní číslo"), Edit6);
@@ -240,7 +239,9 @@ void TFormPripojeni::FormShow() {
     Panel1->setText(Dat->SPripojeni);
 }
 
-void TFormPripojeni::ComboBox2Change() { VypisOkna(); }
+void TFormPripojeni::ComboBox2Change() {
+    VypisOkna();
+}
 
 void TFormPripojeni::UkazZarizeni() {
     const int port = StrToIntDef(Edit2->text(), 1);
@@ -374,10 +375,9 @@ void TFormPripojeni::Button1Click() {
     }
 
     if (chyba.isEmpty()) {
-        const Spojeni::TVysledek v =
-            Spojeni::Pripoj(Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
-                            static_cast<std::uint32_t>(timeout),
-                            static_cast<std::uint32_t>(opakovani), parita);
+        const Spojeni::TVysledek v = Spojeni::Pripoj(
+            Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
+            static_cast<std::uint32_t>(timeout), static_cast<std::uint32_t>(opakovani), parita);
         Zobraz(Panel1, v.text);
     } else {
         Zobraz(Panel1, chyba);
@@ -415,7 +415,9 @@ QString TFormPripojeni::NactiKX7730() {
     return {};
 }
 
-void TFormPripojeni::Button2Click() { accept(); }
+void TFormPripojeni::Button2Click() {
+    accept();
+}
 
 void TFormPripojeni::done(int result) {
     if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends

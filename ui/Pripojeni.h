@@ -14,22 +14,22 @@ class QPushButton;
 class TFormPripojeni : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TFormPripojeni(QWidget* parent = nullptr);
 
     Dekl::TData* Dat = nullptr;  // set by the opener before the dialog is shown
 
-public slots:
-    void VypisOkna();      // record to controls
+  public slots:
+    void VypisOkna();  // record to controls
     void ComboBox2Change();
-    void Button1Click();   // "Connect"
-    void Button2Click();   // "OK"
+    void Button1Click();  // "Connect"
+    void Button2Click();  // "OK"
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     void FormShow();
     void UkazZarizeni();    // the device that the typed COM port reaches
     QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
@@ -70,6 +70,6 @@ private:
     QPushButton* Button1;
     QPushButton* Button2;
 
-    bool busy_ = false;         // the connect procedure runs
-    int odlozenyKonec_ = -1;    // a close asked for while busy, done when the procedure ends
+    bool busy_ = false;       // the connect procedure runs
+    int odlozenyKonec_ = -1;  // a close asked for while busy, done when the procedure ends
 };

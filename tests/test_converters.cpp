@@ -1,0 +1,362 @@
+// Tests of the converters' register map, derived values, read and write sequences and the checks.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "SimFixture.h"
+#include "converters/KonfiguraceJson.h"
+#include "converters/Prevodnik.h"
+
+using Dekl::TORVA;
+using Prevodnik::Vysledek;
+
+namespace {
+
+// Records what a sequence reports.
+class RecordingSink : public Prevodnik::Sink {
+public:
+    void Status(const QString& t) override { texts << t; }
+    void Progress(int p) override { percents.push_back(p); }
+    void Pause() override { ++pauses; }
+    QStringList texts;
+    std::vector<int> percents;
+    int pauses = 0;
+};
+
+TORVA Record(std::uint8_t baud, std::uint8_t delka, std::uint8_t parita, std::uint8_t stop,
+             std::uint32_t volitelna, std::uint32_t presah) {
+    TORVA r = Dekl::DefaultKX3916();
+    r.Baud = baud;
+    r.Delka = delka;
+    r.Parita = parita;
+    r.StopBity = stop;
+    r.Volitelna = volitelna;
+    r.Presah = presah;
+    return r;
+}
+
+sim::Faults Fault(int sim::Faults::*field, int v) {
+    sim::Faults f;
+    f.*field = v;
+    return f;
+}
+
+}  // namespace
+
+TEST(DerivedValues, CharacterAndHoldTime) {
+    struct Row {
+        const char* name;
+        TORVA r;
+        bool ok;
+        std::uint16_t cas, pridrzeni;
+    } rows[] = {
+        {"defaults", Dekl::DefaultKX3916(), true, 1094, 252},
+        {"9600 no parity", Record(4, 3, 0, 0, 9600, 200), true, 990, 252},
+        {"custom 500000", Record(9, 3, 0, 0, 500000, 200), true, 19, 201},
+        {"custom 300, parity, 2 stop", Record(9, 3, 1, 1, 300, 200), false, 0, 0},
+        {"hold time 40 ms", Record(4, 3, 1, 0, 9600, 40000), false, 0, 0},
+        {"115200 long hold", Record(8, 3, 1, 1, 9600, 32000), true, 100, 32004},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::uint16_t cas = 0, pridrzeni = 0;
+        const bool ok = Prevodnik::CasZnaku(r.r, &cas) && Prevodnik::DobaPridrzeni(r.r, &pridrzeni);
+        EXPECT_EQ(ok, r.ok);
+        if (r.ok) {
+            EXPECT_EQ(cas, r.cas);
+            EXPECT_EQ(pridrzeni, r.pridrzeni);
+        }
+    }
+    EXPECT_FLOAT_EQ(Prevodnik::BitTime(Dekl::DefaultKX3916()), 104.166664f);
+}
+
+TEST(RegisterMap, ModeBitsRateAndNote) {
+    Prevodnik::TRegistry regs{};
+    struct Row {
+        std::uint8_t mode, tx, rx;
+    } rows[] = {{0x07, 3, 1}, {0xFB, 3, 0}, {0x04, 0, 1}, {0x00, 0, 0}};
+    for (const auto& r : rows) {
+        regs[59] = r.mode;
+        const TORVA t = Prevodnik::DecodeRegisters(regs);
+        EXPECT_EQ(t.TX_Mode, r.tx) << int(r.mode);
+        EXPECT_EQ(t.RX_Mode, r.rx) << int(r.mode);
+    }
+    regs[8] = 0x20, regs[9] = 0xA1, regs[10] = 0x07;
+    EXPECT_EQ(Prevodnik::DecodeRegisters(regs).Volitelna, 500000u);
+
+    TORVA t = Dekl::DefaultKX3916();
+    t.Poznamka = QStringLiteral("Č");  // U+010C goes out as its low byte 0x0C
+    EXPECT_EQ(Prevodnik::EncodeRegisters(t)[13], 0x0C);
+}
+
+class Sequences : public SimFixture {
+protected:
+    std::vector<std::uint8_t> Registers(std::uint8_t fc) {
+        return Sim([fc](sim::ConverterSim& c) {
+            std::vector<std::uint8_t> out;
+            for (const auto& e : c.Log())
+                if (e.fc == fc) out.push_back(e.reg);
+            return out;
+        });
+    }
+    std::size_t Requests() {
+        return Sim([](sim::ConverterSim& c) { return c.Log().size(); });
+    }
+    void ClearLog() {
+        Sim([](sim::ConverterSim& c) {
+            c.ClearLog();
+            return 0;
+        });
+    }
+    RecordingSink sink;
+};
+
+TEST_F(Sequences, ReadOrderValuesAndProgress) {
+    TORVA device = Record(9, 2, 0, 1, 500000, 1234);
+    device.TX_Mode = 3;
+    device.RX_Mode = 1;
+    Sim([&](sim::ConverterSim& c) {
+        c.SetConfiguration(device);
+        for (int i = 0; i < 45; ++i) c.SetRegister(13 + i, i < 40 ? 'a' + i % 26 : ' ');
+        c.SetRegister(13 + 20, 0);  // a zero byte inside the note is kept
+        return 0;
+    });
+    ASSERT_TRUE(Connect()) << status.toStdString();
+    ClearLog();
+    TORVA r = Dekl::DefaultKX3916();
+    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, sink), Vysledek::Uspech);
+
+    std::vector<std::uint8_t> order = {59, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 13; i <= 57; ++i) order.push_back(static_cast<std::uint8_t>(i));
+    order.push_back(11);
+    order.push_back(12);
+    EXPECT_EQ(Registers(102), order);
+
+    EXPECT_EQ(r.TX_Mode, 3);
+    EXPECT_EQ(r.RX_Mode, 1);
+    EXPECT_EQ(r.Baud, 9);
+    EXPECT_EQ(r.Delka, 2);
+    EXPECT_EQ(r.StopBity, 1);
+    EXPECT_EQ(r.Volitelna, 500000u);
+    EXPECT_EQ(r.Presah, 1234u);
+    ASSERT_EQ(r.Poznamka.size(), 45);
+    EXPECT_EQ(r.Poznamka[20], QChar(0));
+    EXPECT_TRUE(r.Poznamka.endsWith(QStringLiteral("     ")));
+
+    ASSERT_GE(sink.texts.size(), 3);
+    EXPECT_EQ(sink.texts.first(), QStringLiteral(" Reading from device (0 %)"));
+    EXPECT_EQ(sink.texts[1], QStringLiteral(" Reading from device (1 %)"));
+    EXPECT_EQ(sink.texts[8], QStringLiteral(" Reading from device (14 %)"));
+    EXPECT_EQ(sink.texts[sink.texts.size() - 2], QStringLiteral(" Reading from device (100 %)"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral(" Completed successfully."));
+    EXPECT_EQ(sink.pauses, 10);  // after the first eight, the last note character and register 11
+}
+
+TEST_F(Sequences, ReadFailureInsideTheNote) {
+    TORVA device = Record(9, 2, 0, 1, 500000, 4321);
+    device.Poznamka = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    Sim([&](sim::ConverterSim& c) {
+        c.SetConfiguration(device);
+        c.SetFaults(Fault(&sim::Faults::silentRegister, 30));
+        return 0;
+    });
+    ASSERT_TRUE(Connect(0, 20, 0));
+    TORVA r = Dekl::DefaultKX3916();
+    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, sink), Vysledek::ChybaLinky);
+    EXPECT_EQ(r.Poznamka, QStringLiteral("0123456789abcdefg"));
+    EXPECT_EQ(r.Volitelna, 500000u);
+    EXPECT_EQ(r.Presah, 200u);  // not reached
+    EXPECT_EQ(sink.texts.last(), QStringLiteral(" Timeout - no reply"));
+    EXPECT_EQ(sink.texts[sink.texts.size() - 2], QStringLiteral(" Reading from device (45 %)"));
+}
+
+TEST_F(Sequences, NothingWithoutALink) {
+    TORVA r = Dekl::DefaultKX3916();
+    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, sink), Vysledek::Neprobehlo);
+    EXPECT_EQ(Prevodnik::ZapisData(&dat, r, sink), Vysledek::Neprobehlo);
+    EXPECT_EQ(Prevodnik::PrectiData(nullptr, &r, sink), Vysledek::Neprobehlo);
+    EXPECT_TRUE(sink.texts.isEmpty());
+}
+
+TEST_F(Sequences, WriteOrderDerivedValuesAndAddressZero) {
+    Sim([](sim::ConverterSim& c) {
+        c.SetAddress(5);
+        c.SetIdentification("ABCDEFGH1.00");
+        return 0;
+    });
+    ASSERT_TRUE(Connect(5)) << status.toStdString();
+    ClearLog();
+    TORVA r = Dekl::DefaultKX3916();
+    r.Poznamka = QStringLiteral("ABC") + QString(50, ' ');
+    EXPECT_EQ(Prevodnik::ZapisData(&dat, r, sink), Vysledek::Uspech);
+
+    std::vector<std::uint8_t> order = {59, 4, 5, 6, 7, 8, 9, 10};
+    for (int i = 13; i <= 57; ++i) order.push_back(static_cast<std::uint8_t>(i));
+    for (int i : {11, 12, 0, 1, 2, 3}) order.push_back(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(Registers(103), order);
+    EXPECT_EQ(Registers(102), order);  // each write is read back
+    const auto regs = Sim([](sim::ConverterSim& c) { return c.Registers(); });
+    EXPECT_EQ(regs[0], 0x46);
+    EXPECT_EQ(regs[1], 0x04);
+    EXPECT_EQ(regs[2], 0xFC);
+    EXPECT_EQ(regs[3], 0x00);
+    EXPECT_EQ(regs[13], 'A');
+    EXPECT_EQ(regs[16], ' ');
+    const bool allToZero = Sim([](sim::ConverterSim& c) {
+        for (const auto& e : c.Log())
+            if (e.address != 0) return false;
+        return true;
+    });
+    EXPECT_TRUE(allToZero);
+    EXPECT_EQ(sink.texts[1], QStringLiteral(" Writing to device (1 %)"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral(" Completed successfully."));
+    EXPECT_EQ(sink.pauses, 58);
+}
+
+TEST_F(Sequences, WriteRefusedBeforeSending) {
+    ASSERT_TRUE(Connect());
+    for (const TORVA& r : {Record(9, 3, 1, 1, 300, 200), Record(4, 3, 1, 0, 9600, 40000)}) {
+        ClearLog();
+        sink.texts.clear();
+        EXPECT_EQ(Prevodnik::ZapisData(&dat, r, sink), Vysledek::NespravnyParametr);
+        EXPECT_EQ(Requests(), 0u);
+        EXPECT_EQ(sink.texts, QStringList{QStringLiteral(" Incorrect parameter.")});
+    }
+}
+
+TEST_F(Sequences, WriteStopsOnMismatchAndOnLinkError) {
+    ASSERT_TRUE(Connect(0, 20, 0));
+    TORVA r = Record(9, 3, 0, 0, 500000, 200);
+
+    // Every read-back differs: the first register is sent, then the write stops.
+    Sim([](sim::ConverterSim& c) {
+        sim::Faults f;
+        f.readbackMismatch = true;
+        c.SetFaults(f);
+        c.ClearLog();
+        return 0;
+    });
+    EXPECT_EQ(Prevodnik::ZapisData(&dat, r, sink), Vysledek::ChybaZapisu);
+    EXPECT_EQ(Registers(103), std::vector<std::uint8_t>{59});
+    EXPECT_EQ(sink.texts.last(), QStringLiteral(" Write error."));
+    EXPECT_EQ(sink.percents, std::vector<int>{0});
+
+    // A link error at register 12: 54 registers written, 12 and 0..3 untouched.
+    Sim([](sim::ConverterSim& c) {
+        c.SetFaults(Fault(&sim::Faults::silentRegister, 12));
+        c.SetRegisters({});
+        c.ClearLog();
+        return 0;
+    });
+    sink = RecordingSink();
+    EXPECT_EQ(Prevodnik::ZapisData(&dat, r, sink), Vysledek::ChybaLinky);
+    EXPECT_EQ(sink.percents.back(), 91);
+    EXPECT_EQ(sink.texts.last(), QStringLiteral(" Timeout - no reply"));
+    const auto regs = Sim([](sim::ConverterSim& c) { return c.Registers(); });
+    EXPECT_EQ(regs[8], 0x20);  // 500000 = 0x07A120
+    EXPECT_EQ(regs[11], 200);
+    for (int reg : {12, 0, 1, 2, 3}) EXPECT_EQ(regs[reg], 0) << reg;
+}
+
+// ---- The dialogs' checks -----------------------------------------------------------------------
+
+TEST(Controls, HoldTimeAndRateChecks) {
+    struct Row {
+        QString edit1, edit2;
+        QString status;
+        std::uint32_t presah;
+    } rows[] = {
+        {"9600", "0.2", " ", 200},
+        {"9600", "0,2", " ", 200},
+        {"9600", "65", " ", 65000},
+        {"9600", "65,001", " ", 65000},
+        {"9600", "32,767", " ", 32766},
+        {"9600", "0,0009", " ", 0},
+        {"9600", "65,002", " The Hold time must be in the range 0-65 ms", 0},
+        {"9600", "-1", " The Hold time must be in the range 0-65 ms", 0},
+        {"9600", "1e9", " The Hold time must be in the range 0-65 ms", 0},
+        {"9600", "abc", " Incorrect Hold time", 0},
+        {"9600", "", " Incorrect Hold time", 0},
+        {"299", "0,2", " The Baud rate must be in the range 300-500000 Bd", 0},
+        {"500001", "0,2", " The Baud rate must be in the range 300-500000 Bd", 0},
+        {"", "0,2", " The Baud rate must be in the range 300-500000 Bd", 0},
+        {"-1", "0,2", " The Baud rate must be in the range 300-500000 Bd", 0},
+        {"12x", "0,2", " The Baud rate must be in the range 300-500000 Bd", 0},
+        {"300", "0,2", " ", 200},
+        {"500000", "0,2", " ", 200},
+    };
+    for (const char* name : {"cs_CZ", "en_US"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        for (const auto& r : rows) {
+            SCOPED_TRACE(testing::Message() << name << " " << r.edit1.toStdString() << " "
+                                            << r.edit2.toStdString());
+            Prevodnik::TOkno o;
+            o.Edit1 = r.edit1;
+            o.Edit2 = r.edit2;
+            o.Edit3 = QStringLiteral("ABC");
+            TORVA t = Dekl::DefaultKX3916();
+            t.Presah = 7;
+            EXPECT_EQ(Prevodnik::PrectiOkno(o, locale, true, &t), r.status);
+            EXPECT_EQ(t.Presah, r.status == " " ? r.presah : 7u);
+            if (r.status == " ") {
+                EXPECT_EQ(t.Poznamka, "ABC" + QString(50, ' '));
+            }
+        }
+    }
+}
+
+TEST(Controls, RecordToControlsAndBack) {
+    TORVA r = Dekl::DefaultKX3916();
+    r.TX_Mode = 2;
+    r.Baud = 12;  // outside the list: OK takes 255 after no selection
+    EXPECT_EQ(Prevodnik::ZapisOkno(r, QLocale(QStringLiteral("cs_CZ"))).Edit2, "0,200");
+    EXPECT_EQ(Prevodnik::ZapisOkno(r, QLocale(QStringLiteral("en_US"))).Edit2, "0.200");
+    r.Presah = 65000;
+    EXPECT_EQ(Prevodnik::ZapisOkno(r, QLocale(QStringLiteral("cs_CZ"))).Edit2, "65,000");
+
+    Prevodnik::TOkno o = Prevodnik::ZapisOkno(r, QLocale::c());
+    o.Baud = -1;
+    TORVA back = r;
+    back.TX_Mode = 0;
+    ASSERT_EQ(Prevodnik::PrectiOkno(o, QLocale::c(), false, &back), " ");
+    EXPECT_EQ(back.Baud, 255);
+    EXPECT_EQ(back.TX_Mode, 0);  // the repeater's dialog keeps the modes
+}
+
+TEST(Json, RoundTripAndRefusals) {
+    TORVA r = Record(9, 2, 0, 1, 500000, 32767);
+    r.TX_Mode = 3;
+    r.Poznamka = (QString(QChar(0)) + QStringLiteral("\"quoted\" \\ ") + QChar(0xE9))
+                     .leftJustified(45, QLatin1Char(' '));
+    TORVA back = Dekl::DefaultKX3916();
+    ASSERT_EQ(KonfiguraceJson::FromJson(KonfiguraceJson::ToJson(r), &back), QString());
+    EXPECT_EQ(back.Presah, 32767u);
+    EXPECT_EQ(back.Poznamka.left(45), r.Poznamka);
+    back.Poznamka.truncate(45);
+    EXPECT_EQ(back, r);
+
+    const QByteArray good =
+        R"({"TX_Mode":0,"RX_Mode":0,"Baud":4,"Parita":1,"Delka":3,"StopBity":0,)"
+        R"("Volitelna":9600,"Presah":200,"Poznamka":"x"})";
+    struct Row {
+        QByteArray json;
+        QString message;
+    } rows[] = {
+        {"nonsense", "not valid JSON"},
+        {"[1]", "the configuration must be one JSON object"},
+        {QByteArray(good).replace("\"Presah\":200,", ""), "missing key \"Presah\""},
+        {QByteArray(good).replace("{", "{\"Extra\":1,"), "unknown key \"Extra\""},
+        {QByteArray(good).replace("\"TX_Mode\":0", "\"TX_Mode\":4"), "\"TX_Mode\" must be"},
+        {QByteArray(good).replace("\"Baud\":4", "\"Baud\":\"4\""), "\"Baud\" must be"},
+        {QByteArray(good).replace("9600", "299"), " The Baud rate must be in the range"},
+        {QByteArray(good).replace(":200", ":65001"), " The Hold time must be in the range"},
+        {QByteArray(good).replace(":200", ":0.5"), " Incorrect Hold time"},
+        {QByteArray(good).replace("\"x\"", "5"), "\"Poznamka\" must be a string"},
+    };
+    for (const auto& row : rows) {
+        TORVA t = Dekl::DefaultKX3916();
+        const QString m = KonfiguraceJson::FromJson(row.json, &t);
+        EXPECT_TRUE(m.startsWith(row.message)) << m.toStdString();
+        EXPECT_EQ(t, Dekl::DefaultKX3916());
+    }
+}
