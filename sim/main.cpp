@@ -8,6 +8,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "converters/KonfiguraceJson.h"
 #include "data/Dekl.h"
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
@@ -173,8 +175,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Log every received chunk and every reply in hex on standard error."));
-    // ---- Reserved: --config FILE (JSON configuration) is declared here. ----
-    p.addOptions({address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
+                       "'orva-cli read --json' prints."),
+        QStringLiteral("FILE"));
+    p.addOptions({config, address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
                   readbackMismatch, silentAfter, dropFirst, silentRegister, modbusException,
                   verbose});
     p.process(app);
@@ -191,8 +197,15 @@ int main(int argc, char** argv) {
     std::uint32_t baudRate = 0;
     std::uint32_t turnaroundMs = 1;
 
-    // ---- Reserved: load --config FILE here (address, envelope, registers, identification,
-    // line timing and faults) into converter, baudRate and turnaroundMs. ----
+    if (p.isSet(config)) {
+        QFile file(p.value(config));
+        if (!file.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        Dekl::TORVA r = Dekl::DefaultKX3916();
+        const QString problem = KonfiguraceJson::FromJson(file.readAll(), &r);
+        if (!problem.isEmpty()) Fail(file.fileName() + QStringLiteral(": ") + problem.trimmed());
+        converter.SetConfiguration(r);
+    }
 
     sim::Faults& f = converter.MutableFaults();
     if (p.isSet(address))

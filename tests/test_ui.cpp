@@ -101,7 +101,7 @@ class Jazyk {
 };
 
 class Okna : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         Dekl::SetSettingsPath(dir_.filePath(QStringLiteral("ORVA.ini")));

@@ -1,0 +1,170 @@
+// Tests of orva-cli's commands against the simulated converter, run in-process.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <cstdio>
+
+#include "cli/Cli.h"
+#include "sim/PtySim.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    QString out, err;
+};
+
+QString ReadAll(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray data;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, static_cast<qsizetype>(n));
+    std::fclose(f);
+    return QString::fromUtf8(data);
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.With([](sim::ConverterSim& c) { return c.SetIdentification("ABCDEFGH1.00"); });
+        std::string error;
+        ASSERT_TRUE(sim.Start(&error)) << error;
+    }
+    Outcome Run(QStringList args, const QByteArray& input = {}) {
+        args.prepend(QString::fromStdString(sim.SlavePath()));
+        args.prepend(QStringLiteral("--device"));
+        return RunRaw(args, input);
+    }
+    Outcome RunRaw(const QStringList& args, const QByteArray& input = {}) {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::FILE* in = std::tmpfile();
+        std::fwrite(input.constData(), 1, static_cast<std::size_t>(input.size()), in);
+        std::rewind(in);
+        const int status = ::Cli::Run(args, out, err, in);
+        std::fclose(in);
+        return {status, ReadAll(out), ReadAll(err)};
+    }
+    void SetFaults(const sim::Faults& f) {
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetFaults(f);
+            return 0;
+        });
+    }
+    sim::PtySim sim;
+};
+
+}  // namespace
+
+TEST_F(Cli, Identify) {
+    const Outcome o = Run({"identify"});
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, "ABCDEFGH v.1.00\n");
+
+    sim::Faults silent;
+    silent.silent = true;
+    SetFaults(silent);
+    const Outcome f = Run({"--timeout", "20", "--repetitions", "0", "identify"});
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.err, "Timeout - no reply\n");
+}
+
+TEST_F(Cli, Request) {
+    sim.With([](sim::ConverterSim& c) {
+        c.SetRegister(59, 0x2A);
+        return 0;
+    });
+    const Outcome one = Run({"request", "0x66", "0", "0", "59", "59"});
+    EXPECT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_EQ(one.out, "status 0x00 data 0x00 0x00 0x2A 0x00\n");
+
+    const Outcome many = Run({"request", "102", "0", "0", "59", "59", "--count", "50"});
+    EXPECT_EQ(many.status, 0);
+    const QString last = many.out.trimmed().split('\n').last();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                    R"(^50 transactions, 0 failed, min \d+\.\d{3} ms, avg \d+\.\d{3} ms, max \d+\.\d{3} ms$)"))
+                    .match(last)
+                    .hasMatch())
+        << last.toStdString();
+}
+
+TEST_F(Cli, ReadWriteRoundTrip) {
+    Dekl::TORVA device = Dekl::DefaultKX3916();
+    device.Baud = 9;
+    device.Volitelna = 250000;
+    device.Presah = 1500;
+    device.TX_Mode = 2;
+    device.Poznamka = QStringLiteral("line 4, cabinet B").leftJustified(45, ' ');
+    sim.With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(device);
+        return 0;
+    });
+    const Outcome json = Run({"read", "KX-3916", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_TRUE(json.out.startsWith(R"({"TX_Mode": 2, "RX_Mode": 0, "Baud": 9,)")) << json.out.toStdString();
+
+    const Outcome words = Run({"read", "KX-4958"});
+    EXPECT_TRUE(words.out.contains("Baud rate: custom (250000 Bd)")) << words.out.toStdString();
+    EXPECT_TRUE(words.out.contains("Hold time: 1.500 ms"));
+
+    // Another configuration is written, then the read one is written back from standard input.
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return 0;
+    });
+    const Outcome w = Run({"write", "KX-3916", "-"}, json.out.toUtf8());
+    EXPECT_EQ(w.status, 0) << w.err.toStdString();
+    const Dekl::TORVA written = sim.With([](sim::ConverterSim& c) { return c.Configuration(); });
+    EXPECT_EQ(written, device);
+}
+
+TEST_F(Cli, WriteFailuresAndBadFiles) {
+    const QByteArray good =
+        R"({"TX_Mode":0,"RX_Mode":0,"Baud":9,"Parita":1,"Delka":3,"StopBity":1,)"
+        R"("Volitelna":300,"Presah":200,"Poznamka":"x"})";
+    // Valid as a file, refused by the derived values: nothing sent, exit 1.
+    const Outcome param = Run({"write", "KX-3916", "-"}, good);
+    EXPECT_EQ(param.status, 1);
+    EXPECT_EQ(param.err, " Incorrect parameter.\n");
+
+    const Outcome bad = Run({"write", "KX-3916", "-"}, QByteArray(good).replace("300", "299"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("The Baud rate must be in the range 300-500000 Bd"));
+
+    sim::Faults mismatch;
+    mismatch.readbackMismatch = true;
+    SetFaults(mismatch);
+    const Outcome w = Run({"write", "KX-3916", "-"}, QByteArray(good).replace("300", "9600"));
+    EXPECT_EQ(w.status, 1);
+    EXPECT_EQ(w.err, " Write error.\n");
+}
+
+TEST_F(Cli, UsageErrors) {
+    struct Row {
+        QStringList args;
+        int status;
+        const char* err;
+    } rows[] = {
+        {{}, 2, "no command given"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"read"}, 2, "read wants MODEL"},
+        {{"read", "KX-9999"}, 2, "unknown model"},
+        {{"--port", "0", "identify"}, 2, "--port wants a number from 1 to 255"},
+        {{"--port", "1", "--device", "/dev/null", "identify"}, 2, "either --port or --device"},
+        {{"--parity", "odd", "identify"}, 2, "mcom only"},
+        {{"--interface", "usb7730", "identify"}, 1, "not available in this build"},
+        {{"--device", "/nonexistent/tty", "identify"}, 1, "COM port failure: Interface access error (113)"},
+        {{"--device", "/nonexistent/tty", "identify"}, 1, "detail: /nonexistent/tty: cannot open"},
+        {{"write", "KX-3916", "/nonexistent.json"}, 2, "cannot read"},
+    };
+    for (const auto& r : rows) {
+        const Outcome o = RunRaw(r.args);
+        EXPECT_EQ(o.status, r.status) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.toStdString();
+    }
+    const Outcome help = RunRaw({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("Examples:"));
+}
