@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,6 +120,8 @@ void PtySim::Serve() {
     std::vector<std::uint8_t> out;  // due bytes the line has not taken yet
     Clock::time_point lastDue{};
     std::uint8_t buf[4096];
+    // Replies are timed to the microsecond; the default 50 us timer slack would add to each.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     for (;;) {
         Clock::time_point now = Clock::now();

@@ -136,7 +136,9 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     prubeh_->hide();
 
     // Groups side by side (the repeater's alone, centred), the note, the buttons.
+    const int mezera = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     auto* skupiny = new QHBoxLayout;
+    skupiny->setSpacing(mezera);
     if (skupinaControl) {
         skupiny->addWidget(skupinaControl);
         skupiny->addWidget(skupinaORVA, 1);
@@ -146,9 +148,11 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         skupiny->addStretch(1);
     }
     auto* poznamka = new QHBoxLayout;
+    poznamka->setSpacing(mezera);
     poznamka->addWidget(Popis(QStringLiteral("Note"), Edit3, this));
     poznamka->addWidget(Edit3, 1);
     auto* tlacitka = new QHBoxLayout;
+    tlacitka->setSpacing(mezera);
     tlacitka->addWidget(Button1);
     tlacitka->addWidget(Button2);
     tlacitka->addStretch(1);
@@ -164,6 +168,8 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     obsah->addLayout(poznamka);
     obsah->addSpacing(6);
     obsah->addLayout(tlacitka);
+    // All three dialogs share one width, the repeater's single group included.
+    obsah->addSpacerItem(new QSpacerItem(530, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

@@ -49,7 +49,7 @@ QLineEdit* NoveEdit(const QString& objectName, QWidget* parent, int chars = 0) {
 QLabel* Radek(QGridLayout* grid, const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, grid->parentWidget());
     label->setBuddy(field);
-    const int row = grid->rowCount();
+    const int row = grid->count() == 0 ? 0 : grid->rowCount();  // an empty grid counts one row
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1, Qt::AlignLeft);
     return label;
