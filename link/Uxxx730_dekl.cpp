@@ -2,6 +2,7 @@
 #include "link/Uxxx730_dekl.h"
 
 #include <QThread>
+#include <ctime>
 #include <algorithm>
 #include <cstring>
 
@@ -289,7 +290,39 @@ std::uint32_t MsOfDay(const QTime& t) {
                                       t.msec());
 }
 
-std::uint32_t MsOfDay() { return MsOfDay(QTime::currentTime()); }
+namespace {
+
+// The local time as a day and milliseconds into it. The offset from UTC is looked up once a
+// minute (time-zone changes fall on whole minutes), not on every reading.
+struct LocalReading {
+    qint64 day;  // days since 1970-01-01, local
+    std::uint32_t ms;
+};
+
+LocalReading ReadLocal() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    thread_local time_t cachedMinute = -1;
+    thread_local long offset = 0;
+    if (ts.tv_sec / 60 != cachedMinute) {
+        tm t{};
+        localtime_r(&ts.tv_sec, &t);
+        offset = t.tm_gmtoff;
+        cachedMinute = ts.tv_sec / 60;
+    }
+    const qint64 localMs = (static_cast<qint64>(ts.tv_sec) + offset) * 1000 + ts.tv_nsec / 1000000;
+    qint64 day = localMs / kMsPerDay;
+    qint64 rest = localMs % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        --day;
+    }
+    return {day, static_cast<std::uint32_t>(rest)};
+}
+
+}  // namespace
+
+std::uint32_t MsOfDay() { return ReadLocal().ms; }
 
 std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
     if (now > kMsPerDay) now = kMsPerDay;
@@ -299,7 +332,11 @@ std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
 
 std::uint32_t MsSince(std::uint32_t start) { return MsSince(start, MsOfDay()); }
 
-QDateTime SystemClock::Now() { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::Now() {
+    const LocalReading r = ReadLocal();
+    return QDateTime(QDate(1970, 1, 1).addDays(r.day), QTime::fromMSecsSinceStartOfDay(
+                                                           static_cast<int>(r.ms)));
+}
 std::uint32_t SystemClock::MsOfDay() { return Uxxx730_dekl::MsOfDay(); }
 void SystemClock::SleepMs(std::uint32_t ms) { QThread::msleep(ms); }
 SystemClock& SystemClock::Instance() {

@@ -123,8 +123,17 @@ void PtySim::Serve() {
     // Replies are timed to the microsecond; the default 50 us timer slack would add to each.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
+    // Timers wake a little late; the last stretch before a reply is due is waited out actively,
+    // so that the emulated line time stays exact.
+    constexpr auto kSpin = std::chrono::microseconds(400);
+
     for (;;) {
         Clock::time_point now = Clock::now();
+        if (!queue.empty() && queue.front().due > now && queue.front().due - now <= kSpin) {
+            while (Clock::now() < queue.front().due) {
+            }
+            now = Clock::now();
+        }
         while (!queue.empty() && queue.front().due <= now) {
             if (trace_) trace_(Direction::Sent, queue.front().bytes);
             out.insert(out.end(), queue.front().bytes.begin(), queue.front().bytes.end());
@@ -140,7 +149,8 @@ void PtySim::Serve() {
         timespec wait{};
         timespec* timeout = nullptr;
         if (!queue.empty()) {
-            const auto left = std::max(Clock::duration::zero(), queue.front().due - now);
+            const auto left =
+                std::max<Clock::duration>(Clock::duration::zero(), queue.front().due - now - kSpin);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             wait.tv_sec = static_cast<time_t>(ns / 1000000000);
             wait.tv_nsec = static_cast<long>(ns % 1000000000);

@@ -112,6 +112,11 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     LabelZarizeni = Ovladace::NovyStavovyText(QStringLiteral("LabelZarizeni"), this);
     LabelZarizeni->setForegroundRole(QPalette::PlaceholderText);
     g->addWidget(LabelZarizeni, 0, 2);
+    const QString mapa = QStringLiteral(
+        "COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
+        "otherwise /dev/ttyS(n-1).");
+    Edit2->setToolTip(mapa);
+    LabelZarizeni->setToolTip(mapa);
     ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(0, 9), 4, this);
     Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox1)->hide();
     ComboBox1->hide();
