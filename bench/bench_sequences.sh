@@ -11,7 +11,7 @@ turnaround_ms=1
 ms_now() { date +%s%N; }
 
 for rate in 9600 115200; do
-    "$bin/orva-sim" --baud "$rate" --turnaround "$turnaround_ms" --link "$link" > /dev/null &
+    "$bin/orva-sim" --precise --baud "$rate" --turnaround "$turnaround_ms" --link "$link" > /dev/null &
     sim=$!
     for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
     "$bin/orva-cli" --device "$link" --baud "$rate" read KX-3916 --json > /tmp/orva-bench.json

@@ -147,8 +147,8 @@ void PtySim::Serve() {
         pollfd fds[2] = {{wakeRead_, POLLIN, 0},
                          {master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
         timespec wait{};
-        timespec* timeout = nullptr;
-        if (!queue.empty()) {
+        timespec* timeout = precise_ ? &wait : nullptr;
+        if (!queue.empty() && !precise_) {
             const auto left =
                 std::max<Clock::duration>(Clock::duration::zero(), queue.front().due - now - kSpin);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();

@@ -35,6 +35,9 @@ class PtySim {
     // rate holds each reply until its last byte would have arrived on a real line.
     void SetBaud(std::uint32_t baud);
     void SetTurnaroundUs(std::uint32_t us);  // converter's pause between request and reply
+    // Watches the line without sleeping, so that a request is seen the moment it arrives (for
+    // benchmarks; it keeps one core busy). Set before Start.
+    void SetPrecise(bool precise) { precise_ = precise; }
     void SetTrace(Trace trace);              // set before Start
 
     // Runs f with the converter under the lock, so that its state can be changed or inspected
@@ -52,6 +55,7 @@ class PtySim {
     ConverterSim converter_;
     std::uint32_t baud_ = 0;
     std::uint32_t turnaroundUs_ = 1000;
+    bool precise_ = false;
     Trace trace_;
 
     int master_ = -1;

@@ -175,12 +175,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Log every received chunk and every reply in hex on standard error."));
+    const QCommandLineOption precise(
+        QStringLiteral("precise"),
+        QStringLiteral("Watch the line without sleeping, for exact line timing in benchmarks "
+                       "(keeps one core busy)."));
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
                        "'orva-cli read --json' prints."),
         QStringLiteral("FILE"));
-    p.addOptions({config, address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
+    p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
                   readbackMismatch, silentAfter, dropFirst, silentRegister, modbusException,
                   verbose});
     p.process(app);
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);
     pty.SetTurnaroundUs(turnaroundMs * 1000);
+    pty.SetPrecise(p.isSet(precise));
     if (p.isSet(verbose)) {
         const auto start = std::chrono::steady_clock::now();
         pty.SetTrace([start](sim::PtySim::Direction d, std::span<const std::uint8_t> bytes) {
