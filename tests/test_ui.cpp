@@ -262,6 +262,24 @@ TEST_F(Okna, ConnectOutcomes) {
     EXPECT_EQ(dat_.COM_Port, 300 & 0xFF) << "the record keeps the low byte of the typed port";
 }
 
+TEST_F(Okna, ModbusPanelConnectsThroughTheEnvelope) {
+    sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(true); });
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    QComboBox* typ = Combo(&f, "ComboBox2");
+    typ->addItem(QStringLiteral("Modbus COMx"));
+    typ->setCurrentIndex(1);
+    Edit(&f, "Edit4")->setText("1");
+    Combo(&f, "ComboBox3")->setCurrentIndex(2);  // "žádná"
+    Klik(&f, "Button1");
+    EXPECT_EQ(Text(&f, "Panel1"), "Connected to device " + kIdent);
+    EXPECT_EQ(dat_.Rozhrani, 1);
+    EXPECT_EQ(dat_.MCOM_Parita, 2);
+    EXPECT_EQ(dat_.Par[1], 2u);
+    EXPECT_TRUE(dat_.Init);
+}
+
 TEST_F(Okna, ConnectTidiesTheHiddenEdits) {
     TFormPripojeni f;
     f.Dat = &dat_;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <thread>
 
+#include "converters/KonfiguraceJson.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
@@ -28,18 +29,13 @@ using Ovladace::Vyber;
 
 namespace {
 
-// Item lists; an item's position is the code stored in the record.
-const QStringList kBaud = {QStringLiteral("600"),    QStringLiteral("1200"),
-                           QStringLiteral("2400"),   QStringLiteral("4800"),
-                           QStringLiteral("9600"),   QStringLiteral("19200"),
-                           QStringLiteral("38400"),  QStringLiteral("57600"),
-                           QStringLiteral("115200"), QStringLiteral("custom")};
+// Item lists (shared with the command line); an item's position is the code in the record.
+const QStringList& kBaud = KonfiguraceJson::BaudItems();
 constexpr int kBaudCustom = 9;
-const QStringList kDelka = {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
-                            QStringLiteral("8")};
-const QStringList kParita = {QStringLiteral("no"), QStringLiteral("yes")};
-const QStringList kStopBity = {QStringLiteral("1"), QStringLiteral("2")};
-const QStringList kRezimyRX = {QStringLiteral("RS-485"), QStringLiteral("RS-422")};
+const QStringList& kDelka = KonfiguraceJson::DataBitItems();
+const QStringList& kParita = KonfiguraceJson::ParityItems();
+const QStringList& kStopBity = KonfiguraceJson::StopBitItems();
+const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
 
 QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -318,17 +314,14 @@ void TFormNastavKX::Pause() {
 
 TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
     : TFormNastavKX({QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
-                     {QStringLiteral("ORVA"), QStringLiteral("ON"), QStringLiteral("DTR"),
-                      QStringLiteral("RTS")},
-                     &Dekl::TData::CFGKX3916},
+                     KonfiguraceJson::TxModes(), &Dekl::TData::CFGKX3916},
                     parent) {
     setObjectName(QStringLiteral("FormNastavKX3916"));
 }
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
     : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
-                     {QStringLiteral("ORVA"), QStringLiteral("ON")},
-                     &Dekl::TData::CFGKX4916},
+                     KonfiguraceJson::TxModes().mid(0, 2), &Dekl::TData::CFGKX4916},
                     parent) {
     setObjectName(QStringLiteral("FormNastavKX4916"));
 }
