@@ -96,8 +96,7 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
 
 Options Parse(const QStringList& args) {
     Options o;
-    static const QStringList kInterfaces{"com",     "mcom",    "usb7730",
-                                         "kx7730",  "pci7730", "pci7734u"};
+    static const QStringList kInterfaces{"com", "mcom", "usb7730", "kx7730", "pci7730", "pci7734u"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -157,7 +156,7 @@ void PrintDetail(std::FILE* err) {
 
 // Progress on a terminal; nothing to do between registers but go on at once.
 class TerminalSink : public Prevodnik::Sink {
-public:
+  public:
     explicit TerminalSink(std::FILE* err) : err_(err), tty_(isatty(fileno(err)) == 1) {}
     ~TerminalSink() override {
         if (shown_) Print(err_, QStringLiteral("\r%1\r").arg(QString(40, ' ')));
@@ -172,7 +171,7 @@ public:
     void Pause() override {}
     const QString& Last() const { return last_; }
 
-private:
+  private:
     std::FILE* err_;
     bool tty_;
     bool shown_ = false;
@@ -191,8 +190,8 @@ bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
     Spojeni::NastavCOM(dat, o.typ, port, o.parity);
     platform::LastSystemDetail().clear();
-    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout,
-                                                 o.repetitions, o.parity);
+    const Spojeni::TVysledek v =
+        Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions, o.parity);
     if (v.ok) return true;
     QString line = v.text;
     if (line == QStringLiteral("COM port failure") && v.code != 0)
@@ -204,7 +203,9 @@ bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     return false;
 }
 
-void Disconnect(Dekl::TData* dat) { Spojeni::Odpoj(dat); }
+void Disconnect(Dekl::TData* dat) {
+    Spojeni::Odpoj(dat);
+}
 
 Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
     if (model == "KX-3916") return &dat->CFGKX3916;
@@ -240,8 +241,8 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
         std::copy(bytes + 2, bytes + 7, r);
         std::int32_t result = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, static_cast<std::uint8_t>(dat->Adresa),
-                             fc, bytes[1], r[0], r[1], r[2], r[3], r[4], result, reply);
+        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, static_cast<std::uint8_t>(dat->Adresa), fc,
+                             bytes[1], r[0], r[1], r[2], r[3], r[4], result, reply);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -256,22 +257,23 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
     Disconnect(dat);
     if (o.count == 1) {
         if (lastCode != 0) {
-            Print(err, QString::fromLatin1(Txxx730::LinkErrorMessage(
-                           o.typ, static_cast<std::uint32_t>(lastCode))) +
+            Print(err, QString::fromLatin1(
+                           Txxx730::LinkErrorMessage(o.typ, static_cast<std::uint32_t>(lastCode))) +
                            "\n");
             PrintDetail(err);
             return 1;
         }
-        Print(out, QString::asprintf("status 0x%02X data 0x%02X 0x%02X 0x%02X 0x%02X\n", r[0],
-                                     r[1], r[2], r[3], r[4]));
+        Print(out, QString::asprintf("status 0x%02X data 0x%02X 0x%02X 0x%02X 0x%02X\n", r[0], r[1],
+                                     r[2], r[3], r[4]));
         return 0;
     }
     if (failed)
         Print(err, QStringLiteral("last failure: %1\n")
                        .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(
                            o.typ, static_cast<std::uint32_t>(lastCode)))));
-    Print(out, QString::asprintf("%u transactions, %u failed, min %.3f ms, avg %.3f ms, max %.3f ms\n",
-                                 o.count, failed, minMs, sumMs / o.count, maxMs));
+    Print(out,
+          QString::asprintf("%u transactions, %u failed, min %.3f ms, avg %.3f ms, max %.3f ms\n",
+                            o.count, failed, minMs, sumMs / o.count, maxMs));
     return failed ? 1 : 0;
 }
 

@@ -58,8 +58,8 @@ bool WholeNumber(const QJsonValue& v, double* out) {
 }  // namespace
 
 QByteArray ToJson(const Dekl::TORVA& r) {
-    const qint64 values[] = {r.TX_Mode, r.RX_Mode, r.Baud,      r.Parita, r.Delka,
-                             r.StopBity, r.Volitelna, r.Presah};
+    const qint64 values[] = {r.TX_Mode, r.RX_Mode,  r.Baud,      r.Parita,
+                             r.Delka,   r.StopBity, r.Volitelna, r.Presah};
     QByteArray out = "{";
     for (int i = 0; i < 8; ++i)
         out += QByteArray("\"") + kKeys[i] + "\": " + QByteArray::number(values[i]) + ", ";
@@ -92,9 +92,9 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r) {
     };
     Prevodnik::TOkno okno;
     const ListField lists[] = {
-        {"TX_Mode", TxModes(), &okno.TX_Mode},      {"RX_Mode", RxModes(), &okno.RX_Mode},
-        {"Baud", BaudItems(), &okno.Baud},          {"Parita", ParityItems(), &okno.Parita},
-        {"Delka", DataBitItems(), &okno.Delka},     {"StopBity", StopBitItems(), &okno.StopBity},
+        {"TX_Mode", TxModes(), &okno.TX_Mode},  {"RX_Mode", RxModes(), &okno.RX_Mode},
+        {"Baud", BaudItems(), &okno.Baud},      {"Parita", ParityItems(), &okno.Parita},
+        {"Delka", DataBitItems(), &okno.Delka}, {"StopBity", StopBitItems(), &okno.StopBity},
     };
     for (const ListField& f : lists) {
         double d = 0;

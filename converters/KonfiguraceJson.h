@@ -10,12 +10,12 @@
 namespace KonfiguraceJson {
 
 // The item lists of the converter dialogs; a field's code is its item's position.
-const QStringList& TxModes();      // "ORVA", "ON", "DTR", "RTS"
-const QStringList& RxModes();      // "RS-485", "RS-422"
-const QStringList& BaudItems();    // "600" ... "115200", "custom"
-const QStringList& ParityItems();  // "no", "yes"
-const QStringList& DataBitItems(); // "5" ... "8"
-const QStringList& StopBitItems(); // "1", "2"
+const QStringList& TxModes();       // "ORVA", "ON", "DTR", "RTS"
+const QStringList& RxModes();       // "RS-485", "RS-422"
+const QStringList& BaudItems();     // "600" ... "115200", "custom"
+const QStringList& ParityItems();   // "no", "yes"
+const QStringList& DataBitItems();  // "5" ... "8"
+const QStringList& StopBitItems();  // "1", "2"
 
 // One object with exactly the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna,
 // Presah, Poznamka, in that order.

@@ -22,7 +22,7 @@ float BitTime(const TORVA& r) {
 
 static bool ToUs16(float value, std::uint16_t* us) {
     if (!(value <= 32767.0f && value >= 0.0f)) return false;  // NaN fails too
-    *us = static_cast<std::uint16_t>(std::nearbyint(value));   // halves to even
+    *us = static_cast<std::uint16_t>(std::nearbyint(value));  // halves to even
     return true;
 }
 
@@ -70,8 +70,8 @@ TORVA DecodeRegisters(const TRegistry& regs) {
     r.Delka = regs[kRegDelka];
     r.Parita = regs[kRegParita];
     r.StopBity = regs[kRegStopBity];
-    r.Volitelna = regs[kRegVolitelna] + regs[kRegVolitelna + 1] * 256u +
-                  regs[kRegVolitelna + 2] * 65536u;
+    r.Volitelna =
+        regs[kRegVolitelna] + regs[kRegVolitelna + 1] * 256u + regs[kRegVolitelna + 2] * 65536u;
     r.Poznamka.clear();
     for (int i = 0; i < kDelkaPoznamky; ++i) r.Poznamka.append(QChar(regs[kRegPoznamka + i]));
     r.Presah = regs[kRegPresah] + regs[kRegPresah + 1] * 256u;
@@ -82,7 +82,9 @@ TORVA DecodeRegisters(const TRegistry& regs) {
 
 namespace {
 
-bool LinkReady(const Dekl::TData* dat) { return dat && dat->Init && dat->HNDL; }
+bool LinkReady(const Dekl::TData* dat) {
+    return dat && dat->Init && dat->HNDL;
+}
 
 QString LinkMessage(std::uint8_t typ, std::int32_t code) {
     char buffer[128] = {};
@@ -116,8 +118,9 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink) {
     sink.Progress(0);
 
     // The order of the reads; each value goes into its field as it arrives.
-    std::vector<std::uint8_t> order = {kRegRezim, kRegBaud, kRegDelka, kRegParita, kRegStopBity,
-                                       kRegVolitelna, kRegVolitelna + 1, kRegVolitelna + 2};
+    std::vector<std::uint8_t> order = {kRegRezim,         kRegBaud,         kRegDelka,
+                                       kRegParita,        kRegStopBity,     kRegVolitelna,
+                                       kRegVolitelna + 1, kRegVolitelna + 2};
     for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
     order.push_back(kRegPresah);
     order.push_back(kRegPresah + 1);
@@ -196,8 +199,9 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink) {
     sink.Progress(0);
 
     const TRegistry regs = EncodeRegisters(r);
-    std::vector<std::uint8_t> order = {kRegRezim, kRegBaud, kRegDelka, kRegParita, kRegStopBity,
-                                       kRegVolitelna, kRegVolitelna + 1, kRegVolitelna + 2};
+    std::vector<std::uint8_t> order = {kRegRezim,         kRegBaud,         kRegDelka,
+                                       kRegParita,        kRegStopBity,     kRegVolitelna,
+                                       kRegVolitelna + 1, kRegVolitelna + 2};
     for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
     for (std::uint8_t reg : {kRegPresah + 0, kRegPresah + 1, kRegCasZnaku + 0, kRegCasZnaku + 1,
                              kRegPridrzeni + 0, kRegPridrzeni + 1})

@@ -12,24 +12,24 @@ namespace Prevodnik {
 
 // Register numbers (decimal); multi-byte fields are addressed as first register plus offset.
 enum Registr : std::uint8_t {
-    kRegCasZnaku = 0,    // character time, 16 bit, low byte first (derived at write)
-    kRegPridrzeni = 2,   // driver hold time, 16 bit (derived at write)
+    kRegCasZnaku = 0,   // character time, 16 bit, low byte first (derived at write)
+    kRegPridrzeni = 2,  // driver hold time, 16 bit (derived at write)
     kRegBaud = 4,
     kRegDelka = 5,
     kRegParita = 6,
     kRegStopBity = 7,
-    kRegVolitelna = 8,   // 24 bit
-    kRegPresah = 11,     // 16 bit
-    kRegPoznamka = 13,   // 45 characters
-    kRegRezim = 59,      // bits 0-1 TX mode, bit 2 RX mode
+    kRegVolitelna = 8,  // 24 bit
+    kRegPresah = 11,    // 16 bit
+    kRegPoznamka = 13,  // 45 characters
+    kRegRezim = 59,     // bits 0-1 TX mode, bit 2 RX mode
 };
 inline constexpr int kDelkaPoznamky = 45;
 inline constexpr int kPocetRegistru = 60;
 using TRegistry = std::array<std::uint8_t, kPocetRegistru>;
 
-inline constexpr std::uint8_t kFcCti = 102;      // read a register
-inline constexpr std::uint8_t kFcZapis = 103;    // write a register
-inline constexpr std::uint8_t kFcIdent = 200;    // identification part
+inline constexpr std::uint8_t kFcCti = 102;    // read a register
+inline constexpr std::uint8_t kFcZapis = 103;  // write a register
+inline constexpr std::uint8_t kFcIdent = 200;  // identification part
 
 // Derived timing values; false when a value lies outside 0..32767.
 bool CasZnaku(const Dekl::TORVA& r, std::uint16_t* us);
@@ -43,7 +43,7 @@ Dekl::TORVA DecodeRegisters(const TRegistry& regs);
 
 // What a running sequence reports to the window or program that runs it.
 class Sink {
-public:
+  public:
     virtual ~Sink() = default;
     virtual void Status(const QString& text) = 0;  // the status text, painted at once
     virtual void Progress(int /*percent*/) {}      // 0..100 while the sequence runs

@@ -3,7 +3,9 @@
 
 namespace Dekl {
 
-TKX DefaultKX() { return TKX{1, 4}; }
+TKX DefaultKX() {
+    return TKX{1, 4};
+}
 
 static TORVA DefaultORVA() {
     TORVA r;
@@ -11,9 +13,15 @@ static TORVA DefaultORVA() {
     return r;
 }
 
-TORVA DefaultKX3916() { return DefaultORVA(); }
-TORVA DefaultKX4916() { return DefaultORVA(); }
-TORVA DefaultKX4958() { return DefaultORVA(); }
+TORVA DefaultKX3916() {
+    return DefaultORVA();
+}
+TORVA DefaultKX4916() {
+    return DefaultORVA();
+}
+TORVA DefaultKX4958() {
+    return DefaultORVA();
+}
 
 void SetDefaults(TData* d) {
     if (!d) return;

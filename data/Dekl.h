@@ -14,12 +14,12 @@ using Cardinal = std::uint32_t;
 
 // Configuration of one converter; the index fields hold positions in the dialogs' value lists.
 struct TORVA {
-    Byte TX_Mode = 0;        // 0 ORVA, 1 ON, 2 DTR, 3 RTS
-    Byte RX_Mode = 0;        // 0 RS-485, 1 RS-422
-    Byte Baud = 4;           // 0..8 fixed rates, 9 custom rate in Volitelna
-    Byte Parita = 1;         // 0 no parity bit, 1 parity bit
-    Byte Delka = 3;          // 0..3 = 5..8 data bits
-    Byte StopBity = 0;       // 0 one, 1 two stop bits
+    Byte TX_Mode = 0;           // 0 ORVA, 1 ON, 2 DTR, 3 RTS
+    Byte RX_Mode = 0;           // 0 RS-485, 1 RS-422
+    Byte Baud = 4;              // 0..8 fixed rates, 9 custom rate in Volitelna
+    Byte Parita = 1;            // 0 no parity bit, 1 parity bit
+    Byte Delka = 3;             // 0..3 = 5..8 data bits
+    Byte StopBity = 0;          // 0 one, 1 two stop bits
     Cardinal Volitelna = 9600;  // custom rate in Bd
     Cardinal Presah = 200;      // hold time in microseconds
     QString Poznamka;           // free note stored in the converter

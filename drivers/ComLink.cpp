@@ -15,13 +15,18 @@ using namespace Uxxx730_dekl;
 namespace {
 
 Clock* g_clock = nullptr;
-Clock& TheClock() { return g_clock ? *g_clock : SystemClock::Instance(); }
+Clock& TheClock() {
+    return g_clock ? *g_clock : SystemClock::Instance();
+}
 
 std::uint32_t ConfigurePort(const TVariant& v, TData& s) {
     switch (s.port.Configure(s.Baud, v.parity(s.Par_Parita))) {
-        case platform::SerialPort::Config::Ok: return kOK;
-        case platform::SerialPort::Config::GetFailed: return v.block->base + 17;
-        case platform::SerialPort::Config::SetFailed: return v.block->base + 18;
+        case platform::SerialPort::Config::Ok:
+            return kOK;
+        case platform::SerialPort::Config::GetFailed:
+            return v.block->base + 17;
+        case platform::SerialPort::Config::SetFailed:
+            return v.block->base + 18;
     }
     return v.block->base + 18;
 }
@@ -57,7 +62,9 @@ void PortClose(TData* s) {
 
 }  // namespace
 
-void SetClock(Clock* clock) { g_clock = clock; }
+void SetClock(Clock* clock) {
+    g_clock = clock;
+}
 
 bool BaudSupported(std::uint32_t baud) {
     switch (baud) {
@@ -69,8 +76,10 @@ bool BaudSupported(std::uint32_t baud) {
         case 19200:
         case 38400:
         case 57600:
-        case 115200: return true;
-        default: return false;
+        case 115200:
+            return true;
+        default:
+            return false;
     }
 }
 

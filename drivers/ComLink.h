@@ -1,4 +1,5 @@
-// The COM port link shared by the standard and the Modbus COM port drivers; they differ in data only.
+// The COM port link shared by the standard and the Modbus COM port drivers; they differ in data
+// only.
 #pragma once
 
 #include <cstdint>

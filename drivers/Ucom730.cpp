@@ -12,8 +12,8 @@ platform::Parity ParityOf(std::uint32_t selector) {
 }
 }  // namespace
 
-const ComLink::TVariant kVariant{{Uxxx730_dekl::FrameForm::Plain, 100, false},
-                                 &Uxxx730_dekl::kBlockCOM, ParityOf, true};
+const ComLink::TVariant kVariant{
+    {Uxxx730_dekl::FrameForm::Plain, 100, false}, &Uxxx730_dekl::kBlockCOM, ParityOf, true};
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
     return ComLink::LinkOpen(kVariant, handle, par);
@@ -26,7 +26,9 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
                            std::uint32_t* statusR, std::uint32_t* result) {
     return ComLink::LinkTransact(kVariant, handle, request, reply, statusR, result);
 }
-std::uint32_t LinkClose(THandle* handle) { return ComLink::LinkClose(kVariant, handle); }
+std::uint32_t LinkClose(THandle* handle) {
+    return ComLink::LinkClose(kVariant, handle);
+}
 std::uint32_t LinkErrorText(std::uint32_t code, char* buffer) {
     return Uxxx730_dekl::CodeErrorText(*kVariant.block, code, buffer);
 }

@@ -58,8 +58,8 @@ namespace {
 std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::uint8_t* line) {
     std::uint8_t frame[kFrameSize];
     std::memcpy(frame, line, kFrameSize);
-    const std::size_t n = v.form == FrameForm::Plain ? FramePlainRequest(frame)
-                                                      : FrameEncapsulatedRequest(frame);
+    const std::size_t n =
+        v.form == FrameForm::Plain ? FramePlainRequest(frame) : FrameEncapsulatedRequest(frame);
     if (port.Purge() != ByteTransport::Io::Ok) return v.base + 14;
     std::size_t written = 0;
     if (port.Write(frame, n, &written) != ByteTransport::Io::Ok) return v.base + 15;
@@ -138,9 +138,9 @@ TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TCo
     return ex;
 }
 
-std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock,
-                             const TComVariant& v, const std::uint8_t* request,
-                             std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
+std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+                             const std::uint8_t* request, std::uint8_t* reply,
+                             std::uint32_t* statusR, std::uint32_t* result) {
     return RunLogged(s, clock, request, reply, statusR, result, [&] {
         TExchange ex = ExchangePC(s, port, clock, v, request, reply);
         ex.doba485 = ex.dobaRoz = MsSince(s.Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;

@@ -48,16 +48,16 @@ struct TLinkState {
 struct TExchange {
     std::uint32_t result = 0;
     std::uint32_t statusR = 0;
-    std::uint32_t opak = 0;      // repetitions used
-    std::uint32_t doba485 = 0;   // 0.1 ms units
-    std::uint32_t dobaRoz = 0;   // 0.1 ms units
+    std::uint32_t opak = 0;     // repetitions used
+    std::uint32_t doba485 = 0;  // 0.1 ms units
+    std::uint32_t dobaRoz = 0;  // 0.1 ms units
 };
 
 // How a COM-type driver frames its requests and which of its codes it reports.
 struct TComVariant {
     FrameForm form;
-    std::uint32_t base;           // 100 standard, 200 Modbus
-    bool recogniseException;      // Modbus exception replies end the attempt at once
+    std::uint32_t base;       // 100 standard, 200 Modbus
+    bool recogniseException;  // Modbus exception replies end the attempt at once
 };
 
 // Opens the log entry, runs exchange, closes the entry and updates statistics and logs.
@@ -72,9 +72,9 @@ TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TCo
                      const std::uint8_t* request, std::uint8_t* reply);
 
 // The whole transaction of a COM-type driver (log, statistics and the PC-side exchange).
-std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock,
-                             const TComVariant& v, const std::uint8_t* request,
-                             std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result);
+std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+                             const std::uint8_t* request, std::uint8_t* reply,
+                             std::uint32_t* statusR, std::uint32_t* result);
 
 // ---- implementation of the template -------------------------------------------------------------
 

@@ -28,8 +28,8 @@ void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint
     }
 }
 
-TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate,
-                 std::uint32_t timeout, std::uint32_t repetitions, std::uint32_t parity) {
+TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
+                 std::uint32_t repetitions, std::uint32_t parity) {
     TVysledek v;
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QStringLiteral("COM port failure");

@@ -20,8 +20,8 @@ struct TVysledek {
 // Opens the link of dat->Rozhrani with dat->Par, sets it up, identifies the device with three
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.
-TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate,
-                 std::uint32_t timeout, std::uint32_t repetitions, std::uint32_t parity);
+TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
+                 std::uint32_t repetitions, std::uint32_t parity);
 
 // Fills the record's fields and open-parameter block for a COM or Modbus COM link.
 void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);

@@ -8,7 +8,7 @@
 namespace Uxxx730_dekl {
 
 class ByteTransport {
-public:
+  public:
     enum class Io { Ok, Timeout, Failed };
     virtual ~ByteTransport() = default;
     // Discards pending input and output.

@@ -15,26 +15,36 @@ namespace {
 // The driver behind an interface type that has one built, else null.
 const ComLink::TVariant* ComVariant(std::uint8_t typ) {
     switch (typ) {
-        case COM: return &Ucom730::kVariant;
-        case MCOM: return &Umcom730::kVariant;
-        default: return nullptr;
+        case COM:
+            return &Ucom730::kVariant;
+        case MCOM:
+            return &Umcom730::kVariant;
+        default:
+            return nullptr;
     }
 }
 
 const TCodeBlock* Block(std::uint8_t typ) {
     switch (typ) {
-        case COM: return &kBlockCOM;
-        case MCOM: return &kBlockMCOM;
-        case USB7730: return &kBlockUSB7730;
-        case KX7730: return &kBlockKX7730;
-        case PCI7730: return &kBlockPCI7730;
-        case PCI7734U: return &kBlockPCI7734U;
-        default: return nullptr;
+        case COM:
+            return &kBlockCOM;
+        case MCOM:
+            return &kBlockMCOM;
+        case USB7730:
+            return &kBlockUSB7730;
+        case KX7730:
+            return &kBlockKX7730;
+        case PCI7730:
+            return &kBlockPCI7730;
+        case PCI7734U:
+            return &kBlockPCI7734U;
+        default:
+            return nullptr;
     }
 }
 
-constexpr std::uint32_t kRates[] = {600,    1200,   2400,   4800,   9600,   19200,  38400,
-                                    57600,  115200, 230400, 460800, 691200, 921600, 1382400};
+constexpr std::uint32_t kRates[] = {600,   1200,   2400,   4800,   9600,   19200,  38400,
+                                    57600, 115200, 230400, 460800, 691200, 921600, 1382400};
 
 }  // namespace
 
@@ -46,8 +56,8 @@ std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
     return ComLink::LinkOpen(*v, handle, &copy);
 }
 
-std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud,
-                        std::uint32_t timeout, std::uint32_t repetitions,
+std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions,
                         std::uint32_t /*parity: taken from the open-parameter block*/) {
     const auto* v = ComVariant(typ);
     if (!v) return kMemoryError;
@@ -79,7 +89,9 @@ const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code) {
     return CodeMessage(*b, code);
 }
 
-std::uint32_t BaudCodeToRate(std::uint8_t code) { return code < 14 ? kRates[code] : 9600; }
+std::uint32_t BaudCodeToRate(std::uint8_t code) {
+    return code < 14 ? kRates[code] : 9600;
+}
 
 std::uint8_t BaudRateToCode(std::uint32_t rate) {
     for (std::uint8_t i = 0; i < 14; ++i)

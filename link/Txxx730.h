@@ -10,7 +10,14 @@ namespace Txxx730 {
 using Uxxx730_dekl::THandle;
 using Uxxx730_dekl::TPar;
 
-enum TypRozhrani : std::uint8_t { COM = 0, MCOM = 1, USB7730 = 2, KX7730 = 3, PCI7730 = 4, PCI7734U = 5 };
+enum TypRozhrani : std::uint8_t {
+    COM = 0,
+    MCOM = 1,
+    USB7730 = 2,
+    KX7730 = 3,
+    PCI7730 = 4,
+    PCI7734U = 5
+};
 
 std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par);
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,

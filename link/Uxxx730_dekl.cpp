@@ -2,9 +2,9 @@
 #include "link/Uxxx730_dekl.h"
 
 #include <QThread>
-#include <ctime>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace Uxxx730_dekl {
 
@@ -26,22 +26,31 @@ std::uint16_t Crc16(const std::uint8_t* bytes, std::size_t count) {
 
 std::size_t RequestBodyLength(std::uint8_t fc) {
     switch (fc) {
-        case 0xCD: return 264;
-        case 0xCF: return 520;
-        default: return 8;
+        case 0xCD:
+            return 264;
+        case 0xCF:
+            return 520;
+        default:
+            return 8;
     }
 }
 
 std::size_t PlainReplyLength(std::uint8_t fc) {
     switch (fc) {
-        case 0xCA: return 22;
-        case 0xCC: return 266;
-        case 0xCE: return 522;
-        default: return 10;
+        case 0xCA:
+            return 22;
+        case 0xCC:
+            return 266;
+        case 0xCE:
+            return 522;
+        default:
+            return 10;
     }
 }
 
-std::size_t PlainCrcSpan(std::uint8_t fc) { return PlainReplyLength(fc) - 2; }
+std::size_t PlainCrcSpan(std::uint8_t fc) {
+    return PlainReplyLength(fc) - 2;
+}
 
 static void PutCrc(std::uint8_t* frame, std::size_t span) {
     const std::uint16_t crc = Crc16(frame, span);
@@ -121,8 +130,8 @@ void ReplyRecognizer::Feed(std::uint8_t b) {
     }
 }
 
-std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFailed,
-                         bool timedOut, std::uint32_t readFailCode, const std::uint8_t* request,
+std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFailed, bool timedOut,
+                         std::uint32_t readFailCode, const std::uint8_t* request,
                          std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t exceptionCode) {
     std::uint32_t code = kOK;
     const bool plain = form == FrameForm::Plain;
@@ -137,8 +146,8 @@ std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFa
                (plain && reply[2] != request[2])) {
         code = kHeaderError;
     } else {
-        const std::size_t span = plain ? PlainCrcSpan(reply[1])
-                                       : PlainCrcSpan(reply[5]) + kEnvelopeHeader;
+        const std::size_t span =
+            plain ? PlainCrcSpan(reply[1]) : PlainCrcSpan(reply[5]) + kEnvelopeHeader;
         const std::uint16_t crc = Crc16(reply, span);
         if (reply[span] != (crc & 0xFF) || reply[span + 1] != (crc >> 8)) code = kCrcError;
     }
@@ -173,17 +182,21 @@ const char* const kCommon[] = {
 };
 
 const char* const kOwnCOM[] = {
-    "Interface access error",         "Library error (PurgeComm)",
-    "Library error (WriteFile)",      "Library error (ReadFile)",
-    "Library error (GetCommState)",   "Library error (SetCommState)",
+    "Interface access error",          "Library error (PurgeComm)",
+    "Library error (WriteFile)",       "Library error (ReadFile)",
+    "Library error (GetCommState)",    "Library error (SetCommState)",
     "Library error (SetCommTimeouts)", "File access error",
 };
 
 const char* const kOwnMCOM[] = {
-    "Interface access error",         "Library error (PurgeComm)",
-    "Library error (WriteFile)",      "Library error (ReadFile)",
-    "Library error (GetCommState)",   "Library error (SetCommState)",
-    "Library error (SetCommTimeouts)", "Modbus reply error",
+    "Interface access error",
+    "Library error (PurgeComm)",
+    "Library error (WriteFile)",
+    "Library error (ReadFile)",
+    "Library error (GetCommState)",
+    "Library error (SetCommState)",
+    "Library error (SetCommTimeouts)",
+    "Modbus reply error",
     "File access error",
 };
 
@@ -322,7 +335,9 @@ LocalReading ReadLocal() {
 
 }  // namespace
 
-std::uint32_t MsOfDay() { return ReadLocal().ms; }
+std::uint32_t MsOfDay() {
+    return ReadLocal().ms;
+}
 
 std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
     if (now > kMsPerDay) now = kMsPerDay;
@@ -330,15 +345,21 @@ std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
     return now - start;
 }
 
-std::uint32_t MsSince(std::uint32_t start) { return MsSince(start, MsOfDay()); }
+std::uint32_t MsSince(std::uint32_t start) {
+    return MsSince(start, MsOfDay());
+}
 
 QDateTime SystemClock::Now() {
     const LocalReading r = ReadLocal();
-    return QDateTime(QDate(1970, 1, 1).addDays(r.day), QTime::fromMSecsSinceStartOfDay(
-                                                           static_cast<int>(r.ms)));
+    return QDateTime(QDate(1970, 1, 1).addDays(r.day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(r.ms)));
 }
-std::uint32_t SystemClock::MsOfDay() { return Uxxx730_dekl::MsOfDay(); }
-void SystemClock::SleepMs(std::uint32_t ms) { QThread::msleep(ms); }
+std::uint32_t SystemClock::MsOfDay() {
+    return Uxxx730_dekl::MsOfDay();
+}
+void SystemClock::SleepMs(std::uint32_t ms) {
+    QThread::msleep(ms);
+}
 SystemClock& SystemClock::Instance() {
     static SystemClock clock;
     return clock;

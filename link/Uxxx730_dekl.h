@@ -54,7 +54,7 @@ enum class FrameForm { Plain, Encapsulated };
 
 // Byte-by-byte recogniser of the reply to one request within the incoming stream.
 class ReplyRecognizer {
-public:
+  public:
     // request: the line request (plain or encapsulated); reply: a 1024-byte buffer, cleared here.
     // With acceptException the encapsulated form also completes on a Modbus exception reply.
     ReplyRecognizer(FrameForm form, const std::uint8_t* request, std::uint8_t* reply,
@@ -65,7 +65,7 @@ public:
     std::size_t Count() const { return count_; }
     std::size_t Expected() const { return expected_; }
 
-private:
+  private:
     static constexpr int kComplete = 4;
     FrameForm form_;
     const std::uint8_t* request_;
@@ -136,15 +136,15 @@ std::uint32_t MsSince(std::uint32_t start, std::uint32_t now);
 
 // The clock a link waits by; tests inject one in which time passes on request.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    virtual QDateTime Now() = 0;            // local date and time
-    virtual std::uint32_t MsOfDay() = 0;    // ms since local midnight
+    virtual QDateTime Now() = 0;          // local date and time
+    virtual std::uint32_t MsOfDay() = 0;  // ms since local midnight
     virtual void SleepMs(std::uint32_t ms) = 0;
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     QDateTime Now() override;
     std::uint32_t MsOfDay() override;
     void SleepMs(std::uint32_t ms) override;
@@ -169,7 +169,7 @@ struct TZprava {
 
 // The last 200 entries, index 0 newest; pushing moves the others one place down.
 class TLog200 {
-public:
+  public:
     static constexpr std::size_t kSize = 200;
     const TZprava& operator[](std::size_t i) const { return items_[(head_ + i) % kSize]; }
     void Push(const TZprava& z) {
@@ -178,7 +178,7 @@ public:
     }
     static constexpr std::size_t size() { return kSize; }
 
-private:
+  private:
     std::array<TZprava, kSize> items_{};
     std::size_t head_ = 0;
 };

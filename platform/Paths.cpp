@@ -25,6 +25,8 @@ QString IniPath() {
     return ExecutableDir() + QStringLiteral("/ORVA.ini");
 }
 
-void SetIniPath(const QString& path) { IniOverride() = path; }
+void SetIniPath(const QString& path) {
+    IniOverride() = path;
+}
 
 }  // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 enum class Parity { Even, Odd, None };
 
 class SerialPort : public Uxxx730_dekl::ByteTransport {
-public:
+  public:
     SerialPort() = default;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -38,7 +38,7 @@ public:
     Parity RequestedParity() const { return parity_; }
     bool IsPseudoTerminal() const { return pty_; }
 
-private:
+  private:
     void Fail(const std::string& what, int err);
 
     int fd_ = -1;

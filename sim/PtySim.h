@@ -38,7 +38,7 @@ class PtySim {
     // Watches the line without sleeping, so that a request is seen the moment it arrives (for
     // benchmarks; it keeps one core busy). Set before Start.
     void SetPrecise(bool precise) { precise_ = precise; }
-    void SetTrace(Trace trace);              // set before Start
+    void SetTrace(Trace trace);  // set before Start
 
     // Runs f with the converter under the lock, so that its state can be changed or inspected
     // between requests. The result is returned by value: nothing escapes the lock.

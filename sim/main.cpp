@@ -184,9 +184,9 @@ int main(int argc, char** argv) {
         QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
                        "'orva-cli read --json' prints."),
         QStringLiteral("FILE"));
-    p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late, noise, badCrc,
-                  readbackMismatch, silentAfter, dropFirst, silentRegister, modbusException,
-                  verbose});
+    p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
+                  noise, badCrc, readbackMismatch, silentAfter, dropFirst, silentRegister,
+                  modbusException, verbose});
     p.process(app);
     if (!p.positionalArguments().isEmpty()) {
         Fail(

@@ -12,7 +12,7 @@
 namespace testing_link {
 
 class FakeClock : public Uxxx730_dekl::Clock {
-public:
+  public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30, 7)))
         : start_(start) {}
     QDateTime Now() override { return start_.addMSecs(ms_); }
@@ -25,7 +25,7 @@ public:
     std::int64_t Elapsed() const { return ms_; }
     std::int64_t Slept() const { return slept_; }
 
-private:
+  private:
     QDateTime start_;
     std::int64_t ms_ = 0;
     std::int64_t slept_ = 0;
@@ -33,7 +33,7 @@ private:
 
 // Bytes written go to the simulated converter; its replies arrive after their delay.
 class MemTransport : public Uxxx730_dekl::ByteTransport {
-public:
+  public:
     MemTransport(sim::ConverterSim& sim, FakeClock& clock) : sim_(sim), clock_(clock) {}
 
     Io Purge() override {
@@ -80,7 +80,7 @@ public:
     std::int64_t writeMs = 1;       // the request's own line time
     bool failPurge = false, failWrite = false, shortWrite = false, failRead = false;
 
-private:
+  private:
     struct Pending {
         std::int64_t at;
         std::uint8_t b;

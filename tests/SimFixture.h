@@ -9,7 +9,7 @@
 #include "sim/PtySim.h"
 
 class SimFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr unsigned kPort = 7;
 
     void SetUp() override {

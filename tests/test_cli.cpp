@@ -26,7 +26,7 @@ QString ReadAll(std::FILE* f) {
 }
 
 class Cli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim.With([](sim::ConverterSim& c) { return c.SetIdentification("ABCDEFGH1.00"); });
         std::string error;
@@ -83,10 +83,12 @@ TEST_F(Cli, Request) {
     const Outcome many = Run({"request", "102", "0", "0", "59", "59", "--count", "50"});
     EXPECT_EQ(many.status, 0);
     const QString last = many.out.trimmed().split('\n').last();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    R"(^50 transactions, 0 failed, min \d+\.\d{3} ms, avg \d+\.\d{3} ms, max \d+\.\d{3} ms$)"))
-                    .match(last)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(
+                R"(^50 transactions, 0 failed, min \d+\.\d{3} ms, avg \d+\.\d{3} ms, max \d+\.\d{3} ms$)"))
+            .match(last)
+            .hasMatch())
         << last.toStdString();
 }
 
@@ -103,7 +105,8 @@ TEST_F(Cli, ReadWriteRoundTrip) {
     });
     const Outcome json = Run({"read", "KX-3916", "--json"});
     ASSERT_EQ(json.status, 0) << json.err.toStdString();
-    EXPECT_TRUE(json.out.startsWith(R"({"TX_Mode": 2, "RX_Mode": 0, "Baud": 9,)")) << json.out.toStdString();
+    EXPECT_TRUE(json.out.startsWith(R"({"TX_Mode": 2, "RX_Mode": 0, "Baud": 9,)"))
+        << json.out.toStdString();
 
     const Outcome words = Run({"read", "KX-4958"});
     EXPECT_TRUE(words.out.contains("Baud rate: custom (250000 Bd)")) << words.out.toStdString();
@@ -155,7 +158,9 @@ TEST_F(Cli, UsageErrors) {
         {{"--port", "1", "--device", "/dev/null", "identify"}, 2, "either --port or --device"},
         {{"--parity", "odd", "identify"}, 2, "mcom only"},
         {{"--interface", "usb7730", "identify"}, 1, "not available in this build"},
-        {{"--device", "/nonexistent/tty", "identify"}, 1, "COM port failure: Interface access error (113)"},
+        {{"--device", "/nonexistent/tty", "identify"},
+         1,
+         "COM port failure: Interface access error (113)"},
         {{"--device", "/nonexistent/tty", "identify"}, 1, "detail: /nonexistent/tty: cannot open"},
         {{"write", "KX-3916", "/nonexistent.json"}, 2, "cannot read"},
     };

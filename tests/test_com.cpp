@@ -1,4 +1,5 @@
-// Tests of the COM port drivers and the dispatcher against the simulated converter on a pseudo-terminal.
+// Tests of the COM port drivers and the dispatcher against the simulated converter on a
+// pseudo-terminal.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -17,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 class ComPort : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim.SetTrace([this](sim::PtySim::Direction d, std::span<const std::uint8_t> b) {
             if (d != sim::PtySim::Direction::Received) return;
@@ -171,7 +172,7 @@ TEST_F(ComPort, SetupLimits) {
     struct Row {
         std::uint32_t baud, timeout, reps, code;
     } rows[] = {
-        {230400, 200, 2, 1}, {14400, 200, 2, 1}, {9600, 0, 2, 2},   {9600, 10001, 2, 2},
+        {230400, 200, 2, 1}, {14400, 200, 2, 1},  {9600, 0, 2, 2},     {9600, 10001, 2, 2},
         {9600, 200, 16, 2},  {115200, 200, 2, 0}, {600, 10000, 15, 0},
     };
     for (const auto& r : rows) {

@@ -14,7 +14,7 @@ namespace {
 
 // Records what a sequence reports.
 class RecordingSink : public Prevodnik::Sink {
-public:
+  public:
     void Status(const QString& t) override { texts << t; }
     void Progress(int p) override { percents.push_back(p); }
     void Pause() override { ++pauses; }
@@ -90,7 +90,7 @@ TEST(RegisterMap, ModeBitsRateAndNote) {
 }
 
 class Sequences : public SimFixture {
-protected:
+  protected:
     std::vector<std::uint8_t> Registers(std::uint8_t fc) {
         return Sim([fc](sim::ConverterSim& c) {
             std::vector<std::uint8_t> out;
@@ -288,8 +288,8 @@ TEST(Controls, HoldTimeAndRateChecks) {
     for (const char* name : {"cs_CZ", "en_US"}) {
         const QLocale locale(QString::fromLatin1(name));
         for (const auto& r : rows) {
-            SCOPED_TRACE(testing::Message() << name << " " << r.edit1.toStdString() << " "
-                                            << r.edit2.toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << name << " " << r.edit1.toStdString() << " " << r.edit2.toStdString());
             Prevodnik::TOkno o;
             o.Edit1 = r.edit1;
             o.Edit2 = r.edit2;

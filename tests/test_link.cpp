@@ -1,4 +1,5 @@
-// Tests of frames, checksum, reply recognition, result-code texts, the clock and the transaction engine.
+// Tests of frames, checksum, reply recognition, result-code texts, the clock and the transaction
+// engine.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +23,9 @@ Bytes WithCrc(Bytes b) {
     return b;
 }
 
-Bytes ReadRequest(std::uint8_t adr, std::uint8_t reg) { return {adr, 0x66, 0, 0, reg, reg, 0, 0}; }
+Bytes ReadRequest(std::uint8_t adr, std::uint8_t reg) {
+    return {adr, 0x66, 0, 0, reg, reg, 0, 0};
+}
 
 // A fault set with one fault switched on.
 template <typename T>
@@ -126,36 +129,92 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, Recogniser,
     ::testing::Values(
         StreamCase{"Clean", FrameForm::Plain, kReq59, kReply59, 0, 0x11, {0, 0, 0x2A, 0}},
-        StreamCase{"NoiseAndAddressWithWrongFunction", FrameForm::Plain, kReq59,
-                   Cat({{0xFF, 0x00, 0x05, 0x67, 0x13}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
-        StreamCase{"AddressInFunctionPositionRestarts", FrameForm::Plain, kReq59,
-                   Cat({{0x05}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
-        StreamCase{"AddressInThirdPositionRestarts", FrameForm::Plain, kReq59,
-                   Cat({{0x05, 0x66}, kReply59}), 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"NoiseAndAddressWithWrongFunction",
+                   FrameForm::Plain,
+                   kReq59,
+                   Cat({{0xFF, 0x00, 0x05, 0x67, 0x13}, kReply59}),
+                   0,
+                   0x11,
+                   {0, 0, 0x2A, 0}},
+        StreamCase{"AddressInFunctionPositionRestarts",
+                   FrameForm::Plain,
+                   kReq59,
+                   Cat({{0x05}, kReply59}),
+                   0,
+                   0x11,
+                   {0, 0, 0x2A, 0}},
+        StreamCase{"AddressInThirdPositionRestarts",
+                   FrameForm::Plain,
+                   kReq59,
+                   Cat({{0x05, 0x66}, kReply59}),
+                   0,
+                   0x11,
+                   {0, 0, 0x2A, 0}},
         StreamCase{"SwappedChecksum", FrameForm::Plain, kReq59, Swapped(kReply59), 9, 0, {}},
-        StreamCase{"CutShort", FrameForm::Plain, kReq59, Bytes(kReply59.begin(), kReply59.end() - 3),
-                   4, 0, {}},
-        StreamCase{"LongReplyFunction", FrameForm::Plain, {1, 0xCA, 0, 0, 0, 0, 0, 0},
+        StreamCase{"CutShort",
+                   FrameForm::Plain,
+                   kReq59,
+                   Bytes(kReply59.begin(), kReply59.end() - 3),
+                   4,
+                   0,
+                   {}},
+        StreamCase{"LongReplyFunction",
+                   FrameForm::Plain,
+                   {1, 0xCA, 0, 0, 0, 0, 0, 0},
                    WithCrc({1, 0xCA, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
-                   0, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-        StreamCase{"LongRequestGetsShortReply", FrameForm::Plain, {1, 0xCD, 0, 0, 0, 0, 0, 0},
-                   WithCrc({1, 0xCD, 0, 0, 9, 8, 7, 6}), 0, 0, {9, 8, 7, 6}},
-        StreamCase{"EnvelopeIgnoresBytes2346", FrameForm::Encapsulated, kLine59,
-                   WithCrc({5, 0x45, 0xA1, 0xB2, 0xC3, 0x66, 0xD4, 0x21, 1, 2, 3, 4}), 0, 0x21,
+                   0,
+                   3,
+                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        StreamCase{"LongRequestGetsShortReply",
+                   FrameForm::Plain,
+                   {1, 0xCD, 0, 0, 0, 0, 0, 0},
+                   WithCrc({1, 0xCD, 0, 0, 9, 8, 7, 6}),
+                   0,
+                   0,
+                   {9, 8, 7, 6}},
+        StreamCase{"EnvelopeIgnoresBytes2346",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   WithCrc({5, 0x45, 0xA1, 0xB2, 0xC3, 0x66, 0xD4, 0x21, 1, 2, 3, 4}),
+                   0,
+                   0x21,
                    {1, 2, 3, 4}},
-        StreamCase{"EnvelopeSkipsOtherFunction", FrameForm::Encapsulated, kLine59,
+        StreamCase{"EnvelopeSkipsOtherFunction",
+                   FrameForm::Encapsulated,
+                   kLine59,
                    Cat({WithCrc({5, 0x46, 0, 8, 5, 0x66, 0, 0, 1, 2, 3, 4}),
                         WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 1, 2, 3, 4})}),
-                   0, 7, {1, 2, 3, 4}},
-        StreamCase{"EnvelopeNeverSeesPlainReply", FrameForm::Encapsulated, kLine59,
-                   WithCrc({5, 0x66, 0, 0, 0, 0, 0x2A, 0}), 4, 0, {}},
-        StreamCase{"EnvelopeLongRequestShortReply", FrameForm::Encapsulated,
+                   0,
+                   7,
+                   {1, 2, 3, 4}},
+        StreamCase{"EnvelopeNeverSeesPlainReply",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   WithCrc({5, 0x66, 0, 0, 0, 0, 0x2A, 0}),
+                   4,
+                   0,
+                   {}},
+        StreamCase{"EnvelopeLongRequestShortReply",
+                   FrameForm::Encapsulated,
                    Envelope({5, 0xCF, 0, 0, 0, 0, 0, 0}),
-                   WithCrc({5, 0x45, 0, 8, 5, 0xCF, 0, 0, 1, 2, 3, 4}), 0, 0, {1, 2, 3, 4}},
-        StreamCase{"ModbusException", FrameForm::Encapsulated, kLine59, WithCrc({5, 0xC5, 0x01}),
-                   220, 0, {}},
-        StreamCase{"ModbusExceptionBadChecksum", FrameForm::Encapsulated, kLine59,
-                   Swapped(WithCrc({5, 0xC5, 0x01})), 9, 0, {}}),
+                   WithCrc({5, 0x45, 0, 8, 5, 0xCF, 0, 0, 1, 2, 3, 4}),
+                   0,
+                   0,
+                   {1, 2, 3, 4}},
+        StreamCase{"ModbusException",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   WithCrc({5, 0xC5, 0x01}),
+                   220,
+                   0,
+                   {}},
+        StreamCase{"ModbusExceptionBadChecksum",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   Swapped(WithCrc({5, 0xC5, 0x01})),
+                   9,
+                   0,
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Recogniser, ReadFailureWinsOverEverything) {
@@ -177,10 +236,10 @@ TEST(Clock, MsSince) {
     struct Row {
         std::uint32_t start, now, expected;
     } rows[] = {
-        {86399990, 5, 15},          // across midnight
-        {1000, 1000, 0},            // no time
-        {1000, 4500, 3500},         // plain difference
-        {0, 86400005, 86400000},    // a reading past the end of the day is clamped
+        {86399990, 5, 15},        // across midnight
+        {1000, 1000, 0},          // no time
+        {1000, 4500, 3500},       // plain difference
+        {0, 86400005, 86400000},  // a reading past the end of the day is clamped
     };
     for (const auto& r : rows) EXPECT_EQ(MsSince(r.start, r.now), r.expected);
     EXPECT_EQ(MsOfDay(QTime(1, 2, 3, 4)), 3723004u);
@@ -246,7 +305,7 @@ TEST(Codes, TextBufferAndUnknownInterface) {
 // ---- The transaction engine in memory ----------------------------------------------------------
 
 class Engine : public ::testing::Test {
-protected:
+  protected:
     Engine() : port(sim, clock) {
         sim.SetIdentification("ABCDEFGH1.00");
         sim.SetRegister(59, 0x2A);
@@ -347,7 +406,7 @@ TEST_F(Engine, LateBytesOfAnEarlierReplyAreDiscarded) {
     s.Opakovani = 0;
     port.replyDelayMs = 250;  // arrives after the time-out of the first transaction
     EXPECT_EQ(Transact(), 4u);
-    clock.Advance(100);        // the late reply is now waiting in the input
+    clock.Advance(100);  // the late reply is now waiting in the input
     port.replyDelayMs = 2;
     sim.SetRegister(58, 0x33);
     EXPECT_EQ(Transact(58), 0u);

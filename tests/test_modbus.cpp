@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 class ModbusLink : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim.SetTrace([this](sim::PtySim::Direction d, std::span<const std::uint8_t> b) {
             if (d != sim::PtySim::Direction::Received) return;
@@ -127,10 +127,10 @@ TEST(ModbusCli, ReadJsonThroughTheEnvelope) {
     ASSERT_TRUE(sim.Start(&error)) << error;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int status = Cli::Run({"--interface", "mcom", "--parity", "odd", "--device",
-                                 QString::fromStdString(sim.SlavePath()), "read", "KX-3916",
-                                 "--json"},
-                                out, err);
+    const int status =
+        Cli::Run({"--interface", "mcom", "--parity", "odd", "--device",
+                  QString::fromStdString(sim.SlavePath()), "read", "KX-3916", "--json"},
+                 out, err);
     std::rewind(out);
     char buf[1024] = {};
     const std::size_t n = std::fread(buf, 1, sizeof buf - 1, out);
