@@ -277,24 +277,32 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
     return failed ? 1 : 0;
 }
 
+// Runs a read or write sequence on the connected record, then disconnects; on failure prints
+// the sequence's last status text and the system's detail.
+template <typename Sequence>
+bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
+    Prevodnik::Vysledek v;
+    QString last;
+    {
+        TerminalSink sink(err);
+        v = sequence(sink);
+        last = sink.Last();
+    }
+    Disconnect(dat);
+    if (v == Prevodnik::Vysledek::Uspech) return true;
+    Print(err, last + "\n");
+    PrintDetail(err);
+    return false;
+}
+
 int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
     Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
     if (!Connect(o, dat, err)) return 1;
     Dekl::TORVA r = *record;
-    Prevodnik::Vysledek v;
-    QString last;
-    {
-        TerminalSink sink(err);
-        v = Prevodnik::PrectiData(dat, &r, sink);
-        last = sink.Last();
-    }
-    Disconnect(dat);
-    if (v != Prevodnik::Vysledek::Uspech) {
-        Print(err, last + "\n");
-        PrintDetail(err);
+    if (!RunSequence(dat, err,
+                     [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
         return 1;
-    }
     Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r)) + "\n"
                       : KonfiguraceJson::Listing(r));
     return 0;
@@ -319,20 +327,10 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     const QString problem = KonfiguraceJson::FromJson(json, &r);
     if (!problem.isEmpty()) throw UsageError{file + ": " + problem.trimmed()};
     if (!Connect(o, dat, err)) return 1;
-    Prevodnik::Vysledek v;
-    QString last;
-    {
-        TerminalSink sink(err);
-        v = Prevodnik::ZapisData(dat, r, sink);
-        last = sink.Last();
-    }
-    Disconnect(dat);
-    if (v != Prevodnik::Vysledek::Uspech) {
-        Print(err, last + "\n");
-        PrintDetail(err);
-        return 1;
-    }
-    return 0;
+    return RunSequence(dat, err,
+                       [&](Prevodnik::Sink& sink) { return Prevodnik::ZapisData(dat, r, sink); })
+               ? 0
+               : 1;
 }
 
 }  // namespace
