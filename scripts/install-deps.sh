@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that the build, the tests and the desktop run need (idempotent).
 set -euo pipefail
-PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
       libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
