@@ -16,7 +16,7 @@ if [ "${1:-}" != "--no-sim" ]; then
     for _ in $(seq 50); do [ -s /tmp/orva-sim.out ] && break; sleep 0.1; done
     echo "Converter simulator on $(head -n1 /tmp/orva-sim.out), reached as COM1 through $link"
     if ! grep -q '^\[Ports\]' "$ini" 2>/dev/null; then
-        printf '[COMx]\nPort=1\n\n[Ports]\nCOM1=%s\n' "$link" >> "$ini"
+        printf '\n[Ports]\nCOM1=%s\n' "$link" >> "$ini"
     fi
 fi
 

@@ -127,10 +127,10 @@ TEST_F(ComPort, ExchangeFaults) {
 TEST_F(ComPort, LateReplyIsPurgedBeforeTheNextSend) {
     Open(50, 0);
     sim::Faults late;
-    late.lateMs = 120;
+    late.lateMs = 100;
     SetFaults(late);
     EXPECT_EQ(Read(59), 4);
-    usleep(150 * 1000);  // the late reply has arrived and waits in the input
+    usleep(400 * 1000);  // the late reply has arrived and waits in the input
     SetFaults({});
     sim.With([](sim::ConverterSim& c) {
         c.SetRegister(58, 0x33);
