@@ -93,7 +93,10 @@ bool SerialPort::Open(const std::string& path) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        Fail(err == EWOULDBLOCK ? "already in use by another program" : "cannot lock", err);
+        if (err == EWOULDBLOCK)
+            Fail("already in use by another program", 0);
+        else
+            Fail("cannot lock", err);
         return false;
     }
     (void)ioctl(fd, TIOCEXCL);

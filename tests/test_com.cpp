@@ -4,9 +4,9 @@
 #include <termios.h>
 
 #include <cstring>
-#include <mutex>
 #include <vector>
 
+#include "LineTrace.h"
 #include "drivers/ComLink.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
@@ -20,11 +20,7 @@ namespace {
 class ComPort : public ::testing::Test {
   protected:
     void SetUp() override {
-        sim.SetTrace([this](sim::PtySim::Direction d, std::span<const std::uint8_t> b) {
-            if (d != sim::PtySim::Direction::Received) return;
-            std::lock_guard lock(traceMutex);
-            received.insert(received.end(), b.begin(), b.end());
-        });
+        trace.Attach(sim);
         sim.With([](sim::ConverterSim& c) {
             c.SetIdentification("ABCDEFGH1.00");
             c.SetRegister(59, 0x2A);
@@ -61,18 +57,13 @@ class ComPort : public ::testing::Test {
         return sim.With([](sim::ConverterSim& c) { return c.Log().size(); });
     }
     ComLink::TData* State() { return static_cast<ComLink::TData*>(h); }
-    Bytes Received() {
-        std::lock_guard lock(traceMutex);
-        return received;
-    }
 
     std::uint8_t typ = Txxx730::COM;
     sim::PtySim sim;
     TPar par;
     THandle h = nullptr;
     std::uint8_t reply[kFrameSize];
-    std::mutex traceMutex;
-    Bytes received;
+    LineTrace trace;
 };
 
 }  // namespace
@@ -82,7 +73,8 @@ TEST_F(ComPort, ExactRequestBytesAndReply) {
     std::uint8_t v = 0;
     EXPECT_EQ(Read(59, &v), 0);
     EXPECT_EQ(v, 0x2A);
-    EXPECT_EQ(Received(), (Bytes{0x00, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00, 0x00, 0x3A, 0xE4}));
+    EXPECT_EQ(trace.Received(),
+              (Bytes{0x00, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00, 0x00, 0x3A, 0xE4}));
     EXPECT_EQ(State()->Otevreno, 1u);
     EXPECT_EQ(State()->Diag_CelkemSend, 1u);
 }

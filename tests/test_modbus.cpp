@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <mutex>
 
+#include "LineTrace.h"
 #include "MemLink.h"
 #include "cli/Cli.h"
 #include "drivers/ComLink.h"
@@ -20,11 +20,7 @@ namespace {
 class ModbusLink : public ::testing::Test {
   protected:
     void SetUp() override {
-        sim.SetTrace([this](sim::PtySim::Direction d, std::span<const std::uint8_t> b) {
-            if (d != sim::PtySim::Direction::Received) return;
-            std::lock_guard lock(traceMutex);
-            received.insert(received.end(), b.begin(), b.end());
-        });
+        trace.Attach(sim);
         sim.With([](sim::ConverterSim& c) {
             c.SetAddress(5);
             c.SetEnvelope(true);
@@ -65,8 +61,7 @@ class ModbusLink : public ::testing::Test {
     TPar par;
     THandle h = nullptr;
     std::uint8_t reply[kFrameSize];
-    std::mutex traceMutex;
-    Bytes received;
+    LineTrace trace;
 };
 
 }  // namespace
@@ -76,9 +71,8 @@ TEST_F(ModbusLink, EnvelopeOnTheLineAndReplyHandedBack) {
     EXPECT_EQ(Read(59, &status, &value), 0);
     EXPECT_EQ(value, 0x2A);
     EXPECT_EQ(status, 0);
-    std::lock_guard lock(traceMutex);
-    EXPECT_EQ(received, (Bytes{0x05, 0x45, 0x00, 0x08, 0x05, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00,
-                               0x00, 0xF1, 0x13}));
+    EXPECT_EQ(trace.Received(), (Bytes{0x05, 0x45, 0x00, 0x08, 0x05, 0x66, 0x00, 0x00, 0x3B, 0x3B,
+                                       0x00, 0x00, 0xF1, 0x13}));
     // The log keeps the plain request.
     EXPECT_EQ(static_cast<ComLink::TData*>(h)->Diag_AktualniZ.Vyslano[1], 0x66);
 }
