@@ -82,6 +82,8 @@ struct StreamCase {
     Bytes data;  // expected reply bytes after the header (first bytes of the data)
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class Recogniser : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(Recogniser, DecidesAsExpected) {
