@@ -55,7 +55,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
     panely_[0]->setText(QStringLiteral(" Device"));
 
-    setCentralWidget(new QWidget(this));
+    // A hint for the empty window: where to start.
+    auto* napoveda = new QLabel(
+        QStringLiteral(
+            "Connect to the converter with Connect,\nthen open its settings under Device."),
+        this);
+    napoveda->setObjectName(QStringLiteral("Napoveda"));
+    napoveda->setAlignment(Qt::AlignCenter);
+    napoveda->setEnabled(false);  // drawn in the muted colour of the style
+    setCentralWidget(napoveda);
 
     resize(minimumSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
