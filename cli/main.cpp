@@ -1,5 +1,7 @@
 // orva-cli: the command-line program.
-#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
 
 #include "cli/Cli.h"
 
@@ -9,8 +11,8 @@ int main(int argc, char** argv) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "orva-cli: %s\n", qPrintable(msg));
     });
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // No application object: nothing here needs an event loop, and starting is faster without.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     return Cli::Run(args, stdout, stderr);
 }
