@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Faults.h"
 #include "LineTrace.h"
 #include "drivers/ComLink.h"
 #include "link/Txxx730.h"
@@ -87,17 +88,12 @@ TEST_F(ComPort, ExchangeFaults) {
         std::size_t requests;
         std::uint32_t opak;
     };
-    auto f = [](auto field, auto value) {
-        sim::Faults x;
-        x.*field = value;
-        return x;
-    };
     const Row rows[] = {
-        {"noise before the reply", f(&sim::Faults::noise, Bytes{0x00, 0x13, 0x00, 0x66, 0x77}), 0,
-         1, 0},
-        {"retry succeeds", f(&sim::Faults::dropFirst, 1), 0, 2, 1},
-        {"silence", f(&sim::Faults::silent, true), 4, 3, 2},
-        {"bad checksum", f(&sim::Faults::badCrc, true), 9, 3, 2},
+        {"noise before the reply", Fault(&sim::Faults::noise, Bytes{0x00, 0x13, 0x00, 0x66, 0x77}),
+         0, 1, 0},
+        {"retry succeeds", Fault(&sim::Faults::dropFirst, 1), 0, 2, 1},
+        {"silence", Fault(&sim::Faults::silent, true), 4, 3, 2},
+        {"bad checksum", Fault(&sim::Faults::badCrc, true), 9, 3, 2},
     };
     Open();
     for (const Row& r : rows) {

@@ -3,6 +3,7 @@
 
 #include <QLocale>
 
+#include "Faults.h"
 #include "SimFixture.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
@@ -33,12 +34,6 @@ TORVA Record(std::uint8_t baud, std::uint8_t delka, std::uint8_t parita, std::ui
     r.Volitelna = volitelna;
     r.Presah = presah;
     return r;
-}
-
-sim::Faults Fault(int sim::Faults::*field, int v) {
-    sim::Faults f;
-    f.*field = v;
-    return f;
 }
 
 }  // namespace

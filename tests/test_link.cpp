@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Faults.h"
 #include "MemLink.h"
 #include "link/Engine.h"
 #include "link/Txxx730.h"
@@ -25,14 +26,6 @@ Bytes WithCrc(Bytes b) {
 
 Bytes ReadRequest(std::uint8_t adr, std::uint8_t reg) {
     return {adr, 0x66, 0, 0, reg, reg, 0, 0};
-}
-
-// A fault set with one fault switched on.
-template <typename T>
-sim::Faults Fault(T sim::Faults::*field, T value) {
-    sim::Faults f;
-    f.*field = value;
-    return f;
 }
 
 }  // namespace
@@ -82,7 +75,9 @@ struct StreamCase {
     Bytes data;  // expected reply bytes after the header (first bytes of the data)
 };
 
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Recogniser : public ::testing::TestWithParam<StreamCase> {};
 
