@@ -1,7 +1,9 @@
 // Register map, derived timing values, the read and verified write sequences, the dialogs' checks.
 #include "converters/Prevodnik.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "link/Txxx730.h"
@@ -72,7 +74,6 @@ TORVA DecodeRegisters(const TRegistry& regs) {
     r.StopBity = regs[kRegStopBity];
     r.Volitelna =
         regs[kRegVolitelna] + regs[kRegVolitelna + 1] * 256u + regs[kRegVolitelna + 2] * 65536u;
-    r.Poznamka.clear();
     for (int i = 0; i < kDelkaPoznamky; ++i) r.Poznamka.append(QChar(regs[kRegPoznamka + i]));
     r.Presah = regs[kRegPresah] + regs[kRegPresah + 1] * 256u;
     return r;
@@ -81,6 +82,25 @@ TORVA DecodeRegisters(const TRegistry& regs) {
 // ---- Sequences ---------------------------------------------------------------------------------
 
 namespace {
+
+// The registers in the order of the sequences: the 55 that a read takes, then the four derived
+// ones that only a write sets.
+std::span<const std::uint8_t> Poradi() {
+    static const auto order = [] {
+        std::array<std::uint8_t, 59> o{};
+        std::size_t n = 0;
+        for (int reg : {+kRegRezim, +kRegBaud, +kRegDelka, +kRegParita, +kRegStopBity,
+                        +kRegVolitelna, kRegVolitelna + 1, kRegVolitelna + 2})
+            o[n++] = static_cast<std::uint8_t>(reg);
+        for (int i = 0; i < kDelkaPoznamky; ++i)
+            o[n++] = static_cast<std::uint8_t>(kRegPoznamka + i);
+        for (int reg : {+kRegPresah, kRegPresah + 1, kRegCasZnaku + 0, kRegCasZnaku + 1,
+                        kRegPridrzeni + 0, kRegPridrzeni + 1})
+            o[n++] = static_cast<std::uint8_t>(reg);
+        return o;
+    }();
+    return order;
+}
 
 bool LinkReady(const Dekl::TData* dat) {
     return dat && dat->Init && dat->HNDL;
@@ -117,16 +137,9 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink) {
     sink.Status(Percent("Reading from device", 0));
     sink.Progress(0);
 
-    // The order of the reads; each value goes into its field as it arrives.
-    std::vector<std::uint8_t> order = {kRegRezim,         kRegBaud,         kRegDelka,
-                                       kRegParita,        kRegStopBity,     kRegVolitelna,
-                                       kRegVolitelna + 1, kRegVolitelna + 2};
-    for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
-    order.push_back(kRegPresah);
-    order.push_back(kRegPresah + 1);
-
+    // Each value goes into its field as it arrives.
     int n = 0;
-    for (const std::uint8_t reg : order) {
+    for (const std::uint8_t reg : Poradi().first(kReads)) {
         if (reg == kRegPoznamka) record->Poznamka.clear();
         std::uint8_t v = 0;
         std::int32_t code = 0;
@@ -199,13 +212,7 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink) {
     sink.Progress(0);
 
     const TRegistry regs = EncodeRegisters(r);
-    std::vector<std::uint8_t> order = {kRegRezim,         kRegBaud,         kRegDelka,
-                                       kRegParita,        kRegStopBity,     kRegVolitelna,
-                                       kRegVolitelna + 1, kRegVolitelna + 2};
-    for (int i = 0; i < kDelkaPoznamky; ++i) order.push_back(kRegPoznamka + i);
-    for (std::uint8_t reg : {kRegPresah + 0, kRegPresah + 1, kRegCasZnaku + 0, kRegCasZnaku + 1,
-                             kRegPridrzeni + 0, kRegPridrzeni + 1})
-        order.push_back(reg);
+    const std::span<const std::uint8_t> order = Poradi();
     const int total = static_cast<int>(order.size());  // 59
 
     int t = 0;

@@ -14,31 +14,26 @@ using namespace Uxxx730_dekl;
 
 namespace {
 
-Clock* g_clock = nullptr;
-Clock& TheClock() {
-    return g_clock ? *g_clock : SystemClock::Instance();
-}
-
 std::uint32_t ConfigurePort(const TVariant& v, TData& s) {
     switch (s.port.Configure(s.Baud, v.parity(s.Par_Parita))) {
         case platform::SerialPort::Config::Ok:
             return kOK;
         case platform::SerialPort::Config::GetFailed:
-            return v.block->base + 17;
+            return v.com.block->Code(kComGetState);
         case platform::SerialPort::Config::SetFailed:
-            return v.block->base + 18;
+            return v.com.block->Code(kComSetState);
     }
-    return v.block->base + 18;
+    return v.com.block->Code(kComSetState);
 }
 
 std::uint32_t PortOpen(const TVariant& v, TData* s) {
-    if (!s) return v.block->base + kHandleError;
+    if (!s) return v.com.block->Code(kHandleError);
     s->Otevreno = 0;
-    if (s->Par_COM < 1 || s->Par_COM > 255) return v.block->base + kParamError;
+    if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
     const std::string path = platform::ComDevicePath(s->Par_COM);
     if (!s->port.Open(path)) {
         qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
-        return v.block->base + 13;
+        return v.com.block->Code(kComAccess);
     }
     const std::uint32_t code = ConfigurePort(v, *s);
     if (code != kOK) {
@@ -62,10 +57,6 @@ void PortClose(TData* s) {
 
 }  // namespace
 
-void SetClock(Clock* clock) {
-    g_clock = clock;
-}
-
 bool BaudSupported(std::uint32_t baud) {
     switch (baud) {
         case 600:
@@ -84,13 +75,13 @@ bool BaudSupported(std::uint32_t baud) {
 }
 
 std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
-    const std::uint32_t base = v.block->base;
-    if (!handle) return base + kHandleError;
-    if (!par) return base + kParamError;
+    const TCodeBlock& b = *v.com.block;
+    if (!handle) return b.Code(kHandleError);
+    if (!par) return b.Code(kParamError);
     TData* s = new (std::nothrow) TData;
     if (!s) {
         *handle = nullptr;
-        return base + kMemoryError;
+        return b.Code(kMemoryError);
     }
     s->Par = *par;
     s->Par_COM = par->Slovo[0];
@@ -98,7 +89,7 @@ std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
     s->Par_Prodleva = par->Slovo[2];
     std::uint32_t code = kOK;
     if (s->Par_COM < 1 || s->Par_COM > 255)
-        code = base + kParamError;
+        code = b.Code(kParamError);
     else
         code = PortOpen(v, s);
     if (code != kOK) {
@@ -114,7 +105,7 @@ std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions) {
-    if (!handle) return v.block->base + kHandleError;
+    if (!handle) return v.com.block->Code(kHandleError);
     if (!BaudSupported(baud)) return kBaudrateError;
     if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
     auto* s = static_cast<TData*>(handle);
@@ -128,15 +119,16 @@ std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
 
 std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return v.block->base + kHandleError;
+    if (!handle) return v.com.block->Code(kHandleError);
     if (v.checkTransactArgs && (!request || !reply || !statusR || !result))
-        return v.block->base + kParamError;
+        return v.com.block->Code(kParamError);
     auto* s = static_cast<TData*>(handle);
-    return RunTransaction(*s, s->port, TheClock(), v.com, request, reply, statusR, result);
+    return RunTransaction(*s, s->port, SystemClock::Instance(), v.com, request, reply, statusR,
+                          result);
 }
 
 std::uint32_t LinkClose(const TVariant& v, THandle* handle) {
-    if (!handle || !*handle) return v.block->base + kHandleError;
+    if (!handle || !*handle) return v.com.block->Code(kHandleError);
     auto* s = static_cast<TData*>(*handle);
     PortClose(s);
     delete s;

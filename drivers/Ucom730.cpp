@@ -12,6 +12,8 @@ platform::Parity ParityOf(std::uint32_t selector) {
 }  // namespace
 
 const ComLink::TVariant kVariant{
-    {Uxxx730_dekl::FrameForm::Plain, 100, false}, &Uxxx730_dekl::kBlockCOM, ParityOf, true};
+    {Uxxx730_dekl::FrameForm::Plain, &Uxxx730_dekl::kBlockCOM, false}, ParityOf, true};
+
+const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
 
 }  // namespace Ucom730

@@ -7,6 +7,6 @@ namespace Ucom730 {
 
 // Plain frames, the codes 100..120, parity selector 2 odd, 3 none, else even.
 extern const ComLink::TVariant kVariant;
-using Driver = ComLink::Driver<kVariant>;
+extern const Uxxx730_dekl::TDriver kDriver;
 
 }  // namespace Ucom730

@@ -13,6 +13,8 @@ platform::Parity ParityOf(std::uint32_t selector) {
 
 // Exception replies end an attempt at once with 220; only a missing handle is refused.
 const ComLink::TVariant kVariant{
-    {Uxxx730_dekl::FrameForm::Encapsulated, 200, true}, &Uxxx730_dekl::kBlockMCOM, ParityOf, false};
+    {Uxxx730_dekl::FrameForm::Encapsulated, &Uxxx730_dekl::kBlockMCOM, true}, ParityOf, false};
+
+const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
 
 }  // namespace Umcom730

@@ -7,6 +7,6 @@ namespace Umcom730 {
 
 // Encapsulated frames, the codes 200..221, parity selector 1 odd, 2 none, else even.
 extern const ComLink::TVariant kVariant;
-using Driver = ComLink::Driver<kVariant>;
+extern const Uxxx730_dekl::TDriver kDriver;
 
 }  // namespace Umcom730

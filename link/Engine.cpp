@@ -60,9 +60,9 @@ std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::ui
     std::memcpy(frame, line, kFrameSize);
     const std::size_t n =
         v.form == FrameForm::Plain ? FramePlainRequest(frame) : FrameEncapsulatedRequest(frame);
-    if (port.Purge() != ByteTransport::Io::Ok) return v.base + 14;
+    if (port.Purge() != ByteTransport::Io::Ok) return v.block->Code(kComPurge);
     std::size_t written = 0;
-    if (port.Write(frame, n, &written) != ByteTransport::Io::Ok) return v.base + 15;
+    if (port.Write(frame, n, &written) != ByteTransport::Io::Ok) return v.block->Code(kComWrite);
     if (written < n) return kTxError;
     return kOK;
 }
@@ -92,13 +92,13 @@ std::uint32_t ReceiveReply(ByteTransport& port, Clock& clock, const TComVariant&
         }
         if (rec.Complete()) break;
     }
-    return FinalCheck(v.form, rec, readFailed, timedOut, v.base + 16, line, reply, statusR,
-                      v.base + 20);
+    return FinalCheck(v.form, rec, readFailed, timedOut, v.block->Code(kComRead), line, reply,
+                      statusR, v.block->Code(kModbusReply));
 }
 
 }  // namespace
 
-TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
                      const std::uint8_t* request, std::uint8_t* reply) {
     TExchange ex;
     // The request as it goes on the line, built once for all attempts.
@@ -138,7 +138,7 @@ TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TCo
     return ex;
 }
 
-std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+std::uint32_t RunTransaction(TComState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
                              const std::uint8_t* request, std::uint8_t* reply,
                              std::uint32_t* statusR, std::uint32_t* result) {
     return RunLogged(s, clock, request, reply, statusR, result, [&] {

@@ -25,9 +25,6 @@ struct TLinkState {
     QString CasSpusteni;
     std::uint32_t CasPredchozi = 0;
     TPar Par;
-    std::uint32_t Par_COM = 0;
-    std::uint32_t Par_Parita = 0;
-    std::uint32_t Par_Prodleva = 0;
     std::uint32_t Diag_CelkemSend = 0;
     std::uint32_t Diag_SendSek = 0;
     std::uint32_t Diag_SendSek1 = 0;
@@ -53,10 +50,17 @@ struct TExchange {
     std::uint32_t dobaRoz = 0;  // 0.1 ms units
 };
 
+// The link state of a COM-type driver: the common fields and its parameters from the block.
+struct TComState : TLinkState {
+    std::uint32_t Par_COM = 0;       // word 0: COM port number
+    std::uint32_t Par_Parita = 0;    // word 1: parity selector
+    std::uint32_t Par_Prodleva = 0;  // word 2: minimum pause between transactions, ms
+};
+
 // How a COM-type driver frames its requests and which of its codes it reports.
 struct TComVariant {
     FrameForm form;
-    std::uint32_t base;       // 100 standard, 200 Modbus
+    const TCodeBlock* block;  // the driver's codes: 100.. standard, 200.. Modbus
     bool recogniseException;  // Modbus exception replies end the attempt at once
 };
 
@@ -68,11 +72,11 @@ std::uint32_t RunLogged(TLinkState& s, Clock& clock, const std::uint8_t* request
                         Exchange&& exchange);
 
 // The PC-side exchange: pacing, send, reception within the reply time-out, repetitions.
-TExchange ExchangePC(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
                      const std::uint8_t* request, std::uint8_t* reply);
 
 // The whole transaction of a COM-type driver (log, statistics and the PC-side exchange).
-std::uint32_t RunTransaction(TLinkState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
+std::uint32_t RunTransaction(TComState& s, ByteTransport& port, Clock& clock, const TComVariant& v,
                              const std::uint8_t* request, std::uint8_t* reply,
                              std::uint32_t* statusR, std::uint32_t* result);
 

@@ -12,13 +12,13 @@ using namespace Uxxx730_dekl;
 
 namespace {
 
-// The driver behind an interface type that has one built, else null.
-const ComLink::TVariant* ComVariant(std::uint8_t typ) {
+// The driver of an interface type that has one built, else null.
+const TDriver* Driver(std::uint8_t typ) {
     switch (typ) {
         case COM:
-            return &Ucom730::kVariant;
+            return &Ucom730::kDriver;
         case MCOM:
-            return &Umcom730::kVariant;
+            return &Umcom730::kDriver;
         default:
             return nullptr;
     }
@@ -49,32 +49,32 @@ constexpr std::uint32_t kRates[] = {600,   1200,   2400,   4800,   9600,   19200
 }  // namespace
 
 std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
-    const auto* v = ComVariant(typ);
-    if (!v) return kMemoryError;
-    if (!par) return ComLink::LinkOpen(*v, handle, nullptr);
-    const TPar copy = *par;
-    return ComLink::LinkOpen(*v, handle, &copy);
+    const TDriver* d = Driver(typ);
+    if (!d) return kMemoryError;
+    if (!par) return d->LinkOpen(handle, nullptr);
+    const TPar copy = *par;  // the driver keeps nothing of the caller's block
+    return d->LinkOpen(handle, &copy);
 }
 
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions,
                         std::uint32_t /*parity: taken from the open-parameter block*/) {
-    const auto* v = ComVariant(typ);
-    if (!v) return kMemoryError;
-    return ComLink::LinkSetup(*v, handle, baud, timeout, repetitions);
+    const TDriver* d = Driver(typ);
+    if (!d) return kMemoryError;
+    return d->LinkSetup(handle, baud, timeout, repetitions);
 }
 
 std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
-    const auto* v = ComVariant(typ);
-    if (!v) return kMemoryError;
-    return ComLink::LinkTransact(*v, handle, request, reply, statusR, result);
+    const TDriver* d = Driver(typ);
+    if (!d) return kMemoryError;
+    return d->LinkTransact(handle, request, reply, statusR, result);
 }
 
 std::uint32_t LinkClose(std::uint8_t typ, THandle* handle) {
-    const auto* v = ComVariant(typ);
-    if (!v) return kMemoryError;
-    return ComLink::LinkClose(*v, handle);
+    const TDriver* d = Driver(typ);
+    if (!d) return kMemoryError;
+    return d->LinkClose(handle);
 }
 
 std::uint32_t LinkErrorText(std::uint8_t typ, std::uint32_t code, char* buffer) {

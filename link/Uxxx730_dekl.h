@@ -62,8 +62,6 @@ class ReplyRecognizer {
     void Feed(std::uint8_t b);
     bool Complete() const { return state_ == kComplete; }
     bool IsException() const { return exception_; }
-    std::size_t Count() const { return count_; }
-    std::size_t Expected() const { return expected_; }
 
   private:
     static constexpr int kComplete = 4;
@@ -92,19 +90,27 @@ inline constexpr std::uint32_t kBaudrateError = 1;
 inline constexpr std::uint32_t kTimeoutError = 2;
 inline constexpr std::uint32_t kTxError = 3;
 inline constexpr std::uint32_t kNoReply = 4;
-inline constexpr std::uint32_t kIncorrectReply = 5;
-inline constexpr std::uint32_t kReplyInterrupted = 6;
-inline constexpr std::uint32_t kReplyParity = 7;
 inline constexpr std::uint32_t kHeaderError = 8;
 inline constexpr std::uint32_t kCrcError = 9;
 inline constexpr std::uint32_t kMemoryError = 10;  // base + 10 in the driver blocks
 inline constexpr std::uint32_t kParamError = 11;   // base + 11
 inline constexpr std::uint32_t kHandleError = 12;  // base + 12
 
+// Offsets of the COM-type drivers' own codes within their blocks (100.. standard, 200.. Modbus).
+inline constexpr std::uint32_t kComAccess = 13;    // "Interface access error"
+inline constexpr std::uint32_t kComPurge = 14;     // "Library error (PurgeComm)"
+inline constexpr std::uint32_t kComWrite = 15;     // "Library error (WriteFile)"
+inline constexpr std::uint32_t kComRead = 16;      // "Library error (ReadFile)"
+inline constexpr std::uint32_t kComGetState = 17;  // "Library error (GetCommState)"
+inline constexpr std::uint32_t kComSetState = 18;  // "Library error (SetCommState)"
+inline constexpr std::uint32_t kModbusReply = 20;  // "Modbus reply error" (Modbus COM only)
+
 // One driver's block of codes: base, base+1 .. base+12 repeat the common texts, then its own.
 struct TCodeBlock {
     std::uint32_t base;
     std::span<const char* const> own;  // messages of base+13 onwards
+    // The code at an offset within the block, e.g. Code(kHandleError).
+    std::uint32_t Code(std::uint32_t offset) const { return base + offset; }
     std::uint32_t Last() const { return base + 12 + static_cast<std::uint32_t>(own.size()); }
 };
 

@@ -45,12 +45,6 @@ speed_t SpeedOf(std::uint32_t baud) {
             return B57600;
         case 115200:
             return B115200;
-        case 230400:
-            return B230400;
-        case 460800:
-            return B460800;
-        case 921600:
-            return B921600;
         default:
             return 0;
     }

@@ -20,7 +20,6 @@ class SerialPort : public Uxxx730_dekl::ByteTransport {
     // Opens the device for reading and writing, exclusively. On failure LastError() says why.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
 
     enum class Config { Ok, GetFailed, SetFailed };

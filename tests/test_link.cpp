@@ -321,12 +321,12 @@ class Engine : public ::testing::Test {
         return std::all_of(reply, reply + kFrameSize, [](auto b) { return b == 0; });
     }
 
-    static constexpr TComVariant kPlain{FrameForm::Plain, 100, false};
-    static constexpr TComVariant kModbus{FrameForm::Encapsulated, 200, true};
+    static constexpr TComVariant kPlain{FrameForm::Plain, &kBlockCOM, false};
+    static constexpr TComVariant kModbus{FrameForm::Encapsulated, &kBlockMCOM, true};
     sim::ConverterSim sim;
     testing_link::FakeClock clock;
     testing_link::MemTransport port;
-    TLinkState s;
+    TComState s;
     std::uint8_t reply[kFrameSize];
     std::uint32_t statusR = 0, result = 0;
 };
@@ -414,14 +414,13 @@ TEST_F(Engine, LateBytesOfAnEarlierReplyAreDiscarded) {
 TEST_F(Engine, TransportFailuresGiveDriverCodes) {
     struct Row {
         const char* name;
-        bool TestingMemberHack;  // placeholder so that designated rows stay readable
         bool failPurge, failWrite, shortWrite, failRead;
         std::uint32_t plain, modbus;
     } rows[] = {
-        {"purge refused", false, true, false, false, false, 114, 214},
-        {"write refused", false, false, true, false, false, 115, 215},
-        {"short write", false, false, false, true, false, 3, 3},
-        {"read refused", false, false, false, false, true, 116, 216},
+        {"purge refused", true, false, false, false, 114, 214},
+        {"write refused", false, true, false, false, 115, 215},
+        {"short write", false, false, true, false, 3, 3},
+        {"read refused", false, false, false, true, 116, 216},
     };
     s.Opakovani = 1;
     for (const auto& r : rows) {

@@ -103,13 +103,13 @@ TEST(ModbusEngine, ExceptionEndsTheAttemptAtOnce) {
     converter.SetFaults(f);
     testing_link::FakeClock clock;
     testing_link::MemTransport port(converter, clock);
-    TLinkState s;
+    TComState s;
     s.Timeout = 5000;
     s.Opakovani = 1;
     std::uint8_t req[kFrameSize] = {5, 0x66, 0, 0, 59, 59, 0, 0};
     std::uint8_t reply[kFrameSize];
     std::uint32_t statusR = 0, result = 0;
-    const TComVariant modbus{FrameForm::Encapsulated, 200, true};
+    const TComVariant modbus{FrameForm::Encapsulated, &kBlockMCOM, true};
     EXPECT_EQ(RunTransaction(s, port, clock, modbus, req, reply, &statusR, &result), 220u);
     EXPECT_EQ(port.sent.size(), 2u);  // repeated as any failure is
     EXPECT_LT(clock.Elapsed(), 100);  // neither attempt waited for the 5 s time-out

@@ -1,0 +1,20 @@
+// The operations that every link driver offers the dispatcher, as one record per driver.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Uxxx730_dekl.h"
+
+namespace Uxxx730_dekl {
+
+struct TDriver {
+    const TCodeBlock* block;  // the driver's result codes and their messages
+    std::uint32_t (*LinkOpen)(THandle* handle, const TPar* par);
+    std::uint32_t (*LinkSetup)(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                               std::uint32_t repetitions);
+    std::uint32_t (*LinkTransact)(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
+                                  std::uint32_t* statusR, std::uint32_t* result);
+    std::uint32_t (*LinkClose)(THandle* handle);
+};
+
+}  // namespace Uxxx730_dekl
