@@ -3,16 +3,19 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace platform {
@@ -47,7 +50,7 @@ QString FromCp1250(const QByteArray& bytes) {
     return QString::fromUtf8(out);
 }
 
-QString Decode(QByteArray bytes) {
+QString DecodeBytes(QByteArray bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.startsWith("\xFF\xFE"))
         return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
@@ -57,6 +60,16 @@ QString Decode(QByteArray bytes) {
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return FromCp1250(bytes);
+}
+
+// The text of the file. Byte-order marks repeated by careless tools are dropped with the first,
+// so that the first line is still read as what it says.
+QString Decode(const QByteArray& bytes) {
+    QString text = DecodeBytes(bytes);
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
+    text.remove(0, marks);
+    return text;
 }
 
 bool IsComment(const QString& trimmed) {
@@ -99,9 +112,47 @@ bool ParseDecimal(const QString& text, std::int64_t* value) {
         if (text[i] < u'0' || text[i] > u'9') return false;
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok, 10);
-    if (!ok) return false;
+    // Every value of the file is a 32-bit word, written signed or unsigned; beyond that it is
+    // not a number of ours.
+    if (!ok || v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::uint32_t>::max())
+        return false;
     *value = v;
     return true;
+}
+
+// What a save's temporary file adds to the file's name, before the process id and a number.
+constexpr char kTempMark[] = ".tmp";
+
+// The path with every symbolic link along the file's own name followed, whether or not the last
+// target exists.
+QString ResolveLinks(QString path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(path);
+        if (!info.isSymLink()) break;
+        path = info.symLinkTarget();
+    }
+    return path;
+}
+
+// Removes the temporary files that a save killed midway left beside the file: those whose
+// process is gone.
+void RemoveStaleTemporaries(const QByteArray& targetName) {
+    const QFileInfo info(QFile::decodeName(targetName));
+    const QString prefix = info.fileName() + QLatin1String(kTempMark);
+    const QDir dir = info.absoluteDir();
+    const QStringList names =
+        dir.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QStringList parts = name.mid(prefix.size()).split(u'-');
+        bool pidOk = false, numberOk = false;
+        if (parts.size() != 2) continue;
+        const qlonglong pid = parts[0].toLongLong(&pidOk, 10);
+        parts[1].toUInt(&numberOk, 10);
+        if (!pidOk || !numberOk || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
 }
 
 bool WriteAll(int fd, const QByteArray& data) {
@@ -134,8 +185,21 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
     crlf_ = firstBreak > 0 && text[firstBreak - 1] == u'\r';
     lines_ = text.split(u'\n');
     if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
-    for (QString& line : lines_)
-        if (line.endsWith(u'\r')) line.chop(1);
+    for (QString& line : lines_) {
+        qsizetype cr = 0;
+        while (cr < line.size() && line[line.size() - 1 - cr] == u'\r') ++cr;
+        ends_.append(line.right(cr) + u'\n');
+        line.chop(cr);
+    }
+}
+
+QString IniFile::NewLineEnd() const {
+    return crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+void IniFile::InsertLine(int at, const QString& line) {
+    lines_.insert(at, line);
+    ends_.insert(at, NewLineEnd());
 }
 
 int IniFile::FindSection(const QString& section) const {
@@ -196,9 +260,10 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const QString newLine = key + u'=' + v;
     const int header = FindSection(section);
     if (header < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(QString());
-        lines_.append(u'[' + section + u']');
-        lines_.append(newLine);
+        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty())
+            InsertLine(static_cast<int>(lines_.size()), QString());
+        InsertLine(static_cast<int>(lines_.size()), u'[' + section + u']');
+        InsertLine(static_cast<int>(lines_.size()), newLine);
     } else {
         int after = header;
         const int end = SectionEnd(header);
@@ -206,7 +271,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         int valueStart = 0;
         for (int i = header + 1; i < end; ++i)
             if (ParseKey(lines_[i], &name, &valueStart)) after = i;
-        lines_.insert(after + 1, newLine);
+        InsertLine(after + 1, newLine);
     }
     modified_ = true;
 }
@@ -218,9 +283,9 @@ void IniFile::WriteInteger(const QString& section, const QString& key, std::int3
 bool IniFile::Save() {
     if (!modified_ && existed_) return true;
 
-    // A link is replaced at its target, so the link itself stays.
-    QString target = QFileInfo(path_).canonicalFilePath();
-    if (target.isEmpty()) target = path_;
+    // A link is replaced at its target, so the link itself stays (also one whose target does not
+    // exist yet).
+    const QString target = ResolveLinks(path_);
     const QByteArray targetName = QFile::encodeName(target);
 
     auto fail = [&](const char* what, int err) {
@@ -229,15 +294,22 @@ bool IniFile::Save() {
         return false;
     };
 
-    const char* eol = crlf_ ? "\r\n" : "\n";
+    // A file that we may not write is not ours to replace, even where the folder would allow it.
+    struct stat old {};
+    const bool hadOld = ::stat(targetName.constData(), &old) == 0;
+    if (hadOld && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return fail("opening the file for writing", errno);
+
+    RemoveStaleTemporaries(targetName);
+
     QByteArray data;
-    for (const QString& line : lines_) data += line.toUtf8() + eol;
+    for (qsizetype i = 0; i < lines_.size(); ++i) data += (lines_[i] + ends_[i]).toUtf8();
 
     // The temporary file gets the usual mode through the umask; an old file passes its own on.
     int fd = -1;
     QByteArray tempName;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = targetName + ".tmp" + QByteArray::number(::getpid()) + '-' +
+        tempName = targetName + kTempMark + QByteArray::number(::getpid()) + '-' +
                    QByteArray::number(attempt);
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -251,11 +323,12 @@ bool IniFile::Save() {
         return fail(what, err);
     };
 
-    struct stat old {};
-    if (::stat(targetName.constData(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-        // Only root may give the file back to its old owner; anyone else's copy stays theirs.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+    if (hadOld) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return discard("keeping the file's mode");
+        // Only root may give the file back to its owner; the group, anyone who is in it.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
     }
     if (!WriteAll(fd, data)) return discard("writing the temporary file");
     if (::fsync(fd) != 0) return discard("flushing the temporary file");

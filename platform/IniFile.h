@@ -19,7 +19,9 @@ namespace platform {
 // Encoding: a UTF-8 file (with or without BOM) is read as UTF-8, a file with a UTF-16 BOM as
 // UTF-16, any other file as Windows-1250, the code page of the older Windows tools. The file is
 // always written as UTF-8 without BOM; non-ASCII names and values are written as they are, not
-// escaped. The line ending of the file read (LF or CR LF) is kept; a new file gets LF.
+// escaped. Every line keeps the ending it was read with (LF, CR LF, even CR CR LF); a new line
+// gets the ending of the file's first line, and a new file LF. Repeated byte-order marks at the
+// start are dropped.
 class IniFile {
   public:
     // Reads the file at path. A missing file reads as an empty one; an unreadable one too, and
@@ -33,8 +35,9 @@ class IniFile {
     // The value of the key, trimmed, or def when the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // The value of the key as a decimal integer with an optional sign, or def when the key is
-    // missing or its value is anything else (hexadecimal, a fraction, trailing text, out of the
-    // 64-bit range). Callers that keep fewer bits take the low ones.
+    // missing or its value is anything else (hexadecimal, a fraction, trailing text, outside
+    // -2147483648..4294967295: every value is a 32-bit word, written signed or unsigned).
+    // Callers keep the low 32 bits.
     std::int64_t ReadInteger(const QString& section, const QString& key, std::int64_t def) const;
 
     // Sets the value of the key; line breaks in the value become spaces.
@@ -44,8 +47,11 @@ class IniFile {
 
     // Writes the file: a temporary file in the same folder is written, flushed to disk and renamed
     // over the old one, so the old file stays intact when anything fails. Does nothing and
-    // succeeds when nothing was changed and the file exists. Failures are logged with their
-    // reason and give false.
+    // succeeds when nothing was changed and the file exists. A symbolic link is saved through to
+    // its target; a file that this process may not write is not replaced; the new file keeps the
+    // old one's mode, and its owner and group where the process may set them. Temporary files
+    // left by a save that was killed are removed. Failures are logged with their reason and give
+    // false.
     bool Save();
 
   private:
@@ -57,9 +63,12 @@ class IniFile {
     int FindSection(const QString& section) const;  // index of its header line, or -1
     int SectionEnd(int header) const;               // index of the next header, or the line count
     KeyLine FindKey(const QString& section, const QString& key) const;
+    QString NewLineEnd() const;
+    void InsertLine(int at, const QString& line);  // with the file's line ending
 
     QString path_;
     QStringList lines_;
+    QStringList ends_;  // the line ending of each line as read
     bool existed_ = false;
     bool crlf_ = false;
     bool modified_ = false;

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +154,9 @@ TEST_F(SettingsTest, LoadFillsTheRecordFromTheFile) {
              d.USB7730_Detekce = 0x80000000u;
              d.USB7730_TimeoutUSB = 0xFFFFFFFFu;
          }},
+        {"a value beyond 32 bits is no number",
+         "[COMx]\nPort=1\n[USB-7730]\nUSB timeout=99999999999\n", true,
+         [](TData& d) { d.COM_Port = 1; }},
         {"the link of the last run is not applied, the interface sections are",
          "[COMx]\nPort=2\n[Connection]\nInterface=KX-7730\nAddress=5\nBaud=19200\n"
          "Timeout=1000\nRepetition=7\n[KX-7730]\nIP adresa=10.0.0.5\nUDP port=6000\n"
@@ -483,6 +488,137 @@ TEST_F(SettingsTest, SaveThroughALinkReplacesTheTargetAndKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Runs f in a child process as the unprivileged user "nobody"; its exit status says whether the
+// settings were saved. Skips the calling test when this process may not switch users.
+std::optional<bool> SavedAsNobody(const std::function<bool()>& f) {
+    if (geteuid() != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(f() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+// A file that the user may not write stays as it was, whoever owns the folder.
+TEST_F(SettingsTest, FileTheUserMayNotWriteIsNotReplaced) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+    };
+    const Case cases[] = {
+        {"read-only file of the user", 0444, 65534},
+        {"root's file", 0644, 0},
+    };
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray contents = "[COMx]\nPort=2\n";
+        QFile::remove(path);
+        Put(path, contents);
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(chmod(name.constData(), c.mode), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(name.constData(), c.owner, c.owner), 0);
+        }
+        const auto saved = SavedAsNobody([] {
+            platform::IniFile ini(Dekl::SettingsPath());
+            ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 9);
+            return ini.Save();
+        });
+        if (!saved) GTEST_SKIP() << "needs root to act as another user";
+        EXPECT_FALSE(*saved);
+        EXPECT_EQ(Get(path), contents);
+        struct stat st {};
+        ASSERT_EQ(stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
+TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndLinksStay) {
+    // Another user's file saved by root stays theirs.
+    Put(path, "[COMx]\nPort=2\n");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(chmod(name.constData(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(name.constData(), 65534, 65534), 0);
+    }
+    TData d = Fresh();
+    d.COM_Port = 9;
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+    EXPECT_EQ(Get(path), QByteArray("[COMx]\nPort=9\n"));
+    struct stat st {};
+    ASSERT_EQ(stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    // A link whose target does not exist yet makes the target and stays a link.
+    const QString linked = dir.filePath(QStringLiteral("linked.ini"));
+    const QString target = dir.filePath(QStringLiteral("later.ini"));
+    ASSERT_TRUE(QFile::link(target, linked));
+    Dekl::SetSettingsPath(linked);
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(Get(target), QByteArray("[COMx]\nPort=9\n"));
+}
+
+TEST_F(SettingsTest, TemporaryFilesOfAKilledSaveAreRemoved) {
+    Put(path, "[COMx]\nPort=2\n");
+    const QString gone = path + QStringLiteral(".tmp99999999-0");  // no such process
+    const QString running = path + QStringLiteral(".tmp%1-0").arg(getppid());
+    const QString foreign = path + QStringLiteral(".tmpnotes");
+    for (const QString& f : {gone, running, foreign}) Put(f, "half a file");
+    TData d = Fresh();
+    d.COM_Port = 4;
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(running)) << "a save in progress elsewhere is left alone";
+    EXPECT_TRUE(QFile::exists(foreign));
+}
+
+TEST_F(SettingsTest, OddTextFilesRoundTrip) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QByteArray saved;  // after COM port 9 is saved over it
+    };
+    const Case cases[] = {
+        {"three UTF-8 byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[COMx]\nPort=2\n",
+         "[COMx]\nPort=9\n"},
+        {"three UTF-16 byte-order marks",
+         Utf16Le(QString(QChar(0xFEFF)) + QChar(0xFEFF) + QStringLiteral("[COMx]\nPort=2\n")),
+         "[COMx]\nPort=9\n"},
+        {"CR CR LF line ends", "; hand-made\r\r\n[COMx]\r\r\nPort=2\r\r\n[Other]\r\r\nx=1\r\r\n",
+         "; hand-made\r\r\n[COMx]\r\r\nPort=9\r\r\n[Other]\r\r\nx=1\r\r\n"},
+        {"mixed line ends", "[COMx]\nPort=2\r\n[Other]\r\r\nx=1",
+         "[COMx]\nPort=9\r\n[Other]\r\r\nx=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(path, c.file);
+        TData d = Fresh();
+        ASSERT_TRUE(Dekl::LoadSettings(&d));
+        EXPECT_EQ(d.COM_Port, 2);
+        d.COM_Port = 9;
+        ASSERT_TRUE(Dekl::SaveSettings(&d));
+        EXPECT_EQ(Get(path), c.saved);
+        ASSERT_TRUE(Dekl::SaveSettings(&d));
+        EXPECT_EQ(Get(path), c.saved) << "a second save changes nothing";
+        TData again = Fresh();
+        ASSERT_TRUE(Dekl::LoadSettings(&again));
+        EXPECT_EQ(again.COM_Port, 9);
+    }
+}
+
 // ---- The INI layer ------------------------------------------------------------------------------
 
 TEST_F(SettingsTest, IntegersAreDecimalWithAnOptionalSign) {
@@ -499,7 +635,9 @@ TEST_F(SettingsTest, IntegersAreDecimalWithAnOptionalSign) {
         {"007", 7},
         {"4294967295", 4294967295},
         {"-2147483648", -2147483648LL},
-        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"4294967296", def},
+        {"-2147483649", def},
+        {"99999999999", def},
         {"9223372036854775808", def},
         {"0x10", def},
         {"$10", def},
