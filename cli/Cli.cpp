@@ -1,6 +1,7 @@
 // The command line over the core: option parsing, the connect procedure and the shared sequences.
 #include "cli/Cli.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -38,7 +39,8 @@ const char kHelp[] =
     "Commands:\n"
     "  identify        connect and print the device's identification, e.g. ABCDEFGH v.1.00\n"
     "  request         connect, then send function code FC with request bytes 2 to 7\n"
-    "                  (decimal or 0x-hex, default 0) N times; prints the status byte and the\n"
+    "                  (decimal, or hex with 0x; default 0) N times; prints the status byte and "
+    "the\n"
     "                  four data bytes, or with N > 1 a summary of the round-trip times\n"
     "  read            connect and read the converter's configuration; --json prints one JSON\n"
     "                  object (the format that write takes)\n"
@@ -77,14 +79,23 @@ struct Options {
     QStringList positional;
 };
 
+// A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
+// the message when the command line itself is at fault, not when a file it names is.
 struct UsageError {
     QString message;
+    bool showUsage = true;
 };
 
+UsageError FileError(const QString& message) {
+    return {message, false};
+}
+
+// A number in decimal, or in hex with an explicit 0x (a leading zero is no octal mark).
 std::uint32_t Number(const QString& option, const QString& text, std::uint32_t min,
                      std::uint32_t max) {
     bool ok = false;
-    const qulonglong v = text.toULongLong(&ok, 0);
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qulonglong v = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
     if (!ok || v < min || v > max)
         throw UsageError{QStringLiteral("%1 wants a number from %2 to %3, not \"%4\"")
                              .arg(option)
@@ -108,6 +119,9 @@ Options Parse(const QStringList& args) {
             const auto idx = kInterfaces.indexOf(o.interfaceName);
             if (idx < 0) throw UsageError{"unknown interface \"" + o.interfaceName + "\""};
             o.typ = static_cast<std::uint8_t>(idx);
+            if (!Txxx730::Served(o.typ))
+                throw UsageError{"the " + o.interfaceName +
+                                 " interface is not available in this build"};
         } else if (a == "--port") {
             o.port = Number(a, value(), 1, 255);
         } else if (a == "--device") {
@@ -139,7 +153,42 @@ Options Parse(const QStringList& args) {
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
     if (o.parity != 0 && o.typ != Txxx730::MCOM)
         throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
+    if (!Txxx730::BaudSupported(o.typ, o.baud)) {
+        QStringList rates;
+        for (std::uint8_t code = 0; code < 14; ++code) {
+            const std::uint32_t rate = Txxx730::BaudCodeToRate(code);
+            if (Txxx730::BaudSupported(o.typ, rate)) rates << QString::number(rate);
+        }
+        throw UsageError{QStringLiteral("--baud %1 is not a rate of the %2 link (%3)")
+                             .arg(o.baud)
+                             .arg(o.interfaceName, rates.join(QStringLiteral(", ")))};
+    }
     return o;
+}
+
+// The configuration in a file, or on standard input for "-". A configuration is a few hundred
+// bytes; anything beyond 1 MiB is refused before it fills the memory.
+QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
+    constexpr qint64 kLimit = 1 << 20;
+    QFile f;
+    const bool standardInput = file == QLatin1String("-");
+    const QString what = standardInput ? QStringLiteral("standard input") : file;
+    if (standardInput) {
+        if (!in || ::fcntl(::fileno(in), F_GETFL) == -1)
+            throw FileError(QStringLiteral("cannot read standard input"));
+        if (!f.open(in, QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("cannot read standard input"));
+    } else {
+        f.setFileName(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw FileError("cannot read " + file + ": " + f.errorString());
+    }
+    const QByteArray data = f.read(kLimit + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw FileError("cannot read " + what + ": " + f.errorString());
+    if (data.size() > kLimit)
+        throw FileError(what + QStringLiteral(" is larger than 1 MiB: not a configuration"));
+    return data;
 }
 
 void Print(std::FILE* f, const QString& text) {
@@ -181,11 +230,6 @@ class TerminalSink : public Prevodnik::Sink {
 // Connects as the connection dialog does; on failure prints why and returns false.
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     Dekl::SetDefaults(dat);
-    if (o.typ != Txxx730::COM && o.typ != Txxx730::MCOM) {
-        Print(err, QStringLiteral("orva-cli: the %1 interface is not available in this build\n")
-                       .arg(o.interfaceName));
-        return false;
-    }
     std::uint32_t port = o.port ? o.port : 1;
     if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
     Spojeni::NastavCOM(dat, o.typ, port, o.parity);
@@ -290,7 +334,8 @@ bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
     }
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return true;
-    Print(err, last + "\n");
+    // The dialogs' status texts begin with a space; a terminal line does not.
+    Print(err, last.mid(last.startsWith(u' ') ? 1 : 0) + "\n");
     PrintDetail(err);
     return false;
 }
@@ -310,22 +355,18 @@ int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
 
 int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     if (o.positional.size() != 3) throw UsageError{QStringLiteral("write wants MODEL and FILE")};
-    Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
-    QByteArray json;
+    const QString model = o.positional[1];
+    Dekl::TORVA* record = ModelRecord(dat, model);
     const QString file = o.positional[2];
-    if (file == "-") {
-        QFile f;
-        if (!f.open(in, QIODevice::ReadOnly)) throw UsageError{"cannot read standard input"};
-        json = f.readAll();
-    } else {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw UsageError{"cannot read " + file + ": " + f.errorString()};
-        json = f.readAll();
-    }
+    const QByteArray json = ReadConfiguration(file, in);
     Dekl::TORVA r = *record;
-    const QString problem = KonfiguraceJson::FromJson(json, &r);
-    if (!problem.isEmpty()) throw UsageError{file + ": " + problem.trimmed()};
+    const QString problem = KonfiguraceJson::FromJson(json, &r, KonfiguraceJson::TxModesOf(model));
+    if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
+    // Everything that the write would refuse is refused here, before the link is opened.
+    std::uint16_t cas = 0, pridrzeni = 0;
+    if (!Prevodnik::CasZnaku(r, &cas) || !Prevodnik::DobaPridrzeni(r, &pridrzeni))
+        throw FileError(file + QStringLiteral(": Incorrect parameter. (the character time or the "
+                                              "hold time it gives is out of range)"));
     if (!Connect(o, dat, err)) return 1;
     return RunSequence(dat, err,
                        [&](Prevodnik::Sink& sink) { return Prevodnik::ZapisData(dat, r, sink); })
@@ -361,7 +402,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
         throw UsageError{"unknown command \"" + cmd + "\""};
     } catch (const UsageError& e) {
         Disconnect(&dat);
-        Print(err, "orva-cli: " + e.message + "\n" + QString::fromLatin1(kUsage));
+        Print(err, "orva-cli: " + e.message + "\n" +
+                       (e.showUsage ? QString::fromLatin1(kUsage) : QString()));
         return 2;
     }
 }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 
 #include "converters/Prevodnik.h"
@@ -36,6 +37,11 @@ const QStringList& StopBitItems() {
     return l;
 }
 
+const QStringList& TxModesOf(const QString& model) {
+    static const QStringList twoModes = TxModes().mid(0, 2);
+    return model == QLatin1String("KX-4916") ? twoModes : TxModes();
+}
+
 namespace {
 
 const char* const kKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
@@ -55,6 +61,39 @@ bool WholeNumber(const QJsonValue& v, double* out) {
     return true;
 }
 
+// The first key that the object of a valid JSON text names twice, or an empty text. (The parser
+// keeps the last of them silently, so the text itself is looked at.)
+QString DuplicateKey(const QByteArray& json) {
+    QSet<QString> seen;
+    int depth = 0;
+    char last = 0;  // the last structural character outside strings
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < json.size() && json[i] != '"'; ++i)
+                if (json[i] == '\\') ++i;
+            if (depth == 1 && (last == '{' || last == ',')) {
+                const QJsonArray a =
+                    QJsonDocument::fromJson("[" + json.mid(start, i - start + 1) + "]").array();
+                const QString key = a.isEmpty() ? QString() : a.first().toString();
+                if (seen.contains(key)) return key;
+                seen.insert(key);
+            }
+            last = '"';
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            last = c;
+        } else if (c == '}' || c == ']') {
+            --depth;
+            last = c;
+        } else if (c == ',' || c == ':') {
+            last = c;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QByteArray ToJson(const Dekl::TORVA& r) {
@@ -67,7 +106,7 @@ QByteArray ToJson(const Dekl::TORVA& r) {
     return out;
 }
 
-QString FromJson(const QByteArray& json, Dekl::TORVA* r) {
+QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QStringList& txModes) {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
@@ -75,6 +114,8 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r) {
             .arg(err.errorString())
             .arg(err.offset);
     if (!doc.isObject()) return QStringLiteral("the configuration must be one JSON object");
+    const QString twice = DuplicateKey(json);
+    if (!twice.isNull()) return QStringLiteral("key \"%1\" given twice").arg(twice);
     const QJsonObject o = doc.object();
     for (const QString& key : o.keys()) {
         if (std::find(std::begin(kKeys), std::end(kKeys), key.toStdString()) == std::end(kKeys))
@@ -92,7 +133,7 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r) {
     };
     Prevodnik::TOkno okno;
     const ListField lists[] = {
-        {"TX_Mode", TxModes(), &okno.TX_Mode},  {"RX_Mode", RxModes(), &okno.RX_Mode},
+        {"TX_Mode", txModes, &okno.TX_Mode},    {"RX_Mode", RxModes(), &okno.RX_Mode},
         {"Baud", BaudItems(), &okno.Baud},      {"Parita", ParityItems(), &okno.Parita},
         {"Delka", DataBitItems(), &okno.Delka}, {"StopBity", StopBitItems(), &okno.StopBity},
     };
@@ -137,8 +178,16 @@ QString Listing(const Dekl::TORVA& r) {
     };
     QString baud = r.Baud == 9 ? QStringLiteral("custom (%1 Bd)").arg(r.Volitelna)
                                : item(BaudItems(), r.Baud) + (r.Baud < 9 ? " Bd" : "");
-    QString note = r.Poznamka;
-    note.replace(QChar(0), QStringLiteral("\\0"));
+    QString note;
+    for (const QChar c : r.Poznamka) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            note += QString::asprintf("\\x%02X", static_cast<unsigned>(u));
+        else if (u == u'\\')
+            note += QLatin1String("\\\\");
+        else
+            note += c;
+    }
     return QStringLiteral(
                "TX mode: %1\nRX mode: %2\nBaud rate: %3\nData bits: %4\nParity bit: %5\n"
                "Stop bits: %6\nCustom baud rate: %7 Bd\nHold time: %8 ms\nNote: \"%9\"\n")

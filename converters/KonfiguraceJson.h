@@ -17,15 +17,22 @@ const QStringList& ParityItems();   // "no", "yes"
 const QStringList& DataBitItems();  // "5" ... "8"
 const QStringList& StopBitItems();  // "1", "2"
 
+// The transmitter modes that a model's dialog offers: all four for the KX-3916, "ORVA" and "ON"
+// for the KX-4916. The KX-4958 has no list of its own and keeps the modes as read, so any mode
+// that the register can hold is taken.
+const QStringList& TxModesOf(const QString& model);
+
 // One object with exactly the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna,
 // Presah, Poznamka, in that order.
 QByteArray ToJson(const Dekl::TORVA& r);
 
-// Parses and checks a configuration as the converter dialog checks its controls; on success
-// returns an empty text and fills r (the note padded as the dialog pads it), otherwise the message.
-QString FromJson(const QByteArray& json, Dekl::TORVA* r);
+// Parses and checks a configuration as the converter dialog checks its controls, the transmitter
+// mode against txModes; on success returns an empty text and fills r (the note padded as the
+// dialog pads it), otherwise the message. A key given twice is refused.
+QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QStringList& txModes = TxModes());
 
-// A readable listing in words, one field per line.
+// A readable listing in words, one field per line; control characters of the note are shown as
+// \xNN (and a backslash as \\), so that nothing of it reaches a terminal as a command.
 QString Listing(const Dekl::TORVA& r);
 
 }  // namespace KonfiguraceJson

@@ -38,13 +38,15 @@ std::uint32_t LinkClose(const TVariant& v, THandle* handle);
 template <const TVariant& V>
 Uxxx730_dekl::TDriver DriverOf() {
     return {
-        V.com.block, [](THandle* h, const TPar* par) { return LinkOpen(V, h, par); },
+        V.com.block,
+        [](THandle* h, const TPar* par) { return LinkOpen(V, h, par); },
         [](THandle h, std::uint32_t baud, std::uint32_t timeout, std::uint32_t repetitions) {
             return LinkSetup(V, h, baud, timeout, repetitions);
         },
         [](THandle h, const std::uint8_t* request, std::uint8_t* reply, std::uint32_t* statusR,
            std::uint32_t* result) { return LinkTransact(V, h, request, reply, statusR, result); },
-        [](THandle* h) { return LinkClose(V, h); }};
+        [](THandle* h) { return LinkClose(V, h); },
+        BaudSupported};
 }
 
 }  // namespace ComLink

@@ -15,6 +15,7 @@ struct TDriver {
     std::uint32_t (*LinkTransact)(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
                                   std::uint32_t* statusR, std::uint32_t* result);
     std::uint32_t (*LinkClose)(THandle* handle);
+    bool (*BaudSupported)(std::uint32_t baud);  // the rates that LinkSetup accepts
 };
 
 }  // namespace Uxxx730_dekl

@@ -89,6 +89,15 @@ const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code) {
     return CodeMessage(*b, code);
 }
 
+bool Served(std::uint8_t typ) {
+    return Driver(typ) != nullptr;
+}
+
+bool BaudSupported(std::uint8_t typ, std::uint32_t baud) {
+    const TDriver* d = Driver(typ);
+    return d && d->BaudSupported(baud);
+}
+
 std::uint32_t BaudCodeToRate(std::uint8_t code) {
     return code < 14 ? kRates[code] : 9600;
 }

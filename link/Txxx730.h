@@ -28,6 +28,11 @@ std::uint32_t LinkClose(std::uint8_t typ, THandle* handle);
 std::uint32_t LinkErrorText(std::uint8_t typ, std::uint32_t code, char* buffer);
 const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code);
 
+// Whether this build has a driver for the interface type, and whether that driver's LinkSetup
+// accepts the rate (false for a type without a driver).
+bool Served(std::uint8_t typ);
+bool BaudSupported(std::uint8_t typ, std::uint32_t baud);
+
 std::uint32_t BaudCodeToRate(std::uint8_t code);
 std::uint8_t BaudRateToCode(std::uint32_t rate);
 

@@ -1,5 +1,6 @@
 // Tests of orva-cli's commands against the simulated converter, run in-process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QRegularExpression>
 #include <cstdio>
@@ -71,6 +72,19 @@ TEST_F(Cli, Identify) {
     EXPECT_EQ(f.err, "Timeout - no reply\n");
 }
 
+TEST_F(Cli, NumbersAreDecimalOrExplicitHex) {
+    sim.With([](sim::ConverterSim& c) {
+        c.SetAddress(10);
+        return 0;
+    });
+    for (const char* address : {"10", "010", "0x0A", "0XA"}) {
+        const Outcome o = Run({"--address", address, "--timeout", "50", "identify"});
+        EXPECT_EQ(o.status, 0) << address << ": " << o.err.toStdString();
+    }
+    const Outcome octal = Run({"--address", "012", "--timeout", "50", "identify"});
+    EXPECT_EQ(octal.status, 1) << "012 is twelve, which nobody answers";
+}
+
 TEST_F(Cli, Request) {
     sim.With([](sim::ConverterSim& c) {
         c.SetRegister(59, 0x2A);
@@ -127,21 +141,87 @@ TEST_F(Cli, WriteFailuresAndBadFiles) {
     const QByteArray good =
         R"({"TX_Mode":0,"RX_Mode":0,"Baud":9,"Parita":1,"Delka":3,"StopBity":1,)"
         R"("Volitelna":300,"Presah":200,"Poznamka":"x"})";
-    // Valid as a file, refused by the derived values: nothing sent, exit 1.
-    const Outcome param = Run({"write", "KX-3916", "-"}, good);
-    EXPECT_EQ(param.status, 1);
-    EXPECT_EQ(param.err, " Incorrect parameter.\n");
-
-    const Outcome bad = Run({"write", "KX-3916", "-"}, QByteArray(good).replace("300", "299"));
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_TRUE(bad.err.contains("The Baud rate must be in the range 300-500000 Bd"));
+    // Files that the write refuses: exit 2 with the reason, no usage text, nothing sent.
+    struct Refused {
+        const char* name;
+        const char* model;
+        QByteArray file;
+        const char* err;
+    } refused[] = {
+        {"derived values out of range", "KX-3916", good, "Incorrect parameter."},
+        {"hold time beyond the derived limit", "KX-3916",
+         QByteArray(good).replace("300", "9600").replace("200", "40000"), "Incorrect parameter."},
+        {"custom rate below the dialog's range", "KX-3916", QByteArray(good).replace("300", "299"),
+         "The Baud rate must be in the range 300-500000 Bd"},
+        {"transmitter mode the KX-4916 does not offer", "KX-4916",
+         QByteArray(good).replace("300", "9600").replace("\"TX_Mode\":0", "\"TX_Mode\":3"),
+         "\"TX_Mode\" must be a whole number from 0 to 1"},
+        {"a key given twice", "KX-3916",
+         QByteArray(good).replace("300", "9600").replace("{", "{\"Presah\":100,"),
+         "key \"Presah\" given twice"},
+        {"no JSON", "KX-3916", "", "not valid JSON"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        sim.With([](sim::ConverterSim& c) {
+            c.ClearLog();
+            return 0;
+        });
+        const Outcome o = Run({"write", r.model, "-"}, r.file);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains("Usage:"));
+        EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
+    }
+    // The KX-4958 has no mode lists: it writes back whatever modes it read.
+    const Outcome repeater =
+        Run({"write", "KX-4958", "-"},
+            QByteArray(good).replace("300", "9600").replace("\"TX_Mode\":0", "\"TX_Mode\":3"));
+    EXPECT_EQ(repeater.status, 0) << repeater.err.toStdString();
 
     sim::Faults mismatch;
     mismatch.readbackMismatch = true;
     SetFaults(mismatch);
     const Outcome w = Run({"write", "KX-3916", "-"}, QByteArray(good).replace("300", "9600"));
     EXPECT_EQ(w.status, 1);
-    EXPECT_EQ(w.err, " Write error.\n");
+    EXPECT_EQ(w.err, "Write error.\n");
+}
+
+TEST_F(Cli, InputThatIsNoConfiguration) {
+    const Outcome zero = Run({"write", "KX-3916", "/dev/zero"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_TRUE(zero.err.contains("/dev/zero is larger than 1 MiB")) << zero.err.toStdString();
+
+    // Standard input closed by the caller.
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::FILE* in = std::tmpfile();
+    const int fd = ::fileno(in);
+    const int saved = ::dup(fd);
+    ::close(fd);
+    const int status =
+        ::Cli::Run({"--device", QString::fromStdString(sim.SlavePath()), "write", "KX-3916", "-"},
+                   out, err, in);
+    ::dup2(saved, fd);
+    ::close(saved);
+    std::fclose(in);
+    ReadAll(out);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(ReadAll(err), "orva-cli: cannot read standard input\n");
+}
+
+TEST_F(Cli, ListingShowsControlBytesEscaped) {
+    Dekl::TORVA device = Dekl::DefaultKX3916();
+    device.Poznamka = QStringLiteral("a\x1B[2Jb\\c\x7F").leftJustified(45, ' ');
+    sim.With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(device);
+        return 0;
+    });
+    const Outcome o = Run({"read", "KX-3916"});
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QLatin1String(R"(Note: "a\x1B[2Jb\\c\x7F )")))
+        << o.out.toStdString();
+    EXPECT_FALSE(o.out.contains(QChar(0x1B)));
 }
 
 TEST_F(Cli, UsageErrors) {
@@ -157,7 +237,9 @@ TEST_F(Cli, UsageErrors) {
         {{"--port", "0", "identify"}, 2, "--port wants a number from 1 to 255"},
         {{"--port", "1", "--device", "/dev/null", "identify"}, 2, "either --port or --device"},
         {{"--parity", "odd", "identify"}, 2, "mcom only"},
-        {{"--interface", "usb7730", "identify"}, 1, "not available in this build"},
+        {{"--interface", "pci7734u", "identify"}, 2, "not available in this build"},
+        {{"--baud", "12345", "identify"}, 2, "--baud 12345 is not a rate of the com link"},
+        {{"--address", "0x100", "identify"}, 2, "--address wants a number from 0 to 255"},
         {{"--device", "/nonexistent/tty", "identify"},
          1,
          "COM port failure: Interface access error (113)"},

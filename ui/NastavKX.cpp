@@ -321,7 +321,7 @@ TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
     : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
-                     KonfiguraceJson::TxModes().mid(0, 2), &Dekl::TData::CFGKX4916},
+                     KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916},
                     parent) {
     setObjectName(QStringLiteral("FormNastavKX4916"));
 }
