@@ -83,9 +83,10 @@ ReplyRecognizer::ReplyRecognizer(FrameForm form, const std::uint8_t* request, st
     : form_(form), request_(request), reply_(reply), acceptException_(acceptException) {
     std::memset(reply_, 0, kFrameSize);
     if (form_ == FrameForm::Plain)
-        expected_ = PlainReplyLength(request_[1]);
+        replyLength_ = PlainReplyLength(request_[1]);
     else
-        expected_ = PlainReplyLength(request_[5]) + kEnvelopeHeader;
+        replyLength_ = PlainReplyLength(request_[5]) + kEnvelopeHeader;
+    expected_ = replyLength_;
 }
 
 void ReplyRecognizer::Feed(std::uint8_t b) {
@@ -126,8 +127,22 @@ void ReplyRecognizer::Feed(std::uint8_t b) {
         if (count_ < kFrameSize) reply_[count_] = b;
         ++count_;
         if (count_ >= expected_) state_ = kComplete;
+        if (state_ == kComplete && exception_) ResyncUnlessException();
         return;
     }
+}
+
+void ReplyRecognizer::ResyncUnlessException() {
+    const std::uint16_t crc = Crc16(reply_, 3);
+    if (reply_[3] == (crc & 0xFF) && reply_[4] == (crc >> 8)) return;
+    // Not an exception reply after all, only bytes that began like one: hunt again from the byte
+    // after the false start, as after any other false start.
+    const std::uint8_t rest[4] = {reply_[1], reply_[2], reply_[3], reply_[4]};
+    state_ = 0;
+    count_ = 0;
+    exception_ = false;
+    expected_ = replyLength_;
+    for (const std::uint8_t b : rest) Feed(b);
 }
 
 std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFailed, bool timedOut,

@@ -56,7 +56,8 @@ enum class FrameForm { Plain, Encapsulated };
 class ReplyRecognizer {
   public:
     // request: the line request (plain or encapsulated); reply: a 1024-byte buffer, cleared here.
-    // With acceptException the encapsulated form also completes on a Modbus exception reply.
+    // With acceptException the encapsulated form also completes on a Modbus exception reply with a
+    // correct checksum; one with a wrong checksum is a false start like any other.
     ReplyRecognizer(FrameForm form, const std::uint8_t* request, std::uint8_t* reply,
                     bool acceptException = false);
     void Feed(std::uint8_t b);
@@ -65,13 +66,15 @@ class ReplyRecognizer {
 
   private:
     static constexpr int kComplete = 4;
+    void ResyncUnlessException();
     FrameForm form_;
     const std::uint8_t* request_;
     std::uint8_t* reply_;
     bool acceptException_;
     int state_ = 0;
     std::size_t count_ = 0;
-    std::size_t expected_;
+    std::size_t replyLength_;  // of the reply to the request
+    std::size_t expected_;     // of the frame being collected
     bool exception_ = false;
 };
 
