@@ -110,6 +110,8 @@ void ConverterSim::Handle(const std::uint8_t* frame, std::vector<Reply>& out) {
 
     std::uint8_t reply[kBody] = {};
     if (!drop) entry.answered = Answer(body, reply);
+    if (log_.size() >= kLogLimit)
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
     log_.push_back(entry);
     if (entry.answered) out.push_back(Wrap(lineAddress, reply));
 }

@@ -81,6 +81,9 @@ class ConverterSim {
     Faults& MutableFaults() { return faults_; }
     void SetFaults(const Faults& f) { faults_ = f; }
 
+    // The requests of the log are the latest ones: it keeps at most kLogLimit entries, dropping
+    // the oldest half when it is full, so that a long-running simulator stays small.
+    static constexpr std::size_t kLogLimit = 4096;
     const std::vector<LogEntry>& Log() const { return log_; }
     // Forgets the log; the request count of the drop and silence faults starts over.
     void ClearLog();

@@ -345,6 +345,19 @@ TEST(SimLog, RecordsRequestsInOrder) {
     EXPECT_EQ(conv.Log(), expected);
 }
 
+TEST(SimLog, KeepsTheLatestRequestsOnly) {
+    sim::ConverterSim conv = MakeConverter();
+    Bytes many;
+    for (std::size_t i = 0; i < 3 * sim::ConverterSim::kLogLimit; ++i) {
+        const Bytes r = ReadRequest(5, static_cast<int>(i % 60));
+        many.insert(many.end(), r.begin(), r.end());
+    }
+    conv.Feed(many);
+    EXPECT_LE(conv.Log().size(), sim::ConverterSim::kLogLimit);
+    EXPECT_GE(conv.Log().size(), sim::ConverterSim::kLogLimit / 2);
+    EXPECT_EQ(conv.Log().back().reg, (3 * sim::ConverterSim::kLogLimit - 1) % 60);
+}
+
 TEST(SimConfig, RecordIsServedAsItsRegisters) {
     Dekl::TORVA r = Dekl::DefaultKX3916();
     r.TX_Mode = 3;

@@ -1,6 +1,7 @@
 // Tests of the desktop program's windows, driven as a user would against the simulated converter.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Pripojeni.h"
+#include "ui/Ukonceni.h"
 
 // Readable texts in failure messages.
 void PrintTo(const QString& s, std::ostream* os) {
@@ -913,6 +916,26 @@ TEST_F(Okna, ClosingWithoutALinkOnlySavesTheSettings) {
     EXPECT_EQ(udalosti.find('P'), std::string::npos);
     EXPECT_TRUE(QFile::exists(Dekl::SettingsPath()));
     EXPECT_TRUE(Log().empty());
+}
+
+// A logout or kill ends the program through the main window's close, with a dialog open or not.
+TEST_F(Okna, TerminationSignalsSaveTheSettings) {
+    for (const bool sDialogem : {false, true}) {
+        SCOPED_TRACE(sDialogem ? "with a converter dialog open" : "main window only");
+        QFile::remove(Dekl::SettingsPath());
+        TForm1 w;
+        w.show();
+        TUkonceni ukonceni(&w);
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        if (sDialogem) Akce(w, "TypKX3916")->trigger();  // returns once the signal closed it
+        QElapsedTimer t;
+        t.start();
+        while (w.isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.Dat, nullptr);
+        EXPECT_TRUE(QFile::exists(Dekl::SettingsPath()));
+    }
 }
 
 }  // namespace

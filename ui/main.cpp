@@ -3,6 +3,7 @@
 
 #include "ui/Hlavni.h"
 #include "ui/Ovladace.h"
+#include "ui/Ukonceni.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     Ovladace::NastavPismo();
     TForm1 form;
     form.show();
+    TUkonceni ukonceni(&form);  // a logout or kill saves the settings as Exit does
     return app.exec();
 }
