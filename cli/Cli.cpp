@@ -12,6 +12,7 @@
 
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "drivers/Ukx7730u.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
@@ -32,7 +33,9 @@ const char kUsage[] =
     "         --port N | --device PATH                              (COM port number, or a "
     "device path)\n"
     "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
-    "         --parity even|odd|none                                (mcom only; default even)\n";
+    "         --parity even|odd|none                                (mcom only; default even)\n"
+    "         --ip HOST  --udp-port P (5000)  --lan-timeout MS (2000)  (kx7730 only; --ip "
+    "needed)\n";
 
 const char kHelp[] =
     "\n"
@@ -47,7 +50,7 @@ const char kHelp[] =
     "  write           connect and write the configuration of FILE, each register verified\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; only com and mcom are available in this build\n"
+    "  --interface I   link interface; com, mcom and kx7730 are available in this build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
@@ -57,6 +60,10 @@ const char kHelp[] =
     "  --timeout MS    reply time-out 1..10000 ms\n"
     "  --repetitions R repetitions of a failed transaction 0..15\n"
     "  --parity P      parity of the Modbus COM link: even, odd or none\n"
+    "  --ip HOST       KX-7730 LAN module: its IPv4 or IPv6 address or host name\n"
+    "  --udp-port P    KX-7730 LAN module: its UDP port 0..65535\n"
+    "  --lan-timeout MS KX-7730 LAN module: wait for its reply 1..65535 ms; identify prints the\n"
+    "                  module's type and version as a second line\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -65,6 +72,7 @@ const char kHelp[] =
     "  orva-cli --port 3 --baud 19200 request 102 0 0 59 59 --count 1000\n"
     "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
     "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
+    "  orva-cli --interface kx7730 --ip 192.168.0.99 read KX-4916\n"
     "\n"
     "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
 
@@ -77,6 +85,10 @@ struct Options {
     std::uint32_t count = 1;
     bool json = false;
     QStringList positional;
+    // KX-7730 LAN module
+    QString ip;
+    std::uint32_t udpPort = 5000, lanTimeout = 2000;
+    bool lanOptions = false;  // one of --ip, --udp-port, --lan-timeout was given
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -141,6 +153,15 @@ Options Parse(const QStringList& args) {
             o.parity = static_cast<std::uint32_t>(kParities.indexOf(p));
         } else if (a == "--count") {
             o.count = Number(a, value(), 1, 100000000);
+        } else if (a == "--ip") {
+            o.ip = value();
+            o.lanOptions = true;
+        } else if (a == "--udp-port") {
+            o.udpPort = Number(a, value(), 0, 65535);
+            o.lanOptions = true;
+        } else if (a == "--lan-timeout") {
+            o.lanTimeout = Number(a, value(), 1, 65535);
+            o.lanOptions = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -153,6 +174,14 @@ Options Parse(const QStringList& args) {
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
     if (o.parity != 0 && o.typ != Txxx730::MCOM)
         throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
+    if (o.typ == Txxx730::KX7730) {
+        if (o.ip.isEmpty()) throw UsageError{QStringLiteral("the kx7730 interface wants --ip")};
+        if (o.port != 0 || !o.device.isEmpty())
+            throw UsageError{QStringLiteral("--port and --device are for com and mcom")};
+    } else if (o.lanOptions) {
+        throw UsageError{
+            QStringLiteral("--ip, --udp-port and --lan-timeout are for the kx7730 interface")};
+    }
     if (!Txxx730::BaudSupported(o.typ, o.baud)) {
         QStringList rates;
         for (std::uint8_t code = 0; code < 14; ++code) {
@@ -230,9 +259,13 @@ class TerminalSink : public Prevodnik::Sink {
 // Connects as the connection dialog does; on failure prints why and returns false.
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     Dekl::SetDefaults(dat);
-    std::uint32_t port = o.port ? o.port : 1;
-    if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
-    Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+    if (o.typ == Txxx730::KX7730) {
+        Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
+    } else {
+        const std::uint32_t port = o.port ? o.port : 1;
+        if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
+        Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+    }
     platform::LastSystemDetail().clear();
     const Spojeni::TVysledek v =
         Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions, o.parity);
@@ -256,6 +289,14 @@ Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
     if (model == "KX-4916") return &dat->CFGKX4916;
     if (model == "KX-4958") return &dat->CFGKX4958;
     throw UsageError{"unknown model \"" + model + "\" (KX-3916, KX-4916 or KX-4958)"};
+}
+
+// The LAN module's own type and version, as its driver read them at the open.
+QString ModuleIdentity(const Dekl::TData& dat) {
+    const auto* s = static_cast<const Ukx7730u::TData*>(dat.HNDL);
+    const QString fw =
+        QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), s->TypFW.size());
+    return QStringLiteral("module: ") + fw.trimmed();
 }
 
 QString Latin1(const QString& s) {
@@ -393,6 +434,7 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
+            if (o.typ == Txxx730::KX7730) Print(out, ModuleIdentity(dat) + "\n");
             Disconnect(&dat);
             return 0;
         }

@@ -28,6 +28,18 @@ void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint
     }
 }
 
+void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
+                  std::uint32_t timeoutLAN) {
+    dat->Rozhrani = Txxx730::KX7730;
+    dat->Par = {};
+    dat->KX7730_AdresaIP = adresaIP;
+    dat->KX7730_PortUDP = portUDP;
+    dat->KX7730_TimeoutLAN = timeoutLAN;
+    dat->Par.Text = adresaIP;
+    dat->Par[1] = portUDP;
+    dat->Par[2] = timeoutLAN;
+}
+
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions, std::uint32_t parity) {
     TVysledek v;

@@ -26,4 +26,9 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
 // Fills the record's fields and open-parameter block for a COM or Modbus COM link.
 void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
 
+// Fills the record's fields and open-parameter block for a KX-7730 LAN module link: the address
+// travels as the block's text, the UDP port and the LAN timeout in words 1 and 2.
+void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
+                  std::uint32_t timeoutLAN);
+
 }  // namespace Spojeni

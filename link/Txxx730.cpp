@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drivers/Ucom730.h"
+#include "drivers/Ukx7730u.h"
 #include "drivers/Umcom730.h"
 
 namespace Txxx730 {
@@ -19,6 +20,8 @@ const TDriver* Driver(std::uint8_t typ) {
             return &Ucom730::kDriver;
         case MCOM:
             return &Umcom730::kDriver;
+        case KX7730:
+            return &Ukx7730u::kDriver;
         default:
             return nullptr;
     }

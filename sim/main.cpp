@@ -24,6 +24,7 @@
 #include "data/Dekl.h"
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
+#include "sim/UdpSim.h"
 
 namespace {
 
@@ -103,6 +104,114 @@ class Link {
   private:
     std::string path_, target_;
 };
+
+// The KX-7730 LAN module in front of the converter, served on a UDP port.
+struct LanOptions {
+    QCommandLineOption udp{QStringLiteral("udp"),
+                           QStringLiteral("Serve a simulated KX-7730 LAN module with the converter "
+                                          "behind it on UDP, in place of the pseudo-terminal. "
+                                          "HOST defaults to 127.0.0.1; [::1]:PORT for IPv6; port "
+                                          "0 picks a free one. Prints the port as the first line."),
+                           QStringLiteral("[HOST:]PORT")};
+    QCommandLineOption type{QStringLiteral("module-type"),
+                            QStringLiteral("The module's type, up to 8 characters (default "
+                                           "KX-7730)."),
+                            QStringLiteral("TEXT")};
+    QCommandLineOption version{QStringLiteral("module-version"),
+                               QStringLiteral("The module's version, up to 4 characters (default "
+                                              "1.00)."),
+                               QStringLiteral("TEXT")};
+    QCommandLineOption silent{QStringLiteral("lan-silent"),
+                              QStringLiteral("Fault (--udp): the module never answers.")};
+    QCommandLineOption late{QStringLiteral("lan-late"),
+                            QStringLiteral("Fault (--udp): data replies leave MS later."),
+                            QStringLiteral("MS")};
+    QCommandLineOption foreign{
+        QStringLiteral("lan-foreign-copy"),
+        QStringLiteral("Fault (--udp): another socket first sends a copy of each data reply "
+                       "with other data.")};
+    QCommandLineOption lowerChecksum{
+        QStringLiteral("lan-lowercase-checksum"),
+        QStringLiteral("Fault (--udp): reply checksums in lower-case digits.")};
+    QCommandLineOption lowerFields{
+        QStringLiteral("lan-lowercase-fields"),
+        QStringLiteral("Fault (--udp): the reply's other hexadecimal digits in lower case.")};
+    QCommandLineOption nonHexStatus{
+        QStringLiteral("lan-nonhex-status"),
+        QStringLiteral("Fault (--udp): the status pair is no hexadecimal number.")};
+    QCommandLineOption badChecksum{QStringLiteral("lan-bad-checksum"),
+                                   QStringLiteral("Fault (--udp): wrong reply checksums.")};
+
+    QList<QCommandLineOption> All() const {
+        return {udp,     type,          version,     silent,       late,
+                foreign, lowerChecksum, lowerFields, nonHexStatus, badChecksum};
+    }
+};
+
+std::string Printable(std::span<const std::uint8_t> bytes) {
+    std::string s;
+    for (std::uint8_t b : bytes) {
+        if (b >= 0x20 && b < 0x7F) {
+            s += static_cast<char>(b);
+        } else {
+            char e[8];
+            std::snprintf(e, sizeof e, "\\x%02X", b);
+            s += e;
+        }
+    }
+    return s;
+}
+
+// Serves the module until SIGINT or SIGTERM (already blocked); returns the exit status.
+int ServeUdp(const QCommandLineParser& p, const LanOptions& o, sim::ConverterSim converter,
+             const sigset_t& stopSignals, bool verbose) {
+    if (converter.Envelope()) Fail(QStringLiteral("--envelope is for the pseudo-terminal"));
+    std::string host;
+    std::uint16_t port = 0;
+    if (!sim::SplitHostPort(p.value(o.udp).toStdString(), &host, &port))
+        Fail(QStringLiteral("--udp wants [HOST:]PORT, not \"%1\"").arg(p.value(o.udp)));
+    sim::LanModuleSim module(std::move(converter));
+    if (p.isSet(o.type) && !module.SetType(p.value(o.type).toStdString()))
+        Fail(QStringLiteral("--module-type wants at most 8 characters"));
+    if (p.isSet(o.version) && !module.SetVersion(p.value(o.version).toStdString()))
+        Fail(QStringLiteral("--module-version wants at most 4 characters"));
+    sim::LanFaults f;
+    f.silent = p.isSet(o.silent);
+    if (p.isSet(o.late)) f.lateMs = Number(p, o.late, 0, 600000);
+    f.foreignCopy = p.isSet(o.foreign);
+    f.lowerCaseChecksum = p.isSet(o.lowerChecksum);
+    f.lowerCaseFields = p.isSet(o.lowerFields);
+    f.nonHexStatus = p.isSet(o.nonHexStatus);
+    f.badChecksum = p.isSet(o.badChecksum);
+    module.SetFaults(f);
+
+    const auto start = std::chrono::steady_clock::now();
+    sim::UdpSim server([&](std::span<const std::uint8_t> datagram) {
+        std::vector<sim::LanDatagram> replies = module.Answer(datagram);
+        if (verbose) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+            std::fprintf(stderr, "%10lld ms <- %s\n", static_cast<long long>(ms),
+                         Printable(datagram).c_str());
+            for (const sim::LanDatagram& r : replies) {
+                const auto* b = reinterpret_cast<const std::uint8_t*>(r.bytes.data());
+                std::fprintf(stderr, "%10lld ms %s %s (+%u ms)\n", static_cast<long long>(ms),
+                             r.fromSecondSocket ? "=>" : "->",
+                             Printable({b, r.bytes.size()}).c_str(), r.delayMs);
+            }
+        }
+        return replies;
+    });
+    std::string error;
+    if (!server.Start(host, port, &error)) Fail(QString::fromStdString(error));
+    std::printf("%u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    return 0;
+}
 
 }  // namespace
 
@@ -187,6 +296,8 @@ int main(int argc, char** argv) {
     p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
                   noise, badCrc, readbackMismatch, silentAfter, dropFirst, silentRegister,
                   modbusException, verbose});
+    const LanOptions lan;
+    p.addOptions(lan.All());
     p.process(app);
     if (!p.positionalArguments().isEmpty()) {
         Fail(
@@ -246,6 +357,11 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (p.isSet(lan.udp)) {
+        if (p.isSet(link)) Fail(QStringLiteral("--link is for the pseudo-terminal"));
+        return ServeUdp(p, lan, std::move(converter), stopSignals, p.isSet(verbose));
+    }
 
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);

@@ -1,0 +1,272 @@
+// KX-7730 LAN module driver: the texts, the exchange over our UDP client and the link operations.
+#include "drivers/Ukx7730u.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace Ukx7730u {
+
+using namespace Uxxx730_dekl;
+
+namespace {
+
+const TCodeBlock& kBlock = kBlockKX7730;
+
+constexpr std::uint32_t kLanRates[] = {600,   1200,  2400,   4800,   9600,  19200,
+                                       38400, 57600, 115200, 230400, 460800};
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& s, std::uint8_t x) {
+    s += kDigits[x >> 4];
+    s += kDigits[x & 15];
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The hexadecimal pair at a position (from 1), or -1 when it is none.
+int HexPair(std::string_view text, std::size_t pos) {
+    const int hi = HexDigit(text[pos - 1]);
+    const int lo = HexDigit(text[pos]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+// Sends a text and waits for the datagram that repeats its first match characters.
+// Returns 0 with the reply text, 413 when none came within Par_Timeout, 414 when the send failed.
+std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::size_t match,
+                          std::string* reply) {
+    platform::UdpClient& udp = s.IdUDPClient1;
+    udp.Drain();  // replies to earlier requests that came too late
+    const std::string datagram = LanDatagram(text);
+    s.PrijatoLAN = false;
+    if (!udp.Send(reinterpret_cast<const std::uint8_t*>(datagram.data()), datagram.size())) {
+        s.DobaUDP = 0;
+        return kBlock.Code(kKxNetwork);
+    }
+    const std::uint32_t start = clock.MsOfDay();
+    std::vector<std::uint8_t> got;
+    std::uint32_t e = 0;
+    bool found = false;
+    for (;;) {
+        const auto rx = udp.Receive(got, s.Par_Timeout > e ? s.Par_Timeout - e : 0);
+        if (rx == platform::UdpClient::Rx::Datagram) {
+            std::string t = LanText(got);
+            if (t.size() >= match &&
+                std::string_view(t).substr(0, match) == text.substr(0, match)) {
+                *reply = std::move(t);
+                found = true;
+            }
+        }
+        e = MsSince(start, clock.MsOfDay());
+        if (found || e >= s.Par_Timeout || rx == platform::UdpClient::Rx::Failed) break;
+    }
+    s.DobaUDP = e;
+    return found ? kOK : kBlock.Code(kKxAccess);
+}
+
+// The module's type and version; "???" for each that did not come.
+void LanReadIdentity(TData& s, Clock& clock, std::string* type, std::string* version) {
+    std::string reply;
+    if (LanExchange(s, clock, "[TYP]", kIdentMatch, &reply) != kOK) {
+        *type = *version = "???";
+        return;
+    }
+    *type = reply.substr(5, 8);
+    if (LanExchange(s, clock, "[VERZE]", kIdentMatch, &reply) != kOK)
+        *version = "???";
+    else
+        *version = reply.size() > 7 ? reply.substr(7, 4) : std::string();
+}
+
+std::uint32_t LanOpenModule(TData* s, Clock& clock) {
+    if (!s) return kBlock.Code(kHandleError);
+    s->Otevreno = 0;
+    s->IdUDPClient1.SetRemote(s->Par_IP.toStdString(),
+                              static_cast<std::uint16_t>(s->Par_Port & 0xFFFF));
+    s->OdpovedLAN.clear();
+    s->PrijatoLAN = false;
+    std::string type, version;
+    LanReadIdentity(*s, clock, &type, &version);
+    const std::string fw = type.substr(0, 12) + " v. " + version.substr(0, 4);
+    std::copy_n(fw.begin(), std::min(fw.size(), s->TypFW.size()), s->TypFW.begin());
+    s->Otevreno = 1;
+    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return kOK;
+}
+
+std::uint32_t LanCloseClient(TData* s) {
+    if (!s) return kBlock.Code(kHandleError);
+    s->IdUDPClient1.Close();
+    s->Index = 0;
+    s->TypFW = TLinkState::Spaces16();
+    s->Otevreno = 0;
+    return kOK;
+}
+
+}  // namespace
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+std::uint8_t LanBaudCode(std::uint32_t baud) {
+    for (std::uint8_t i = 0; i < std::size(kLanRates); ++i)
+        if (kLanRates[i] == baud) return i;
+    return 4;
+}
+
+std::uint8_t LanChecksum(std::string_view text, std::size_t first, std::size_t last) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = first; i <= last && i <= text.size(); ++i)
+        sum += static_cast<unsigned char>(text[i - 1]);
+    return static_cast<std::uint8_t>(0u - sum);
+}
+
+std::string LanBuildRequest(std::uint32_t id, std::uint32_t baud, std::uint32_t timeout,
+                            std::uint32_t repetitions, const std::uint8_t* request) {
+    std::string t = "[AIBUS2]";
+    t.reserve(kRequestLength);
+    for (int shift = 0; shift < 32; shift += 8)
+        AppendHex(t, static_cast<std::uint8_t>(id >> shift));
+    AppendHex(t, LanBaudCode(baud));
+    AppendHex(t, static_cast<std::uint8_t>(timeout));
+    AppendHex(t, static_cast<std::uint8_t>(timeout >> 8));
+    AppendHex(t, static_cast<std::uint8_t>(repetitions));
+    for (int i = 0; i < 8; ++i) AppendHex(t, request[i]);
+    AppendHex(t, LanChecksum(t, 9, 40));
+    return t;
+}
+
+std::string LanDatagram(std::string_view text) {
+    std::string d(text);
+    d += "\r\n";
+    while (d.size() % 4 != 0) d += '\0';
+    d += '\0';
+    return d;
+}
+
+std::string LanText(std::span<const std::uint8_t> datagram) {
+    std::size_t n = datagram.size();
+    while (n > 0 && (datagram[n - 1] == 0 || datagram[n - 1] == '\r' || datagram[n - 1] == '\n'))
+        --n;
+    return std::string(reinterpret_cast<const char*>(datagram.data()), n);
+}
+
+std::uint32_t LanCheckReply(std::string_view text, TLanReply* out) {
+    if (text.size() < kReplyLength) return kCrcError;
+    const std::uint8_t sum = LanChecksum(text, 9, 66);
+    if (text[66] != kDigits[sum >> 4] || text[67] != kDigits[sum & 15]) return kCrcError;
+    int fields[5];
+    const std::size_t positions[5] = {17, 19, 21, 23, 33};
+    for (int i = 0; i < 5; ++i)
+        if ((fields[i] = HexPair(text, positions[i])) < 0) return 5;
+    TPole16 data{};
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const int v = HexPair(text, 35 + 2 * i);
+        if (v < 0) return 5;
+        data[i] = static_cast<std::uint8_t>(v);
+    }
+    out->result = static_cast<std::uint32_t>(fields[0]);
+    out->doba485 = static_cast<std::uint32_t>(fields[2] * 256 + fields[1]) * 10;
+    out->opak = static_cast<std::uint32_t>(fields[3]);
+    out->status = static_cast<std::uint32_t>(fields[4]);
+    out->data = data;
+    return kOK;
+}
+
+// ---- Link operations ------------------------------------------------------------------------
+
+bool BaudSupported(std::uint32_t baud) {
+    return std::find(std::begin(kLanRates), std::end(kLanRates), baud) != std::end(kLanRates);
+}
+
+std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
+    if (!handle) return kBlock.Code(kHandleError);
+    if (!par) return kBlock.Code(kParamError);
+    TData* s = new (std::nothrow) TData;
+    if (!s) {
+        *handle = nullptr;
+        return kBlock.Code(kMemoryError);
+    }
+    s->Par = *par;
+    s->Par_IP = par->Text;
+    s->Par_Port = par->Slovo[1];
+    s->Par_Timeout = par->Slovo[2];
+    std::uint32_t code = kOK;
+    if (s->Par_IP.isEmpty())
+        code = kBlock.Code(kParamError);
+    else
+        code = LanOpenModule(s, SystemClock::Instance());
+    if (code != kOK) {
+        delete s;
+        *handle = nullptr;
+        return code;
+    }
+    s->Handle = s;
+    s->Status = 0;
+    *handle = s;
+    return kOK;
+}
+
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions) {
+    if (!handle) return kBlock.Code(kHandleError);
+    if (!BaudSupported(baud)) return kBaudrateError;
+    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
+    auto* s = static_cast<TData*>(handle);
+    s->Baud = baud;
+    s->Timeout = timeout;
+    s->Opakovani = repetitions;
+    return kOK;
+}
+
+std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
+                           std::uint32_t* statusR, std::uint32_t* result) {
+    if (!handle) return kBlock.Code(kHandleError);
+    if (!request || !reply || !statusR || !result) return kBlock.Code(kParamError);
+    auto* s = static_cast<TData*>(handle);
+    Clock& clock = SystemClock::Instance();
+    return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+        TExchange ex;
+        std::memset(reply, 0, 100);
+        const std::string text =
+            LanBuildRequest(s->ZpravaID, s->Baud, s->Timeout, s->Opakovani, request);
+        std::string answer;
+        ex.result = LanExchange(*s, clock, text, kDataMatch, &answer);
+        if (ex.result == kOK) {
+            TLanReply r;
+            ex.result = LanCheckReply(answer, &r);
+            if (ex.result == kOK) {
+                ex.result = r.result;
+                ex.statusR = r.status;
+                ex.opak = r.opak;
+                ex.doba485 = r.doba485;
+                std::memcpy(reply, r.data.data(), r.data.size());
+            }
+        }
+        ++s->ZpravaID;
+        s->DobaUDP = std::max(MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10, ex.doba485);
+        ex.dobaRoz = s->DobaUDP;
+        return ex;
+    });
+}
+
+std::uint32_t LinkClose(THandle* handle) {
+    if (!handle || !*handle) return kBlock.Code(kHandleError);
+    auto* s = static_cast<TData*>(*handle);
+    LanCloseClient(s);
+    delete s;
+    *handle = nullptr;
+    return kOK;
+}
+
+const TDriver kDriver{&kBlockKX7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+
+}  // namespace Ukx7730u
