@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: a normal build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,4 +16,8 @@ if [ "${ORVA_SKIP_SANITIZERS:-0}" != "1" ]; then
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     (cd build-asan && ctest --output-on-failure -j"$jobs")
+fi
+
+if [ "${ORVA_SKIP_FUZZ:-0}" != "1" ]; then
+    scripts/fuzz.sh "${ORVA_FUZZ_SECONDS:-20}"
 fi

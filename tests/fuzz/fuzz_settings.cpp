@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QString section = QStringLiteral("Fuzz section"), key = QStringLiteral("Fuzz key");
     if (!probes.empty() && data[0] < 200) std::tie(section, key) = probes[data[0] % probes.size()];
-    if (section.isEmpty() || key.isEmpty() || key.contains(u'=')) return 0;
+    // Names that no INI file can hold: a key that reads as a section or a comment.
+    if (section.isEmpty() || section.contains(u']') || key.isEmpty() || key.contains(u'=') ||
+        key.startsWith(u'[') || key.startsWith(u';') || key.startsWith(u'#'))
+        return 0;
     const QString value = QStringLiteral("value %1").arg(data[0]);
 
     platform::IniFile ini(g_path);
