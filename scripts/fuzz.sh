@@ -30,4 +30,5 @@ for t in "${targets[@]}"; do
     grep -E "^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs" "$work/$t.log" \
         | tr '\n' ' '; echo
 done
-echo "fuzz: all targets ran without a finding"
+echo "fuzz: every target ran without a finding"
+echo "fuzz: ${#targets[@]} passed, 0 failed"
