@@ -11,8 +11,10 @@
 
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "drivers/Uusb7730.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
+#include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
@@ -31,7 +33,8 @@ const char kUsage[] =
     "         --port N | --device PATH                              (COM port number, or a "
     "device path)\n"
     "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
-    "         --parity even|odd|none                                (mcom only; default even)\n";
+    "         --parity even|odd|none                                (mcom only; default even)\n"
+    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n";
 
 const char kHelp[] =
     "\n"
@@ -45,7 +48,7 @@ const char kHelp[] =
     "  write           connect and write the configuration of FILE, each register verified\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; only com and mcom are available in this build\n"
+    "  --interface I   link interface; com, mcom and usb7730 are available in this build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
@@ -55,6 +58,12 @@ const char kHelp[] =
     "  --timeout MS    reply time-out 1..10000 ms\n"
     "  --repetitions R repetitions of a failed transaction 0..15\n"
     "  --parity P      parity of the Modbus COM link: even, odd or none\n"
+    "  --usb-backend B how to reach a USB-7730 module: tty (the kernel's USB serial driver) or\n"
+    "                  d2xx (FTDI's libftd2xx.so); default: [USB-7730] Backend of ORVA.ini, else "
+    "tty\n"
+    "  --serial N      the USB-7730 module with this serial number (default: the first found)\n"
+    "  --usb-timeout MS wait for a USB-7730 reply packet, 0..60000 ms (0 gives 1500; default "
+    "2000)\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -63,6 +72,7 @@ const char kHelp[] =
     "  orva-cli --port 3 --baud 19200 request 102 0 0 59 59 --count 1000\n"
     "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
     "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
+    "  orva-cli --interface usb7730 --serial 18000043 identify\n"
     "\n"
     "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
 
@@ -75,6 +85,10 @@ struct Options {
     std::uint32_t count = 1;
     bool json = false;
     QStringList positional;
+    // USB-7730
+    std::optional<platform::D2xxBackend> usbBackend;
+    std::optional<std::uint32_t> serial;
+    std::optional<std::uint32_t> usbTimeout;
 };
 
 struct UsageError {
@@ -127,6 +141,18 @@ Options Parse(const QStringList& args) {
             o.parity = static_cast<std::uint32_t>(kParities.indexOf(p));
         } else if (a == "--count") {
             o.count = Number(a, value(), 1, 100000000);
+        } else if (a == "--usb-backend") {
+            const QString b = value();
+            if (b == "tty")
+                o.usbBackend = platform::D2xxBackend::Tty;
+            else if (b == "d2xx")
+                o.usbBackend = platform::D2xxBackend::Library;
+            else
+                throw UsageError{"unknown USB backend \"" + b + "\" (tty or d2xx)"};
+        } else if (a == "--serial") {
+            o.serial = Number(a, value(), 0, 0xFFFFFFFF);
+        } else if (a == "--usb-timeout") {
+            o.usbTimeout = Number(a, value(), 0, 60000);
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -139,6 +165,13 @@ Options Parse(const QStringList& args) {
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
     if (o.parity != 0 && o.typ != Txxx730::MCOM)
         throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
+    const bool usbOption = o.usbBackend || o.serial || o.usbTimeout;
+    if (usbOption && o.typ != Txxx730::USB7730)
+        throw UsageError{
+            QStringLiteral("--usb-backend, --serial and --usb-timeout are for the "
+                           "usb7730 interface only")};
+    if (o.typ == Txxx730::USB7730 && (o.port != 0 || !o.device.isEmpty()))
+        throw UsageError{QStringLiteral("--port and --device are for com and mcom only")};
     return o;
 }
 
@@ -181,14 +214,18 @@ class TerminalSink : public Prevodnik::Sink {
 // Connects as the connection dialog does; on failure prints why and returns false.
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     Dekl::SetDefaults(dat);
-    if (o.typ != Txxx730::COM && o.typ != Txxx730::MCOM) {
+    if (o.typ == Txxx730::USB7730) {
+        platform::SetD2xxBackendOverride(o.usbBackend);
+        Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
+                               o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
+    } else if (o.typ != Txxx730::COM && o.typ != Txxx730::MCOM) {
         Print(err, QStringLiteral("orva-cli: the %1 interface is not available in this build\n")
                        .arg(o.interfaceName));
         return false;
     }
     std::uint32_t port = o.port ? o.port : 1;
     if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
-    Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+    if (o.typ != Txxx730::USB7730) Spojeni::NastavCOM(dat, o.typ, port, o.parity);
     platform::LastSystemDetail().clear();
     const Spojeni::TVysledek v =
         Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions, o.parity);
@@ -352,6 +389,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
+            if (o.typ == Txxx730::USB7730)
+                Print(out, Latin1(Uusb7730::ModuleIdentity(dat.HNDL)) + "\n");
             Disconnect(&dat);
             return 0;
         }

@@ -26,4 +26,9 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
 // Fills the record's fields and open-parameter block for a COM or Modbus COM link.
 void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
 
+// Fills the record's fields and open-parameter block for a USB-7730 link: selection (0 the first
+// module found, 1 by serial number), serial number and USB timeout in ms (0 gives 1500).
+void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
+                   std::uint32_t timeoutUSB);
+
 }  // namespace Spojeni

@@ -5,6 +5,7 @@
 
 #include "drivers/Ucom730.h"
 #include "drivers/Umcom730.h"
+#include "drivers/Uusb7730.h"
 
 namespace Txxx730 {
 
@@ -19,6 +20,8 @@ const TDriver* Driver(std::uint8_t typ) {
             return &Ucom730::kDriver;
         case MCOM:
             return &Umcom730::kDriver;
+        case USB7730:
+            return &Uusb7730::kDriver;
         default:
             return nullptr;
     }

@@ -157,7 +157,7 @@ TEST_F(Cli, UsageErrors) {
         {{"--port", "0", "identify"}, 2, "--port wants a number from 1 to 255"},
         {{"--port", "1", "--device", "/dev/null", "identify"}, 2, "either --port or --device"},
         {{"--parity", "odd", "identify"}, 2, "mcom only"},
-        {{"--interface", "usb7730", "identify"}, 1, "not available in this build"},
+        {{"--interface", "pci7730", "identify"}, 1, "not available in this build"},
         {{"--device", "/nonexistent/tty", "identify"},
          1,
          "COM port failure: Interface access error (113)"},
