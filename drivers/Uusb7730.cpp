@@ -259,10 +259,10 @@ std::uint32_t CheckReplyPacket(const std::uint8_t* bytes, std::size_t length,
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < 14; ++i) sum += bytes[i];
     if (((sum + bytes[15] * 16u + bytes[14]) & 0xFF) != 0) return kReadError;
-    std::memcpy(out, bytes, 16);
     const std::size_t c = bytes[13] * 16u + bytes[12];
+    if (c > 0 && length < 18 + c) return kReadError;
+    std::memcpy(out, bytes, 16);
     if (c == 0) return kOK;
-    if (length < 18 + c) return kReadError;
     sum = 0;
     for (std::size_t i = 0; i < c; ++i) sum += bytes[16 + i];
     if (((sum + bytes[17 + c] * 16u + bytes[16 + c]) & 0xFF) != 0) {
@@ -344,10 +344,10 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
 
     platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
     std::uint32_t code = kOK;
-    if (load.outcome == platform::D2xxLoad::Outcome::NotLoaded || !load.api)
-        code = kLibraryNotFound;
-    else if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing)
+    if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing)
         code = kLibraryEntry;
+    else if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api)
+        code = kLibraryNotFound;
     if (code == kOK) {
         s->FT = std::move(load.api);
         code = UsbFindAndOpen(s);

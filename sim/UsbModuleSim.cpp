@@ -88,14 +88,14 @@ void UsbModuleSim::Handle(const std::uint8_t* packet, std::vector<UsbReply>& out
         std::uint8_t ident[kTypeLength + kVersionLength];
         std::copy(type_.begin(), type_.end(), ident);
         std::copy(version_.begin(), version_.end(), ident + kTypeLength);
-        if (!faults_.silent) out.push_back(Reply(id, command, ident));
+        if (!faults_.silent) out.push_back(Reply(id, command, ident, false));
         return;
     }
     if (command == Uusb7730::kCmdData && payloadBytes == Uusb7730::kDataPayload) {
         ++dataCommands_;
         lastId_ = id;
         const auto data = RunData(payload);  // the converter hears it even when we keep silent
-        if (!faults_.silent) out.push_back(Reply(id, command, data));
+        if (!faults_.silent) out.push_back(Reply(id, command, data, true));
     }
 }
 
@@ -146,12 +146,12 @@ std::array<std::uint8_t, 25> UsbModuleSim::RunData(const std::uint8_t* payload) 
 }
 
 UsbReply UsbModuleSim::Reply(std::uint16_t id, std::uint8_t command,
-                             std::span<const std::uint8_t> payload) {
-    if (faults_.wrongId) ++id;
+                             std::span<const std::uint8_t> payload, bool data) {
+    if (data && faults_.wrongId) ++id;
     UsbReply r;
     r.bytes = Uusb7730::BuildCommandPacket(id, command, 0, payload);
-    if (faults_.malformed) r.bytes.back() ^= 0x01;
-    r.delayMs = faults_.lateMs;
+    if (data && faults_.malformed) r.bytes.back() ^= 0x01;
+    r.delayMs = data ? faults_.lateMs : 0;
     return r;
 }
 

@@ -12,12 +12,14 @@
 
 namespace sim {
 
-// Misbehaviour of the module itself. The defaults describe a healthy module.
+// Misbehaviour of the module itself. The defaults describe a healthy module. All but silent
+// spoil the replies to data commands only, so that the module still answers the identify
+// command with which every transaction begins.
 struct UsbFaults {
-    bool silent = false;       // answers no command
-    bool wrongId = false;      // replies carry the command's message id plus one
-    bool malformed = false;    // the payload check of every reply is wrong
-    std::uint32_t lateMs = 0;  // every reply leaves this much later
+    bool silent = false;       // answers no command at all
+    bool wrongId = false;      // data replies carry the command's message id plus one
+    bool malformed = false;    // the payload check of data replies is wrong
+    std::uint32_t lateMs = 0;  // data replies leave this much later
     std::uint32_t result = 0;  // non-zero: the result code that data commands report (e.g. 4)
 };
 
@@ -58,7 +60,8 @@ class UsbModuleSim {
     std::size_t PacketAt(std::size_t pos) const;  // its length, or 0 when none starts there
     void Handle(const std::uint8_t* packet, std::vector<UsbReply>& out);
     std::array<std::uint8_t, 25> RunData(const std::uint8_t* payload);
-    UsbReply Reply(std::uint16_t id, std::uint8_t command, std::span<const std::uint8_t> payload);
+    UsbReply Reply(std::uint16_t id, std::uint8_t command, std::span<const std::uint8_t> payload,
+                   bool data);
 
     ConverterSim converter_;
     std::array<std::uint8_t, kTypeLength> type_{};

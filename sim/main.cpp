@@ -213,12 +213,14 @@ int main(int argc, char** argv) {
                                         QStringLiteral("TEXT"));
     const QCommandLineOption usbSilent(QStringLiteral("usb-silent"),
                                        QStringLiteral("Module fault: answer no command."));
-    const QCommandLineOption usbWrongId(QStringLiteral("usb-wrong-id"),
-                                        QStringLiteral("Module fault: wrong message id."));
-    const QCommandLineOption usbMalformed(QStringLiteral("usb-malformed"),
-                                          QStringLiteral("Module fault: wrong payload check."));
+    const QCommandLineOption usbWrongId(
+        QStringLiteral("usb-wrong-id"),
+        QStringLiteral("Module fault: data replies carry a wrong message id."));
+    const QCommandLineOption usbMalformed(
+        QStringLiteral("usb-malformed"),
+        QStringLiteral("Module fault: data replies with a wrong payload check."));
     const QCommandLineOption usbLate(QStringLiteral("usb-late"),
-                                     QStringLiteral("Module fault: every reply MS late."),
+                                     QStringLiteral("Module fault: data replies MS late."),
                                      QStringLiteral("MS"));
     const QCommandLineOption usbResult(
         QStringLiteral("usb-result"),
