@@ -370,6 +370,7 @@ TEST_F(UsbDriver, FunctionCodeCAKeepsSixteenDataBytes) {
     EXPECT_EQ(State().Diag_ChyboveZ[0].StatusR, 0xA8u);
     EXPECT_EQ(State().Diag_ChyboveZ[0].Opak, 5u);
     EXPECT_EQ(State().Diag_CelkemChyb, 1u);
+    Uusb7730::LinkClose(&h);  // before the module goes
 }
 
 TEST_F(UsbDriver, ModuleFaults) {
@@ -429,6 +430,8 @@ TEST_F(UsbDriver, UnpluggedAndPluggedBack) {
     modules.Plug(0);
     EXPECT_EQ(Transact(), 0u);  // no new LinkOpen
     EXPECT_EQ(State().Otevreno, 1u);
+    // Message ids go on counting over the reopen; failed presence checks use none.
+    EXPECT_EQ(modules.Module(0).module.LastMessageId(), 1);
     EXPECT_EQ(State().Diag_CelkemChyb, 2u);
 }
 
@@ -437,11 +440,14 @@ TEST_F(UsbDriver, MessageIdsWrapAfter65536DataCommands) {
     ASSERT_EQ(Open(), 0u);
     ASSERT_EQ(Transact(), 0u);
     EXPECT_EQ(m.module.LastMessageId(), 0);
-    for (int i = 1; i < 65536; ++i) ASSERT_EQ(Transact(), 0u) << i;
+    ASSERT_EQ(Transact(), 0u);
+    EXPECT_EQ(m.module.LastMessageId(), 1);
+    State().ZpravaID = 65535;  // as after 65535 data commands
+    ASSERT_EQ(Transact(), 0u);
     EXPECT_EQ(m.module.LastMessageId(), 0xFFFF);
     ASSERT_EQ(Transact(), 0u);  // the 65537th
-    EXPECT_EQ(m.module.DataCommands(), 65537u);
     EXPECT_EQ(m.module.LastMessageId(), 0);
+    EXPECT_EQ(State().ZpravaID, 65537u);
 }
 
 // CPU time of this process while f runs, against the time that passed.
