@@ -13,8 +13,10 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
+#include "drivers/Uusb7730.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
+#include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
@@ -35,7 +37,8 @@ const char kUsage[] =
     "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
     "         --parity even|odd|none                                (mcom only; default even)\n"
     "         --ip HOST  --udp-port P (5000)  --lan-timeout MS (2000)  (kx7730 only; --ip "
-    "needed)\n";
+    "needed)\n"
+    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n";
 
 const char kHelp[] =
     "\n"
@@ -50,7 +53,8 @@ const char kHelp[] =
     "  write           connect and write the configuration of FILE, each register verified\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; com, mcom and kx7730 are available in this build\n"
+    "  --interface I   link interface; com, mcom, usb7730 and kx7730 are available in this\n"
+    "                  build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
@@ -64,6 +68,12 @@ const char kHelp[] =
     "  --udp-port P    KX-7730 LAN module: its UDP port 0..65535\n"
     "  --lan-timeout MS KX-7730 LAN module: wait for its reply 1..65535 ms; identify prints the\n"
     "                  module's type and version as a second line\n"
+    "  --usb-backend B how to reach a USB-7730 module: tty (the kernel's USB serial driver) or\n"
+    "                  d2xx (FTDI's libftd2xx.so); default: [USB-7730] Backend of ORVA.ini, else "
+    "tty\n"
+    "  --serial N      the USB-7730 module with this serial number (default: the first found)\n"
+    "  --usb-timeout MS wait for a USB-7730 reply packet, 0..60000 ms (0 gives 1500; default "
+    "2000)\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -73,6 +83,7 @@ const char kHelp[] =
     "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
     "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
     "  orva-cli --interface kx7730 --ip 192.168.0.99 read KX-4916\n"
+    "  orva-cli --interface usb7730 --serial 18000043 identify\n"
     "\n"
     "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
 
@@ -89,6 +100,10 @@ struct Options {
     QString ip;
     std::uint32_t udpPort = 5000, lanTimeout = 2000;
     bool lanOptions = false;  // one of --ip, --udp-port, --lan-timeout was given
+    // USB-7730
+    std::optional<platform::D2xxBackend> usbBackend;
+    std::optional<std::uint32_t> serial;
+    std::optional<std::uint32_t> usbTimeout;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -162,6 +177,18 @@ Options Parse(const QStringList& args) {
         } else if (a == "--lan-timeout") {
             o.lanTimeout = Number(a, value(), 1, 65535);
             o.lanOptions = true;
+        } else if (a == "--usb-backend") {
+            const QString b = value();
+            if (b == "tty")
+                o.usbBackend = platform::D2xxBackend::Tty;
+            else if (b == "d2xx")
+                o.usbBackend = platform::D2xxBackend::Library;
+            else
+                throw UsageError{"unknown USB backend \"" + b + "\" (tty or d2xx)"};
+        } else if (a == "--serial") {
+            o.serial = Number(a, value(), 0, 0xFFFFFFFF);
+        } else if (a == "--usb-timeout") {
+            o.usbTimeout = Number(a, value(), 0, 60000);
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -174,6 +201,13 @@ Options Parse(const QStringList& args) {
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
     if (o.parity != 0 && o.typ != Txxx730::MCOM)
         throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
+    const bool usbOption = o.usbBackend || o.serial || o.usbTimeout;
+    if (usbOption && o.typ != Txxx730::USB7730)
+        throw UsageError{
+            QStringLiteral("--usb-backend, --serial and --usb-timeout are for the "
+                           "usb7730 interface only")};
+    if (o.typ == Txxx730::USB7730 && (o.port != 0 || !o.device.isEmpty()))
+        throw UsageError{QStringLiteral("--port and --device are for com and mcom only")};
     if (o.typ == Txxx730::KX7730) {
         if (o.ip.isEmpty()) throw UsageError{QStringLiteral("the kx7730 interface wants --ip")};
         if (o.port != 0 || !o.device.isEmpty())
@@ -261,6 +295,10 @@ bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     Dekl::SetDefaults(dat);
     if (o.typ == Txxx730::KX7730) {
         Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
+    } else if (o.typ == Txxx730::USB7730) {
+        platform::SetD2xxBackendOverride(o.usbBackend);
+        Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
+                               o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
     } else {
         const std::uint32_t port = o.port ? o.port : 1;
         if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
@@ -435,6 +473,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
             if (o.typ == Txxx730::KX7730) Print(out, ModuleIdentity(dat) + "\n");
+            if (o.typ == Txxx730::USB7730)
+                Print(out, Latin1(Uusb7730::ModuleIdentity(dat.HNDL)) + "\n");
             Disconnect(&dat);
             return 0;
         }

@@ -40,6 +40,18 @@ void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portU
     dat->Par[2] = timeoutLAN;
 }
 
+void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
+                   std::uint32_t timeoutUSB) {
+    dat->Rozhrani = Txxx730::USB7730;
+    dat->USB7730_Detekce = detekce;
+    dat->USB7730_VyrobniCislo = vyrobniCislo;
+    dat->USB7730_TimeoutUSB = timeoutUSB;
+    dat->Par = {};
+    dat->Par[0] = detekce;
+    dat->Par[1] = vyrobniCislo;
+    dat->Par[2] = timeoutUSB;
+}
+
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions, std::uint32_t parity) {
     TVysledek v;

@@ -30,5 +30,9 @@ void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint
 // travels as the block's text, the UDP port and the LAN timeout in words 1 and 2.
 void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
                   std::uint32_t timeoutLAN);
+// Fills the record's fields and open-parameter block for a USB-7730 link: selection (0 the first
+// module found, 1 by serial number), serial number and USB timeout in ms (0 gives 1500).
+void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
+                   std::uint32_t timeoutUSB);
 
 }  // namespace Spojeni

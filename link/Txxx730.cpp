@@ -6,6 +6,7 @@
 #include "drivers/Ucom730.h"
 #include "drivers/Ukx7730u.h"
 #include "drivers/Umcom730.h"
+#include "drivers/Uusb7730.h"
 
 namespace Txxx730 {
 
@@ -22,6 +23,8 @@ const TDriver* Driver(std::uint8_t typ) {
             return &Umcom730::kDriver;
         case KX7730:
             return &Ukx7730u::kDriver;
+        case USB7730:
+            return &Uusb7730::kDriver;
         default:
             return nullptr;
     }

@@ -25,6 +25,7 @@
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
 #include "sim/UdpSim.h"
+#include "sim/UsbPtySim.h"
 
 namespace {
 
@@ -298,6 +299,46 @@ int main(int argc, char** argv) {
                   modbusException, verbose});
     const LanOptions lan;
     p.addOptions(lan.All());
+
+    // The USB-7730 module in front of the converter.
+    const QCommandLineOption usb7730(
+        QStringLiteral("usb7730"),
+        QStringLiteral("Serve a USB-7730 module with the converter behind it (its packets, not the "
+                       "converter's frames); SIGUSR1 unplugs it and plugs it back in turn."));
+    const QCommandLineOption sysroot(
+        QStringLiteral("sysroot"),
+        QStringLiteral("With --usb7730: make the module's sysfs entries and DIR/dev/ttyUSB0 under "
+                       "DIR, for ORVA_SYSROOT=DIR orva-cli --interface usb7730."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption usbSerial(QStringLiteral("usb-serial"),
+                                       QStringLiteral("Module serial number (default 18000043)."),
+                                       QStringLiteral("TEXT"), QStringLiteral("18000043"));
+    const QCommandLineOption usbProduct(QStringLiteral("usb-description"),
+                                        QStringLiteral("Module description (default USB-7730)."),
+                                        QStringLiteral("TEXT"), QStringLiteral("USB-7730"));
+    const QCommandLineOption usbType(QStringLiteral("usb-type"),
+                                     QStringLiteral("Module type, up to 12 characters."),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption usbVersion(QStringLiteral("usb-version"),
+                                        QStringLiteral("Module version, up to 4 characters."),
+                                        QStringLiteral("TEXT"));
+    const QCommandLineOption usbSilent(QStringLiteral("usb-silent"),
+                                       QStringLiteral("Module fault: answer no command."));
+    const QCommandLineOption usbWrongId(
+        QStringLiteral("usb-wrong-id"),
+        QStringLiteral("Module fault: data replies carry a wrong message id."));
+    const QCommandLineOption usbMalformed(
+        QStringLiteral("usb-malformed"),
+        QStringLiteral("Module fault: data replies with a wrong payload check."));
+    const QCommandLineOption usbLate(QStringLiteral("usb-late"),
+                                     QStringLiteral("Module fault: data replies MS late."),
+                                     QStringLiteral("MS"));
+    const QCommandLineOption usbResult(
+        QStringLiteral("usb-result"),
+        QStringLiteral("Module fault: data commands report result code N (e.g. 4)."),
+        QStringLiteral("N"));
+    p.addOptions({usb7730, sysroot, usbSerial, usbProduct, usbType, usbVersion, usbSilent,
+                  usbWrongId, usbMalformed, usbLate, usbResult});
     p.process(app);
     if (!p.positionalArguments().isEmpty()) {
         Fail(
@@ -349,6 +390,26 @@ int main(int argc, char** argv) {
     if (p.isSet(modbusException)) {
         if (!converter.Envelope()) Fail(QStringLiteral("--modbus-exception needs --envelope"));
         f.modbusException = true;
+    }
+
+    if (p.isSet(usb7730)) {
+        if (converter.Envelope()) Fail(QStringLiteral("--usb7730 carries plain frames only"));
+        sim::UsbModuleSim module(std::move(converter));
+        sim::UsbFaults& uf = module.MutableFaults();
+        if (p.isSet(usbType) && !module.SetType(p.value(usbType).toStdString()))
+            Fail(QStringLiteral("--usb-type wants at most 12 characters"));
+        if (p.isSet(usbVersion) && !module.SetVersion(p.value(usbVersion).toStdString()))
+            Fail(QStringLiteral("--usb-version wants at most 4 characters"));
+        uf.silent = p.isSet(usbSilent);
+        uf.wrongId = p.isSet(usbWrongId);
+        uf.malformed = p.isSet(usbMalformed);
+        if (p.isSet(usbLate)) uf.lateMs = Number(p, usbLate, 0, 600000);
+        if (p.isSet(usbResult)) uf.result = Number(p, usbResult, 0, 255);
+        sim::UsbPtySim::Device device;
+        device.serial = p.value(usbSerial).toStdString();
+        device.product = p.value(usbProduct).toStdString();
+        return sim::ServeUsb7730(std::move(module), p.value(sysroot).toStdString(), device,
+                                 p.isSet(verbose));
     }
 
     // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask.

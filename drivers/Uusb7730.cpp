@@ -1,0 +1,410 @@
+// USB-7730 module driver: packets, module selection and presence check, the transaction.
+#include "drivers/Uusb7730.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace Uusb7730 {
+
+using namespace Uxxx730_dekl;
+using platform::kFtOk;
+
+namespace {
+
+TLoader& Loader() {
+    static TLoader loader;
+    return loader;
+}
+
+void PutNibbles(std::vector<std::uint8_t>& p, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) p.push_back(static_cast<std::uint8_t>((value >> (4 * i)) & 15));
+}
+
+// The two's complement of the sum, modulo 256.
+std::uint8_t Check(std::uint32_t sum) {
+    return static_cast<std::uint8_t>((256 - (sum & 0xFF)) & 0xFF);
+}
+
+// ---- Exchanges with the module --------------------------------------------------------------
+
+std::uint32_t UsbSendPacket(TData& s, std::uint16_t id, std::uint8_t command, std::uint8_t arg,
+                            std::span<const std::uint8_t> payload) {
+    const std::vector<std::uint8_t> packet = BuildCommandPacket(id, command, arg, payload);
+    std::uint32_t written = 0;
+    const auto n = static_cast<std::uint32_t>(packet.size());
+    if (s.FT->Write(s.IndexFT, packet.data(), n, &written) != kFtOk || written != n)
+        return kWriteError;
+    return kOK;
+}
+
+// One command and its reply; the reply's decoded packet is in s.Vystup.
+std::uint32_t UsbExchange(TData& s, std::uint16_t id, std::uint8_t command, std::uint8_t arg,
+                          std::span<const std::uint8_t> payload, std::size_t expected) {
+    s.Vystup.fill(0);
+    platform::D2xx& ft = *s.FT;
+    std::uint8_t rx[kReceiveArea];
+
+    // Stale bytes (a late reply to an earlier command) are dropped first.
+    std::uint32_t queued = 0;
+    if (ft.GetQueueStatus(s.IndexFT, &queued) != kFtOk) return kQueueError;
+    while (queued > 0) {
+        const std::uint32_t want = std::min<std::uint32_t>(queued, kReceiveArea);
+        std::uint32_t got = 0;
+        if (ft.Read(s.IndexFT, rx, want, &got) != kFtOk) return kReadError;
+        if (got == 0) break;
+        queued -= std::min(queued, got);
+    }
+
+    const std::uint32_t sent = UsbSendPacket(s, id, command, arg, payload);
+    if (sent != kOK) return sent;
+
+    Clock& clock = SystemClock::Instance();
+    const std::uint32_t start = clock.MsOfDay();
+    for (;;) {
+        if (ft.GetQueueStatus(s.IndexFT, &queued) != kFtOk) return kQueueError;
+        if (queued >= expected) break;
+        const std::uint32_t e = MsSince(start, clock.MsOfDay());
+        if (e > s.Par_USBTimeout) break;
+        ft.WaitForBytes(s.IndexFT, queued, static_cast<std::uint32_t>(expected),
+                        s.Par_USBTimeout - e + 1);
+    }
+    if (queued < expected) return kNoPacket;
+
+    if (ft.GetQueueStatus(s.IndexFT, &queued) != kFtOk) return kQueueError;
+    const std::uint32_t want = std::min<std::uint32_t>(queued, kReceiveArea);
+    std::uint32_t got = 0;
+    if (ft.Read(s.IndexFT, rx, want, &got) != kFtOk) return kReadError;
+    if (got != queued || got < 16) return kReadError;
+    return CheckReplyPacket(rx, got, id, s.Vystup.data());
+}
+
+// The identify command; identity receives the module's identity text.
+std::uint32_t UsbReadIdentity(TData& s, TPole16* identity) {
+    const std::uint32_t code = UsbExchange(s, 0, kCmdIdentify, 0, {}, kIdentifyReplyLength);
+    if (code != kOK) return code;
+    *identity = IdentityText(s.Vystup.data());
+    return kOK;
+}
+
+std::uint32_t UsbCheckModule(TData* s) {
+    if (!s) return kBlockUSB7730.Code(kHandleError);
+    try {
+        TPole16 identity;
+        return UsbReadIdentity(*s, &identity) == kOK ? kOK : kNotFound;
+    } catch (...) {
+        return kNotFound;
+    }
+}
+
+std::uint32_t UsbPrepareDevice(TData& s) {
+    if (s.FT->ResetDevice(s.IndexFT) != kFtOk) return kResetError;
+    if (s.FT->Purge(s.IndexFT, platform::kFtPurgeRx | platform::kFtPurgeTx) != kFtOk)
+        return kPurgeError;
+    if (s.FT->SetTimeouts(s.IndexFT, 1000, 1000) != kFtOk) return kTimeoutsError;
+    return kOK;
+}
+
+// A zero-terminated text of a buffer of size bytes (without a terminator within, all of them).
+std::string TextOf(const char* buffer, std::size_t size) {
+    return std::string(buffer, strnlen(buffer, size));
+}
+
+std::uint32_t UsbFindAndOpen(TData* s) {
+    if (!s) return kBlockUSB7730.Code(kHandleError);
+    s->Otevreno = 0;
+    platform::D2xx& ft = *s->FT;
+    int chosen = -1;
+    try {
+        std::uint32_t count = 0;
+        if (ft.CreateDeviceInfoList(&count) != kFtOk) return kCreateListError;
+        if (count < 1) return kNotFound;
+        const std::string wanted = s->Par_Serial.toStdString();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t flags = 0, type = 0, id = 0, location = 0;
+            char serial[platform::kFtSerialSize] = {};
+            char description[platform::kFtDescriptionSize] = {};
+            platform::D2xx::Handle h = nullptr;
+            if (ft.GetDeviceInfoDetail(i, &flags, &type, &id, &location, serial, description, &h) !=
+                kFtOk)
+                return kInfoDetailError;
+            const std::string sn = TextOf(serial, sizeof serial);
+            if (TextOf(description, sizeof description) != kDescription ||
+                (flags & platform::kFtFlagOpened))
+                continue;
+            if (s->Par_Detekce == 0) {
+                chosen = static_cast<int>(i);
+                s->VyrCislo = TLinkState::Spaces16();
+                std::copy_n(sn.begin(), std::min<std::size_t>(sn.size(), 8), s->VyrCislo.begin());
+                break;
+            }
+            if (sn == wanted) chosen = static_cast<int>(i);  // the last match wins
+        }
+    } catch (...) {
+        return kEnumError;
+    }
+    if (chosen < 0) return kNotFound;
+
+    platform::D2xx::Handle h = nullptr;
+    try {
+        if (ft.Open(chosen, &h) != kFtOk || !h ||
+            reinterpret_cast<std::uintptr_t>(h) == 0xFFFFFFFFu)
+            return kOpenError;
+        s->IndexFT = h;
+        const std::uint32_t prepared = UsbPrepareDevice(*s);
+        if (prepared != kOK) {
+            ft.Close(h);
+            s->IndexFT = nullptr;
+            return prepared;
+        }
+        TPole16 identity;
+        if (UsbReadIdentity(*s, &identity) != kOK) {
+            ft.Close(h);
+            s->IndexFT = nullptr;
+            return kNotFound;
+        }
+        s->TypFW = identity;
+    } catch (...) {
+        if (h) ft.Close(h);
+        s->IndexFT = nullptr;
+        return kNotFound;
+    }
+    s->Otevreno = 1;
+    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return kOK;
+}
+
+std::uint32_t UsbCloseDevice(TData* s) {
+    if (!s) return kBlockUSB7730.Code(kHandleError);
+    if (s->Otevreno == 1) s->FT->Close(s->IndexFT);
+    s->IndexFT = nullptr;
+    s->Index = 0;
+    s->TypFW = TLinkState::Spaces16();
+    s->VyrCislo = TLinkState::Spaces16();
+    s->Otevreno = 0;
+    return kOK;
+}
+
+// The data command and its outcome; fills the first 100 bytes of reply.
+TExchange DataExchange(TData& s, const std::uint8_t* request, std::uint8_t* reply) {
+    TExchange ex;
+    std::uint32_t code = UsbCheckModule(&s);
+    if (code != kOK) {
+        UsbCloseDevice(&s);
+        SystemClock::Instance().SleepMs(1);
+        (void)UsbFindAndOpen(&s);
+        code = UsbCheckModule(&s) == kOK ? kOK : kNotFound;
+    }
+    if (code == kOK) {
+        const auto id = static_cast<std::uint16_t>(s.ZpravaID & 0xFFFF);
+        ++s.ZpravaID;
+        const auto payload = DataPayload(s.Baud, s.Timeout, s.Opakovani, request);
+        code = UsbExchange(s, id, kCmdData, 0, payload, kDataReplyLength);
+    }
+    std::memset(reply, 0, kOutputArea);
+    if (code != kOK) {
+        ex.result = code;
+        return ex;
+    }
+    const std::uint8_t* p = s.Vystup.data();
+    ex.result = p[0];
+    ex.statusR = p[8];
+    ex.doba485 = (static_cast<std::uint32_t>(p[2]) * 256 + p[1]) * 10;
+    ex.opak = p[3];
+    std::memcpy(reply, p + 9, 16);
+    if (request[1] != 0xCA) std::memset(reply + 4, 0, kOutputArea - 4);
+    return ex;
+}
+
+}  // namespace
+
+// ---- Packets --------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> BuildCommandPacket(std::uint16_t messageId, std::uint8_t command,
+                                             std::uint8_t argument,
+                                             std::span<const std::uint8_t> payload) {
+    std::vector<std::uint8_t> p{0xFF, 0xFF};
+    p.reserve(18 + 2 * payload.size());
+    PutNibbles(p, messageId, 4);
+    p.push_back(0);
+    p.push_back(0);
+    PutNibbles(p, command, 2);
+    PutNibbles(p, argument, 2);
+    PutNibbles(p, static_cast<std::uint32_t>(2 * payload.size()) & 0xFF, 2);
+    std::uint32_t sum = 0;
+    for (std::uint8_t b : p) sum += b;
+    PutNibbles(p, Check(sum), 2);
+    if (payload.empty()) return p;
+    sum = 0;
+    for (std::uint8_t b : payload) {
+        p.push_back(b & 15);
+        p.push_back(b >> 4);
+        sum += (b & 15) + (b >> 4);
+    }
+    PutNibbles(p, Check(sum), 2);
+    return p;
+}
+
+std::uint32_t CheckReplyPacket(const std::uint8_t* bytes, std::size_t length,
+                               std::uint16_t messageId, std::uint8_t* out,
+                               std::size_t* payloadBytes) {
+    std::memset(out, 0, kOutputArea);
+    if (payloadBytes) *payloadBytes = 0;
+    if (!bytes || length < 16 || bytes[0] != 0xFF || bytes[1] != 0xFF) return kReadError;
+    const std::uint32_t id =
+        (bytes[2] + bytes[3] * 16u + bytes[4] * 256u + bytes[5] * 4096u) & 0xFFFF;
+    if (id != messageId) return kReadError;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 14; ++i) sum += bytes[i];
+    if (((sum + bytes[15] * 16u + bytes[14]) & 0xFF) != 0) return kReadError;
+    const std::size_t c = bytes[13] * 16u + bytes[12];
+    if (c > 0 && length < 18 + c) return kReadError;
+    std::memcpy(out, bytes, 16);
+    if (c == 0) return kOK;
+    sum = 0;
+    for (std::size_t i = 0; i < c; ++i) sum += bytes[16 + i];
+    if (((sum + bytes[17 + c] * 16u + bytes[16 + c]) & 0xFF) != 0) {
+        std::memset(out, 0, kOutputArea);
+        return kReadError;
+    }
+    const std::size_t n = c / 2;
+    for (std::size_t j = 0; j < n && j < kOutputArea; ++j)
+        out[j] = static_cast<std::uint8_t>(bytes[17 + 2 * j] * 16u + bytes[16 + 2 * j]);
+    if (payloadBytes) *payloadBytes = n;
+    return kOK;
+}
+
+std::uint8_t UsbBaudCode(std::uint32_t baud) {
+    constexpr std::uint32_t kRates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    for (std::uint8_t i = 0; i < 9; ++i)
+        if (kRates[i] == baud) return i;
+    return 4;
+}
+
+std::array<std::uint8_t, kDataPayload> DataPayload(std::uint32_t baud, std::uint32_t timeout,
+                                                   std::uint32_t opakovani,
+                                                   const std::uint8_t* request) {
+    std::array<std::uint8_t, kDataPayload> p{};
+    p[0] = UsbBaudCode(baud);
+    p[1] = static_cast<std::uint8_t>(timeout & 0xFF);
+    p[2] = static_cast<std::uint8_t>((timeout >> 8) & 0xFF);
+    p[3] = static_cast<std::uint8_t>(opakovani & 15);
+    std::memcpy(p.data() + 4, request, 8);
+    return p;
+}
+
+std::array<std::uint8_t, 16> IdentityText(const std::uint8_t* payload) {
+    std::array<std::uint8_t, 16> t{};
+    std::copy_n(payload, 9, t.begin());
+    t[9] = ' ';
+    t[10] = 'v';
+    t[11] = '.';
+    std::copy_n(payload + 12, 4, t.begin() + 12);
+    return t;
+}
+
+// ---- Operations -----------------------------------------------------------------------------
+
+void SetLoader(TLoader loader) {
+    Loader() = std::move(loader);
+}
+
+bool BaudSupported(std::uint32_t baud) {
+    switch (baud) {
+        case 600:
+        case 1200:
+        case 2400:
+        case 4800:
+        case 9600:
+        case 19200:
+        case 38400:
+        case 57600:
+        case 115200:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
+    const TCodeBlock& b = kBlockUSB7730;
+    if (!handle) return b.Code(kHandleError);
+    if (!par) return b.Code(kParamError);
+    TData* s = new (std::nothrow) TData;
+    if (!s) {
+        *handle = nullptr;
+        return b.Code(kMemoryError);
+    }
+    s->Par = *par;
+    s->Par_Detekce = par->Slovo[0];
+    s->Par_Serial = QString::number(par->Slovo[1]);
+    s->Par_USBTimeout = par->Slovo[2] == 0 ? kDefaultUsbTimeout : par->Slovo[2];
+
+    platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
+    std::uint32_t code = kOK;
+    if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing)
+        code = kLibraryEntry;
+    else if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api)
+        code = kLibraryNotFound;
+    if (code == kOK) {
+        s->FT = std::move(load.api);
+        code = UsbFindAndOpen(s);
+    }
+    if (code != kOK) {
+        delete s;  // releases the library
+        *handle = nullptr;
+        return code;
+    }
+    s->Handle = s;
+    s->Status = 0;
+    *handle = s;
+    return kOK;
+}
+
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions) {
+    if (!handle) return kBlockUSB7730.Code(kHandleError);
+    if (!BaudSupported(baud)) return kBaudrateError;
+    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
+    auto* s = static_cast<TData*>(handle);
+    s->Baud = baud;
+    s->Timeout = timeout;
+    s->Opakovani = repetitions;
+    return kOK;
+}
+
+std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
+                           std::uint32_t* statusR, std::uint32_t* result) {
+    if (!handle) return kBlockUSB7730.Code(kHandleError);
+    if (!request || !reply || !statusR || !result) return kBlockUSB7730.Code(kParamError);
+    auto* s = static_cast<TData*>(handle);
+    Clock& clock = SystemClock::Instance();
+    return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+        TExchange ex = DataExchange(*s, request, reply);
+        s->DobaUSB = std::max(s->DobaUSB, ex.doba485);
+        ex.dobaRoz = MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;
+        return ex;
+    });
+}
+
+std::uint32_t LinkClose(THandle* handle) {
+    if (!handle || !*handle) return kBlockUSB7730.Code(kHandleError);
+    auto* s = static_cast<TData*>(*handle);
+    UsbCloseDevice(s);
+    s->FT.reset();
+    delete s;
+    *handle = nullptr;
+    return kOK;
+}
+
+QString ModuleIdentity(THandle handle) {
+    if (!handle) return {};
+    const auto* s = static_cast<const TData*>(handle);
+    return QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), 16);
+}
+
+const TDriver kDriver{&kBlockUSB7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+
+}  // namespace Uusb7730

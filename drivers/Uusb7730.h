@@ -1,0 +1,106 @@
+// USB-7730 module driver (interface type 2): command and reply packets over the D2XX calls.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/Driver.h"
+#include "link/Engine.h"
+#include "platform/D2xx.h"
+
+namespace Uusb7730 {
+
+using Uxxx730_dekl::THandle;
+using Uxxx730_dekl::TPar;
+
+// The driver's own codes.
+inline constexpr std::uint32_t kBase = 300;
+inline constexpr std::uint32_t kEnumError = 313;
+inline constexpr std::uint32_t kNotFound = 314;
+inline constexpr std::uint32_t kCreateListError = 318;
+inline constexpr std::uint32_t kInfoDetailError = 319;
+inline constexpr std::uint32_t kOpenError = 320;
+inline constexpr std::uint32_t kResetError = 321;
+inline constexpr std::uint32_t kPurgeError = 322;
+inline constexpr std::uint32_t kTimeoutsError = 323;
+inline constexpr std::uint32_t kWriteError = 325;
+inline constexpr std::uint32_t kQueueError = 326;
+inline constexpr std::uint32_t kReadError = 327;  // also: a malformed reply packet
+inline constexpr std::uint32_t kNoPacket = 328;
+inline constexpr std::uint32_t kLibraryNotFound = 329;
+inline constexpr std::uint32_t kLibraryEntry = 330;
+
+// Module commands.
+inline constexpr std::uint8_t kCmdIdentify = 0;
+inline constexpr std::uint8_t kCmdData = 10;
+inline constexpr std::size_t kIdentifyReplyLength = 50;  // 16 + 2 * 16 + 2
+inline constexpr std::size_t kDataReplyLength = 68;      // 16 + 2 * 25 + 2
+inline constexpr std::size_t kDataPayload = 12;
+inline constexpr std::size_t kOutputArea = 100;
+inline constexpr std::size_t kReceiveArea = 1024;
+inline constexpr std::uint32_t kDefaultUsbTimeout = 1500;
+inline constexpr char kDescription[] = "USB-7730";
+
+// A packet of either direction: FF FF, message id, 0, 0, command, argument, nibble count, header
+// check, then each payload byte as low and high nibble and the payload check.
+std::vector<std::uint8_t> BuildCommandPacket(std::uint16_t messageId, std::uint8_t command,
+                                             std::uint8_t argument,
+                                             std::span<const std::uint8_t> payload);
+
+// Checks a reply packet as received (bytes unmasked) against the message id of its command and
+// decodes it into out (kOutputArea bytes, cleared first): the 16 header bytes, then the payload
+// from byte 0 on over them (at most kOutputArea bytes of it). Returns 0, or kReadError for a short,
+// malformed or foreign packet. payloadBytes receives the payload's length in bytes.
+std::uint32_t CheckReplyPacket(const std::uint8_t* bytes, std::size_t length,
+                               std::uint16_t messageId, std::uint8_t* out,
+                               std::size_t* payloadBytes = nullptr);
+
+// 600..115200 Bd as the codes 0..8; any other rate 4.
+std::uint8_t UsbBaudCode(std::uint32_t baud);
+// The 12 payload bytes of a data command.
+std::array<std::uint8_t, kDataPayload> DataPayload(std::uint32_t baud, std::uint32_t timeout,
+                                                   std::uint32_t opakovani,
+                                                   const std::uint8_t* request);
+// "TTTTTTTTT v.VVVV" from the 16 payload bytes of an identify reply.
+std::array<std::uint8_t, 16> IdentityText(const std::uint8_t* payload);
+
+// Link state record of a USB-7730 link.
+struct TData : Uxxx730_dekl::TLinkState {
+    // The common Index field is 32 bits wide and cannot hold a D2XX handle, which is a pointer
+    // here; the handle of the open device is kept beside it (Index stays 0).
+    platform::D2xx::Handle IndexFT = nullptr;
+    std::uint32_t ZpravaID = 0;
+    std::uint32_t DobaUSB = 0;
+    std::uint32_t Par_Detekce = 0;
+    QString Par_Serial;
+    std::uint32_t Par_USBTimeout = kDefaultUsbTimeout;
+    std::unique_ptr<platform::D2xx> FT;  // the loaded D2XX calls (library or tty backend)
+    std::array<std::uint8_t, kOutputArea> Vystup{};  // output area of the last exchange
+};
+
+// Where LinkOpen takes its D2XX calls from; by default the backend that the settings choose
+// (platform::LoadChosenD2xx). Tests put a simulated one here; an empty function restores it.
+using TLoader = std::function<platform::D2xxLoad()>;
+void SetLoader(TLoader loader);
+
+bool BaudSupported(std::uint32_t baud);
+
+std::uint32_t LinkOpen(THandle* handle, const TPar* par);
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions);
+std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
+                           std::uint32_t* statusR, std::uint32_t* result);
+std::uint32_t LinkClose(THandle* handle);
+
+// The module's identity text (TypFW) of an open link, e.g. "USB-7730  v.2.03".
+QString ModuleIdentity(THandle handle);
+
+extern const Uxxx730_dekl::TDriver kDriver;
+
+}  // namespace Uusb7730

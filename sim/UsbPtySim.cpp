@@ -1,0 +1,263 @@
+// Serving thread of the simulated USB-7730 module on a pseudo-terminal, and its fake sysfs entries.
+#include "sim/UsbPtySim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+std::string SysError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+bool MakeDirs(const std::string& path) {
+    for (std::size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/') continue;
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+constexpr const char* kUsbDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1";
+
+}  // namespace
+
+UsbPtySim::UsbPtySim(UsbModuleSim module) : module_(std::move(module)) {}
+
+UsbPtySim::~UsbPtySim() {
+    Stop();
+}
+
+void UsbPtySim::SetSysroot(const std::string& root, const Device& device) {
+    root_ = root;
+    device_ = device;
+}
+
+void UsbPtySim::SetTrace(Trace trace) {
+    trace_ = std::move(trace);
+}
+
+bool UsbPtySim::MakeTree(std::string* error) {
+    if (root_.empty()) return true;
+    const std::string usb = root_ + kUsbDevice;
+    const std::string tty = usb + "/1-1:1.0/" + device_.name;
+    const std::string bus = root_ + "/sys/bus/usb-serial/devices";
+    if (!MakeDirs(tty) || !MakeDirs(bus) || !MakeDirs(root_ + "/dev")) {
+        if (error) *error = SysError("cannot make the folders under " + root_);
+        return false;
+    }
+    std::ofstream(usb + "/product") << device_.product << "\n";
+    std::ofstream(usb + "/serial") << device_.serial << "\n";
+    std::ofstream(usb + "/idVendor") << "0403\n";
+    std::ofstream(usb + "/idProduct") << "6001\n";
+    const std::string entry = bus + "/" + device_.name;
+    const std::string node = root_ + "/dev/" + device_.name;
+    ::unlink(entry.c_str());
+    ::unlink(node.c_str());
+    const std::string relative =
+        std::string("../../..") + (kUsbDevice + 4) + "/1-1:1.0/" + device_.name;
+    if (::symlink(relative.c_str(), entry.c_str()) != 0 ||
+        ::symlink(slavePath_.c_str(), node.c_str()) != 0) {
+        if (error) *error = SysError("cannot make the links under " + root_);
+        return false;
+    }
+    return true;
+}
+
+void UsbPtySim::RemoveTree() {
+    if (root_.empty()) return;
+    ::unlink((root_ + "/sys/bus/usb-serial/devices/" + device_.name).c_str());
+    ::unlink((root_ + "/dev/" + device_.name).c_str());
+}
+
+bool UsbPtySim::Start(std::string* error) {
+    if (Running()) return true;
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        CloseFd(slave_);
+        CloseFd(master_);
+        CloseFd(wakeRead_);
+        CloseFd(wakeWrite_);
+        slavePath_.clear();
+        return false;
+    };
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) return fail(SysError("posix_openpt"));
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return fail(SysError("unlockpt"));
+    char name[256];
+    if (::ptsname_r(master_, name, sizeof name) != 0) return fail(SysError("ptsname"));
+    slavePath_ = name;
+    // Kept open so that a client's close does not hang the terminal up.
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return fail(SysError("open slave"));
+    for (int fd : {slave_, master_}) {
+        termios t{};
+        if (::tcgetattr(fd, &t) != 0) return fail(SysError("tcgetattr"));
+        ::cfmakeraw(&t);
+        if (::tcsetattr(fd, TCSANOW, &t) != 0) return fail(SysError("tcsetattr"));
+    }
+    const int flags = ::fcntl(master_, F_GETFL);
+    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail(SysError("fcntl"));
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SysError("pipe"));
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    std::string treeError;
+    if (!MakeTree(&treeError)) {
+        RemoveTree();
+        return fail(treeError);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        module_.Reset();
+    }
+    thread_ = std::thread(&UsbPtySim::Serve, this);
+    return true;
+}
+
+void UsbPtySim::Stop() {
+    if (thread_.joinable()) {
+        const std::uint8_t b = 1;
+        while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
+        }
+        thread_.join();
+    }
+    RemoveTree();
+    CloseFd(slave_);
+    CloseFd(master_);
+    CloseFd(wakeRead_);
+    CloseFd(wakeWrite_);
+    slavePath_.clear();
+}
+
+void UsbPtySim::Serve() {
+    struct Pending {
+        Clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Pending> queue;      // replies waiting for their time
+    std::vector<std::uint8_t> out;  // due bytes the terminal has not taken yet
+    std::uint8_t buf[4096];
+    for (;;) {
+        const auto now = Clock::now();
+        while (!queue.empty() && queue.front().due <= now) {
+            if (trace_) trace_(Direction::Sent, queue.front().bytes);
+            out.insert(out.end(), queue.front().bytes.begin(), queue.front().bytes.end());
+            queue.pop_front();
+        }
+        if (!out.empty()) {
+            const ssize_t n = ::write(master_, out.data(), out.size());
+            if (n > 0) out.erase(out.begin(), out.begin() + n);
+        }
+        pollfd fds[2] = {{wakeRead_, POLLIN, 0},
+                         {master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
+        int timeoutMs = -1;
+        if (!queue.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now);
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        if (::poll(fds, 2, timeoutMs) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[0].revents) return;  // stop requested
+        if (fds[1].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) continue;
+            const std::span<const std::uint8_t> got(buf, static_cast<std::size_t>(n));
+            if (trace_) trace_(Direction::Received, got);
+            std::vector<UsbReply> replies;
+            {
+                std::lock_guard lock(mutex_);
+                replies = module_.Feed(got);
+            }
+            const auto at = Clock::now();
+            for (UsbReply& r : replies) {
+                auto due = at + std::chrono::milliseconds(r.delayMs);
+                if (!queue.empty()) due = std::max(due, queue.back().due);  // in order
+                queue.push_back({due, std::move(r.bytes)});
+            }
+        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            pollfd wakeOnly{wakeRead_, POLLIN, 0};
+            if (::poll(&wakeOnly, 1, 10) > 0) return;
+        }
+    }
+}
+
+int ServeUsb7730(UsbModuleSim module, const std::string& sysroot, const UsbDevice& device,
+                 bool verbose) {
+    sigset_t waitSet;
+    sigemptyset(&waitSet);
+    sigaddset(&waitSet, SIGINT);
+    sigaddset(&waitSet, SIGTERM);
+    sigaddset(&waitSet, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &waitSet, nullptr);
+
+    UsbPtySim pty(std::move(module));
+    if (!sysroot.empty()) pty.SetSysroot(sysroot, device);
+    if (verbose) {
+        const auto start = Clock::now();
+        pty.SetTrace([start](UsbPtySim::Direction d, std::span<const std::uint8_t> bytes) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            std::string hex;
+            char b[4];
+            for (std::uint8_t v : bytes) {
+                std::snprintf(b, sizeof b, " %02X", v);
+                hex += b;
+            }
+            std::fprintf(stderr, "%10lld ms %s%s\n", static_cast<long long>(ms),
+                         d == UsbPtySim::Direction::Received ? "<-" : "->", hex.c_str());
+        });
+    }
+    std::string error;
+    if (!pty.Start(&error)) {
+        std::fprintf(stderr, "orva-sim: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("%s\n", pty.SlavePath().c_str());
+    std::fflush(stdout);
+    for (;;) {
+        int sig = 0;
+        sigwait(&waitSet, &sig);
+        if (sig != SIGUSR1) break;
+        if (pty.Running()) {
+            pty.Unplug();
+            std::fprintf(stderr, "orva-sim: USB-7730 unplugged\n");
+        } else if (pty.Plug(&error)) {
+            std::fprintf(stderr, "orva-sim: USB-7730 plugged in on %s\n", pty.SlavePath().c_str());
+        } else {
+            std::fprintf(stderr, "orva-sim: cannot plug back in: %s\n", error.c_str());
+        }
+    }
+    pty.Stop();
+    return 0;
+}
+
+}  // namespace sim
