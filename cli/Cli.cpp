@@ -457,7 +457,8 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
 
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
-        Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp));
+        Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp) +
+                       QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsPath()));
         return 0;
     }
     Dekl::TData dat;

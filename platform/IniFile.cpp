@@ -155,6 +155,16 @@ void RemoveStaleTemporaries(const QByteArray& targetName) {
     }
 }
 
+// mkdir -p; errno tells why when it fails.
+bool MakeFolders(const QByteArray& path) {
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const QByteArray part = path.left(i);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const QByteArray& data) {
     const char* p = data.constData();
     qsizetype left = data.size();
@@ -299,6 +309,13 @@ bool IniFile::Save() {
     const bool hadOld = ::stat(targetName.constData(), &old) == 0;
     if (hadOld && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
         return fail("opening the file for writing", errno);
+
+    // A settings file in the user's configuration folder makes its folder at the first save.
+    const QString folder = QFileInfo(target).absolutePath();
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0 && errno == ENOENT &&
+        !MakeFolders(QFile::encodeName(folder)))
+        return fail("creating the folder", errno);
 
     RemoveStaleTemporaries(targetName);
 

@@ -9,6 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$jobs")
+scripts/package.sh build
 
 if [ "${ORVA_SKIP_SANITIZERS:-0}" != "1" ]; then
     scripts/build.sh build-asan -DORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

@@ -20,6 +20,7 @@
 
 #include "data/Dekl.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/PortMap.h"
 
 namespace {
@@ -488,9 +489,9 @@ TEST_F(SettingsTest, SaveThroughALinkReplacesTheTargetAndKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-// Runs f in a child process as the unprivileged user "nobody"; its exit status says whether the
-// settings were saved. Skips the calling test when this process may not switch users.
-std::optional<bool> SavedAsNobody(const std::function<bool()>& f) {
+// Runs f in a child process as the unprivileged user "nobody" and gives what it returned; none
+// when this process may not switch users.
+std::optional<bool> AsNobody(const std::function<bool()>& f) {
     if (geteuid() != 0) return std::nullopt;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -525,7 +526,7 @@ TEST_F(SettingsTest, FileTheUserMayNotWriteIsNotReplaced) {
         if (geteuid() == 0) {
             ASSERT_EQ(chown(name.constData(), c.owner, c.owner), 0);
         }
-        const auto saved = SavedAsNobody([] {
+        const auto saved = AsNobody([] {
             platform::IniFile ini(Dekl::SettingsPath());
             ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 9);
             return ini.Save();
@@ -569,6 +570,54 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndLinksStay) {
     ASSERT_TRUE(Dekl::SaveSettings(&d));
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(Get(target), QByteArray("[COMx]\nPort=9\n"));
+}
+
+TEST_F(SettingsTest, FileLivesBesideTheProgramOrInTheUsersFolder) {
+    const QString config = dir.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+
+    // A folder we may write keeps the file beside the program.
+    EXPECT_EQ(platform::IniPathFor(dir.path()), dir.path() + QStringLiteral("/ORVA.ini"));
+
+    // An installed program's folder belongs to root: the user's folder takes the file, unless a
+    // file is already beside the program.
+    const QString installed = dir.filePath(QStringLiteral("usr-bin"));
+    ASSERT_TRUE(QDir().mkpath(installed));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    struct Case {
+        const char* name;
+        QByteArray xdg;
+        bool fileBeside;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"configuration folder", config.toUtf8(), false, config + "/orva/ORVA.ini"},
+        {"no XDG_CONFIG_HOME", "", false, home + "/.config/orva/ORVA.ini"},
+        {"a relative XDG_CONFIG_HOME is ignored", "rel/dir", false,
+         home + "/.config/orva/ORVA.ini"},
+        {"a file beside the program", config.toUtf8(), true, installed + "/ORVA.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("XDG_CONFIG_HOME", c.xdg);
+        if (c.fileBeside) Put(installed + "/ORVA.ini", "[COMx]\nPort=3\n");
+        const QString expected = c.expected;
+        const auto same = AsNobody([&] { return platform::IniPathFor(installed) == expected; });
+        if (!same) GTEST_SKIP() << "needs root to act as another user";
+        EXPECT_TRUE(*same) << expected.toStdString();
+    }
+    qputenv("HOME", oldHome);
+    qunsetenv("XDG_CONFIG_HOME");
+
+    // The first save makes the folder.
+    Dekl::SetSettingsPath(config + "/orva/ORVA.ini");
+    TData d = Fresh();
+    d.COM_Port = 6;
+    ASSERT_TRUE(Dekl::SaveSettings(&d));
+    EXPECT_EQ(Get(config + "/orva/ORVA.ini"), QByteArray("[COMx]\nPort=6\n"));
 }
 
 TEST_F(SettingsTest, TemporaryFilesOfAKilledSaveAreRemoved) {

@@ -846,6 +846,7 @@ TEST_F(Okna, AboutShowsTheVersionOnceAndOpensTheLink) {
         VDialogu(Akce(w, "About1"), [&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral(" About ORVA"));
             EXPECT_EQ(Text(d, "Label2"), QStringLiteral("Version  1.50"));
+            EXPECT_EQ(Text(d, "Label6"), "Settings: " + Dekl::SettingsPath());
             QTest::mouseClick(Ovladac<QLabel>(d, "Label5"), Qt::LeftButton);
             Klik(d, "Button1");
         });

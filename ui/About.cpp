@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "data/Dekl.h"
+
 // The logo lives in the library's resources, which a static library must register itself.
 static void RegistrujZdroje() {
     Q_INIT_RESOURCE(orva);
@@ -101,6 +103,12 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     Label5->setPalette(modra);
     Label5->installEventFilter(this);
 
+    // Which settings file this copy reads and writes: beside the program or in the user's folder.
+    auto* Label6 = new QLabel(QStringLiteral("Settings: ") + Dekl::SettingsPath(), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setTextFormat(Qt::PlainText);
+    Label6->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* texty = new QVBoxLayout;
     texty->setSpacing(4);
     texty->addWidget(Label1);
@@ -109,6 +117,8 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     texty->addWidget(Label3);
     texty->addWidget(Label4);
     texty->addWidget(Label5);
+    texty->addSpacing(8);
+    texty->addWidget(Label6);
     texty->addStretch(1);
 
     auto* horni = new QHBoxLayout;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder (default build/) and checks it: the files it
+# must hold, and the programs run from an unpacked copy (orva-cli --help; orva-sim answering
+# orva-cli identify).
+# Usage: scripts/package.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${1:-build}"
+scripts/build.sh "$dir"
+rm -rf "$dir/pkg"
+(cd "$dir" && cpack -G DEB >/dev/null)
+deb=$(ls "$dir"/pkg/orva_*.deb)
+echo "package: $deb ($(du -h "$deb" | cut -f1))"
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+missing=0
+for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
+         ./usr/lib/orva/sim/libftd2xx.so \
+         ./usr/share/applications/orva.desktop ./usr/share/icons/hicolor/scalable/apps/orva.svg \
+         ./usr/share/man/man1/orva.1.gz ./usr/share/man/man1/orva-cli.1.gz \
+         ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \
+         ./usr/share/doc/orva/settings.md; do
+    grep -qxF "$f" <<<"$listing" || { echo "package: $f missing"; missing=1; }
+done
+[ $missing -eq 0 ] || exit 1
+dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || { echo "package: no Qt dependency"; exit 1; }
+if command -v desktop-file-validate >/dev/null; then
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/orva.desktop \
+        > "$dir/pkg/orva.desktop"
+    desktop-file-validate "$dir/pkg/orva.desktop"
+fi
+
+root=$(mktemp -d)
+sim=""
+cleanup() {
+    [ -z "$sim" ] || kill "$sim" 2>/dev/null || true
+    rm -rf "$root"
+}
+trap cleanup EXIT
+dpkg -x "$deb" "$root"
+"$root/usr/bin/orva-cli" --help | grep -q "^Usage:" || { echo "package: orva-cli --help failed"; exit 1; }
+"$root/usr/bin/orva-sim" --link "$root/kx" > "$root/sim.out" &
+sim=$!
+for _ in $(seq 50); do [ -s "$root/sim.out" ] && break; sleep 0.1; done
+ident=$("$root/usr/bin/orva-cli" --device "$root/kx" identify)
+[ "$ident" = "KX-3916  v.1.00" ] || { echo "package: identify gave \"$ident\""; exit 1; }
+echo "package: files present, orva-cli and orva-sim run from the unpacked package"
+echo "package: 1 passed, 0 failed"
