@@ -58,20 +58,7 @@ void PortClose(TData* s) {
 }  // namespace
 
 bool BaudSupported(std::uint32_t baud) {
-    switch (baud) {
-        case 600:
-        case 1200:
-        case 2400:
-        case 4800:
-        case 9600:
-        case 19200:
-        case 38400:
-        case 57600:
-        case 115200:
-            return true;
-        default:
-            return false;
-    }
+    return StandardBaud(baud);
 }
 
 std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
@@ -105,14 +92,10 @@ std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions) {
-    if (!handle) return v.com.block->Code(kHandleError);
-    if (!BaudSupported(baud)) return kBaudrateError;
-    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
     auto* s = static_cast<TData*>(handle);
-    s->Baud = baud;
-    s->Timeout = timeout;
-    s->Opakovani = repetitions;
-    const std::uint32_t code = ConfigurePort(v, *s);
+    std::uint32_t code = SetupLink(s, *v.com.block, BaudSupported, baud, timeout, repetitions);
+    if (code != kOK) return code;
+    code = ConfigurePort(v, *s);
     if (code != kOK) qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
     return code;
 }

@@ -217,14 +217,8 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!BaudSupported(baud)) return kBaudrateError;
-    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
-    auto* s = static_cast<TData*>(handle);
-    s->Baud = baud;
-    s->Timeout = timeout;
-    s->Opakovani = repetitions;
-    return kOK;
+    return SetupLink(static_cast<TData*>(handle), kBlock, BaudSupported, baud, timeout,
+                     repetitions);
 }
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

@@ -312,20 +312,7 @@ void SetLoader(TLoader loader) {
 }
 
 bool BaudSupported(std::uint32_t baud) {
-    switch (baud) {
-        case 600:
-        case 1200:
-        case 2400:
-        case 4800:
-        case 9600:
-        case 19200:
-        case 38400:
-        case 57600:
-        case 115200:
-            return true;
-        default:
-            return false;
-    }
+    return StandardBaud(baud);
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
@@ -365,14 +352,8 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions) {
-    if (!handle) return kBlockUSB7730.Code(kHandleError);
-    if (!BaudSupported(baud)) return kBaudrateError;
-    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
-    auto* s = static_cast<TData*>(handle);
-    s->Baud = baud;
-    s->Timeout = timeout;
-    s->Opakovani = repetitions;
-    return kOK;
+    return SetupLink(static_cast<TData*>(handle), kBlockUSB7730, BaudSupported, baud, timeout,
+                     repetitions);
 }
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

@@ -17,6 +17,35 @@ QString LongTimeFormat(const QLocale& locale) {
 
 }  // namespace
 
+bool StandardBaud(std::uint32_t baud) {
+    switch (baud) {
+        case 600:
+        case 1200:
+        case 2400:
+        case 4800:
+        case 9600:
+        case 19200:
+        case 38400:
+        case 57600:
+        case 115200:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,
+                        bool (*baudSupported)(std::uint32_t), std::uint32_t baud,
+                        std::uint32_t timeout, std::uint32_t repetitions) {
+    if (!s) return block.Code(kHandleError);
+    if (!baudSupported(baud)) return kBaudrateError;
+    if (timeout < 1 || timeout > 10000 || repetitions > 15) return kTimeoutError;
+    s->Baud = baud;
+    s->Timeout = timeout;
+    s->Opakovani = repetitions;
+    return kOK;
+}
+
 void OpenLogEntry(TLinkState& s, Clock& clock, const std::uint8_t* request) {
     TZprava& z = s.Diag_AktualniZ;
     z = TZprava{};

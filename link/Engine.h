@@ -64,6 +64,17 @@ struct TComVariant {
     bool recogniseException;  // Modbus exception replies end the attempt at once
 };
 
+// The rates that most drivers accept: 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 and
+// 115200 Bd.
+bool StandardBaud(std::uint32_t baud);
+
+// The set-up that every driver shares: a missing handle gives the block's handle error, a rate
+// that baudSupported refuses 1, a time-out outside 1..10000 ms or more than 15 repetitions 2;
+// otherwise the three values are stored in s and the result is 0.
+std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,
+                        bool (*baudSupported)(std::uint32_t), std::uint32_t baud,
+                        std::uint32_t timeout, std::uint32_t repetitions);
+
 // Opens the log entry, runs exchange, closes the entry and updates statistics and logs.
 // exchange must fill the caller's reply buffer (cleared after a failure).
 template <typename Exchange>

@@ -7,24 +7,12 @@
 
 #include "cli/Cli.h"
 #include "sim/PtySim.h"
+#include "tests/CliRun.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    QString out, err;
-};
-
-QString ReadAll(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray data;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, static_cast<qsizetype>(n));
-    std::fclose(f);
-    return QString::fromUtf8(data);
-}
+using cli_run::Outcome;
+using cli_run::ReadAll;
 
 class Cli : public ::testing::Test {
   protected:
@@ -39,14 +27,7 @@ class Cli : public ::testing::Test {
         return RunRaw(args, input);
     }
     Outcome RunRaw(const QStringList& args, const QByteArray& input = {}) {
-        std::FILE* out = std::tmpfile();
-        std::FILE* err = std::tmpfile();
-        std::FILE* in = std::tmpfile();
-        std::fwrite(input.constData(), 1, static_cast<std::size_t>(input.size()), in);
-        std::rewind(in);
-        const int status = ::Cli::Run(args, out, err, in);
-        std::fclose(in);
-        return {status, ReadAll(out), ReadAll(err)};
+        return cli_run::RunCli(args, input);
     }
     void SetFaults(const sim::Faults& f) {
         sim.With([&](sim::ConverterSim& c) {

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "sim/D2xxSim.h"
 #include "sim/UsbPtySim.h"
+#include "tests/CliRun.h"
 
 namespace {
 
@@ -477,32 +478,8 @@ TEST_F(UsbDriver, WaitingForASilentModuleTakesNoCpu) {
 
 // ---- Backends end to end ------------------------------------------------------------------------
 
-struct Outcome {
-    int status;
-    QString out, err;
-};
-
-QString ReadAll(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray data;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, static_cast<qsizetype>(n));
-    std::fclose(f);
-    return QString::fromUtf8(data);
-}
-
-Outcome RunCli(const QStringList& args, const QByteArray& input = {}) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    std::FILE* in = std::tmpfile();
-    std::fwrite(input.constData(), 1, static_cast<std::size_t>(input.size()), in);
-    std::rewind(in);
-    const int status = ::Cli::Run(args, out, err, in);
-    std::fclose(in);
-    return {status, ReadAll(out), ReadAll(err)};
-}
+using cli_run::Outcome;
+using cli_run::RunCli;
 
 // A settings file of our own beside the tests, and the two ways of reaching a simulated module.
 class UsbEndToEnd : public ::testing::Test {
