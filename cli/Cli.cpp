@@ -329,11 +329,16 @@ Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
     throw UsageError{"unknown model \"" + model + "\" (KX-3916, KX-4916 or KX-4958)"};
 }
 
-// The LAN module's own type and version, as its driver read them at the open.
+// The interface module's or card's own identity, as its driver read it at the open; empty for
+// the COM links, which have none.
 QString ModuleIdentity(const Dekl::TData& dat) {
-    const auto* s = static_cast<const Ukx7730u::TData*>(dat.HNDL);
-    const QString fw =
-        QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), s->TypFW.size());
+    const Uxxx730_dekl::TLinkState* s = nullptr;
+    if (dat.Rozhrani == Txxx730::KX7730) s = static_cast<const Ukx7730u::TData*>(dat.HNDL);
+    if (dat.Rozhrani == Txxx730::USB7730) s = static_cast<const Uusb7730::TData*>(dat.HNDL);
+    if (!s) return {};
+    QString fw = QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()),
+                                     static_cast<qsizetype>(s->TypFW.size()));
+    fw.remove(QChar(0));
     return QStringLiteral("module: ") + fw.trimmed();
 }
 
@@ -473,9 +478,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
-            if (o.typ == Txxx730::KX7730) Print(out, ModuleIdentity(dat) + "\n");
-            if (o.typ == Txxx730::USB7730)
-                Print(out, Latin1(Uusb7730::ModuleIdentity(dat.HNDL)) + "\n");
+            const QString module = ModuleIdentity(dat);
+            if (!module.isEmpty()) Print(out, module + "\n");
             Disconnect(&dat);
             return 0;
         }

@@ -536,7 +536,7 @@ class UsbEndToEnd : public ::testing::Test {
 void IdentifyReadWrite(const QStringList& link) {
     const Outcome id = RunCli(link + QStringList{"identify"});
     ASSERT_EQ(id.status, 0) << id.err.toStdString();
-    EXPECT_EQ(id.out, "ABCDEFGH v.1.00\nUSB-7730  v.2.03\n");
+    EXPECT_EQ(id.out, "ABCDEFGH v.1.00\nmodule: USB-7730  v.2.03\n");
 
     const Outcome factory = RunCli(link + QStringList{"read", "KX-3916", "--json"});
     ASSERT_EQ(factory.status, 0) << factory.err.toStdString();
