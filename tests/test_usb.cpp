@@ -580,7 +580,7 @@ TEST_F(UsbEndToEnd, LibraryByNameChosenInTheSettings) {
     setenv("ORVA_D2XX_SIM", "serial=77;type=SIM-7730;version=9.99", 1);
     const Outcome o = RunCli({"--interface", "usb7730", "--serial", "77", "identify"});
     EXPECT_EQ(o.status, 0) << o.err.toStdString();
-    EXPECT_EQ(o.out, "KX-3916  v.1.00\nSIM-7730  v.9.99\n");
+    EXPECT_EQ(o.out, "KX-3916  v.1.00\nmodule: SIM-7730  v.9.99\n");
 }
 
 TEST_F(UsbEndToEnd, LibraryLoadFailures) {
