@@ -2,12 +2,17 @@
 #include "cli/Cli.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <optional>
 
 #include "converters/KonfiguraceJson.h"
@@ -18,6 +23,7 @@
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 
 namespace Cli {
@@ -30,6 +36,8 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
     "  orva-cli [OPTIONS] read MODEL [--json]\n"
     "  orva-cli [OPTIONS] write MODEL FILE        (FILE \"-\" reads standard input)\n"
+    "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
+    "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
@@ -51,6 +59,13 @@ const char kHelp[] =
     "  read            connect and read the converter's configuration; --json prints one JSON\n"
     "                  object (the format that write takes)\n"
     "  write           connect and write the configuration of FILE, each register verified\n"
+    "  verify          connect, read the converter and compare it with FILE; one line per\n"
+    "                  field that differs (exit 0 equal, 1 different)\n"
+    "  scan            look for converters on the link: for each rate of the link (or --baud\n"
+    "                  only) address 0, then --addresses FROM-TO, with a 50 ms time-out\n"
+    "                  (--timeout) and no repetitions; one line per converter found (exit 0\n"
+    "                  found, 1 none). --ports (com, mcom) tries every serial device present\n"
+    "                  instead of one port; Ctrl-C stops and prints what was found\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730 and kx7730 are available in this\n"
@@ -100,6 +115,11 @@ struct Options {
     QString ip;
     std::uint32_t udpPort = 5000, lanTimeout = 2000;
     bool lanOptions = false;  // one of --ip, --udp-port, --lan-timeout was given
+    // scan
+    bool timeoutGiven = false;
+    bool baudGiven = false;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> addresses;
+    bool ports = false;
     // USB-7730
     std::optional<platform::D2xxBackend> usbBackend;
     std::optional<std::uint32_t> serial;
@@ -157,8 +177,10 @@ Options Parse(const QStringList& args) {
             o.address = Number(a, value(), 0, 255);
         } else if (a == "--baud") {
             o.baud = Number(a, value(), 1, 0xFFFFFFFF);
+            o.baudGiven = true;
         } else if (a == "--timeout") {
             o.timeout = Number(a, value(), 1, 10000);
+            o.timeoutGiven = true;
         } else if (a == "--repetitions") {
             o.repetitions = Number(a, value(), 0, 15);
         } else if (a == "--parity") {
@@ -189,6 +211,16 @@ Options Parse(const QStringList& args) {
             o.serial = Number(a, value(), 0, 0xFFFFFFFF);
         } else if (a == "--usb-timeout") {
             o.usbTimeout = Number(a, value(), 0, 60000);
+        } else if (a == "--addresses") {
+            const QString range = value();
+            const QStringList ends = range.split(u'-');
+            if (ends.size() != 2)
+                throw UsageError{"--addresses wants FROM-TO, not \"" + range + "\""};
+            const std::uint32_t from = Number(a, ends[0], 0, 255);
+            const std::uint32_t to = Number(a, ends[1], from, 255);
+            o.addresses = std::pair{from, to};
+        } else if (a == "--ports") {
+            o.ports = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -291,7 +323,9 @@ class TerminalSink : public Prevodnik::Sink {
 };
 
 // Connects as the connection dialog does; on failure prints why and returns false.
-bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
+// Fills the record's interface fields and open-parameter block from the options, as the
+// connection dialog does from its panel.
+void NastavRozhrani(const Options& o, Dekl::TData* dat) {
     Dekl::SetDefaults(dat);
     if (o.typ == Txxx730::KX7730) {
         Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
@@ -304,6 +338,10 @@ bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
         if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
         Spojeni::NastavCOM(dat, o.typ, port, o.parity);
     }
+}
+
+bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
+    NastavRozhrani(o, dat);
     platform::LastSystemDetail().clear();
     const Spojeni::TVysledek v =
         Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions, o.parity);
@@ -458,6 +496,154 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
                : 1;
 }
 
+// The keys of a configuration in the order of its JSON form.
+constexpr const char* kJsonKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
+                                     "StopBity", "Volitelna", "Presah", "Poznamka"};
+
+QString JsonText(const QJsonValue& v) {
+    if (v.isString()) {
+        const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(a.mid(1, a.size() - 2));
+    }
+    return QString::number(v.toInteger());
+}
+
+int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in) {
+    if (o.positional.size() != 3) throw UsageError{QStringLiteral("verify wants MODEL and FILE")};
+    const QString model = o.positional[1];
+    Dekl::TORVA* record = ModelRecord(dat, model);
+    const QString file = o.positional[2];
+    Dekl::TORVA wanted = *record;
+    const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted,
+                                                      KonfiguraceJson::TxModesOf(model));
+    if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
+    if (!Connect(o, dat, err)) return 1;
+    Dekl::TORVA device = *record;
+    if (!RunSequence(dat, err, [&](Prevodnik::Sink& sink) {
+            return Prevodnik::PrectiData(dat, &device, sink);
+        }))
+        return 1;
+    // The file as the converter would keep it after a write (the note cut to its 45 bytes), and
+    // the converter as read, compared as their JSON values.
+    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
+    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(kept)).object();
+    const QJsonObject b = QJsonDocument::fromJson(KonfiguraceJson::ToJson(device)).object();
+    int differ = 0;
+    for (const char* key : kJsonKeys) {
+        const QJsonValue fv = a.value(QLatin1String(key)), cv = b.value(QLatin1String(key));
+        if (fv == cv) continue;
+        ++differ;
+        Print(out, QStringLiteral("%1: file %2, converter %3\n")
+                       .arg(QLatin1String(key), JsonText(fv), JsonText(cv)));
+    }
+    if (differ == 0) Print(out, QStringLiteral("The converter is set as %1 says.\n").arg(file));
+    return differ == 0 ? 0 : 1;
+}
+
+volatile std::sig_atomic_t g_stopScan = 0;
+void StopScan(int) {
+    g_stopScan = 1;
+}
+
+int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
+    if (o.positional.size() != 1) throw UsageError{QStringLiteral("scan takes no arguments")};
+    const bool com = o.typ == Txxx730::COM || o.typ == Txxx730::MCOM;
+    if (o.ports && !com) throw UsageError{QStringLiteral("--ports is for com and mcom only")};
+    if (o.ports && (o.port != 0 || !o.device.isEmpty()))
+        throw UsageError{QStringLiteral("--ports tries every device; give no --port or --device")};
+    const std::uint32_t timeout = o.timeoutGiven ? o.timeout : 50;
+    std::vector<std::uint32_t> rates;
+    for (std::uint8_t code = 0; code < 14; ++code) {
+        const std::uint32_t rate = Txxx730::BaudCodeToRate(code);
+        if ((!o.baudGiven || rate == o.baud) && Txxx730::BaudSupported(o.typ, rate))
+            rates.push_back(rate);
+    }
+    std::vector<std::uint8_t> addresses{0};
+    if (o.addresses)
+        for (std::uint32_t a = o.addresses->first; a <= o.addresses->second; ++a)
+            if (a != 0) addresses.push_back(static_cast<std::uint8_t>(a));
+
+    // The places to look: this link, or with --ports every serial device present.
+    std::vector<Options> targets;
+    if (o.ports) {
+        for (const platform::TSerialDevice& d : platform::ListSerialDevices()) {
+            Options t = o;
+            t.device = QString::fromStdString(d.byId.empty() ? d.path : d.byId);
+            targets.push_back(t);
+        }
+        if (targets.empty()) Print(err, QStringLiteral("scan: no serial device found\n"));
+    } else {
+        targets.push_back(o);
+    }
+
+    g_stopScan = 0;
+    struct sigaction stop {
+    }, previous{};
+    stop.sa_handler = StopScan;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGINT, &stop, &previous);
+    const bool tty = ::isatty(::fileno(err)) == 1;
+    const auto started = std::chrono::steady_clock::now();
+    int found = 0;
+    for (const Options& t : targets) {
+        if (g_stopScan) break;
+        NastavRozhrani(t, dat);
+        const QString where = o.ports ? t.device + QStringLiteral(": ") : QString();
+        platform::LastSystemDetail().clear();
+        Uxxx730_dekl::THandle h = nullptr;
+        const std::uint32_t code = Txxx730::LinkOpen(t.typ, &h, &dat->Par);
+        if (code != 0) {
+            const std::string& detail = platform::LastSystemDetail();
+            Print(err,
+                  QStringLiteral("%1skipped: %2 (%3)%4\n")
+                      .arg(o.ports ? where : QStringLiteral("scan: "),
+                           QString::fromLatin1(Txxx730::LinkErrorMessage(t.typ, code)))
+                      .arg(code)
+                      .arg(detail.empty() ? QString()
+                                          : QStringLiteral(": ") + QString::fromStdString(detail)));
+            if (!o.ports) {
+                ::sigaction(SIGINT, &previous, nullptr);
+                return 1;
+            }
+            continue;
+        }
+        for (const std::uint32_t rate : rates) {
+            if (g_stopScan) break;
+            if (Txxx730::LinkSetup(t.typ, h, rate, timeout, 0, t.parity) != 0) continue;
+            for (const std::uint8_t address : addresses) {
+                if (g_stopScan) break;
+                if (tty) {
+                    Print(err, QStringLiteral("\r%1%2 Bd, address %3 ...   ")
+                                   .arg(where)
+                                   .arg(rate)
+                                   .arg(address));
+                    std::fflush(err);
+                }
+                QString ident;
+                if (Spojeni::Identifikuj(t.typ, h, address, &ident) != 0) continue;
+                if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
+                Print(out, QStringLiteral("%1%2 Bd, address %3: %4\n")
+                               .arg(where)
+                               .arg(rate)
+                               .arg(address)
+                               .arg(Latin1(ident)));
+                std::fflush(out);
+                ++found;
+            }
+        }
+        Txxx730::LinkClose(t.typ, &h);
+    }
+    ::sigaction(SIGINT, &previous, nullptr);
+    if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Print(err, QStringLiteral("scan: %1 found in %2 s%3\n")
+                   .arg(found)
+                   .arg(seconds, 0, 'f', 1)
+                   .arg(g_stopScan ? QStringLiteral(", stopped by Ctrl-C") : QString()));
+    return found > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -474,6 +660,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
         if (cmd != "request" && o.count != 1)
             throw UsageError{QStringLiteral("--count is for request only")};
         if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
+        if (cmd != "scan" && (o.addresses || o.ports))
+            throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
         if (cmd == "identify") {
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
@@ -486,6 +674,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
         if (cmd == "request") return Request(o, &dat, out, err);
         if (cmd == "read") return Read(o, &dat, out, err);
         if (cmd == "write") return Write(o, &dat, err, in);
+        if (cmd == "verify") return Verify(o, &dat, out, err, in);
+        if (cmd == "scan") return Scan(o, &dat, out, err);
         throw UsageError{"unknown command \"" + cmd + "\""};
     } catch (const UsageError& e) {
         Disconnect(&dat);

@@ -52,6 +52,22 @@ void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobn
     dat->Par[2] = timeoutUSB;
 }
 
+std::uint32_t Identifikuj(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t adresa,
+                          QString* typVerze) {
+    QString parts[3];
+    std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
+    for (std::uint8_t n = 0; n < 3; ++n) {
+        b4 = b5 = b6 = b7 = 0;  // byte 3 carries the previous reply's status byte on
+        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+        std::int32_t result = 0;
+        Txxx730::LinkRequest(typ, h, adresa, 200, n, b3, b4, b5, b6, b7, result, reply);
+        if (result != 0) return static_cast<std::uint32_t>(result);
+        for (std::uint8_t b : {b4, b5, b6, b7}) parts[n].append(QChar(b));
+    }
+    *typVerze = parts[0] + parts[1] + QStringLiteral(" v.") + parts[2];
+    return 0;
+}
+
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions, std::uint32_t parity) {
     TVysledek v;
@@ -77,24 +93,15 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     }
 
     const auto adr = static_cast<std::uint8_t>(adresa & 0xFF);
-    QString parts[3];
-    std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
-    for (std::uint8_t n = 0; n < 3; ++n) {
-        b4 = b5 = b6 = b7 = 0;  // byte 3 carries the previous reply's status byte on
-        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
-        std::int32_t result = 0;
-        Txxx730::LinkRequest(typ, h, adr, 200, n, b3, b4, b5, b6, b7, result, reply);
-        if (result != 0) {
-            v.code = static_cast<std::uint32_t>(result);
-            v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
-            Txxx730::LinkClose(typ, &h);
-            dat->HNDL = h;
-            dat->Init = false;
-            return v;
-        }
-        for (std::uint8_t b : {b4, b5, b6, b7}) parts[n].append(QChar(b));
+    code = Identifikuj(typ, h, adr, &dat->TypVerze);
+    if (code != 0) {
+        v.code = code;
+        v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
+        Txxx730::LinkClose(typ, &h);
+        dat->HNDL = h;
+        dat->Init = false;
+        return v;
     }
-    dat->TypVerze = parts[0] + parts[1] + QStringLiteral(" v.") + parts[2];
     dat->Adresa = adr;
     dat->Rychlost = rate;
     dat->Timeout = timeout;

@@ -17,6 +17,11 @@ struct TVysledek {
     QString text;            // the status text for the dialog's status panel
 };
 
+// Identifies the device at an address of an open link with the three requests of function 200;
+// on success stores "TYPE v.VERSION" in typVerze. Returns 0 or the failing request's code.
+std::uint32_t Identifikuj(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t adresa,
+                          QString* typVerze);
+
 // Opens the link of dat->Rozhrani with dat->Par, sets it up, identifies the device with three
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.

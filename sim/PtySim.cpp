@@ -55,6 +55,44 @@ void PtySim::SetTurnaroundUs(std::uint32_t us) {
     turnaroundUs_ = us;
 }
 
+void PtySim::SetLineRate(std::uint32_t baud) {
+    std::lock_guard lock(mutex_);
+    lineRate_ = baud;
+}
+
+std::uint32_t PtySim::ClientRate() const {
+    termios t{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return 0;
+    switch (::cfgetospeed(&t)) {
+        case B600:
+            return 600;
+        case B1200:
+            return 1200;
+        case B2400:
+            return 2400;
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        case B230400:
+            return 230400;
+        case B460800:
+            return 460800;
+        case B921600:
+            return 921600;
+        default:
+            return 0;
+    }
+}
+
 void PtySim::SetTrace(Trace trace) {
     trace_ = std::move(trace);
 }
@@ -172,7 +210,8 @@ void PtySim::Serve() {
             std::uint32_t baud, turnaroundUs;
             {
                 std::lock_guard lock(mutex_);
-                replies = converter_.Feed(got);
+                // At a rate other than its own the converter hears only noise.
+                if (lineRate_ == 0 || ClientRate() == lineRate_) replies = converter_.Feed(got);
                 baud = baud_;
                 turnaroundUs = turnaroundUs_;
             }

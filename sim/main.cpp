@@ -240,6 +240,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Hold each reply until it would have arrived on a line at RATE Bd "
                        "(12 bit times a character); 0 (default) answers at once."),
         QStringLiteral("RATE"), QStringLiteral("0"));
+    const QCommandLineOption lineRate(
+        QStringLiteral("line-rate"),
+        QStringLiteral("Answer only while the terminal is set to RATE Bd, as a converter listening "
+                       "at that rate (for trying orva-cli scan); default: every rate."),
+        QStringLiteral("RATE"));
     const QCommandLineOption turnaround(
         QStringLiteral("turnaround"),
         QStringLiteral("Pause between request and reply with --baud, in ms (default 1)."),
@@ -294,6 +299,7 @@ int main(int argc, char** argv) {
         QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
                        "'orva-cli read --json' prints."),
         QStringLiteral("FILE"));
+    p.addOptions({lineRate});
     p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
                   noise, badCrc, readbackMismatch, silentAfter, dropFirst, silentRegister,
                   modbusException, verbose});
@@ -427,6 +433,7 @@ int main(int argc, char** argv) {
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);
     pty.SetTurnaroundUs(turnaroundMs * 1000);
+    if (p.isSet(lineRate)) pty.SetLineRate(Number(p, lineRate, 1, 100000000));
     pty.SetPrecise(p.isSet(precise));
     if (p.isSet(verbose)) {
         const auto start = std::chrono::steady_clock::now();

@@ -205,6 +205,50 @@ TEST_F(Cli, ListingShowsControlBytesEscaped) {
     EXPECT_FALSE(o.out.contains(QChar(0x1B)));
 }
 
+TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
+    sim.SetLineRate(19200);
+    sim.With([](sim::ConverterSim& c) {
+        c.SetAddress(17);
+        return 0;
+    });
+    const Outcome o = Run({"scan", "--addresses", "15-18", "--timeout", "5"});
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out,
+              "19200 Bd, address 0: ABCDEFGH v.1.00\n19200 Bd, address 17: ABCDEFGH v.1.00\n");
+    sim::Faults silent;
+    silent.silent = true;
+    SetFaults(silent);
+    const Outcome none = Run({"scan", "--baud", "19200", "--timeout", "5"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(none.err.contains("scan: 0 found")) << none.err.toStdString();
+}
+
+TEST_F(Cli, VerifyComparesTheConverterWithAFile) {
+    Dekl::TORVA device = Dekl::DefaultKX3916();
+    device.Presah = 1500;
+    device.Poznamka = QStringLiteral("cabinet B").leftJustified(45, ' ');
+    sim.With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(device);
+        return 0;
+    });
+    const Outcome read = Run({"read", "KX-3916", "--json"});
+    ASSERT_EQ(read.status, 0);
+    const Outcome same = Run({"verify", "KX-3916", "-"}, read.out.toUtf8());
+    EXPECT_EQ(same.status, 0) << same.err.toStdString();
+
+    // A file without the note's padding still matches: the converter keeps 45 characters.
+    QByteArray other = read.out.toUtf8();
+    other.replace("\"Presah\": 1500", "\"Presah\": 200").replace("\"Baud\": 4", "\"Baud\": 6");
+    other.replace(QByteArray("cabinet B") + QByteArray(36, ' '), "cabinet C");
+    const Outcome differ = Run({"verify", "KX-3916", "-"}, other);
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_EQ(differ.out,
+              "Baud: file 6, converter 4\nPresah: file 200, converter 1500\n"
+              "Poznamka: file \"cabinet C" +
+                  QString(36, ' ') + "\", converter \"cabinet B" + QString(36, ' ') + "\"\n");
+}
+
 TEST_F(Cli, UsageErrors) {
     struct Row {
         QStringList args;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
 
 namespace {
 
@@ -765,3 +767,40 @@ TEST_F(SettingsTest, ComPortsMapToDevices) {
 }
 
 }  // namespace
+
+TEST_F(SettingsTest, SerialDevicesPresentAreListedOnce) {
+    // A fake machine: one USB adapter with its by-id link, a real and a phantom ttyS, and a
+    // pseudo-terminal mapped as COM7 on the command line.
+    const QString root = dir.filePath(QStringLiteral("root"));
+    const QString usbDev = root + "/sys/devices/pci0/usb1/1-2";
+    const QString ttyDir = usbDev + "/1-2:1.0/ttyUSB3";
+    for (const QString& d : {ttyDir, root + "/sys/class/tty/ttyS0", root + "/sys/class/tty/ttyS1",
+                             root + "/sys/class/tty/ttyUSB3", root + "/dev/serial/by-id"})
+        ASSERT_TRUE(QDir().mkpath(d));
+    Put(usbDev + "/product", "USB-RS485 Cable\n");
+    Put(usbDev + "/serial", "FT4XYZ\n");
+    Put(root + "/sys/class/tty/ttyS0/type", "4\n");
+    Put(root + "/sys/class/tty/ttyS1/type", "0\n");
+    ASSERT_TRUE(QFile::link(ttyDir, root + "/sys/class/tty/ttyUSB3/device"));
+    for (const char* node : {"/dev/ttyUSB3", "/dev/ttyS0", "/dev/ttyS1", "/dev/pts7"})
+        Put(root + node, "");
+    ASSERT_TRUE(QFile::link(root + "/dev/ttyUSB3",
+                            root + "/dev/serial/by-id/usb-FTDI_USB-RS485_FT4XYZ-if00-port0"));
+    platform::SetComDevice(7, (root + "/dev/pts7").toStdString());
+    qputenv("ORVA_SYSROOT", root.toUtf8());
+    const std::vector<platform::TSerialDevice> found = platform::ListSerialDevices();
+    qunsetenv("ORVA_SYSROOT");
+
+    std::vector<std::string> lines;
+    for (const auto& d : found)
+        lines.push_back(d.path.substr(root.size()) + " " +
+                        (d.byId.empty() ? "-" : d.byId.substr(root.size())) + " " + d.product +
+                        "/" + d.serial + " COM" + std::to_string(d.comPort));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "/dev/pts7 - / COM7",
+                         "/dev/ttyS0 - / COM0",
+                         "/dev/ttyUSB3 /dev/serial/by-id/usb-FTDI_USB-RS485_FT4XYZ-if00-port0 "
+                         "USB-RS485 Cable/FT4XYZ COM0",
+                     }));
+}

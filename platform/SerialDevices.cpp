@@ -1,0 +1,102 @@
+// Serial devices found through the port map, /dev and sysfs.
+#include "platform/SerialDevices.h"
+
+#include <glob.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "platform/PortMap.h"
+
+namespace platform {
+
+namespace {
+
+std::string Root() {
+    const char* r = std::getenv("ORVA_SYSROOT");
+    return r ? r : "";
+}
+
+std::vector<std::string> Glob(const std::string& pattern) {
+    std::vector<std::string> out;
+    glob_t g{};
+    if (::glob(pattern.c_str(), 0, nullptr, &g) == 0)
+        for (std::size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
+    ::globfree(&g);
+    return out;
+}
+
+std::string FirstLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string RealPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The USB product and serial number of a tty, from the USB device folder above it in sysfs.
+void UsbIdentity(const std::string& sys, const std::string& tty, TSerialDevice* d) {
+    std::string dir = RealPath(sys + "/class/tty/" + tty + "/device");
+    for (int up = 0; up < 4 && dir.size() > 1; ++up) {
+        const std::string product = FirstLine(dir + "/product");
+        if (!product.empty()) {
+            d->product = product;
+            d->serial = FirstLine(dir + "/serial");
+            return;
+        }
+        dir = dir.substr(0, dir.rfind('/'));
+    }
+}
+
+}  // namespace
+
+std::vector<TSerialDevice> ListSerialDevices() {
+    const std::string root = Root();
+    const std::string dev = root + "/dev";
+    const std::string sys = root + "/sys";
+    std::map<std::string, TSerialDevice> byNode;  // keyed by the node a path resolves to
+    auto add = [&](const std::string& path) -> TSerialDevice& {
+        const std::string node = RealPath(path);
+        TSerialDevice& d = byNode[node];
+        if (d.path.empty()) d.path = node;
+        return d;
+    };
+    for (unsigned port = 1; port <= 255; ++port) {
+        const QString description = ComDeviceDescription(port);
+        if (description.endsWith(QStringLiteral("(default)"))) continue;
+        const std::string path = ComDevicePath(port);
+        if (path.empty() || ::access(path.c_str(), F_OK) != 0) continue;
+        TSerialDevice& d = add(path);
+        d.path = path;
+        if (d.comPort == 0) d.comPort = port;
+    }
+    for (const std::string& link : Glob(dev + "/serial/by-id/*")) add(link).byId = link;
+    for (const char* pattern : {"/ttyUSB*", "/ttyACM*"})
+        for (const std::string& p : Glob(dev + pattern)) add(p);
+    for (const std::string& p : Glob(dev + "/ttyS*")) {
+        const std::string type = FirstLine(sys + "/class/tty/" + BaseName(p) + "/type");
+        if (!type.empty() && type != "0") add(p);
+    }
+    std::vector<TSerialDevice> out;
+    for (auto& [node, d] : byNode) {
+        UsbIdentity(sys, BaseName(node), &d);
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace platform
