@@ -70,7 +70,8 @@ void ConverterSim::ClearLog() {
     requests_ = 0;
 }
 
-std::vector<Reply> ConverterSim::Feed(std::span<const std::uint8_t> bytes) {
+std::vector<Reply> ConverterSim::Feed(std::span<const std::uint8_t> bytes, std::uint32_t lineRate) {
+    if (ownRate_ != 0 && lineRate != 0 && lineRate != ownRate_) return {};
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     std::vector<Reply> out;
     const std::size_t len = FrameLength(envelope_);

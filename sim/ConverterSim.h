@@ -90,7 +90,13 @@ class ConverterSim {
 
     // Takes received bytes and returns the replies they call for, in order. Bytes that do not
     // begin a valid frame are dropped one at a time; an incomplete frame waits for more bytes.
-    std::vector<Reply> Feed(std::span<const std::uint8_t> bytes);
+    // lineRate is the rate the bytes were sent at (0: unknown); a converter with a rate of its
+    // own hears bytes sent at another rate as noise and drops them.
+    std::vector<Reply> Feed(std::span<const std::uint8_t> bytes, std::uint32_t lineRate = 0);
+
+    // The rate the converter listens at, as a real one does; 0 (default) hears every rate.
+    void SetOwnRate(std::uint32_t baud) { ownRate_ = baud; }
+    std::uint32_t OwnRate() const { return ownRate_; }
     // Received bytes that are kept for the next Feed.
     std::size_t Pending() const { return buffer_.size(); }
 
@@ -107,6 +113,7 @@ class ConverterSim {
     Faults faults_;
     std::vector<LogEntry> log_;
     std::size_t requests_ = 0;  // requests addressed to this converter so far
+    std::uint32_t ownRate_ = 0;
     std::vector<std::uint8_t> buffer_;
 };
 

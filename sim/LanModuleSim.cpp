@@ -87,7 +87,7 @@ LanModuleSim::Exchange LanModuleSim::RunOnLine(std::uint32_t baud, std::uint32_t
 
     Exchange x;
     for (std::uint32_t attempt = 0;; ++attempt) {
-        const std::vector<Reply> replies = converter_.Feed(frame);
+        const std::vector<Reply> replies = converter_.Feed(frame, baud);
         x.result = Uxxx730_dekl::kNoReply;
         if (!replies.empty() && replies.front().delayMs < timeout &&
             replies.front().bytes.size() >= kFrame) {

@@ -55,11 +55,6 @@ void PtySim::SetTurnaroundUs(std::uint32_t us) {
     turnaroundUs_ = us;
 }
 
-void PtySim::SetLineRate(std::uint32_t baud) {
-    std::lock_guard lock(mutex_);
-    lineRate_ = baud;
-}
-
 std::uint32_t PtySim::ClientRate() const {
     termios t{};
     if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return 0;
@@ -210,8 +205,7 @@ void PtySim::Serve() {
             std::uint32_t baud, turnaroundUs;
             {
                 std::lock_guard lock(mutex_);
-                // At a rate other than its own the converter hears only noise.
-                if (lineRate_ == 0 || ClientRate() == lineRate_) replies = converter_.Feed(got);
+                replies = converter_.Feed(got, ClientRate());
                 baud = baud_;
                 turnaroundUs = turnaroundUs_;
             }

@@ -35,9 +35,6 @@ class PtySim {
     // rate holds each reply until its last byte would have arrived on a real line.
     void SetBaud(std::uint32_t baud);
     void SetTurnaroundUs(std::uint32_t us);  // converter's pause between request and reply
-    // Answers only while the client has set the terminal to this rate, as a converter listening
-    // at that rate hears nothing but noise at any other; 0 (default) answers at every rate.
-    void SetLineRate(std::uint32_t baud);
     // The rate the client has set on the terminal, in Bd (0 when unknown).
     std::uint32_t ClientRate() const;
     // Watches the line without sleeping, so that a request is seen the moment it arrives (for
@@ -60,7 +57,6 @@ class PtySim {
     ConverterSim converter_;
     std::uint32_t baud_ = 0;
     std::uint32_t turnaroundUs_ = 1000;
-    std::uint32_t lineRate_ = 0;
     bool precise_ = false;
     Trace trace_;
 

@@ -118,7 +118,7 @@ std::array<std::uint8_t, 25> UsbModuleSim::RunData(const std::uint8_t* payload) 
     for (;; ++attempt) {
         ReplyRecognizer rec(FrameForm::Plain, frame, reply);
         std::size_t replyBytes = 0;
-        for (const sim::Reply& r : converter_.Feed({frame, n})) {
+        for (const sim::Reply& r : converter_.Feed({frame, n}, baud)) {
             if (r.delayMs > timeoutMs) continue;  // later than the reply time-out: not heard
             for (std::uint8_t b : r.bytes) rec.Feed(b);
             replyBytes += r.bytes.size();

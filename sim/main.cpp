@@ -242,8 +242,9 @@ int main(int argc, char** argv) {
         QStringLiteral("RATE"), QStringLiteral("0"));
     const QCommandLineOption lineRate(
         QStringLiteral("line-rate"),
-        QStringLiteral("Answer only while the terminal is set to RATE Bd, as a converter listening "
-                       "at that rate (for trying orva-cli scan); default: every rate."),
+        QStringLiteral("The converter listens at RATE Bd only, as a real one: requests sent at "
+                       "another rate (the terminal's, or the one a module or card is given) go "
+                       "unanswered. For trying orva-cli scan; default: every rate."),
         QStringLiteral("RATE"));
     const QCommandLineOption turnaround(
         QStringLiteral("turnaround"),
@@ -373,6 +374,7 @@ int main(int argc, char** argv) {
     if (p.isSet(address))
         converter.SetAddress(static_cast<std::uint8_t>(Number(p, address, 0, 255)));
     if (p.isSet(envelope)) converter.SetEnvelope(true);
+    if (p.isSet(lineRate)) converter.SetOwnRate(Number(p, lineRate, 1, 100000000));
     if (p.isSet(baud)) baudRate = Number(p, baud, 0, 100000000);
     if (p.isSet(turnaround)) turnaroundMs = Number(p, turnaround, 0, 60000);
     if (p.isSet(ident)) {
@@ -433,7 +435,6 @@ int main(int argc, char** argv) {
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);
     pty.SetTurnaroundUs(turnaroundMs * 1000);
-    if (p.isSet(lineRate)) pty.SetLineRate(Number(p, lineRate, 1, 100000000));
     pty.SetPrecise(p.isSet(precise));
     if (p.isSet(verbose)) {
         const auto start = std::chrono::steady_clock::now();

@@ -206,8 +206,8 @@ TEST_F(Cli, ListingShowsControlBytesEscaped) {
 }
 
 TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
-    sim.SetLineRate(19200);
     sim.With([](sim::ConverterSim& c) {
+        c.SetOwnRate(19200);
         c.SetAddress(17);
         return 0;
     });

@@ -434,6 +434,18 @@ TEST_P(LanCli, IdentifyReadAndWriteEachModel) {
     }
 }
 
+// The module hands the converter each request at the rate it was given; a converter that
+// listens at one rate only answers there, so a scan finds it.
+TEST_P(LanCli, ScanFindsTheConverterAtItsRate) {
+    Module([](sim::LanModuleSim& m) {
+        m.Converter().SetOwnRate(38400);
+        return 0;
+    });
+    const Outcome o = Run({"scan", "--timeout", "5"});
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, "38400 Bd, address 0: KX-3916  v.1.00\n");
+}
+
 TEST_P(LanCli, SilentModule) {
     Module([](sim::LanModuleSim& m) {
         m.SetFaults({.silent = true});
