@@ -470,7 +470,7 @@ int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (!RunSequence(dat, err,
                      [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
         return 1;
-    Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r)) + "\n"
+    Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r, o.positional[1])) + "\n"
                       : KonfiguraceJson::Listing(r));
     return 0;
 }
@@ -482,7 +482,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     const QString file = o.positional[2];
     const QByteArray json = ReadConfiguration(file, in);
     Dekl::TORVA r = *record;
-    const QString problem = KonfiguraceJson::FromJson(json, &r, KonfiguraceJson::TxModesOf(model));
+    const QString problem = KonfiguraceJson::FromJson(json, &r, model);
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     // Everything that the write would refuse is refused here, before the link is opened.
     std::uint16_t cas = 0, pridrzeni = 0;
@@ -514,8 +514,7 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
     Dekl::TORVA* record = ModelRecord(dat, model);
     const QString file = o.positional[2];
     Dekl::TORVA wanted = *record;
-    const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted,
-                                                      KonfiguraceJson::TxModesOf(model));
+    const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted, model);
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     if (!Connect(o, dat, err)) return 1;
     Dekl::TORVA device = *record;

@@ -96,17 +96,19 @@ QString DuplicateKey(const QByteArray& json) {
 
 }  // namespace
 
-QByteArray ToJson(const Dekl::TORVA& r) {
+QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
     const qint64 values[] = {r.TX_Mode, r.RX_Mode,  r.Baud,      r.Parita,
                              r.Delka,   r.StopBity, r.Volitelna, r.Presah};
     QByteArray out = "{";
+    if (!model.isEmpty()) out += QByteArray("\"Model\": ") + JsonString(model) + ", ";
     for (int i = 0; i < 8; ++i)
         out += QByteArray("\"") + kKeys[i] + "\": " + QByteArray::number(values[i]) + ", ";
     out += QByteArray("\"Poznamka\": ") + JsonString(r.Poznamka) + "}";
     return out;
 }
 
-QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QStringList& txModes) {
+QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
+    const QStringList& txModes = TxModesOf(model);
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
@@ -118,8 +120,16 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QStringList& txMo
     if (!twice.isNull()) return QStringLiteral("key \"%1\" given twice").arg(twice);
     const QJsonObject o = doc.object();
     for (const QString& key : o.keys()) {
-        if (std::find(std::begin(kKeys), std::end(kKeys), key.toStdString()) == std::end(kKeys))
+        if (key != QLatin1String("Model") &&
+            std::find(std::begin(kKeys), std::end(kKeys), key.toStdString()) == std::end(kKeys))
             return QStringLiteral("unknown key \"%1\"").arg(key);
+    }
+    if (o.contains(QLatin1String("Model"))) {
+        const QJsonValue m = o.value(QLatin1String("Model"));
+        if (!m.isString()) return QStringLiteral("\"Model\" must be a string");
+        if (!model.isEmpty() && m.toString() != model)
+            return QStringLiteral("the file holds a configuration of the %1, not of the %2")
+                .arg(m.toString(), model);
     }
     for (const char* key : kKeys)
         if (!o.contains(QLatin1String(key)))

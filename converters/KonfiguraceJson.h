@@ -22,14 +22,17 @@ const QStringList& StopBitItems();  // "1", "2"
 // that the register can hold is taken.
 const QStringList& TxModesOf(const QString& model);
 
-// One object with exactly the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna,
-// Presah, Poznamka, in that order.
-QByteArray ToJson(const Dekl::TORVA& r);
+// One object with the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna, Presah,
+// Poznamka, in that order; with a model ("KX-3916", "KX-4916", "KX-4958") a key Model comes first,
+// so that a saved file says which converter it belongs to.
+QByteArray ToJson(const Dekl::TORVA& r, const QString& model = {});
 
-// Parses and checks a configuration as the converter dialog checks its controls, the transmitter
-// mode against txModes; on success returns an empty text and fills r (the note padded as the
-// dialog pads it), otherwise the message. A key given twice is refused.
-QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QStringList& txModes = TxModes());
+// Parses and checks a configuration as the converter dialog of the model checks its controls
+// (the transmitter mode against TxModesOf(model)); on success returns an empty text and fills r
+// (the note padded as the dialog pads it), otherwise the message. A file whose Model names another
+// model is refused; one without Model is taken. Without a model any model's file is taken. A key
+// given twice is refused.
+QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
 // A readable listing in words, one field per line; control characters of the note are shown as
 // \xNN (and a backslash as \\), so that nothing of it reaches a terminal as a command.

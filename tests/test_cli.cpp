@@ -100,7 +100,8 @@ TEST_F(Cli, ReadWriteRoundTrip) {
     });
     const Outcome json = Run({"read", "KX-3916", "--json"});
     ASSERT_EQ(json.status, 0) << json.err.toStdString();
-    EXPECT_TRUE(json.out.startsWith(R"({"TX_Mode": 2, "RX_Mode": 0, "Baud": 9,)"))
+    EXPECT_TRUE(
+        json.out.startsWith(R"({"Model": "KX-3916", "TX_Mode": 2, "RX_Mode": 0, "Baud": 9,)"))
         << json.out.toStdString();
 
     const Outcome words = Run({"read", "KX-4958"});
@@ -141,6 +142,9 @@ TEST_F(Cli, WriteFailuresAndBadFiles) {
          QByteArray(good).replace("300", "9600").replace("{", "{\"Presah\":100,"),
          "key \"Presah\" given twice"},
         {"no JSON", "KX-3916", "", "not valid JSON"},
+        {"another model's file", "KX-3916",
+         QByteArray(good).replace("300", "9600").replace("{", "{\"Model\":\"KX-4916\","),
+         "the file holds a configuration of the KX-4916, not of the KX-3916"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);

@@ -542,7 +542,8 @@ void IdentifyReadWrite(const QStringList& link) {
     ASSERT_EQ(factory.status, 0) << factory.err.toStdString();
     sim::ConverterSim factoryState;
     factoryState.SetConfiguration(Dekl::DefaultKX3916());
-    EXPECT_EQ(factory.out.toUtf8(), KonfiguraceJson::ToJson(factoryState.Configuration()) + "\n");
+    EXPECT_EQ(factory.out.toUtf8(),
+              KonfiguraceJson::ToJson(factoryState.Configuration(), "KX-3916") + "\n");
 
     struct Model {
         const char* name;
@@ -554,7 +555,7 @@ void IdentifyReadWrite(const QStringList& link) {
         m.config.Presah = 1500;
         m.config.TX_Mode = QLatin1String(m.name) == QLatin1String("KX-4916") ? 1 : 2;
         m.config.Poznamka = QStringLiteral("%1 in cabinet B").arg(m.name).leftJustified(45, ' ');
-        const QByteArray json = KonfiguraceJson::ToJson(m.config);
+        const QByteArray json = KonfiguraceJson::ToJson(m.config, m.name);
         const Outcome w = RunCli(link + QStringList{"write", m.name, "-"}, json);
         ASSERT_EQ(w.status, 0) << m.name << ": " << w.err.toStdString();
         const Outcome r = RunCli(link + QStringList{"read", m.name, "--json"});
