@@ -13,6 +13,8 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
+#include "drivers/Upci7730.h"
+#include "drivers/Upci7734u.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
@@ -35,7 +37,9 @@ const char kUsage[] =
     "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
     "         --parity even|odd|none                                (mcom only; default even)\n"
     "         --ip HOST  --udp-port P (5000)  --lan-timeout MS (2000)  (kx7730 only; --ip "
-    "needed)\n";
+    "needed)\n"
+    "         --bus B --slot S  --uart U (0)                        (pci7730, pci7734u; --uart "
+    "pci7734u only)\n";
 
 const char kHelp[] =
     "\n"
@@ -50,7 +54,9 @@ const char kHelp[] =
     "  write           connect and write the configuration of FILE, each register verified\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; com, mcom and kx7730 are available in this build\n"
+    "  --interface I   link interface; com, mcom, kx7730, pci7730 and pci7734u are available in "
+    "this\n"
+    "                  build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
@@ -64,6 +70,10 @@ const char kHelp[] =
     "  --udp-port P    KX-7730 LAN module: its UDP port 0..65535\n"
     "  --lan-timeout MS KX-7730 LAN module: wait for its reply 1..65535 ms; identify prints the\n"
     "                  module's type and version as a second line\n"
+    "  --bus B --slot S PCI-7730 and PCI-7734U cards: the card at this PCI bus and slot (both\n"
+    "                  given), else the first card found; identify prints the card's identity\n"
+    "                  as a second line\n"
+    "  --uart U        PCI-7734U card: its EUART channel 0..3 (EUART1 to EUART4)\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -73,6 +83,7 @@ const char kHelp[] =
     "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
     "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
     "  orva-cli --interface kx7730 --ip 192.168.0.99 read KX-4916\n"
+    "  orva-cli --interface pci7734u --bus 2 --slot 5 --uart 1 read KX-4958\n"
     "\n"
     "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
 
@@ -89,6 +100,9 @@ struct Options {
     QString ip;
     std::uint32_t udpPort = 5000, lanTimeout = 2000;
     bool lanOptions = false;  // one of --ip, --udp-port, --lan-timeout was given
+    // PCI cards
+    std::uint32_t bus = 0, slot = 0, uart = 0;
+    bool busGiven = false, slotGiven = false, uartGiven = false;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -162,6 +176,15 @@ Options Parse(const QStringList& args) {
         } else if (a == "--lan-timeout") {
             o.lanTimeout = Number(a, value(), 1, 65535);
             o.lanOptions = true;
+        } else if (a == "--bus") {
+            o.bus = Number(a, value(), 0, 0xFFFFFFFF);
+            o.busGiven = true;
+        } else if (a == "--slot") {
+            o.slot = Number(a, value(), 0, 0xFFFFFFFF);
+            o.slotGiven = true;
+        } else if (a == "--uart") {
+            o.uart = Number(a, value(), 0, 3);
+            o.uartGiven = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -182,6 +205,17 @@ Options Parse(const QStringList& args) {
         throw UsageError{
             QStringLiteral("--ip, --udp-port and --lan-timeout are for the kx7730 interface")};
     }
+    if (o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U) {
+        if (o.port != 0 || !o.device.isEmpty())
+            throw UsageError{QStringLiteral("--port and --device are for com and mcom")};
+        if (o.busGiven != o.slotGiven)
+            throw UsageError{QStringLiteral("give --bus and --slot together")};
+    } else if (o.busGiven || o.slotGiven) {
+        throw UsageError{
+            QStringLiteral("--bus and --slot are for the pci7730 and pci7734u interfaces")};
+    }
+    if (o.uartGiven && o.typ != Txxx730::PCI7734U)
+        throw UsageError{QStringLiteral("--uart is for the pci7734u interface")};
     if (!Txxx730::BaudSupported(o.typ, o.baud)) {
         QStringList rates;
         for (std::uint8_t code = 0; code < 14; ++code) {
@@ -261,6 +295,10 @@ bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     Dekl::SetDefaults(dat);
     if (o.typ == Txxx730::KX7730) {
         Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
+    } else if (o.typ == Txxx730::PCI7730) {
+        Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
+    } else if (o.typ == Txxx730::PCI7734U) {
+        Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
     } else {
         const std::uint32_t port = o.port ? o.port : 1;
         if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
@@ -297,6 +335,27 @@ QString ModuleIdentity(const Dekl::TData& dat) {
     const QString fw =
         QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), s->TypFW.size());
     return QStringLiteral("module: ") + fw.trimmed();
+}
+
+QString Text16(const Uxxx730_dekl::TPole16& p) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size()).trimmed();
+}
+
+// The PCI card's identity as its driver read it at the open, and where the card sits.
+QString CardIdentity(const Dekl::TData& dat) {
+    if (dat.Rozhrani == Txxx730::PCI7730) {
+        const auto* s = static_cast<const Upci7730::TData*>(dat.HNDL);
+        return QStringLiteral("card: %1, bus %2, slot %3")
+            .arg(Text16(s->TypFW))
+            .arg(s->Par_BUS)
+            .arg(s->Par_SLOT);
+    }
+    const auto* s = static_cast<const Upci7734u::TData*>(dat.HNDL);
+    return QStringLiteral("card: %1, serial %2, FPGA %3, firmware %4, bus %5, slot %6, EUART%7")
+        .arg(Text16(s->TypKarty), Text16(s->VyrCislo), Text16(s->TypFPGA), Text16(s->TypFW))
+        .arg(s->Par_BUS)
+        .arg(s->Par_SLOT)
+        .arg(s->Par_UART + 1);
 }
 
 QString Latin1(const QString& s) {
@@ -435,6 +494,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
             if (o.typ == Txxx730::KX7730) Print(out, ModuleIdentity(dat) + "\n");
+            if (o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U)
+                Print(out, Latin1(CardIdentity(dat)) + "\n");
             Disconnect(&dat);
             return 0;
         }
