@@ -18,6 +18,8 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
+#include "drivers/Upci7730.h"
+#include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
@@ -46,7 +48,9 @@ const char kUsage[] =
     "         --parity even|odd|none                                (mcom only; default even)\n"
     "         --ip HOST  --udp-port P (5000)  --lan-timeout MS (2000)  (kx7730 only; --ip "
     "needed)\n"
-    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n";
+    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n"
+    "         --bus B --slot S  --uart U (0)                        (pci7730, pci7734u; --uart "
+    "pci7734u only)\n";
 
 const char kHelp[] =
     "\n"
@@ -68,7 +72,8 @@ const char kHelp[] =
     "                  instead of one port; Ctrl-C stops and prints what was found\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; com, mcom, usb7730 and kx7730 are available in this\n"
+    "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
+    "                  (every one is available in this build)\n"
     "                  build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
@@ -89,6 +94,10 @@ const char kHelp[] =
     "  --serial N      the USB-7730 module with this serial number (default: the first found)\n"
     "  --usb-timeout MS wait for a USB-7730 reply packet, 0..60000 ms (0 gives 1500; default "
     "2000)\n"
+    "  --bus B --slot S PCI-7730 and PCI-7734U cards: the card at this PCI bus and slot (both\n"
+    "                  given), else the first card found; identify prints the card's identity\n"
+    "                  as a second line\n"
+    "  --uart U        PCI-7734U card: its EUART channel 0..3 (EUART1 to EUART4)\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -99,6 +108,7 @@ const char kHelp[] =
     "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
     "  orva-cli --interface kx7730 --ip 192.168.0.99 read KX-4916\n"
     "  orva-cli --interface usb7730 --serial 18000043 identify\n"
+    "  orva-cli --interface pci7734u --bus 2 --slot 5 --uart 1 read KX-4958\n"
     "\n"
     "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
 
@@ -124,6 +134,9 @@ struct Options {
     std::optional<platform::D2xxBackend> usbBackend;
     std::optional<std::uint32_t> serial;
     std::optional<std::uint32_t> usbTimeout;
+    // PCI cards
+    std::uint32_t bus = 0, slot = 0, uart = 0;
+    bool busGiven = false, slotGiven = false, uartGiven = false;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -221,6 +234,15 @@ Options Parse(const QStringList& args) {
             o.addresses = std::pair{from, to};
         } else if (a == "--ports") {
             o.ports = true;
+        } else if (a == "--bus") {
+            o.bus = Number(a, value(), 0, 0xFFFFFFFF);
+            o.busGiven = true;
+        } else if (a == "--slot") {
+            o.slot = Number(a, value(), 0, 0xFFFFFFFF);
+            o.slotGiven = true;
+        } else if (a == "--uart") {
+            o.uart = Number(a, value(), 0, 3);
+            o.uartGiven = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -248,6 +270,17 @@ Options Parse(const QStringList& args) {
         throw UsageError{
             QStringLiteral("--ip, --udp-port and --lan-timeout are for the kx7730 interface")};
     }
+    if (o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U) {
+        if (o.port != 0 || !o.device.isEmpty())
+            throw UsageError{QStringLiteral("--port and --device are for com and mcom")};
+        if (o.busGiven != o.slotGiven)
+            throw UsageError{QStringLiteral("give --bus and --slot together")};
+    } else if (o.busGiven || o.slotGiven) {
+        throw UsageError{
+            QStringLiteral("--bus and --slot are for the pci7730 and pci7734u interfaces")};
+    }
+    if (o.uartGiven && o.typ != Txxx730::PCI7734U)
+        throw UsageError{QStringLiteral("--uart is for the pci7734u interface")};
     if (!Txxx730::BaudSupported(o.typ, o.baud)) {
         QStringList rates;
         for (std::uint8_t code = 0; code < 14; ++code) {
@@ -333,6 +366,10 @@ void NastavRozhrani(const Options& o, Dekl::TData* dat) {
         platform::SetD2xxBackendOverride(o.usbBackend);
         Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
                                o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
+    } else if (o.typ == Txxx730::PCI7730) {
+        Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
+    } else if (o.typ == Txxx730::PCI7734U) {
+        Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
     } else {
         const std::uint32_t port = o.port ? o.port : 1;
         if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
@@ -378,6 +415,27 @@ QString ModuleIdentity(const Dekl::TData& dat) {
                                      static_cast<qsizetype>(s->TypFW.size()));
     fw.remove(QChar(0));
     return QStringLiteral("module: ") + fw.trimmed();
+}
+
+QString Text16(const Uxxx730_dekl::TPole16& p) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size()).trimmed();
+}
+
+// The PCI card's identity as its driver read it at the open, and where the card sits.
+QString CardIdentity(const Dekl::TData& dat) {
+    if (dat.Rozhrani == Txxx730::PCI7730) {
+        const auto* s = static_cast<const Upci7730::TData*>(dat.HNDL);
+        return QStringLiteral("card: %1, bus %2, slot %3")
+            .arg(Text16(s->TypFW))
+            .arg(s->Par_BUS)
+            .arg(s->Par_SLOT);
+    }
+    const auto* s = static_cast<const Upci7734u::TData*>(dat.HNDL);
+    return QStringLiteral("card: %1, serial %2, FPGA %3, firmware %4, bus %5, slot %6, EUART%7")
+        .arg(Text16(s->TypKarty), Text16(s->VyrCislo), Text16(s->TypFPGA), Text16(s->TypFW))
+        .arg(s->Par_BUS)
+        .arg(s->Par_SLOT)
+        .arg(s->Par_UART + 1);
 }
 
 QString Latin1(const QString& s) {
@@ -665,7 +723,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
-            const QString module = ModuleIdentity(dat);
+            const bool card = o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U;
+            const QString module = card ? Latin1(CardIdentity(dat)) : ModuleIdentity(dat);
             if (!module.isEmpty()) Print(out, module + "\n");
             Disconnect(&dat);
             return 0;

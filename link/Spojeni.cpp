@@ -68,6 +68,31 @@ std::uint32_t Identifikuj(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_
     return 0;
 }
 
+void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot) {
+    dat->Rozhrani = Txxx730::PCI7730;
+    dat->Par = {};
+    dat->PCI7730_Detekce = detekce;
+    dat->PCI7730_BUS = bus;
+    dat->PCI7730_SLOT = slot;
+    dat->Par[0] = detekce;
+    dat->Par[1] = bus;
+    dat->Par[2] = slot;
+}
+
+void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
+                    std::uint32_t euart) {
+    dat->Rozhrani = Txxx730::PCI7734U;
+    dat->Par = {};
+    dat->PCI7734U_Detekce = detekce;
+    dat->PCI7734U_BUS = bus;
+    dat->PCI7734U_SLOT = slot;
+    dat->PCI7734U_EUART = euart;
+    dat->Par[0] = detekce;
+    dat->Par[1] = bus;
+    dat->Par[2] = slot;
+    dat->Par[3] = euart;
+}
+
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions, std::uint32_t parity) {
     TVysledek v;

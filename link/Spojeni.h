@@ -40,4 +40,12 @@ void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portU
 void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
                    std::uint32_t timeoutUSB);
 
+// Fills the record's fields and open-parameter block for a PCI-7730 card link: the selection
+// (0 the first card found, 1 the card at bus and slot), the bus and the slot in words 0 to 2.
+void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot);
+
+// The same for a PCI-7734U card link, with its EUART channel (0 to 3) in word 3.
+void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
+                    std::uint32_t euart);
+
 }  // namespace Spojeni

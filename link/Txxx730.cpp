@@ -6,6 +6,8 @@
 #include "drivers/Ucom730.h"
 #include "drivers/Ukx7730u.h"
 #include "drivers/Umcom730.h"
+#include "drivers/Upci7730.h"
+#include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
 
 namespace Txxx730 {
@@ -25,6 +27,10 @@ const TDriver* Driver(std::uint8_t typ) {
             return &Ukx7730u::kDriver;
         case USB7730:
             return &Uusb7730::kDriver;
+        case PCI7730:
+            return &Upci7730::kDriver;
+        case PCI7734U:
+            return &Upci7734u::kDriver;
         default:
             return nullptr;
     }

@@ -15,7 +15,7 @@ endif()
 # The simulated libraries stay in a folder of their own, off the loader's search path, so that a
 # real library is never shadowed: LD_LIBRARY_PATH=/usr/lib/orva/sim brings them in.
 set(ORVA_SIM_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orva/sim)
-foreach(lib ftd2xx_sim vextu_ox9162_sim vextu_ox952_sim)
+foreach(lib ftd2xx_sim vextu_ox9162 vextu_ox952)
     if(TARGET ${lib})
         install(TARGETS ${lib} LIBRARY DESTINATION ${ORVA_SIM_LIBDIR})
     endif()

@@ -15,7 +15,8 @@ echo "package: $deb ($(du -h "$deb" | cut -f1))"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 missing=0
 for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
-         ./usr/lib/orva/sim/libftd2xx.so \
+         ./usr/lib/orva/sim/libftd2xx.so ./usr/lib/orva/sim/libvextu_ox9162.so \
+         ./usr/lib/orva/sim/libvextu_ox952.so \
          ./usr/share/applications/orva.desktop ./usr/share/icons/hicolor/scalable/apps/orva.svg \
          ./usr/share/man/man1/orva.1.gz ./usr/share/man/man1/orva-cli.1.gz \
          ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \

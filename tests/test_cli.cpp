@@ -266,7 +266,6 @@ TEST_F(Cli, UsageErrors) {
         {{"--port", "0", "identify"}, 2, "--port wants a number from 1 to 255"},
         {{"--port", "1", "--device", "/dev/null", "identify"}, 2, "either --port or --device"},
         {{"--parity", "odd", "identify"}, 2, "mcom only"},
-        {{"--interface", "pci7734u", "identify"}, 2, "not available in this build"},
         {{"--baud", "12345", "identify"}, 2, "--baud 12345 is not a rate of the com link"},
         {{"--address", "0x100", "identify"}, 2, "--address wants a number from 0 to 255"},
         {{"--device", "/nonexistent/tty", "identify"},

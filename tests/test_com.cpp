@@ -247,7 +247,7 @@ TEST(Dispatcher, UnknownTypeAndDriversNotBuilt) {
     TPar p;
     p[0] = 1;
     auto* marker = reinterpret_cast<THandle>(0x1234);
-    for (std::uint8_t typ : {4, 5, 6, 255}) {
+    for (std::uint8_t typ : {6, 255}) {
         THandle h = marker;
         EXPECT_EQ(Txxx730::LinkOpen(typ, &h, &p), 10u);
         EXPECT_EQ(h, marker);

@@ -1,0 +1,321 @@
+// PCI-7730 card driver: card search and opening, the register protocol and the link operations.
+#include "drivers/Upci7730.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "drivers/CardPoll.h"
+#include "platform/CardLibrary.h"
+
+namespace Upci7730 {
+
+using namespace Uxxx730_dekl;
+
+namespace {
+
+const TCodeBlock& kBlock = kBlockPCI7730;
+
+constexpr std::uint32_t kRates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::uint32_t kOverheads[] = {200, 100, 50, 25, 13, 7, 4, 3, 2};
+
+constexpr std::uint32_t kResetPauseMs = 20;
+constexpr std::uint32_t kModeLimitMs = 10;
+constexpr std::uint32_t kIdentityLimitMs = 100;
+
+// Register n is one byte of the mapped region, read and written with single-byte accesses. The
+// accesses are atomic as well as volatile, so that the memory model knows the card may change
+// them at any time. Without a mapping there is nothing to access: false.
+volatile std::uint8_t* Register(std::uintptr_t baze, unsigned n) {
+    return reinterpret_cast<volatile std::uint8_t*>(baze + 4u * n);
+}
+
+bool ReadReg(const TData& s, unsigned n, std::uint8_t* v) {
+    if (!s.Baze) return false;
+    *v = __atomic_load_n(Register(s.Baze, n), __ATOMIC_ACQUIRE);
+    return true;
+}
+
+bool WriteReg(const TData& s, unsigned n, std::uint8_t v) {
+    if (!s.Baze) return false;
+    __atomic_store_n(Register(s.Baze, n), v, __ATOMIC_RELEASE);
+    return true;
+}
+
+std::uint8_t Reg(const TData& s, unsigned n) {
+    std::uint8_t v = 0;
+    ReadReg(s, n, &v);
+    return v;
+}
+
+// The timeout and rate registers, in the order the card takes them; false at the first write
+// that fails.
+bool WriteLineSettings(const TData& s) {
+    const auto lo = static_cast<std::uint8_t>(s.Timeout & 0xFF);
+    const auto hi = static_cast<std::uint8_t>((s.Timeout >> 8) & 0xFF);
+    const std::uint8_t code = BaudCode(s.Baud);
+    return WriteReg(s, reg::kBaud, code) && WriteReg(s, reg::kBaud + 1, code) &&
+           WriteReg(s, reg::kTimeout, lo) && WriteReg(s, reg::kTimeout + 1, hi) &&
+           WriteReg(s, reg::kTimeout + 2, lo) && WriteReg(s, reg::kTimeout + 3, hi);
+}
+
+std::uint32_t CardFind(TData* s) {
+    const platform::TOX9162& lib = s->OX9162;
+    std::uint32_t pocet = 0;
+    if (lib.CardsInSystem(&pocet) != 0) return kBlock.Code(kLibCards);
+    if (pocet == 0) return kBlock.Code(kNoCard);
+    for (std::uint32_t i = 0; i < pocet; ++i) {
+        std::uint32_t did = 0, bus = 0, slot = 0;
+        if (lib.Card_DID(i, &did) != 0) return kBlock.Code(kLibDid);
+        if (did != kDeviceId) continue;
+        if (lib.Card_BUS(i, &bus) != 0) return kBlock.Code(kLibBus);
+        if (lib.Card_SLOT(i, &slot) != 0) return kBlock.Code(kLibSlot);
+        if (s->Par_Detekce == 0) {
+            s->Par_BUS = bus;
+            s->Par_SLOT = slot;
+        } else if (bus != s->Par_BUS || slot != s->Par_SLOT) {
+            continue;
+        }
+        s->Index = i;
+        return kOK;
+    }
+    return kBlock.Code(kNoCard);
+}
+
+void CardReset(const TData& s) {
+    WriteReg(s, reg::kReset, 0);
+    s.Hodiny->SleepMs(kResetPauseMs);
+    WriteReg(s, reg::kReset, 8);
+    s.Hodiny->SleepMs(kResetPauseMs);
+}
+
+// Writes a command and polls until the card has cleared it or the limit has passed; 0 or 529.
+// *tookUs: how long it took, as the poll measured it.
+std::uint32_t CardCommand(const TData& s, std::uint8_t command, std::uint32_t limitMs,
+                          std::uint32_t earliestUs = 0, std::uint32_t* tookUs = nullptr) {
+    Clock& clock = *s.Hodiny;
+    WriteReg(s, reg::kCommand, command);
+    const std::uint32_t start = clock.MsOfDay();
+    pcikarta::CardPoll poll(clock, earliestUs);
+    std::uint8_t c = 1;
+    std::uint32_t e = 0;
+    do {
+        poll.Pause();
+        if (!ReadReg(s, reg::kCommand, &c)) c = 1;
+        e = MsSince(start, clock.MsOfDay());
+    } while (c != 0 && e < limitMs);
+    if (tookUs) *tookUs = poll.ElapsedUs();
+    return e < limitMs ? kOK : kBlock.Code(kCardCommand);
+}
+
+std::uint32_t CardSetMode(const TData& s, std::uint8_t mode) {
+    Clock& clock = *s.Hodiny;
+    WriteReg(s, reg::kMode, mode);
+    const std::uint32_t start = clock.MsOfDay();
+    pcikarta::CardPoll poll(clock);
+    std::uint8_t c = 1;
+    do {
+        poll.Pause();
+        if (!ReadReg(s, reg::kCommand, &c)) c = 1;
+    } while (c != 0 && MsSince(start, clock.MsOfDay()) < kModeLimitMs);
+    std::uint8_t m = 0;
+    if (c != 0 || !ReadReg(s, reg::kMode, &m) || m != mode) return kBlock.Code(kCardMode);
+    return kOK;
+}
+
+std::uint32_t CardReadIdentity(const TData& s, TPole16* identity) {
+    if (CardSetMode(s, 0) != kOK) return kBlock.Code(kCardMode);
+    if (CardCommand(s, 1, kIdentityLimitMs) != kOK) return kBlock.Code(kCardCommand);
+    for (unsigned i = 0; i < identity->size(); ++i)
+        if (!ReadReg(s, reg::kRequest + i, &(*identity)[i])) return kBlock.Code(kCardRead);
+    return kOK;
+}
+
+void CardWriteRequest(const TData& s, const std::uint8_t* request) {
+    WriteLineSettings(s);
+    for (unsigned i = 0; i < 8; ++i) WriteReg(s, reg::kRequest + i, request[i]);
+    for (unsigned i = reg::kReply; i < reg::kControl; ++i) WriteReg(s, i, 0);
+    WriteReg(s, reg::kControl, static_cast<std::uint8_t>(0x30 + (s.Opakovani & 15)));
+    WriteReg(s, reg::kUsed, 0);
+    WriteReg(s, reg::kStatusR, 0);
+    WriteReg(s, reg::kResult, 0);
+}
+
+std::uint32_t CardOpen(TData* s) {
+    std::uint32_t code = CardFind(s);
+    if (code != kOK) return code;
+    const platform::TOX9162& lib = s->OX9162;
+    if (lib.Open(s->Index, 0) == 1) return kBlock.Code(kLibOpen);
+    auto fail = [&](std::uint32_t c) {
+        lib.Close(s->Index);
+        s->Baze = 0;
+        return c;
+    };
+    std::uintptr_t baze = 0;
+    std::uint32_t rozsah = 0;
+    if (lib.BAR4_BaseAdr(s->Index, &baze, &rozsah) != 0) return fail(kBlock.Code(kLibBar4));
+    s->Baze = baze;
+    CardReset(*s);
+    TPole16 identity{};
+    code = CardReadIdentity(*s, &identity);
+    if (code != kOK) return fail(code);
+    s->TypFW = identity;
+    s->TypFW[10] = 'v';
+    s->TypFW[11] = '.';
+    code = CardSetMode(*s, 1);
+    if (code != kOK) return fail(code);
+    if (!WriteLineSettings(*s) || !WriteReg(*s, reg::kEnd, 0)) return fail(kBlock.Code(kCardWrite));
+    s->Otevreno = 1;
+    s->CasSpusteni = QLocale().toString(s->Hodiny->Now(), QLocale::ShortFormat);
+    return kOK;
+}
+
+// Closes the card; the state forgets it even when the library reports a failure (522).
+std::uint32_t CardClose(TData* s) {
+    if (!s || !s->Baze) return kBlock.Code(kHandleError);
+    if (!WriteReg(*s, reg::kEnd, 0)) return kBlock.Code(kCardWrite);
+    const bool closed = s->OX9162.Close(s->Index) == 0;
+    s->Index = 0;
+    s->Baze = 0;
+    s->TypFW = TLinkState::Spaces16();
+    s->Otevreno = 0;
+    return closed ? kOK : kBlock.Code(kLibClose);
+}
+
+// Ends a transaction on a card that is not open: counted as an error, nothing logged.
+std::uint32_t NotOpen(TData* s) {
+    ++s->Diag_CelkemChyb;
+    return kBlock.Code(kCardError);
+}
+
+}  // namespace
+
+std::uint8_t BaudCode(std::uint32_t baud) {
+    for (std::uint8_t i = 0; i < std::size(kRates); ++i)
+        if (kRates[i] == baud) return i;
+    return 4;
+}
+
+std::uint32_t LineOverhead(std::uint32_t baud) {
+    for (std::size_t i = 0; i < std::size(kRates); ++i)
+        if (kRates[i] == baud) return kOverheads[i];
+    return 13;
+}
+
+std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t opakovani) {
+    // x 1.1 in whole numbers, so that 702.9 is cut to 702 and no rounding creeps in
+    const std::uint64_t ms =
+        (static_cast<std::uint64_t>(timeout) + LineOverhead(baud)) * (opakovani + 1ull) * 11 / 10;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
+}
+
+bool BaudSupported(std::uint32_t baud) {
+    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
+}
+
+std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
+    if (!handle) return kBlock.Code(kHandleError);
+    if (!par) return kBlock.Code(kParamError);
+    TData* s = new (std::nothrow) TData;
+    if (!s) {
+        *handle = nullptr;
+        return kBlock.Code(kMemoryError);
+    }
+    s->Par = *par;
+    s->Par_Detekce = par->Slovo[0];
+    s->Par_BUS = par->Slovo[1];
+    s->Par_SLOT = par->Slovo[2];
+    std::uint32_t code = kOK;
+    switch (platform::LoadOX9162(&s->OX9162)) {
+        case platform::LibLoad::Ok:
+            code = CardOpen(s);
+            if (code != kOK) platform::ReleaseOX9162(&s->OX9162);
+            break;
+        case platform::LibLoad::NotFound:
+            code = kBlock.Code(kLibNotFound);
+            break;
+        case platform::LibLoad::EntryMissing:
+            code = kBlock.Code(kLibError);
+            break;
+    }
+    if (code != kOK) {
+        delete s;
+        *handle = nullptr;
+        return code;
+    }
+    s->Handle = s;
+    s->Status = 0;
+    *handle = s;
+    return kOK;
+}
+
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions) {
+    return SetupLink(static_cast<TData*>(handle), kBlock, BaudSupported, baud, timeout,
+                     repetitions);
+}
+
+std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
+                           std::uint32_t* statusR, std::uint32_t* result) {
+    if (!handle) return kBlock.Code(kHandleError);
+    if (!request || !reply || !statusR || !result) return kBlock.Code(kParamError);
+    auto* s = static_cast<TData*>(handle);
+    Clock& clock = *s->Hodiny;
+    OpenLogEntry(*s, clock, request);
+    const std::uint32_t limit = WaitLimit(s->Timeout, s->Baud, s->Opakovani);
+    if (!s->Baze) return NotOpen(s);
+    if (Reg(*s, reg::kMode) != 1) {
+        // The card has left exchange mode (a reset of its own): open it afresh.
+        CardClose(s);
+        clock.SleepMs(1);
+        CardOpen(s);
+        if (!s->Baze) return NotOpen(s);
+    }
+    CardWriteRequest(*s, request);
+
+    // The poll looks first when the exchange can have ended at the earliest, or after most of the
+    // time the last one took at the same settings, but never later than half the limit.
+    const bool sameSettings = s->PollHintBaud == s->Baud && s->PollHintTimeout == s->Timeout &&
+                              s->PollHintOpak == s->Opakovani;
+    const std::uint32_t earliest =
+        std::min(std::max(pcikarta::ShortestExchangeUs(s->Baud, s->Timeout),
+                          sameSettings ? s->PollHintUs / 8 * 7 : 0u),
+                 limit * 500u);
+    std::uint32_t tookUs = 0;
+    TExchange ex;
+    if (CardCommand(*s, 1, limit, earliest, &tookUs) != kOK) {
+        std::memset(reply, 0, 16);
+        ex.result = kBlock.Code(kCardCommand);
+    } else {
+        ex.doba485 = (Reg(*s, reg::kDobaHi) * 256u + Reg(*s, reg::kDobaLo)) * 10;
+        ex.opak = Reg(*s, reg::kUsed) & 15;
+        ex.result = Reg(*s, reg::kResult);
+        ex.statusR = Reg(*s, reg::kStatusR);
+        for (unsigned i = 0; i < 16; ++i) reply[i] = Reg(*s, reg::kReply + i);
+        if (ex.result == kOK && ex.opak == 0) {
+            s->PollHintUs = tookUs;
+            s->PollHintBaud = s->Baud;
+            s->PollHintTimeout = s->Timeout;
+            s->PollHintOpak = s->Opakovani;
+        }
+    }
+    ex.dobaRoz = ex.doba485;
+    CloseLogEntry(*s, ex, reply, statusR, result);
+    return kOK;
+}
+
+std::uint32_t LinkClose(THandle* handle) {
+    if (!handle || !*handle) return kBlock.Code(kHandleError);
+    auto* s = static_cast<TData*>(*handle);
+    CardClose(s);
+    platform::ReleaseOX9162(&s->OX9162);
+    delete s;
+    *handle = nullptr;
+    return kOK;
+}
+
+const TDriver kDriver{&kBlockPCI7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+
+}  // namespace Upci7730

@@ -1,0 +1,100 @@
+// Loading the PCI card libraries with dlopen and resolving their entry points with dlsym.
+#include "platform/CardLibrary.h"
+
+#include <dlfcn.h>
+
+#include <QString>
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/SerialPort.h"
+
+namespace platform {
+
+namespace {
+
+// One entry point: its exported name and where its address goes.
+template <typename Fn>
+bool Resolve(void* handle, const char* name, Fn* slot) {
+    void* p = ::dlsym(handle, name);
+    if (!p) {
+        LastSystemDetail() = std::string("missing entry point ") + name;
+        return false;
+    }
+    *slot = reinterpret_cast<Fn>(p);
+    return true;
+}
+
+void* Open(const char* iniKey, const char* fileName) {
+    const std::string path = CardLibraryPath(iniKey, fileName);
+    ::dlerror();
+    void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* why = ::dlerror();
+        LastSystemDetail() = why ? why : path + ": cannot load";
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string CardLibraryPath(const char* iniKey, const char* fileName) {
+    const IniFile ini(IniPath());
+    const QString path = ini.ReadString(QStringLiteral("Libraries"), QLatin1String(iniKey), {});
+    return path.isEmpty() ? std::string(fileName) : path.toStdString();
+}
+
+LibLoad LoadOX9162(TOX9162* lib) {
+    *lib = TOX9162{};
+    void* h = Open("OX9162", "libvextu_ox9162.so");
+    if (!h) return LibLoad::NotFound;
+    TOX9162 l;
+    l.LibHandle = h;
+    const bool all =
+        Resolve(h, "OX9162_DriverVersion", &l.DriverVersion) &&
+        Resolve(h, "OX9162_CardsInSystem", &l.CardsInSystem) &&
+        Resolve(h, "OX9162_Card_DID", &l.Card_DID) && Resolve(h, "OX9162_Card_BUS", &l.Card_BUS) &&
+        Resolve(h, "OX9162_Card_SLOT", &l.Card_SLOT) && Resolve(h, "OX9162_Open", &l.Open) &&
+        Resolve(h, "OX9162_Close", &l.Close) && Resolve(h, "OX9162_IRQ_Wait", &l.IRQ_Wait) &&
+        Resolve(h, "OX9162_BAR4_BaseAdr", &l.BAR4_BaseAdr);
+    if (!all) {
+        ::dlclose(h);
+        return LibLoad::EntryMissing;
+    }
+    *lib = l;
+    return LibLoad::Ok;
+}
+
+void ReleaseOX9162(TOX9162* lib) {
+    if (lib->LibHandle) ::dlclose(lib->LibHandle);
+    *lib = TOX9162{};
+}
+
+LibLoad LoadOX952(TOX952* lib) {
+    *lib = TOX952{};
+    void* h = Open("OX952", "libvextu_ox952.so");
+    if (!h) return LibLoad::NotFound;
+    TOX952 l;
+    l.LibHandle = h;
+    const bool all =
+        Resolve(h, "OX952_CardsInSystem", &l.CardsInSystem) &&
+        Resolve(h, "OX952_Card_DID", &l.Card_DID) && Resolve(h, "OX952_Card_BUS", &l.Card_BUS) &&
+        Resolve(h, "OX952_Card_SLOT", &l.Card_SLOT) &&
+        Resolve(h, "OX952_OpenMulti", &l.OpenMulti) && Resolve(h, "OX952_Close", &l.Close) &&
+        Resolve(h, "OX952_BAR05_BaseAdr", &l.BAR05_BaseAdr) &&
+        Resolve(h, "OX952_BAR11_BaseAdr", &l.BAR11_BaseAdr) &&
+        Resolve(h, "OX952_MemWrite", &l.MemWrite) && Resolve(h, "OX952_MemRead", &l.MemRead);
+    if (!all) {
+        ::dlclose(h);
+        return LibLoad::EntryMissing;
+    }
+    *lib = l;
+    return LibLoad::Ok;
+}
+
+void ReleaseOX952(TOX952* lib) {
+    if (lib->LibHandle) ::dlclose(lib->LibHandle);
+    *lib = TOX952{};
+}
+
+}  // namespace platform
