@@ -38,7 +38,7 @@ CardExchange RunCardExchange(ConverterSim& converter, std::uint32_t baud, std::u
     CardExchange x;
     for (std::uint32_t attempt = 0;; ++attempt) {
         x.timeUs += LineTimeUs(kFrame, baud);
-        const std::vector<Reply> replies = converter.Feed(frame);
+        const std::vector<Reply> replies = converter.Feed(frame, baud);
         x.result = Uxxx730_dekl::kNoReply;
         if (!replies.empty() && replies.front().delayMs < timeoutMs &&
             replies.front().bytes.size() >= kFrame) {

@@ -24,6 +24,7 @@ Pci7730Firmware::Pci7730Firmware(const PciSimConfig& config)
     : config_(config), mem_(new std::atomic<std::uint8_t>[kRegionSize]()) {
     config_.identity.resize(16, ' ');
     PrepareCardConverter(converter_, config.converterSilent);
+    converter_.SetOwnRate(config.converterRate);
 }
 
 Pci7730Firmware::~Pci7730Firmware() {

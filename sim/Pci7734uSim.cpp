@@ -17,7 +17,10 @@ constexpr std::uint32_t kSettings = 0x3F6;
 }  // namespace
 
 Pci7734uFirmware::Pci7734uFirmware(const PciSimConfig& config) : config_(config) {
-    for (Channel& c : channels_) PrepareCardConverter(c.converter, config.converterSilent);
+    for (Channel& c : channels_) {
+        PrepareCardConverter(c.converter, config.converterSilent);
+        c.converter.SetOwnRate(config.converterRate);
+    }
     SetInfo(944, "00012345");
     SetInfo(960, "PCI-7734U");
     SetInfo(976, "FPGA 1.02");

@@ -82,6 +82,8 @@ bool ParsePciSimConfig(std::string_view text, PciSimConfig* config, std::string*
             c.identity.resize(16, ' ');
         } else if (key == "silent") {
             c.converterSilent = true;
+        } else if (key == "own-rate") {
+            ok = Number(value, &c.converterRate);
         } else {
             ok = false;
         }

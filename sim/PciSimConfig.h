@@ -26,6 +26,7 @@ struct PciSimConfig {
     int openFailFrom = 0;               // the open calls from the N-th on (from 1) fail (0: none)
     std::string identity = "PCI-7730  v.1.00";  // PCI-7730: the 16 identity characters
     bool converterSilent = false;               // the converter behind the card never answers
+    std::uint32_t converterRate = 0;  // the converter listens at this rate only (0: every rate)
 };
 
 // Reads items separated by ';' or line ends, blanks around them ignored, '#' starting a comment:
@@ -38,6 +39,7 @@ struct PciSimConfig {
 //   open-fail-from=N    open calls fail from the N-th on
 //   identity=TEXT       (PCI-7730) the card's identity, up to 16 characters
 //   silent              the converter never answers
+//   own-rate=BD         the converter listens at this rate only, as a real one
 // Starts from *config (so defaults stay unless changed); the cards given replace its cards.
 // false with a message for an item it does not know.
 bool ParsePciSimConfig(std::string_view text, PciSimConfig* config, std::string* error);
