@@ -38,7 +38,9 @@ const char kUsage[] =
     "         --parity even|odd|none                                (mcom only; default even)\n"
     "         --ip HOST  --udp-port P (5000)  --lan-timeout MS (2000)  (kx7730 only; --ip "
     "needed)\n"
-    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n";
+    "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n"
+    "         --trace                                               (each transaction on "
+    "stderr)\n";
 
 const char kHelp[] =
     "\n"
@@ -74,6 +76,9 @@ const char kHelp[] =
     "  --serial N      the USB-7730 module with this serial number (default: the first found)\n"
     "  --usb-timeout MS wait for a USB-7730 reply packet, 0..60000 ms (0 gives 1500; default "
     "2000)\n"
+    "  --trace         print each transaction's log entry as one line on standard error: time,\n"
+    "                  sequence number, bytes sent, bytes received, result code and message,\n"
+    "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -104,6 +109,7 @@ struct Options {
     std::optional<platform::D2xxBackend> usbBackend;
     std::optional<std::uint32_t> serial;
     std::optional<std::uint32_t> usbTimeout;
+    bool trace = false;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -191,6 +197,8 @@ Options Parse(const QStringList& args) {
             o.usbTimeout = Number(a, value(), 0, 60000);
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--trace") {
+            o.trace = true;
         } else if (a.startsWith("--") && a != "-") {
             throw UsageError{"unknown option " + a};
         } else {
@@ -453,6 +461,36 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
                : 1;
 }
 
+// --trace: every logged transaction as one line on the error stream of the running command.
+std::FILE* g_traceTo = nullptr;
+
+void TraceLine(std::uint8_t typ, const Uxxx730_dekl::TZprava& z) {
+    if (!g_traceTo) return;
+    Print(g_traceTo, QStringLiteral("trace %1 #%2 sent %3 received %4 result %5 %6 repetitions %7 "
+                                    "Doba485 %8 ms DobaRoz %9 ms\n")
+                         .arg(z.Cas)
+                         .arg(z.Index)
+                         .arg(Spojeni::Hex(z.Vyslano, 8), Spojeni::Hex(z.Prijato))
+                         .arg(z.StatusP)
+                         .arg(Spojeni::CodeText(typ, z.StatusP))
+                         .arg(z.Opak)
+                         .arg(Spojeni::Ms(z.Doba485), Spojeni::Ms(z.DobaRoz)));
+}
+
+// Sets the trace up for the life of a command.
+class Sledovani {
+  public:
+    Sledovani(bool on, std::FILE* err) {
+        if (!on) return;
+        g_traceTo = err;
+        Txxx730::SetTrace(TraceLine);
+    }
+    ~Sledovani() {
+        Txxx730::SetTrace(nullptr);
+        g_traceTo = nullptr;
+    }
+};
+
 }  // namespace
 
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -463,6 +501,7 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
     Dekl::TData dat;
     try {
         const Options o = Parse(args);
+        const Sledovani sledovani(o.trace, err);
         if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
         const QString& cmd = o.positional[0];
         if (cmd != "request" && o.count != 1)
