@@ -139,7 +139,12 @@ void TForm1::UlozRozhrani() {
     if (!ini.Save()) qWarning("The interface of this run was not saved");
 }
 
+void TForm1::PustMenu() {
+    menuBar()->setActiveAction(nullptr);
+}
+
 void TForm1::Pipojen1Click() {
+    PustMenu();
     if (!Dat) return;
     {
         TFormPripojeni f(this);
@@ -152,6 +157,7 @@ void TForm1::Pipojen1Click() {
 
 template <class Form>
 void TForm1::Nastaveni() {
+    PustMenu();
     if (!Dat) return;
     Form f(this);
     f.Dat = Dat;
@@ -170,6 +176,7 @@ void TForm1::TypKX4958Click() {
 }
 
 void TForm1::About1Click() {
+    PustMenu();
     if (!Dat) return;
     TFormOProgramu f(this);
     f.exec();

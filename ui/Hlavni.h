@@ -39,7 +39,9 @@ class TForm1 : public QMainWindow {
     template <class Form>
     void Nastaveni();  // runs the converter dialog Form on the record
 
-    void UlozRozhrani();  // the interface in use, for the next start with the full list
+    void UlozRozhrani();
+    void PustMenu();  // the menu bar lets go of its item before a dialog opens  // the interface in
+                      // use, for the next start with the full list
 
     QLabel* panely_[2];
     TMonitor* monitor_;
