@@ -64,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     monitor_ = new TMonitor(this);
     setCentralWidget(monitor_);
 
-    resize(minimumSize().expandedTo(QSize(900, 560)));
+    resize(minimumSize().expandedTo(QSize(940, 560)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(size().boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -285,10 +285,10 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     const QFontMetrics fm(tabulka_->font());
     const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const int sirky[] = {fm.horizontalAdvance(QStringLiteral("000000")),
-                         fm.horizontalAdvance(QStringLiteral("00:00:00.000")),
+                         fm.horizontalAdvance(QStringLiteral("00:00:00.000")) - 8,
                          fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
                          fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
-                         fm.horizontalAdvance(QStringLiteral("104 Timeout - no reply")),
+                         fm.horizontalAdvance(QStringLiteral("4 Timeout - no reply")),
                          fm.horizontalAdvance(QStringLiteral("Repetitions")),
                          fm.horizontalAdvance(QStringLiteral("Doba485 [ms]")),
                          fm.horizontalAdvance(QStringLiteral("DobaRoz [ms]"))};

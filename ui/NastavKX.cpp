@@ -151,14 +151,14 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(QStringLiteral("0,200"), skupinaORVA);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+    const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
     Edit1->setFixedWidth(sirkaCisla);
     Edit2->setFixedWidth(sirkaCisla);
     labelVolitelna_ = Popis(QStringLiteral("Custom baud rate"), Edit1, skupinaORVA);
     labelVolitelna_->setObjectName(rezimy_ ? QStringLiteral("Label7") : QStringLiteral("Label5"));
     {
         auto* g = new QGridLayout(skupinaORVA);
-        g->setHorizontalSpacing(10);
+        g->setHorizontalSpacing(8);
         g->addWidget(Popis(QStringLiteral("Baud rate"), baud_, skupinaORVA), 0, 0);
         g->addWidget(baud_, 0, 1);
         g->addWidget(Popis(QStringLiteral("Data bits"), delka_, skupinaORVA), 1, 0);
@@ -167,7 +167,7 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         g->addWidget(parita_, 2, 1);
         g->addWidget(Popis(QStringLiteral("Stop bits"), stopBity_, skupinaORVA), 3, 0);
         g->addWidget(stopBity_, 3, 1);
-        g->setColumnMinimumWidth(2, 12);
+        g->setColumnMinimumWidth(2, 4);
         g->addWidget(labelVolitelna_, 0, 3);
         g->addWidget(Edit1, 0, 4);
         g->addWidget(Popis(QStringLiteral("Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
@@ -238,12 +238,11 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     obsah->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
                               style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                               style()->pixelMetric(QStyle::PM_LayoutRightMargin), 6);
-    obsah->addLayout(skupiny);
+    obsah->addLayout(skupiny, 1);
     obsah->addSpacing(6);
     obsah->addLayout(poznamka);
-    obsah->addSpacing(6);
+    obsah->addSpacing(10);
     obsah->addLayout(tlacitka);
-    obsah->addStretch(1);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
