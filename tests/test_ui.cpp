@@ -1080,7 +1080,7 @@ TEST_F(Okna, ShowInterfacesOffersAllSixTypes) {
     for (const char* skryty : {"Edit1", "Edit3", "Edit12", "ComboBox1"})
         EXPECT_TRUE(Ovladac<QWidget>(&f, skryty)->isHidden()) << skryty;
 
-    // Any other value, or none, keeps the designed single hidden item.
+    // Any other value, or none, keeps the single hidden item.
     ZapisIni("[Connection]\nShowInterfaces=yes\n");
     TFormPripojeni g;
     g.Dat = &dat_;
@@ -1280,7 +1280,7 @@ TEST_F(Okna, TheLastInterfaceIsSelectedAgain) {
     w.show();
     EXPECT_EQ(w.Dat->Rozhrani, 0);
 
-    // Without the list the designed start on the standard COM port holds.
+    // Without the list every start is on the standard COM port.
     ZapisIni("[COMx]\nPort=1\n[Connection]\nInterface=KX-7730\n");
     TForm1 v;
     v.show();

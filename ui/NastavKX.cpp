@@ -41,7 +41,7 @@ const QStringList& kParita = KonfiguraceJson::ParityItems();
 const QStringList& kStopBity = KonfiguraceJson::StopBitItems();
 const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
 
-// The items that a list offers by design; any further item is a value read from a converter that
+// The items that a list offers of itself; any further item is a value read from a converter that
 // the list does not know.
 const char* const kZnamych = "orvaZnamych";
 
