@@ -50,7 +50,9 @@ const char kUsage[] =
     "needed)\n"
     "         --usb-backend tty|d2xx  --serial N  --usb-timeout MS  (usb7730 only)\n"
     "         --bus B --slot S  --uart U (0)                        (pci7730, pci7734u; --uart "
-    "pci7734u only)\n";
+    "pci7734u only)\n"
+    "         --trace                                               (each transaction on "
+    "stderr)\n";
 
 const char kHelp[] =
     "\n"
@@ -98,6 +100,9 @@ const char kHelp[] =
     "                  given), else the first card found; identify prints the card's identity\n"
     "                  as a second line\n"
     "  --uart U        PCI-7734U card: its EUART channel 0..3 (EUART1 to EUART4)\n"
+    "  --trace         print each transaction's log entry as one line on standard error: time,\n"
+    "                  sequence number, bytes sent, bytes received, result code and message,\n"
+    "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
     "\n"
@@ -137,6 +142,7 @@ struct Options {
     // PCI cards
     std::uint32_t bus = 0, slot = 0, uart = 0;
     bool busGiven = false, slotGiven = false, uartGiven = false;
+    bool trace = false;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -245,6 +251,8 @@ Options Parse(const QStringList& args) {
             o.uartGiven = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--trace") {
+            o.trace = true;
         } else if (a.startsWith("--") && a != "-") {
             throw UsageError{"unknown option " + a};
         } else {
@@ -407,9 +415,8 @@ Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
 // The interface module's or card's own identity, as its driver read it at the open; empty for
 // the COM links, which have none.
 QString ModuleIdentity(const Dekl::TData& dat) {
-    const Uxxx730_dekl::TLinkState* s = nullptr;
-    if (dat.Rozhrani == Txxx730::KX7730) s = static_cast<const Ukx7730u::TData*>(dat.HNDL);
-    if (dat.Rozhrani == Txxx730::USB7730) s = static_cast<const Uusb7730::TData*>(dat.HNDL);
+    if (dat.Rozhrani == Txxx730::COM || dat.Rozhrani == Txxx730::MCOM) return {};
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat.Rozhrani, dat.HNDL);
     if (!s) return {};
     QString fw = QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()),
                                      static_cast<qsizetype>(s->TypFW.size()));
@@ -700,6 +707,35 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
                    .arg(g_stopScan ? QStringLiteral(", stopped by Ctrl-C") : QString()));
     return found > 0 ? 0 : 1;
 }
+// --trace: every logged transaction as one line on the error stream of the running command.
+std::FILE* g_traceTo = nullptr;
+
+void TraceLine(std::uint8_t typ, const Uxxx730_dekl::TZprava& z) {
+    if (!g_traceTo) return;
+    Print(g_traceTo, QStringLiteral("trace %1 #%2 sent %3 received %4 result %5 %6 repetitions %7 "
+                                    "Doba485 %8 ms DobaRoz %9 ms\n")
+                         .arg(z.Cas)
+                         .arg(z.Index)
+                         .arg(Spojeni::Hex(z.Vyslano, 8), Spojeni::Hex(z.Prijato))
+                         .arg(z.StatusP)
+                         .arg(Spojeni::CodeText(typ, z.StatusP))
+                         .arg(z.Opak)
+                         .arg(Spojeni::Ms(z.Doba485), Spojeni::Ms(z.DobaRoz)));
+}
+
+// Sets the trace up for the life of a command.
+class Sledovani {
+  public:
+    Sledovani(bool on, std::FILE* err) {
+        if (!on) return;
+        g_traceTo = err;
+        Txxx730::SetTrace(TraceLine);
+    }
+    ~Sledovani() {
+        Txxx730::SetTrace(nullptr);
+        g_traceTo = nullptr;
+    }
+};
 
 }  // namespace
 
@@ -712,6 +748,7 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
     Dekl::TData dat;
     try {
         const Options o = Parse(args);
+        const Sledovani sledovani(o.trace, err);
         if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
         const QString& cmd = o.positional[0];
         if (cmd != "request" && o.count != 1)

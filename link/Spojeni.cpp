@@ -138,4 +138,29 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     return v;
 }
 
+QString Hex(const Uxxx730_dekl::TPole16& bytes, int count) {
+    QString text;
+    text.reserve(count * 3);
+    for (int i = 0; i < count && i < static_cast<int>(bytes.size()); ++i) {
+        if (i) text += QLatin1Char(' ');
+        text +=
+            QStringLiteral("%1").arg(bytes[static_cast<std::size_t>(i)], 2, 16, QLatin1Char('0'));
+    }
+    return text.toUpper();
+}
+
+QString Ms(std::uint32_t tenths) {
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+QString CodeText(std::uint8_t typ, std::uint32_t code) {
+    return QString::fromLatin1(Txxx730::LinkErrorMessage(typ, code));
+}
+
+QString InterfaceName(std::uint8_t typ) {
+    static const char16_t* const kNazvy[] = {u"COMx",    u"Modbus COMx", u"USB-7730",
+                                             u"KX-7730", u"PCI-7730",    u"PCI-7734U"};
+    return typ < 6 ? QString::fromUtf16(kNazvy[typ]) : QStringLiteral("?");
+}
+
 }  // namespace Spojeni

@@ -48,4 +48,15 @@ void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, s
 void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
                     std::uint32_t euart);
 
+// ---- Texts of the link's log entries, for the link monitor and orva-cli --trace --------------
+
+// The first count bytes as two-digit upper-case hexadecimal numbers separated by spaces.
+QString Hex(const Uxxx730_dekl::TPole16& bytes, int count = 16);
+// A duration in units of 0.1 ms as milliseconds with one decimal, e.g. "12.5".
+QString Ms(std::uint32_t tenths);
+// The driver's message for a result code of the interface type.
+QString CodeText(std::uint8_t typ, std::uint32_t code);
+// The interface type's name as the connection dialog and the settings file give it.
+QString InterfaceName(std::uint8_t typ);
+
 }  // namespace Spojeni

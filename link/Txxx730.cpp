@@ -9,6 +9,7 @@
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
+#include "link/Engine.h"
 
 namespace Txxx730 {
 
@@ -55,6 +56,8 @@ const TCodeBlock* Block(std::uint8_t typ) {
     }
 }
 
+TTrace g_trace = nullptr;
+
 constexpr std::uint32_t kRates[] = {600,   1200,   2400,   4800,   9600,   19200,  38400,
                                     57600, 115200, 230400, 460800, 691200, 921600, 1382400};
 
@@ -80,7 +83,12 @@ std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t*
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
     const TDriver* d = Driver(typ);
     if (!d) return kMemoryError;
-    return d->LinkTransact(handle, request, reply, statusR, result);
+    if (!g_trace) return d->LinkTransact(handle, request, reply, statusR, result);
+    const TLinkState* s = LinkState(typ, handle);
+    const std::uint32_t before = s ? s->Diag_CelkemSend : 0;
+    const std::uint32_t code = d->LinkTransact(handle, request, reply, statusR, result);
+    if (s && s->Diag_CelkemSend != before) g_trace(typ, s->Diag_AktualniZ);
+    return code;
 }
 
 std::uint32_t LinkClose(std::uint8_t typ, THandle* handle) {
@@ -99,6 +107,30 @@ const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code) {
     const TCodeBlock* b = Block(typ);
     if (!b) return kUnknownTypeText;
     return CodeMessage(*b, code);
+}
+
+const TLinkState* LinkState(std::uint8_t typ, THandle handle) {
+    if (!handle) return nullptr;
+    // The handle is the address of the driver's own record; each derives from TLinkState.
+    switch (typ) {
+        case COM:
+        case MCOM:
+            return static_cast<const ComLink::TData*>(handle);
+        case USB7730:
+            return static_cast<const Uusb7730::TData*>(handle);
+        case KX7730:
+            return static_cast<const Ukx7730u::TData*>(handle);
+        case PCI7730:
+            return static_cast<const Upci7730::TData*>(handle);
+        case PCI7734U:
+            return static_cast<const Upci7734u::TData*>(handle);
+        default:
+            return nullptr;
+    }
+}
+
+void SetTrace(TTrace trace) {
+    g_trace = trace;
 }
 
 bool Served(std::uint8_t typ) {

@@ -5,6 +5,10 @@
 
 #include "link/Uxxx730_dekl.h"
 
+namespace Uxxx730_dekl {
+struct TLinkState;
+}
+
 namespace Txxx730 {
 
 using Uxxx730_dekl::THandle;
@@ -41,5 +45,14 @@ std::uint8_t BaudRateToCode(std::uint32_t rate);
 void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uint8_t fc,
                  std::uint8_t b2, std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5,
                  std::uint8_t& b6, std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
+
+// The statistics and logs of an open link: the part of its state that every driver shares. Null
+// for a null handle or a type without a driver in this build. Valid until the link closes.
+const Uxxx730_dekl::TLinkState* LinkState(std::uint8_t typ, THandle handle);
+
+// An observer called after every transaction that a driver logged, with the new log entry (the
+// command line's --trace). One per process; null (the default) for none.
+using TTrace = void (*)(std::uint8_t typ, const Uxxx730_dekl::TZprava& entry);
+void SetTrace(TTrace trace);
 
 }  // namespace Txxx730

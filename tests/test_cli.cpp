@@ -283,3 +283,35 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("Examples:"));
 }
+
+// --trace: one line per transaction on standard error, the failed one with its code and message.
+TEST_F(Cli, TraceShowsEachTransaction) {
+    sim::Faults f;
+    f.silentRegister = 5;  // the third register of a read
+    SetFaults(f);
+    const Outcome o =
+        Run({"--trace", "--timeout", "20", "--repetitions", "1", "read", "KX-3916", "--json"});
+    EXPECT_EQ(o.status, 1);
+    QStringList lines;
+    for (const QString& l : o.err.split('\n'))
+        if (l.startsWith("trace ")) lines << l;
+    ASSERT_EQ(lines.size(), 3 + 3) << o.err.toStdString();  // identification, then the read
+    const QRegularExpression form(
+        "^trace \\d\\d:\\d\\d:\\d\\d\\.\\d{3} #(\\d+) sent ((?:[0-9A-F]{2} ){7}[0-9A-F]{2}) "
+        "received ((?:[0-9A-F]{2} ){15}[0-9A-F]{2}) result (\\d+) (.+) repetitions (\\d+) "
+        "Doba485 \\d+\\.\\d ms DobaRoz \\d+\\.\\d ms$");
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = form.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), i);
+    }
+    EXPECT_TRUE(lines[0].contains("sent 00 C8 00 00 00 00 00 00 received 41 42 43 44"));
+    EXPECT_TRUE(lines[3].contains("result 0 OK repetitions 0"));
+    EXPECT_TRUE(lines[5].contains("sent 00 66 00 00 05 05 00 00"));
+    EXPECT_TRUE(lines[5].contains("result 4 Timeout - no reply repetitions 1"))
+        << lines[5].toStdString();
+
+    // Without the option nothing of the kind is printed.
+    SetFaults({});
+    EXPECT_FALSE(Run({"identify"}).err.contains("trace "));
+}

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,11 +34,17 @@
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 #include "link/Spojeni.h"
+#include "link/Txxx730.h"
+#include "platform/IniFile.h"
 #include "platform/PortMap.h"
 #include "sim/ConverterSim.h"
+#include "sim/LanModuleSim.h"
 #include "sim/PtySim.h"
+#include "sim/UdpSim.h"
+#include "sim/UsbPtySim.h"
 #include "ui/About.h"
 #include "ui/Hlavni.h"
+#include "ui/Monitor.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
@@ -254,7 +263,12 @@ TEST_F(Okna, ConnectOutcomes) {
         p.priprava(*this, f);
         Klik(&f, "Button1");
 
-        EXPECT_EQ(Text(&f, "Panel1"), p.status);
+        // A failed open says why after the fixed text (see OpenFailuresSayWhy).
+        const QString status = Text(&f, "Panel1");
+        if (p.status == selhani)
+            EXPECT_TRUE(status.startsWith(selhani + ": ")) << status.toStdString();
+        else
+            EXPECT_EQ(status, p.status);
         EXPECT_EQ(dat_.Init, p.spojeno);
         EXPECT_EQ(dat_.HNDL != nullptr, p.spojeno);
         EXPECT_EQ(dat_.TypVerze, p.spojeno ? kIdent : QString());
@@ -552,23 +566,58 @@ TEST_F(Okna, HoldTimeTakesCommaOrPointInEveryLocale) {
     }
 }
 
-TEST_F(Okna, ListsShowNothingForCodesTheyDoNotHave) {
-    dat_.CFGKX3916.Baud = 12;
-    dat_.CFGKX3916.TX_Mode = 3;
-    TFormNastavKX4916 kx4916;  // offers two transmitter modes only
-    dat_.CFGKX4916.TX_Mode = 3;
-    kx4916.Dat = &dat_;
-    kx4916.show();
-    EXPECT_EQ(Combo(&kx4916, "ComboBox1")->currentIndex(), -1);
-
-    TFormNastavKX3916 f;
+// A value that a list does not offer (read from a converter) shows as an item of its own and is
+// kept by OK and Write; nothing is ever stored or written from a blank list.
+TEST_F(Okna, ValuesOutsideAListShowAsUnknownAndAreKept) {
+    dat_.CFGKX4916.TX_Mode = 3;  // the KX-4916 offers two transmitter modes
+    dat_.CFGKX4916.Baud = 12;
+    TFormNastavKX4916 f;
     f.Dat = &dat_;
     f.show();
-    EXPECT_EQ(Combo(&f, "ComboBox3")->currentIndex(), -1);
+    QComboBox* tx = Combo(&f, "ComboBox1");
+    QComboBox* baud = Combo(&f, "ComboBox3");
+    EXPECT_EQ(tx->currentText(), QStringLiteral("3 - unknown"));
+    EXPECT_EQ(tx->count(), 3);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("12 - unknown"));
     EXPECT_FALSE(Edit(&f, "Edit1")->isEnabled());
     Klik(&f, "Button3");
-    EXPECT_EQ(dat_.CFGKX3916.Baud, 255);
-    EXPECT_EQ(dat_.CFGKX3916.TX_Mode, 3);
+    EXPECT_EQ(dat_.CFGKX4916.TX_Mode, 3);
+    EXPECT_EQ(dat_.CFGKX4916.Baud, 12);
+
+    // Choosing a known item and showing the record again drops the extra item.
+    TFormNastavKX4916 g;
+    g.Dat = &dat_;
+    g.show();
+    Combo(&g, "ComboBox1")->setCurrentIndex(1);
+    Klik(&g, "Button3");
+    EXPECT_EQ(dat_.CFGKX4916.TX_Mode, 1);
+    TFormNastavKX4916 h;
+    h.Dat = &dat_;
+    h.show();
+    EXPECT_EQ(Combo(&h, "ComboBox1")->count(), 2);
+
+    // A blank list is refused.
+    Combo(&h, "ComboBox1")->setCurrentIndex(-1);
+    Klik(&h, "Button3");
+    EXPECT_EQ(Text(&h, "StatusBar1_Panel0"), QStringLiteral(" Select a value in every list"));
+    EXPECT_TRUE(h.isVisible());
+    EXPECT_EQ(dat_.CFGKX4916.TX_Mode, 1);
+}
+
+TEST_F(Okna, WriteKeepsAnUnknownValueItRead) {
+    Dekl::TORVA r;
+    r.TX_Mode = 2;  // DTR: not one of the KX-4916's modes
+    Konfigurace(r);
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    TFormNastavKX4916 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button2");
+    EXPECT_EQ(Combo(&f, "ComboBox1")->currentText(), QStringLiteral("2 - unknown"));
+    Combo(&f, "ComboBox2")->setCurrentIndex(1);  // RS-422
+    Klik(&f, "Button1");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Registry()[59], 4 + 2);
 }
 
 TEST_F(Okna, ReadAndWriteNeedALink) {
@@ -629,9 +678,57 @@ TEST_F(Okna, FailedReadShowsWhatArrived) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button2");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Timeout - no reply"));
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
+              QStringLiteral(" Timeout - no reply - read only: TX/RX mode, baud rate, data bits, "
+                             "parity bit, stop bits, custom baud rate, 17 of 45 note characters; "
+                             "the rest shows what the dialog had"));
     EXPECT_EQ(Edit(&f, "Edit3")->text(), QString(17, QLatin1Char('n')));
     EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("0.200")) << "the hold time comes later";
+
+    // Write asks before it writes that mix: No writes nothing, Yes writes.
+    Poruchy({});
+    ZapomenLog();
+    for (const auto tlacitko : {QMessageBox::No, QMessageBox::Yes}) {
+        bool otazka = false;
+        QTimer::singleShot(0, &f, [&] {
+            auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!m) return;
+            otazka = true;
+            m->button(tlacitko)->click();
+        });
+        Klik(&f, "Button1");
+        EXPECT_TRUE(otazka);
+        EXPECT_EQ(Pocet(Prevodnik::kFcZapis), tlacitko == QMessageBox::Yes ? 59 : 0);
+    }
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Registry()[13 + 16], 'n') << "the note as the dialog showed it";
+    EXPECT_EQ(Registry()[13 + 17], ' ');
+
+    // After a successful write there is nothing to ask.
+    ZapomenLog();
+    QTimer::singleShot(0, &f, [] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "asked again";
+            m->button(QMessageBox::No)->click();
+        }
+    });
+    Klik(&f, "Button1");
+    EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 59);
+}
+
+// The repeater shows no mode lists, so a read that stops early does not name them.
+TEST_F(Okna, RepeaterSaysWhatItReadWithoutModes) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    sim::Faults faults;
+    faults.silentRegister = 6;  // parity, the fourth register
+    Poruchy(faults);
+    TFormNastavKX4958 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button2");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
+              QStringLiteral(" Timeout - no reply - read only: baud rate, data bits; the rest "
+                             "shows what the dialog had"));
 }
 
 TEST_F(Okna, WriteReachesTheConverter) {
@@ -713,12 +810,20 @@ TEST_F(Okna, ClicksDuringAReadStartNothing) {
     f.Dat = &dat_;
     f.show();
     bool probihalo = false;
+    bool vypnuto = false;
     QTimer::singleShot(0, &f, [&] {
         probihalo = f.Probiha();
-        for (const char* tlacitko : {"Button2", "Button1", "Button3"}) Klik(&f, tlacitko);
+        vypnuto = true;
+        for (const char* tlacitko : {"Button2", "Button1", "Button3"}) {
+            vypnuto = vypnuto && !Ovladac<QPushButton>(&f, tlacitko)->isEnabled();
+            Ovladac<QPushButton>(&f, tlacitko)->click();  // as a click that got through would
+        }
     });
     Klik(&f, "Button2");
     EXPECT_TRUE(probihalo) << "the clicks came while the read ran";
+    EXPECT_TRUE(vypnuto) << "Read, Write and OK look disabled while the read runs";
+    for (const char* tlacitko : {"Button2", "Button1", "Button3", "Button4"})
+        EXPECT_TRUE(Ovladac<QPushButton>(&f, tlacitko)->isEnabled()) << tlacitko;
     EXPECT_EQ(Pocet(Prevodnik::kFcCti), 55);
     EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 0);
     EXPECT_TRUE(f.isVisible()) << "OK during the read did nothing";
@@ -767,6 +872,13 @@ void VDialogu(QAction* action, const std::function<void(QDialog*)>& act) {
     });
     casovac.start(0);
     action->trigger();
+    // Menu commands open their dialogs from the event loop, once the menu has let go.
+    QElapsedTimer t;
+    t.start();
+    while (!otevreno && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!casovac.isActive() && !otevreno) casovac.start(0);
+    }
     EXPECT_TRUE(otevreno) << "no modal dialog opened";
 }
 
@@ -894,6 +1006,10 @@ TEST_F(Okna, ExitSavesTheSettingsBeforeClosingTheLink) {
     Poradi poradi(dir_.path(), sim_.SlavePath());
     ASSERT_TRUE(poradi.Platne());
     Akce(w, "Konec2")->trigger();
+    QElapsedTimer t;
+    t.start();
+    while (w.isVisible() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const std::string udalosti = poradi.Udalosti();
 
     EXPECT_FALSE(w.isVisible());
@@ -939,6 +1055,401 @@ TEST_F(Okna, TerminationSignalsSaveTheSettings) {
     }
 }
 
+// ---- Every interface, the monitor, and what a first-time user tripped over
+// -------------------------------------------------------
+
+void ZapisIni(const QByteArray& text) {
+    QFile ini(Dekl::SettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text);
+}
+
+QByteArray CtiIni() {
+    QFile ini(Dekl::SettingsPath());
+    return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+}
+
+TEST_F(Okna, ShowInterfacesOffersAllSixTypes) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    QComboBox* typ = Combo(&f, "ComboBox2");
+    EXPECT_EQ(Polozky(typ), (QStringList{"Standardní COMx", "Modbus COMx", "USB-7730", "KX-7730",
+                                         "PCI-7730", "PCI-7734U"}));
+    EXPECT_TRUE(typ->isVisible());
+    EXPECT_TRUE(typ->isEnabled());
+    for (const char* skryty : {"Edit1", "Edit3", "Edit12", "ComboBox1"})
+        EXPECT_TRUE(Ovladac<QWidget>(&f, skryty)->isHidden()) << skryty;
+
+    // Any other value, or none, keeps the single hidden item.
+    ZapisIni("[Connection]\nShowInterfaces=yes\n");
+    TFormPripojeni g;
+    g.Dat = &dat_;
+    g.show();
+    EXPECT_EQ(Combo(&g, "ComboBox2")->count(), 1);
+    EXPECT_TRUE(Combo(&g, "ComboBox2")->isHidden());
+}
+
+// The dialog keeps one size whatever the interface and however long the status text.
+TEST_F(Okna, DialogsHaveAFixedSize) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    const QSize velikost = f.size();
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    const int vyskaStavu = Ovladac<QLabel>(&f, "Panel1")->height();
+    for (int typ : {1, 2, 3, 4, 5, 0}) {
+        Combo(&f, "ComboBox2")->setCurrentIndex(typ);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.size(), velikost) << typ;
+    }
+    Edit(&f, "Edit2")->setText("0");
+    Klik(&f, "Button1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.size(), velikost);
+    EXPECT_EQ(Ovladac<QLabel>(&f, "Panel1")->height(), vyskaStavu);
+
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        auto d = m.novy();
+        d->Dat = &dat_;
+        d->show();
+        EXPECT_EQ(d->size(), QSize(548, 300));
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+    }
+}
+
+// Each link connects from the dialog against its simulator; the cards, without a driver in this
+// build, get as far as their fields and parameter words.
+TEST_F(Okna, EachInterfaceConnectsFromTheDialog) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    auto dialog = [this](int typ) {
+        auto f = std::make_unique<TFormPripojeni>();
+        f->Dat = &dat_;
+        f->show();
+        Combo(f.get(), "ComboBox2")->setCurrentIndex(typ);
+        return f;
+    };
+    const QString spojeno = "Connected to device " + kIdent;
+    {
+        SCOPED_TRACE("COM");
+        auto f = dialog(0);
+        Edit(f.get(), "Edit2")->setText("1");
+        Klik(f.get(), "Button1");
+        EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
+        EXPECT_EQ(dat_.Rozhrani, 0);
+    }
+    {
+        SCOPED_TRACE("Modbus COM");
+        sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(true); });
+        auto f = dialog(1);
+        Edit(f.get(), "Edit4")->setText("1");
+        Combo(f.get(), "ComboBox3")->setCurrentIndex(1);
+        Combo(f.get(), "ComboBox4")->setCurrentIndex(5);
+        Klik(f.get(), "Button1");
+        EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
+        EXPECT_EQ(dat_.Rozhrani, 1);
+        EXPECT_EQ(dat_.Rychlost, 19200u);
+        EXPECT_EQ(dat_.Par[1], 1u);
+        sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(false); });
+    }
+    {
+        SCOPED_TRACE("USB-7730 through the kernel's USB serial device");
+        sim::UsbPtySim usb;
+        usb.With(
+            [](sim::UsbModuleSim& m) { return m.Converter().SetIdentification("ABCDEFGH1.00"); });
+        const QString root = dir_.filePath(QStringLiteral("root"));
+        usb.SetSysroot(root.toStdString());
+        std::string error;
+        ASSERT_TRUE(usb.Start(&error)) << error;
+        qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+        auto f = dialog(2);
+        Combo(f.get(), "ComboBox5")->setCurrentIndex(1);  // by serial number
+        Edit(f.get(), "Edit6")->setText("18000043");
+        Edit(f.get(), "Edit7")->setText("500");
+        Combo(f.get(), "ComboBox6")->setCurrentIndex(8);
+        Klik(f.get(), "Button1");
+        EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
+        EXPECT_EQ(dat_.USB7730_VyrobniCislo, 18000043u);
+        EXPECT_EQ(dat_.Par[0], 1u);
+        EXPECT_EQ(dat_.Par[2], 500u);
+        EXPECT_EQ(dat_.Rychlost, 115200u);
+        Spojeni::Odpoj(&dat_);
+        qunsetenv("ORVA_SYSROOT");
+    }
+    {
+        SCOPED_TRACE("KX-7730 over loopback");
+        sim::LanModuleSim module;
+        module.Converter().SetIdentification("ABCDEFGH1.00");
+        sim::UdpSim lan([&](std::span<const std::uint8_t> d) { return module.Answer(d); });
+        std::string error;
+        ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+        auto f = dialog(3);
+        Edit(f.get(), "Edit9")->setText("127.0.0.1");
+        Edit(f.get(), "Edit10")->setText(QString::number(lan.Port()));
+        Edit(f.get(), "Edit11")->setText("1000");
+        Klik(f.get(), "Button1");
+        EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
+        EXPECT_EQ(dat_.Rozhrani, 3);
+        Spojeni::Odpoj(&dat_);
+    }
+    struct Karta {
+        int typ;
+        const char *detekce, *bus, *slot, *uart, *rychlost;
+        std::array<std::uint32_t, 4> par;
+        Dekl::Cardinal rate;
+    };
+    // The simulated card libraries of this build, named in the settings file; their default
+    // cards sit at bus 1, slot 4 (PCI-7730) and bus 2, slot 5 (PCI-7734U).
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX9162"),
+                        QStringLiteral(ORVA_SIM_OX9162));
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX952"),
+                        QStringLiteral(ORVA_SIM_OX952));
+        ASSERT_TRUE(ini.Save());
+    }
+    const Karta karty[] = {
+        {4, "ComboBox8", "Edit13", "Edit14", nullptr, "ComboBox9", {1, 1, 4, 0}, 57600},
+        {5, "ComboBox10", "Edit5", "Edit8", "ComboBox11", "ComboBox12", {1, 2, 5, 2}, 57600},
+    };
+    for (const Karta& k : karty) {
+        SCOPED_TRACE(k.typ);
+        auto f = dialog(k.typ);
+        Combo(f.get(), k.detekce)->setCurrentIndex(1);
+        Edit(f.get(), k.bus)->setText(QString::number(k.par[1]));
+        Edit(f.get(), k.slot)->setText(QString::number(k.par[2]));
+        if (k.uart) Combo(f.get(), k.uart)->setCurrentIndex(2);
+        Combo(f.get(), k.rychlost)->setCurrentText("57600 Bd");
+        Klik(f.get(), "Button1");
+        EXPECT_EQ(dat_.Rozhrani, k.typ);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(dat_.Par[i], k.par[i]) << "word " << i;
+        if (k.typ == 4) {
+            EXPECT_EQ(dat_.PCI7730_BUS, 1u);
+            EXPECT_EQ(dat_.PCI7730_SLOT, 4u);
+        } else {
+            EXPECT_EQ(dat_.PCI7734U_EUART, 2u);
+        }
+        EXPECT_TRUE(Text(f.get(), "Panel1").startsWith(QStringLiteral("Connected to device")))
+            << Text(f.get(), "Panel1").toStdString();
+        EXPECT_EQ(dat_.Rychlost, k.rate);
+        Spojeni::Odpoj(&dat_);
+    }
+}
+
+// The reason of a failed open stands beside the fixed text.
+TEST_F(Okna, OpenFailuresSayWhy) {
+    platform::SetComDevice(2, dir_.filePath(QStringLiteral("none")).toStdString());
+    EXPECT_TRUE(Pripoj(QStringLiteral("2")).contains(QStringLiteral("No such file or directory")));
+
+    Dekl::TData jiny;
+    Dekl::SetDefaults(&jiny);
+    Spojeni::NastavCOM(&jiny, 0, 1, 0);
+    ASSERT_TRUE(Spojeni::Pripoj(&jiny, 0, 9600, 200, 0, 0).ok);
+    EXPECT_TRUE(Pripoj(QStringLiteral("1")).contains(QStringLiteral("already in use")));
+    Spojeni::Odpoj(&jiny);
+
+    if (::geteuid() != 0) {  // root opens anything
+        QFile zamceny(dir_.filePath(QStringLiteral("locked")));
+        ASSERT_TRUE(zamceny.open(QIODevice::WriteOnly));
+        zamceny.close();
+        zamceny.setPermissions({});
+        platform::SetComDevice(3, zamceny.fileName().toStdString());
+        const QString text = Pripoj(QStringLiteral("3"));
+        EXPECT_TRUE(text.contains(QStringLiteral("Permission denied"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("dialout"))) << text.toStdString();
+    }
+}
+
+// With the full list the interface of the last session comes back at the next start.
+TEST_F(Okna, TheLastInterfaceIsSelectedAgain) {
+    ZapisIni(
+        "[COMx]\nPort=1\n[Connection]\nShowInterfaces=1\nInterface=KX-7730\n[KX-7730]\nIP "
+        "adresa=::1\n");
+    {
+        TForm1 w;
+        w.show();
+        EXPECT_EQ(w.Dat->Rozhrani, 3);
+        EXPECT_EQ(w.Dat->KX7730_AdresaIP, QStringLiteral("::1"));
+        VDialogu(Akce(w, "Pipojen1"), [&](QDialog* d) {
+            EXPECT_EQ(Combo(d, "ComboBox2")->currentText(), QStringLiteral("KX-7730"));
+            EXPECT_TRUE(Ovladac<QWidget>(d, "Panel_KX7730")->isVisible());
+            Combo(d, "ComboBox2")->setCurrentIndex(0);
+            Klik(d, "Button1");  // the port of the standard COM port is the simulator
+            Klik(d, "Button2");
+        });
+        EXPECT_TRUE(w.close());
+    }
+    const QByteArray ini = CtiIni();
+    EXPECT_TRUE(ini.contains("Interface=COMx")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Port=1")) << ini.constData();
+    TForm1 w;
+    w.show();
+    EXPECT_EQ(w.Dat->Rozhrani, 0);
+
+    // Without the list every start is on the standard COM port.
+    ZapisIni("[COMx]\nPort=1\n[Connection]\nInterface=KX-7730\n");
+    TForm1 v;
+    v.show();
+    EXPECT_EQ(v.Dat->Rozhrani, 0);
+}
+
+TEST_F(Okna, ConverterDialogKeysAndOrder) {
+    dat_.CFGKX3916.Poznamka = "Line 7" + Mezery(50);  // as OK stores it
+    dat_.CFGKX3916.Baud = 9;                          // all fields enabled
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+
+    // Tab goes down the left column of the ORVA group, then the right one.
+    auto dalsi = [&](QWidget* w) {
+        do w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&f) || !w->isEnabled());
+        return w->objectName();
+    };
+    const std::pair<const char*, const char*> poradi[] = {
+        {"ComboBox1", "ComboBox2"}, {"ComboBox2", "ComboBox3"}, {"ComboBox3", "ComboBox5"},
+        {"ComboBox5", "ComboBox4"}, {"ComboBox4", "ComboBox6"}, {"ComboBox6", "Edit1"},
+        {"Edit1", "Edit2"},         {"Edit2", "Edit3"},         {"Edit3", "Button1"}};
+    for (const auto& [od, k] : poradi)
+        EXPECT_EQ(dalsi(Ovladac<QWidget>(&f, od)), QString::fromLatin1(k)) << od;
+
+    // The note shows from its start and takes no more than the converter keeps.
+    QLineEdit* poznamka = Edit(&f, "Edit3");
+    EXPECT_EQ(poznamka->cursorPosition(), 0);
+    EXPECT_EQ(poznamka->text(), "Line 7" + Mezery(45 - 6));
+    poznamka->clear();
+    QTest::keyClicks(poznamka, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(poznamka->text(), QString(45, QLatin1Char('x')));
+
+    // Alt+R reads (no link here), Enter is OK.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    Ovladac<QLabel>(&f, "StatusBar1_Panel0")->clear();
+    QTest::keyClick(f.windowHandle(), Qt::Key_R, Qt::AltModifier);  // through the shortcuts
+    QElapsedTimer t;  // a mnemonic clicks the button after a short show of it pressed
+    t.start();
+    while (Text(&f, "StatusBar1_Panel0").isEmpty() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Disconnected."));
+    QTest::keyClick(poznamka, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(dat_.CFGKX3916.Poznamka, QString(45, QLatin1Char('x')) + Mezery(50));
+}
+
+// The menu bar lets go of its item before the dialog opens.
+TEST_F(Okna, MenuItemIsNotHighlightedWhileItsDialogIsOpen) {
+    TForm1 w;
+    w.show();
+    QMenuBar* menu = w.menuBar();
+    QAction* pripojit = Akce(w, "Pipojen1");
+    bool otevreno = false;
+    QAction* aktivni = pripojit;
+    QTimer casovac;
+    QObject::connect(&casovac, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        otevreno = true;
+        aktivni = menu->activeAction();
+        d->reject();
+    });
+    casovac.start(10);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pripojit).center());
+    QElapsedTimer t;
+    t.start();
+    while (!otevreno && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(otevreno);
+    EXPECT_EQ(aktivni, nullptr);
+}
+
+// The monitor after a read that failed midway: figures, both logs and the CSV.
+TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
+    TForm1 w;
+    w.show();
+    TMonitor* m = w.Monitor();
+    EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
+    EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isEnabled()) << "drawn in the ordinary colour";
+
+    w.Dat->Timeout = 30;
+    w.Dat->Opakovani = 1;
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    EXPECT_FALSE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
+    sim::Faults faults;
+    faults.silentRegister = 30;
+    Poruchy(faults);
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+        Klik(d, "Button2");
+        Klik(d, "Button4");
+    });
+
+    // 3 identification requests, 25 registers read, the 26th failed after one repetition.
+    EXPECT_EQ(Text(m, "MonitorRozhrani").section(',', 0, 0), QStringLiteral("Standardní COMx"));
+    EXPECT_TRUE(Text(m, "MonitorZarizeni")
+                    .startsWith("COM1 = " + QString::fromStdString(sim_.SlavePath())));
+    EXPECT_EQ(Text(m, "MonitorIdentifikace"), kIdent);
+    EXPECT_EQ(Text(m, "MonitorTransakce"), QStringLiteral("29"));
+    EXPECT_EQ(Text(m, "MonitorChyby"), QStringLiteral("1"));
+    EXPECT_EQ(Text(m, "MonitorChybovost"), QStringLiteral("3.4 %"));
+    const TModelLogu& log = m->Model();
+    ASSERT_EQ(log.rowCount(), 29);
+    auto bunka = [&](int row, int col) { return log.index(row, col).data().toString(); };
+    EXPECT_EQ(bunka(0, TModelLogu::Cislo), QStringLiteral("28"));
+    EXPECT_EQ(bunka(0, TModelLogu::Vyslano), QStringLiteral("00 66 00 00 1E 1E 00 00"));
+    EXPECT_EQ(bunka(0, TModelLogu::Vysledek), QStringLiteral("4 Timeout - no reply"));
+    EXPECT_EQ(bunka(0, TModelLogu::Opak), QStringLiteral("1"));
+    EXPECT_GE(bunka(0, TModelLogu::DobaRoz).toDouble(), 60.0) << "two attempts of 30 ms";
+    EXPECT_EQ(bunka(1, TModelLogu::Vysledek), QStringLiteral("0 OK"));
+    EXPECT_EQ(bunka(1, TModelLogu::Vyslano), QStringLiteral("00 66 00 00 1D 1D 00 00"));
+    EXPECT_EQ(bunka(28, TModelLogu::Vyslano), QStringLiteral("00 C8 00 00 00 00 00 00"));
+
+    const QStringList csv = log.Csv().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(csv.size(), 30);
+    EXPECT_EQ(csv[0], QStringLiteral("No.,Date,Time,Sent,Received,StatusR,Result,Message,"
+                                     "Repetitions,Doba485 [ms],DobaRoz [ms]"));
+    const QStringList prvni = csv[1].split(',');
+    ASSERT_EQ(prvni.size(), 11) << csv[1].toStdString();
+    EXPECT_EQ(prvni[0], QStringLiteral("28"));
+    EXPECT_EQ(prvni[3], QStringLiteral("00 66 00 00 1E 1E 00 00"));
+    EXPECT_EQ(prvni[4], Mezery(0) + "00" + QStringLiteral(" 00").repeated(15));
+    EXPECT_EQ(prvni[6], QStringLiteral("4"));
+    EXPECT_EQ(prvni[7], QStringLiteral("Timeout - no reply"));
+    EXPECT_EQ(prvni[8], QStringLiteral("1"));
+    const QString soubor = dir_.filePath(QStringLiteral("link.csv"));
+    ASSERT_TRUE(m->UlozCsv(soubor));
+    QFile f(soubor);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), log.Csv());
+
+    // The failed transactions alone.
+    Ovladac<QCheckBox>(m, "MonitorJenChybne")->setChecked(true);
+    ASSERT_EQ(log.rowCount(), 1);
+    EXPECT_EQ(bunka(0, TModelLogu::Cislo), QStringLiteral("28"));
+    EXPECT_EQ(log.Csv().count('\n'), 2);
+
+    // It follows the link by itself: a read in the dialog shows without a refresh asked for.
+    Poruchy({});
+    Ovladac<QCheckBox>(m, "MonitorJenChybne")->setChecked(false);
+    TFormNastavKX3916 d(&w);
+    d.Dat = w.Dat;
+    d.show();
+    Klik(&d, "Button2");
+    QElapsedTimer t;
+    t.start();
+    while (log.rowCount() < 29 + 55 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Text(m, "MonitorTransakce"), QString::number(29 + 55));
+
+    // Without a link the hint comes back.
+    Spojeni::Odpoj(w.Dat);
+    m->Obnov();
+    EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
+    EXPECT_EQ(log.rowCount(), 0);
+}
 }  // namespace
 
 namespace {

@@ -11,8 +11,11 @@
 #include <new>
 
 #include "data/Dekl.h"
+#include "link/Spojeni.h"
 #include "link/Txxx730.h"
+#include "platform/IniFile.h"
 #include "ui/About.h"
+#include "ui/Monitor.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
@@ -32,7 +35,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     auto polozka = [this](QWidget* where, const char* name, const QString& text, auto handler) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
+        // Queued: the menu bar lets go of the item before a dialog's own event loop starts, so
+        // the item does not stay highlighted while the dialog is open.
+        connect(a, &QAction::triggered, this, handler, Qt::QueuedConnection);
         where->addAction(a);
         return a;
     };
@@ -55,17 +60,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     }
     panely_[0]->setText(QStringLiteral(" Device"));
 
-    // A hint for the empty window: where to start.
-    auto* napoveda = new QLabel(
-        QStringLiteral(
-            "Connect to the converter with Connect,\nthen open its settings under Device."),
-        this);
-    napoveda->setObjectName(QStringLiteral("Napoveda"));
-    napoveda->setAlignment(Qt::AlignCenter);
-    napoveda->setEnabled(false);  // drawn in the muted colour of the style
-    setCentralWidget(napoveda);
+    // The open link's figures and transactions; without a link, where to start.
+    monitor_ = new TMonitor(this);
+    setCentralWidget(monitor_);
 
-    resize(minimumSize());
+    resize(minimumSize().expandedTo(QSize(940, 560)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = rect();
         r.moveCenter(screen->availableGeometry().center());
@@ -94,6 +95,16 @@ void TForm1::FormShow() {
     } else {
         Dekl::SetDefaults(Dat);
         Dekl::LoadSettings(Dat);  // a missing or unreadable file leaves the defaults
+        // With the full interface list the interface of the last session is selected again.
+        if (Ovladace::VsechnaRozhrani()) {
+            const platform::IniFile ini(Dekl::SettingsPath());
+            const QString nazev = ini.ReadString(QStringLiteral("Connection"),
+                                                 QStringLiteral("Interface"), QString());
+            for (std::uint8_t typ = 0; typ < 6; ++typ)
+                if (nazev.compare(Spojeni::InterfaceName(typ), Qt::CaseInsensitive) == 0)
+                    Dat->Rozhrani = typ;
+        }
+        monitor_->Nastav(Dat);
     }
     QCoreApplication::setApplicationName(QStringLiteral("ORVA"));
     setWindowTitle(kTitulek);
@@ -108,12 +119,32 @@ void TForm1::FormClose() {
     if (!Dat) return;
     // Settings first, so that they are kept even if closing the link goes wrong.
     Dekl::SaveSettings(Dat);
+    if (Ovladace::VsechnaRozhrani()) UlozRozhrani();
+    monitor_->Nastav(nullptr);
     if (Dat->Init && Dat->HNDL) Txxx730::LinkClose(Dat->Rozhrani, &Dat->HNDL);
     delete Dat;
     Dat = nullptr;
 }
 
+// The save leaves "Interface" alone for the standard COM port and writes the port only for it;
+// with the full list the next start needs both: which interface, and the key that the load
+// takes as the sign of a settings file.
+void TForm1::UlozRozhrani() {
+    platform::IniFile ini(Dekl::SettingsPath());
+    const std::uint8_t typ = Dat->Rozhrani < 6 ? Dat->Rozhrani : 0;
+    ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"),
+                    Spojeni::InterfaceName(typ));
+    if (ini.ReadString(QStringLiteral("COMx"), QStringLiteral("Port"), QString()).isEmpty())
+        ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), Dat->COM_Port);
+    if (!ini.Save()) qWarning("The interface of this run was not saved");
+}
+
+void TForm1::PustMenu() {
+    menuBar()->setActiveAction(nullptr);
+}
+
 void TForm1::Pipojen1Click() {
+    PustMenu();
     if (!Dat) return;
     {
         TFormPripojeni f(this);
@@ -121,14 +152,17 @@ void TForm1::Pipojen1Click() {
         f.exec();
     }
     panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+    monitor_->Obnov();
 }
 
 template <class Form>
 void TForm1::Nastaveni() {
+    PustMenu();
     if (!Dat) return;
     Form f(this);
     f.Dat = Dat;
     f.exec();
+    monitor_->Obnov();
 }
 
 void TForm1::TypKX3916Click() {
@@ -142,6 +176,7 @@ void TForm1::TypKX4958Click() {
 }
 
 void TForm1::About1Click() {
+    PustMenu();
     if (!Dat) return;
     TFormOProgramu f(this);
     f.exec();

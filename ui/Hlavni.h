@@ -6,6 +6,7 @@
 #include "data/Dekl.h"
 
 class QLabel;
+class TMonitor;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -18,6 +19,7 @@ class TForm1 : public QMainWindow {
     Dekl::TData* Dat = nullptr;
 
     QLabel* Panel(int i) const { return panely_[i]; }  // the status bar's panels 0 and 1
+    TMonitor* Monitor() const { return monitor_; }
 
   public slots:
     void Pipojen1Click();   // "&Connect"
@@ -37,6 +39,11 @@ class TForm1 : public QMainWindow {
     template <class Form>
     void Nastaveni();  // runs the converter dialog Form on the record
 
+    void UlozRozhrani();
+    void PustMenu();  // the menu bar lets go of its item before a dialog opens  // the interface in
+                      // use, for the next start with the full list
+
     QLabel* panely_[2];
+    TMonitor* monitor_;
     bool ukazano_ = false;  // the first show has happened
 };

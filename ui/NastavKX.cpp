@@ -9,16 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
+#include "link/Engine.h"
+#include "link/Txxx730.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
@@ -36,6 +40,74 @@ const QStringList& kDelka = KonfiguraceJson::DataBitItems();
 const QStringList& kParita = KonfiguraceJson::ParityItems();
 const QStringList& kStopBity = KonfiguraceJson::StopBitItems();
 const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
+
+// The items that a list offers of itself; any further item is a value read from a converter that
+// the list does not know.
+const char* const kZnamych = "orvaZnamych";
+
+QComboBox* Seznam(const QString& name, const QStringList& items, int preset, QWidget* parent) {
+    QComboBox* list = NovySeznam(name, items, preset, parent);
+    list->setProperty(kZnamych, items.size());
+    return list;
+}
+
+// Selects the item of a code; a code beyond the list's items gets an item of its own that says
+// it is unknown, so that nothing is left blank and Write keeps the value.
+void VyberKod(QComboBox* list, int kod) {
+    const int znamych = list->property(kZnamych).toInt();
+    while (list->count() > znamych) list->removeItem(list->count() - 1);
+    if (kod >= znamych) {
+        list->addItem(QStringLiteral("%1 - unknown").arg(kod), kod);
+        kod = znamych;
+    }
+    Vyber(list, kod);
+}
+
+// The code that the list's selection stands for; -1 without a selection.
+int KodSeznamu(const QComboBox* list) {
+    const int i = list->currentIndex();
+    if (i >= list->property(kZnamych).toInt()) return list->itemData(i).toInt();
+    return i;
+}
+
+// The parts of a converter's configuration in the order a read takes them, with the number of
+// registers each takes.
+struct TCast {
+    const char* nazev;
+    int registru;
+    bool rezimy;  // shown only by the dialogs with mode lists
+};
+constexpr TCast kCasti[] = {{"TX/RX mode", 1, true},
+                            {"baud rate", 1, false},
+                            {"data bits", 1, false},
+                            {"parity bit", 1, false},
+                            {"stop bits", 1, false},
+                            {"custom baud rate", 3, false},
+                            {"note", Prevodnik::kDelkaPoznamky, false},
+                            {"hold time", 2, false}};
+constexpr int kRegistruCteni = 55;
+
+// What a read that stopped after n registers brought in, for the status bar.
+QString Precteno(int n, bool rezimy) {
+    QStringList casti;
+    int zbyva = n;
+    for (const TCast& c : kCasti) {
+        if (zbyva <= 0) break;
+        const int dil = std::min(zbyva, c.registru);
+        zbyva -= dil;
+        if (c.rezimy && !rezimy) continue;
+        if (dil == c.registru)
+            casti << QLatin1String(c.nazev);
+        else
+            casti << QStringLiteral("%1 of %2 %3 characters")
+                         .arg(dil)
+                         .arg(c.registru)
+                         .arg(QLatin1String(c.nazev));
+    }
+    if (casti.isEmpty()) return QStringLiteral("nothing was read, the dialog shows what it had");
+    return QStringLiteral("read only: %1; the rest shows what the dialog had")
+        .arg(casti.join(QStringLiteral(", ")));
+}
 
 QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -59,8 +131,8 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     if (rezimy_) {
         skupinaControl = new QGroupBox(QStringLiteral(" Control "), this);
         skupinaControl->setObjectName(QStringLiteral("GroupBox1"));
-        tx_ = NovySeznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
-        rx_ = NovySeznam(jmeno(2), kRezimyRX, 0, skupinaControl);
+        tx_ = Seznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
+        rx_ = Seznam(jmeno(2), kRezimyRX, 0, skupinaControl);
         auto* g = new QGridLayout(skupinaControl);
         g->addWidget(Popis(QStringLiteral("TX Mode"), tx_, skupinaControl), 0, 0);
         g->addWidget(tx_, 0, 1);
@@ -71,22 +143,22 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
 
     auto* skupinaORVA = new QGroupBox(QStringLiteral(" ORVA "), this);
     skupinaORVA->setObjectName(QStringLiteral("GroupBox2"));
-    baud_ = NovySeznam(jmeno(prvni), kBaud, 4, skupinaORVA);
-    parita_ = NovySeznam(jmeno(prvni + 1), kParita, 1, skupinaORVA);
-    delka_ = NovySeznam(jmeno(prvni + 2), kDelka, 3, skupinaORVA);
-    stopBity_ = NovySeznam(jmeno(prvni + 3), kStopBity, 0, skupinaORVA);
+    baud_ = Seznam(jmeno(prvni), kBaud, 4, skupinaORVA);
+    parita_ = Seznam(jmeno(prvni + 1), kParita, 1, skupinaORVA);
+    delka_ = Seznam(jmeno(prvni + 2), kDelka, 3, skupinaORVA);
+    stopBity_ = Seznam(jmeno(prvni + 3), kStopBity, 0, skupinaORVA);
     Edit1 = new QLineEdit(QStringLiteral("9600"), skupinaORVA);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(QStringLiteral("0,200"), skupinaORVA);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
+    const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
     Edit1->setFixedWidth(sirkaCisla);
     Edit2->setFixedWidth(sirkaCisla);
     labelVolitelna_ = Popis(QStringLiteral("Custom baud rate"), Edit1, skupinaORVA);
     labelVolitelna_->setObjectName(rezimy_ ? QStringLiteral("Label7") : QStringLiteral("Label5"));
     {
         auto* g = new QGridLayout(skupinaORVA);
-        g->setHorizontalSpacing(10);
+        g->setHorizontalSpacing(8);
         g->addWidget(Popis(QStringLiteral("Baud rate"), baud_, skupinaORVA), 0, 0);
         g->addWidget(baud_, 0, 1);
         g->addWidget(Popis(QStringLiteral("Data bits"), delka_, skupinaORVA), 1, 0);
@@ -95,7 +167,7 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         g->addWidget(parita_, 2, 1);
         g->addWidget(Popis(QStringLiteral("Stop bits"), stopBity_, skupinaORVA), 3, 0);
         g->addWidget(stopBity_, 3, 1);
-        g->setColumnMinimumWidth(2, 12);
+        g->setColumnMinimumWidth(2, 4);
         g->addWidget(labelVolitelna_, 0, 3);
         g->addWidget(Edit1, 0, 4);
         g->addWidget(Popis(QStringLiteral("Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
@@ -104,7 +176,10 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
 
     Edit3 = new QLineEdit(Dekl::kDefaultPoznamka, this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setMinimumWidth(Edit3->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('x'))));
+    // The converter keeps 45 characters of the note: the field takes no more.
+    Edit3->setMaxLength(Prevodnik::kDelkaPoznamky);
+    Edit3->setToolTip(QStringLiteral("The converter keeps up to %1 characters of the note.")
+                          .arg(Prevodnik::kDelkaPoznamky));
 
     auto tlacitko = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -112,15 +187,19 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    Button1 = tlacitko("Button1", QStringLiteral("Write"));
-    Button2 = tlacitko("Button2", QStringLiteral("Read"));
-    Button3 = tlacitko("Button3", QStringLiteral("OK"));
-    Button4 = tlacitko("Button4", QStringLiteral("Cancel"));
+    Button1 = tlacitko("Button1", QStringLiteral("&Write"));
+    Button2 = tlacitko("Button2", QStringLiteral("&Read"));
+    Button3 = tlacitko("Button3", QStringLiteral("&OK"));
+    Button4 = tlacitko("Button4", QStringLiteral("&Cancel"));
+    Button3->setDefault(true);  // Enter
 
     auto* StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     panel_ = Ovladace::NovyStavovyText(QStringLiteral("StatusBar1_Panel0"), StatusBar1);
+    panel_->setWordWrap(true);  // a partial read says what it brought in
+    panel_->setMinimumHeight(2 * panel_->fontMetrics().lineSpacing());
+    panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(panel_, 1);
     prubeh_ = new QProgressBar(StatusBar1);
     prubeh_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -159,20 +238,26 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     obsah->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
                               style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                               style()->pixelMetric(QStyle::PM_LayoutRightMargin), 6);
-    obsah->addLayout(skupiny);
+    obsah->addLayout(skupiny, 1);
     obsah->addSpacing(6);
     obsah->addLayout(poznamka);
-    obsah->addSpacing(6);
+    obsah->addSpacing(10);
     obsah->addLayout(tlacitka);
-    // All three dialogs share one width, the repeater's single group included.
-    obsah->addSpacerItem(new QSpacerItem(530, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addLayout(obsah);
+    v->addLayout(obsah, 1);
     v->addWidget(StatusBar1);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    setFixedSize(kSirka, kVyska);  // the same client area for all three models
+
+    // Tab follows the screen: the mode lists, the left column top down, the right one, the note,
+    // the buttons.
+    QList<QWidget*> poradi;
+    if (rezimy_) poradi << tx_ << rx_;
+    poradi << baud_ << delka_ << parita_ << stopBity_ << Edit1 << Edit2 << Edit3 << Button1
+           << Button2 << Button3 << Button4;
+    for (int i = 1; i < poradi.size(); ++i) setTabOrder(poradi[i - 1], poradi[i]);
 
     connect(Button1, &QPushButton::clicked, this, &TFormNastavKX::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormNastavKX::Button2Click);
@@ -196,29 +281,38 @@ void TFormNastavKX::FormShow() {
 
 void TFormNastavKX::ZapisOkno() {
     const Prevodnik::TOkno o = Prevodnik::ZapisOkno(zaznam_, QLocale());
-    Vyber(baud_, o.Baud);
-    Vyber(parita_, o.Parita);
-    Vyber(delka_, o.Delka);
-    Vyber(stopBity_, o.StopBity);
+    VyberKod(baud_, o.Baud);
+    VyberKod(parita_, o.Parita);
+    VyberKod(delka_, o.Delka);
+    VyberKod(stopBity_, o.StopBity);
     if (rezimy_) {
-        Vyber(tx_, o.TX_Mode);
-        Vyber(rx_, o.RX_Mode);
+        VyberKod(tx_, o.TX_Mode);
+        VyberKod(rx_, o.RX_Mode);
     }
     Edit1->setText(o.Edit1);
     Edit2->setText(o.Edit2);
-    Edit3->setText(o.Edit3);
+    Edit3->setText(o.Edit3);      // cut to what the converter keeps
+    Edit3->setCursorPosition(0);  // the note from its start, not its padding
     BaudChange();
 }
 
 bool TFormNastavKX::PrectiOkno() {
+    QList<QComboBox*> seznamy = {baud_, parita_, delka_, stopBity_};
+    if (rezimy_) seznamy << tx_ << rx_;
+    for (const QComboBox* list : seznamy) {
+        if (list->currentIndex() < 0) {  // never a blank selection to the converter
+            Status(QStringLiteral(" Select a value in every list"));
+            return false;
+        }
+    }
     Prevodnik::TOkno o;
-    o.Baud = baud_->currentIndex();
-    o.Parita = parita_->currentIndex();
-    o.Delka = delka_->currentIndex();
-    o.StopBity = stopBity_->currentIndex();
+    o.Baud = KodSeznamu(baud_);
+    o.Parita = KodSeznamu(parita_);
+    o.Delka = KodSeznamu(delka_);
+    o.StopBity = KodSeznamu(stopBity_);
     if (rezimy_) {
-        o.TX_Mode = tx_->currentIndex();
-        o.RX_Mode = rx_->currentIndex();
+        o.TX_Mode = KodSeznamu(tx_);
+        o.RX_Mode = KodSeznamu(rx_);
     }
     o.Edit1 = Edit1->text();
     o.Edit2 = Edit2->text();
@@ -229,7 +323,7 @@ bool TFormNastavKX::PrectiOkno() {
 }
 
 void TFormNastavKX::BaudChange() {
-    const bool volitelna = baud_->currentIndex() == kBaudCustom;
+    const bool volitelna = KodSeznamu(baud_) == kBaudCustom;
     Edit1->setEnabled(volitelna);
     labelVolitelna_->setEnabled(volitelna);
 }
@@ -244,8 +338,17 @@ void TFormNastavKX::Button2Click() {
         return;
     }
     ZacniBeh();
-    Prevodnik::PrectiData(Dat, &zaznam_, *this);
+    const Uxxx730_dekl::TLinkState* stav = Txxx730::LinkState(Dat->Rozhrani, Dat->HNDL);
+    const std::uint32_t pred = stav ? stav->Diag_CelkemSend : 0;
+    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &zaznam_, *this);
     ZapisOkno();  // also after a failure: what was read so far
+    castecne_ = v != Prevodnik::Vysledek::Uspech;
+    if (castecne_ && stav) {
+        // One transaction per register; the last one failed.
+        const int precteno = static_cast<int>(stav->Diag_CelkemSend - pred) - 1;
+        Status(panel_->text() + QStringLiteral(" - ") +
+               Precteno(std::clamp(precteno, 0, kRegistruCteni), rezimy_));
+    }
     SkonciBeh();
 }
 
@@ -256,8 +359,12 @@ void TFormNastavKX::Button1Click() {
         return;
     }
     if (!PrectiOkno()) return;
+    if (castecne_ && !PotvrdZapis()) {
+        Status(QStringLiteral(" Nothing was written."));
+        return;
+    }
     ZacniBeh();
-    Prevodnik::ZapisData(Dat, zaznam_, *this);
+    if (Prevodnik::ZapisData(Dat, zaznam_, *this) == Prevodnik::Vysledek::Uspech) castecne_ = false;
     SkonciBeh();
 }
 
@@ -280,13 +387,27 @@ void TFormNastavKX::done(int result) {
     QDialog::done(result);
 }
 
+bool TFormNastavKX::PotvrdZapis() {
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("The last read stopped midway, so the dialog shows values "
+                                      "read from the converter mixed with values it had before."),
+                       QMessageBox::Yes | QMessageBox::No, this);
+    otazka.setObjectName(QStringLiteral("OtazkaZapisu"));
+    otazka.setInformativeText(QStringLiteral("Write all of them to the converter?"));
+    otazka.setDefaultButton(QMessageBox::No);
+    return otazka.exec() == QMessageBox::Yes;
+}
+
+// While a sequence runs, the buttons that would start another one or store the record are off.
 void TFormNastavKX::ZacniBeh() {
     busy_ = true;
+    for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
     prubeh_->setValue(0);
 }
 
 void TFormNastavKX::SkonciBeh() {
     busy_ = false;
+    for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(true);
     prubeh_->hide();
     if (odlozenyKonec_ >= 0) {
         const int r = odlozenyKonec_;
@@ -320,9 +441,10 @@ TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
 }
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
-    : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
-                     KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916},
-                    parent) {
+    : TFormNastavKX(
+          {QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
+           KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916},
+          parent) {
     setObjectName(QStringLiteral("FormNastavKX4916"));
 }
 

@@ -30,6 +30,10 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     const Dekl::TORVA& Zaznam() const { return zaznam_; }
     bool Probiha() const { return busy_; }  // a read or write is running
 
+    // The fixed client area of every converter dialog.
+    static constexpr int kSirka = 548;
+    static constexpr int kVyska = 300;
+
   public slots:
     void Button1Click();  // "Write"
     void Button2Click();  // "Read"
@@ -50,6 +54,7 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     bool Spojeno() const { return Dat && Dat->Init && Dat->HNDL; }
     void ZacniBeh();
     void SkonciBeh();
+    bool PotvrdZapis();  // asks before a write of values that a failed read left mixed
 
     // What a running read or write reports.
     void Status(const QString& text) override;
@@ -78,5 +83,6 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     QProgressBar* prubeh_;
 
     bool busy_ = false;       // a read or write runs; further clicks start nothing
+    bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
 };

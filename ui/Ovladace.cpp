@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "data/Dekl.h"
+#include "platform/IniFile.h"
+
 namespace Ovladace {
 
 QLabel* NovyStavovyText(const QString& objectName, QWidget* parent) {
@@ -53,6 +56,11 @@ int StrToIntDef(const QString& text, int def) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : def;
+}
+
+bool VsechnaRozhrani() {
+    const platform::IniFile ini(Dekl::SettingsPath());
+    return ini.ReadInteger(QStringLiteral("Connection"), QStringLiteral("ShowInterfaces"), 0) == 1;
 }
 
 void NastavPismo() {

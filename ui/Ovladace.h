@@ -26,6 +26,10 @@ void Vyber(QComboBox* list, int index);
 // The text as a decimal integer, or def when it is not one.
 int StrToIntDef(const QString& text, int def);
 
+// Whether ORVA.ini asks for the connection dialog's full interface list: [Connection]
+// ShowInterfaces=1, a key that the program only reads.
+bool VsechnaRozhrani();
+
 // Uses Tahoma for the whole program where it is installed; elsewhere the platform's UI font.
 void NastavPismo();
 

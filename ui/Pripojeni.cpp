@@ -14,6 +14,7 @@
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
+#include "platform/SerialPort.h"
 #include "ui/Ovladace.h"
 
 using Ovladace::NovySeznam;
@@ -77,10 +78,16 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    // The values that travel between the record and the procedure without being shown.
+    // The values that travel between the record and the procedure without being shown. The
+    // interface list is shown, with all six types, only when the settings file asks for it.
+    const bool vsechna = Ovladace::VsechnaRozhrani();
     auto* skryte = new QGridLayout;
-    ComboBox2 =
-        NovySeznam(QStringLiteral("ComboBox2"), {QStringLiteral("Standardní COMx")}, 0, this);
+    QStringList rozhrani = {QStringLiteral("Standardní COMx")};
+    if (vsechna)
+        rozhrani << QStringLiteral("Modbus COMx") << QStringLiteral("USB-7730")
+                 << QStringLiteral("KX-7730") << QStringLiteral("PCI-7730")
+                 << QStringLiteral("PCI-7734U");
+    ComboBox2 = NovySeznam(QStringLiteral("ComboBox2"), rozhrani, 0, this);
     Edit1 = NoveEdit(QStringLiteral("Edit1"), this);
     Edit3 = NoveEdit(QStringLiteral("Edit3"), this);
     Edit12 = NoveEdit(QStringLiteral("Edit12"), this);
@@ -94,14 +101,17 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         int row = 0;
         for (const auto& [caption, field] : rows) {
             auto* label = new QLabel(QString::fromUtf8(caption), this);
-            label->hide();
-            field->hide();
+            label->setBuddy(field);
+            const bool ukazat = vsechna && field == ComboBox2;
+            label->setVisible(ukazat);
+            field->setVisible(ukazat);
             skryte->addWidget(label, row, 0);
-            skryte->addWidget(field, row, 1);
+            skryte->addWidget(field, row, 1, Qt::AlignLeft);
             ++row;
         }
+        skryte->setColumnStretch(2, 1);
     }
-    ComboBox2->setEnabled(false);
+    ComboBox2->setEnabled(vsechna);
 
     QGridLayout* g = nullptr;
 
@@ -111,6 +121,8 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Radek(g, QStringLiteral("COM port"), Edit2);
     LabelZarizeni = Ovladace::NovyStavovyText(QStringLiteral("LabelZarizeni"), this);
     LabelZarizeni->setForegroundRole(QPalette::PlaceholderText);
+    // A long device path is cut rather than widening the dialog; the tooltip has it whole.
+    LabelZarizeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     g->addWidget(LabelZarizeni, 0, 2);
     const QString mapa = QStringLiteral(
         "COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
@@ -201,7 +213,11 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     auto* Label4 = new QLabel(QStringLiteral("Connection status"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Panel1 = Ovladace::NovyBilyPanel(QStringLiteral("Panel1"), this);
-    Panel1->setMinimumHeight(Panel1->fontMetrics().height() + 14);
+    // Room for a failure with its reason (three lines); the dialog keeps one size.
+    Panel1->setWordWrap(true);
+    Panel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Panel1->setFixedHeight(3 * Panel1->fontMetrics().lineSpacing() + 2 * Panel1->margin() + 6);
+    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     Button1 = new QPushButton(QStringLiteral("Connect"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -215,15 +231,29 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     tlacitka->addWidget(Button1);
     tlacitka->addWidget(Button2);
 
+    // The panels share one area as tall and as wide as the largest of them, so that the dialog
+    // keeps its size whichever interface is selected.
+    auto* oblast = new QWidget(this);
+    auto* vOblast = new QVBoxLayout(oblast);
+    vOblast->setContentsMargins(0, 0, 0, 0);
+    QSize nejvetsi;
+    for (QWidget* panel : panely_) {
+        vOblast->addWidget(panel);
+        nejvetsi = nejvetsi.expandedTo(panel->sizeHint());
+    }
+    vOblast->addStretch(1);
+    oblast->setFixedHeight(nejvetsi.height());
+    oblast->setMinimumWidth(nejvetsi.width());
+
     auto* v = new QVBoxLayout(this);
     v->addLayout(skryte);
-    for (QWidget* panel : panely_) v->addWidget(panel);
+    v->addWidget(oblast);
     v->addSpacing(8);
     v->addWidget(Label4);
     v->addWidget(Panel1);
     v->addSpacing(8);
     v->addLayout(tlacitka);
-    setMinimumWidth(460);
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TFormPripojeni::ComboBox2Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
@@ -342,12 +372,9 @@ void TFormPripojeni::Button1Click() {
             break;
         }
         case Txxx730::USB7730:
-            Dat->USB7730_Detekce = static_cast<Dekl::Cardinal>(ComboBox5->currentIndex());
-            Dat->USB7730_VyrobniCislo = static_cast<Dekl::Cardinal>(StrToIntDef(Edit6->text(), 0));
-            Dat->USB7730_TimeoutUSB = static_cast<Dekl::Cardinal>(StrToIntDef(Edit7->text(), 2000));
-            Dat->Par[0] = Dat->USB7730_Detekce;
-            Dat->Par[1] = Dat->USB7730_VyrobniCislo;
-            Dat->Par[2] = Dat->USB7730_TimeoutUSB;
+            Spojeni::NastavUSB7730(Dat, static_cast<std::uint32_t>(ComboBox5->currentIndex()),
+                                   static_cast<std::uint32_t>(StrToIntDef(Edit6->text(), 0)),
+                                   static_cast<std::uint32_t>(StrToIntDef(Edit7->text(), 2000)));
             kod = KodRychlosti(ComboBox6, 0);
             break;
         case Txxx730::KX7730:
@@ -355,23 +382,16 @@ void TFormPripojeni::Button1Click() {
             kod = KodRychlosti(ComboBox7, kOffsetKX7730);
             break;
         case Txxx730::PCI7730:
-            Dat->PCI7730_Detekce = static_cast<Dekl::Cardinal>(ComboBox8->currentIndex());
-            Dat->PCI7730_BUS = static_cast<Dekl::Cardinal>(StrToIntDef(Edit13->text(), 0));
-            Dat->PCI7730_SLOT = static_cast<Dekl::Cardinal>(StrToIntDef(Edit14->text(), 0));
-            Dat->Par[0] = Dat->PCI7730_Detekce;
-            Dat->Par[1] = Dat->PCI7730_BUS;
-            Dat->Par[2] = Dat->PCI7730_SLOT;
+            Spojeni::NastavPCI7730(Dat, static_cast<std::uint32_t>(ComboBox8->currentIndex()),
+                                   static_cast<std::uint32_t>(StrToIntDef(Edit13->text(), 0)),
+                                   static_cast<std::uint32_t>(StrToIntDef(Edit14->text(), 0)));
             kod = KodRychlosti(ComboBox9, 0);
             break;
         case Txxx730::PCI7734U:
-            Dat->PCI7734U_Detekce = static_cast<Dekl::Cardinal>(ComboBox10->currentIndex());
-            Dat->PCI7734U_BUS = static_cast<Dekl::Cardinal>(StrToIntDef(Edit5->text(), 0));
-            Dat->PCI7734U_SLOT = static_cast<Dekl::Cardinal>(StrToIntDef(Edit8->text(), 0));
-            Dat->PCI7734U_EUART = static_cast<Dekl::Cardinal>(ComboBox11->currentIndex());
-            Dat->Par[0] = Dat->PCI7734U_Detekce;
-            Dat->Par[1] = Dat->PCI7734U_BUS;
-            Dat->Par[2] = Dat->PCI7734U_SLOT;
-            Dat->Par[3] = Dat->PCI7734U_EUART;
+            Spojeni::NastavPCI7734U(Dat, static_cast<std::uint32_t>(ComboBox10->currentIndex()),
+                                    static_cast<std::uint32_t>(StrToIntDef(Edit5->text(), 0)),
+                                    static_cast<std::uint32_t>(StrToIntDef(Edit8->text(), 0)),
+                                    static_cast<std::uint32_t>(ComboBox11->currentIndex()));
             kod = KodRychlosti(ComboBox12, kOffsetPCI7734U);
             break;
         default:
@@ -380,10 +400,11 @@ void TFormPripojeni::Button1Click() {
     }
 
     if (chyba.isEmpty()) {
+        platform::LastSystemDetail().clear();
         const Spojeni::TVysledek v = Spojeni::Pripoj(
             Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
             static_cast<std::uint32_t>(timeout), static_cast<std::uint32_t>(opakovani), parita);
-        Zobraz(Panel1, v.text);
+        Zobraz(Panel1, v.ok ? v.text : v.text + Duvod(typ, v));
     } else {
         Zobraz(Panel1, chyba);
     }
@@ -394,6 +415,21 @@ void TFormPripojeni::Button1Click() {
         odlozenyKonec_ = -1;
         QDialog::done(r);
     }
+}
+
+// Why the link did not open: the driver's message and the system's own text beside the fixed
+// failure text.
+QString TFormPripojeni::Duvod(std::uint8_t typ, const Spojeni::TVysledek& v) {
+    if (v.text != QStringLiteral("COM port failure")) return {};
+    if (!Txxx730::Served(typ))
+        return QStringLiteral(": this build has no driver for the %1 interface")
+            .arg(Spojeni::InterfaceName(typ));
+    QString duvod;
+    if (v.code != 0)
+        duvod = QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+    const std::string& detail = platform::LastSystemDetail();
+    if (!detail.empty()) duvod += QLatin1Char('\n') + QString::fromStdString(detail);
+    return duvod;
 }
 
 QString TFormPripojeni::NactiKX7730() {
@@ -412,11 +448,9 @@ QString TFormPripojeni::NactiKX7730() {
     Dat->KX7730_PortUDP = port;
     std::uint32_t lanTimeout = 0;
     if (!slovo16(Edit11->text(), &lanTimeout)) return QStringLiteral("Neplatný UDP timeout");
-    Dat->KX7730_TimeoutLAN = std::max<std::uint32_t>(lanTimeout, 1000);
     // The address travels as text beside the parameter words.
-    Dat->Par.Text = Dat->KX7730_AdresaIP;
-    Dat->Par[1] = Dat->KX7730_PortUDP;
-    Dat->Par[2] = Dat->KX7730_TimeoutLAN;
+    Spojeni::NastavKX7730(Dat, Dat->KX7730_AdresaIP, port,
+                          std::max<std::uint32_t>(lanTimeout, 1000));
     return {};
 }
 

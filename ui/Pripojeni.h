@@ -5,6 +5,7 @@
 #include <array>
 
 #include "data/Dekl.h"
+#include "link/Spojeni.h"
 
 class QComboBox;
 class QLabel;
@@ -33,6 +34,7 @@ class TFormPripojeni : public QDialog {
     void FormShow();
     void UkazZarizeni();    // the device that the typed COM port reaches
     QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
+    static QString Duvod(std::uint8_t typ, const Spojeni::TVysledek& v);
 
     // Interfaces by type: COM, MCOM, USB7730, KX7730, PCI7730, PCI7734U.
     std::array<QWidget*, 6> panely_{};

@@ -1,0 +1,360 @@
+// The link monitor of the main window: the open link, its statistics and its last transactions.
+#include "ui/Monitor.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "link/Engine.h"
+#include "link/Spojeni.h"
+#include "link/Txxx730.h"
+#include "platform/PortMap.h"
+#include "ui/Ovladace.h"
+
+using Uxxx730_dekl::TLinkState;
+using Uxxx730_dekl::TZprava;
+
+namespace {
+
+constexpr int kObnovaMs = 100;  // how often the figures are looked at while a link is open
+
+QString CsvPole(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')))
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// A text of the driver's 16-byte fields (type, serial number), without the padding.
+QString Pole16(const Uxxx730_dekl::TPole16& p) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(p.data()),
+                               static_cast<qsizetype>(p.size()))
+        .remove(QChar(0))
+        .trimmed();
+}
+
+// Where the link of the record leads, as the connection dialog took it.
+QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
+    QString text;
+    switch (d.Rozhrani) {
+        case Txxx730::COM:
+            text = QStringLiteral("COM%1 = %2")
+                       .arg(d.COM_Port)
+                       .arg(QString::fromStdString(platform::ComDevicePath(d.COM_Port)));
+            break;
+        case Txxx730::MCOM: {
+            static const char* const kParita[] = {"even", "odd", "none"};
+            text = QStringLiteral("COM%1 = %2, parity %3")
+                       .arg(d.MCOM_Port)
+                       .arg(QString::fromStdString(platform::ComDevicePath(d.MCOM_Port)),
+                            QLatin1String(d.MCOM_Parita < 3 ? kParita[d.MCOM_Parita] : "?"));
+            break;
+        }
+        case Txxx730::USB7730:
+            text = d.USB7730_Detekce == 0 ? QStringLiteral("the first module found")
+                                          : QStringLiteral("module %1").arg(d.USB7730_VyrobniCislo);
+            if (s && !Pole16(s->VyrCislo).isEmpty())
+                text += QStringLiteral(", serial number ") + Pole16(s->VyrCislo);
+            break;
+        case Txxx730::KX7730:
+            text = QStringLiteral("%1, UDP port %2").arg(d.KX7730_AdresaIP).arg(d.KX7730_PortUDP);
+            break;
+        case Txxx730::PCI7730:
+            text = d.PCI7730_Detekce == 0
+                       ? QStringLiteral("the first card found")
+                       : QStringLiteral("bus %1, slot %2").arg(d.PCI7730_BUS).arg(d.PCI7730_SLOT);
+            break;
+        case Txxx730::PCI7734U:
+            text =
+                (d.PCI7734U_Detekce == 0
+                     ? QStringLiteral("the first card found")
+                     : QStringLiteral("bus %1, slot %2").arg(d.PCI7734U_BUS).arg(d.PCI7734U_SLOT)) +
+                QStringLiteral(", EUART%1").arg(d.PCI7734U_EUART + 1);
+            break;
+        default:
+            break;
+    }
+    return text + QStringLiteral("; converter address %1, %2 Bd").arg(d.Adresa).arg(d.Rychlost);
+}
+
+}  // namespace
+
+// ---- The log as a table -----------------------------------------------------------------------
+
+void TModelLogu::Nastav(const Dekl::TData* dat, bool chybne) {
+    beginResetModel();
+    dat_ = dat;
+    chybne_ = chybne;
+    handle_ = nullptr;
+    posledni_ = 0;
+    radku_ = 0;
+    endResetModel();
+    Obnov();
+}
+
+const TLinkState* TModelLogu::Stav() const {
+    if (!dat_ || !dat_->Init || !dat_->HNDL) return nullptr;
+    return Txxx730::LinkState(dat_->Rozhrani, dat_->HNDL);
+}
+
+bool TModelLogu::Obnov() {
+    const TLinkState* s = Stav();
+    const void* handle = s ? dat_->HNDL : nullptr;
+    const std::uint32_t pocet = !s ? 0 : chybne_ ? s->Diag_CelkemChyb : s->Diag_CelkemSend;
+    if (handle == handle_ && pocet == posledni_) return false;
+    // Every new entry moves the others one row down: the rows are all new.
+    beginResetModel();
+    handle_ = handle;
+    posledni_ = pocet;
+    radku_ = static_cast<int>(std::min<std::uint32_t>(pocet, Uxxx730_dekl::TLog200::kSize));
+    endResetModel();
+    return true;
+}
+
+int TModelLogu::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : radku_;
+}
+
+int TModelLogu::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kSloupcu;
+}
+
+const TZprava* TModelLogu::Zaznam(int row) const {
+    const TLinkState* s = Stav();
+    if (!s || row < 0 || row >= radku_) return nullptr;
+    const auto i = static_cast<std::size_t>(row);
+    return chybne_ ? &s->Diag_ChyboveZ[i] : &s->Diag_PosledniZ[i];
+}
+
+QString TModelLogu::Text(const TZprava& z, int sloupec) const {
+    switch (sloupec) {
+        case Cislo:
+            return QString::number(z.Index);
+        case Cas:
+            return z.Cas;
+        case Vyslano:
+            return Spojeni::Hex(z.Vyslano, 8);
+        case Prijato:  // the reply's bytes 4 to 11; the CSV has all 16
+            return Spojeni::Hex(z.Prijato, 8);
+        case Vysledek:
+            return QStringLiteral("%1 %2").arg(z.StatusP).arg(
+                Spojeni::CodeText(dat_->Rozhrani, z.StatusP));
+        case Opak:
+            return QString::number(z.Opak);
+        case Doba485:
+            return Spojeni::Ms(z.Doba485);
+        case DobaRoz:
+            return Spojeni::Ms(z.DobaRoz);
+        default:
+            return {};
+    }
+}
+
+QVariant TModelLogu::data(const QModelIndex& index, int role) const {
+    const TZprava* z = Zaznam(index.row());
+    if (!z) return {};
+    const int c = index.column();
+    switch (role) {
+        case Qt::DisplayRole:
+            return Text(*z, c);
+        case Qt::TextAlignmentRole:
+            if (c == Cislo || c == Opak || c == Doba485 || c == DobaRoz)
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        case Qt::FontRole:
+            if (c == Vyslano || c == Prijato)
+                return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            return {};
+        case Qt::ForegroundRole:
+            if (c == Vysledek && z->StatusP != 0) return QColor(0xB0, 0x00, 0x00);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TModelLogu::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    static const char* const kNazvy[] = {"No.",    "Time",        "Sent",         "Received",
+                                         "Result", "Repetitions", "Doba485 [ms]", "DobaRoz [ms]"};
+    return section >= 0 && section < kSloupcu ? QString::fromLatin1(kNazvy[section]) : QVariant();
+}
+
+QString TModelLogu::Csv() const {
+    QString csv = QStringLiteral(
+        "No.,Date,Time,Sent,Received,StatusR,Result,Message,Repetitions,Doba485 [ms],"
+        "DobaRoz [ms]\n");
+    for (int row = 0; row < radku_; ++row) {
+        const TZprava* z = Zaznam(row);
+        if (!z) break;
+        const QStringList pole = {QString::number(z->Index),
+                                  z->Datum,
+                                  z->Cas,
+                                  Spojeni::Hex(z->Vyslano, 8),
+                                  Spojeni::Hex(z->Prijato),
+                                  QString::number(z->StatusR),
+                                  QString::number(z->StatusP),
+                                  Spojeni::CodeText(dat_->Rozhrani, z->StatusP),
+                                  QString::number(z->Opak),
+                                  Spojeni::Ms(z->Doba485),
+                                  Spojeni::Ms(z->DobaRoz)};
+        QStringList radek;
+        for (const QString& p : pole) radek << CsvPole(p);
+        csv += radek.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return csv;
+}
+
+// ---- The monitor ------------------------------------------------------------------------------
+
+TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Monitor"));
+    strany_ = new QStackedLayout(this);
+
+    // Without a link: where to start, in the ordinary text colour.
+    napoveda_ = new QLabel(
+        QStringLiteral("No link is open.\n\n"
+                       "Connect to the converter with Connect, then open its settings under "
+                       "Device.\nThe link's transactions will show here."),
+        this);
+    napoveda_->setObjectName(QStringLiteral("Napoveda"));
+    napoveda_->setAlignment(Qt::AlignCenter);
+    napoveda_->setWordWrap(true);
+    strany_->addWidget(napoveda_);
+
+    auto* stranka = new QWidget(this);
+    auto* v = new QVBoxLayout(stranka);
+    auto* udaje = new QGridLayout;
+    udaje->setHorizontalSpacing(12);
+    auto udaj = [&](int row, int col, const QString& caption, const char* name) {
+        auto* label = new QLabel(caption, stranka);
+        QLabel* value = Ovladace::NovyStavovyText(QString::fromLatin1(name), stranka);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        udaje->addWidget(label, row, col);
+        udaje->addWidget(value, row, col + 1);
+        return value;
+    };
+    rozhrani_ = udaj(0, 0, QStringLiteral("Interface"), "MonitorRozhrani");
+    zarizeni_ = udaj(1, 0, QStringLiteral("Device"), "MonitorZarizeni");
+    identifikace_ = udaj(2, 0, QStringLiteral("Identification"), "MonitorIdentifikace");
+    transakce_ = udaj(0, 2, QStringLiteral("Transactions"), "MonitorTransakce");
+    chyby_ = udaj(1, 2, QStringLiteral("Failed"), "MonitorChyby");
+    chybovost_ = udaj(2, 2, QStringLiteral("Error rate"), "MonitorChybovost");
+    udaje->setColumnStretch(1, 1);
+    v->addLayout(udaje);
+
+    auto* lista = new QHBoxLayout;
+    jenChybne_ = new QCheckBox(QStringLiteral("&Failed transactions only"), stranka);
+    jenChybne_->setObjectName(QStringLiteral("MonitorJenChybne"));
+    csv_ = new QPushButton(QStringLiteral("&Save as CSV..."), stranka);
+    csv_->setObjectName(QStringLiteral("MonitorCsv"));
+    csv_->setAutoDefault(false);
+    ulozeno_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorUlozeno"), stranka);
+    lista->addWidget(new QLabel(QStringLiteral("Last 200, newest first"), stranka));
+    lista->addSpacing(12);
+    lista->addWidget(jenChybne_);
+    lista->addStretch(1);
+    lista->addWidget(ulozeno_);
+    lista->addWidget(csv_);
+    v->addLayout(lista);
+
+    tabulka_ = new QTableView(stranka);
+    tabulka_->setObjectName(QStringLiteral("MonitorTabulka"));
+    tabulka_->setModel(&model_);
+    tabulka_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabulka_->setAlternatingRowColors(true);
+    tabulka_->setWordWrap(false);
+    tabulka_->verticalHeader()->hide();
+    tabulka_->verticalHeader()->setDefaultSectionSize(tabulka_->fontMetrics().height() + 6);
+    // Fixed column widths: measuring the contents would read every row at each refresh.
+    QHeaderView* h = tabulka_->horizontalHeader();
+    const QFontMetrics fm(tabulka_->font());
+    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const int sirky[] = {fm.horizontalAdvance(QStringLiteral("000000")),
+                         fm.horizontalAdvance(QStringLiteral("00:00:00.000")) - 8,
+                         fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
+                         fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
+                         fm.horizontalAdvance(QStringLiteral("4 Timeout - no reply")),
+                         fm.horizontalAdvance(QStringLiteral("Repetitions")),
+                         fm.horizontalAdvance(QStringLiteral("Doba485 [ms]")),
+                         fm.horizontalAdvance(QStringLiteral("DobaRoz [ms]"))};
+    for (int i = 0; i < TModelLogu::kSloupcu; ++i) h->resizeSection(i, sirky[i] + 16);
+    h->setStretchLastSection(true);
+    v->addWidget(tabulka_, 1);
+    strany_->addWidget(stranka);
+
+    casovac_ = new QTimer(this);
+    casovac_->setInterval(kObnovaMs);
+    connect(casovac_, &QTimer::timeout, this, &TMonitor::Obnov);
+    connect(jenChybne_, &QCheckBox::toggled, this, &TMonitor::Pretoc);
+    connect(csv_, &QPushButton::clicked, this, &TMonitor::UlozitJako);
+    Obnov();
+}
+
+void TMonitor::Nastav(const Dekl::TData* dat) {
+    dat_ = dat;
+    model_.Nastav(dat_, jenChybne_->isChecked());
+    Obnov();
+}
+
+void TMonitor::Pretoc() {
+    model_.Nastav(dat_, jenChybne_->isChecked());
+}
+
+void TMonitor::Obnov() {
+    const TLinkState* s =
+        dat_ && dat_->Init && dat_->HNDL ? Txxx730::LinkState(dat_->Rozhrani, dat_->HNDL) : nullptr;
+    if (!s) {
+        casovac_->stop();
+        model_.Obnov();
+        strany_->setCurrentWidget(napoveda_);
+        return;
+    }
+    if (!casovac_->isActive()) casovac_->start();
+    strany_->setCurrentIndex(1);
+    static const char16_t* const kRozhrani[] = {u"Standardní COMx", u"Modbus COMx", u"USB-7730",
+                                                u"KX-7730",         u"PCI-7730",    u"PCI-7734U"};
+    rozhrani_->setText(
+        (dat_->Rozhrani < 6 ? QString::fromUtf16(kRozhrani[dat_->Rozhrani]) : QStringLiteral("?")) +
+        (s->CasSpusteni.isEmpty() ? QString() : QStringLiteral(", open since ") + s->CasSpusteni));
+    zarizeni_->setText(Zarizeni(*dat_, s));
+    QString ident = dat_->TypVerze;
+    ident.replace(QChar(0), QLatin1Char(' '));
+    if (!Pole16(s->TypFW).isEmpty())
+        ident += QStringLiteral("   (interface: %1)").arg(Pole16(s->TypFW));
+    identifikace_->setText(ident);
+    transakce_->setText(QString::number(s->Diag_CelkemSend));
+    chyby_->setText(QString::number(s->Diag_CelkemChyb));
+    chybovost_->setText(QStringLiteral("%1 %").arg(s->Diag_Chybovost, 0, 'f', 1));
+    model_.Obnov();
+}
+
+bool TMonitor::UlozCsv(const QString& path) const {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(model_.Csv().toUtf8());
+    return f.commit();
+}
+
+void TMonitor::UlozitJako() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the transactions as CSV"), QStringLiteral("orva-link.csv"),
+        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty()) return;
+    ulozeno_->setText(UlozCsv(path) ? QStringLiteral("Saved to %1").arg(path)
+                                    : QStringLiteral("Could not write %1").arg(path));
+}

@@ -1,0 +1,92 @@
+// The link monitor of the main window: the open link, its statistics and its last transactions.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include "data/Dekl.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QTableView;
+class QTimer;
+
+namespace Uxxx730_dekl {
+struct TLinkState;
+struct TZprava;
+}  // namespace Uxxx730_dekl
+
+// The entries of one of the link's two logs, read in place: rows are fetched as the view paints
+// them, so a refresh costs a reset and the few visible rows, whatever the log holds.
+class TModelLogu : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum Sloupec { Cislo, Cas, Vyslano, Prijato, Vysledek, Opak, Doba485, DobaRoz, kSloupcu };
+
+    explicit TModelLogu(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Follows the record's open link; chybne: the failed transactions instead of all of them.
+    void Nastav(const Dekl::TData* dat, bool chybne);
+    // Takes in what the link has logged since the last call; false when nothing changed.
+    bool Obnov();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The rows as comma-separated values with a header line (bytes in full, times in ms).
+    QString Csv() const;
+
+  private:
+    const Uxxx730_dekl::TLinkState* Stav() const;
+    const Uxxx730_dekl::TZprava* Zaznam(int row) const;
+    QString Text(const Uxxx730_dekl::TZprava& z, int sloupec) const;
+
+    const Dekl::TData* dat_ = nullptr;
+    bool chybne_ = false;
+    int radku_ = 0;
+    std::uint32_t posledni_ = 0;  // transactions counted at the last refresh
+    const void* handle_ = nullptr;
+};
+
+class TMonitor : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TMonitor(QWidget* parent = nullptr);
+
+    // The record whose link is shown; null while there is none (before the first show, after
+    // the close).
+    void Nastav(const Dekl::TData* dat);
+    // Shows the link as it is now: the hint without a link, else its figures and its log.
+    void Obnov();
+
+    const TModelLogu& Model() const { return model_; }
+    bool UlozCsv(const QString& path) const;
+
+  public slots:
+    void UlozitJako();  // asks for a file and saves the table there
+
+  private:
+    void Pretoc();  // the switch between all and failed transactions
+
+    const Dekl::TData* dat_ = nullptr;
+    TModelLogu model_;
+    QStackedLayout* strany_;
+    QLabel* napoveda_;
+    QLabel* rozhrani_;
+    QLabel* zarizeni_;
+    QLabel* identifikace_;
+    QLabel* transakce_;
+    QLabel* chyby_;
+    QLabel* chybovost_;
+    QCheckBox* jenChybne_;
+    QPushButton* csv_;
+    QLabel* ulozeno_;  // where the table went, or why it did not
+    QTableView* tabulka_;
+    QTimer* casovac_;
+};
