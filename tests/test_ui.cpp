@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -50,6 +52,7 @@
 #include "ui/NastavKX4958.h"
 #include "ui/Pripojeni.h"
 #include "ui/Ukonceni.h"
+#include "ui/VyberPortu.h"
 
 // Readable texts in failure messages.
 void PrintTo(const QString& s, std::ostream* os) {
@@ -213,6 +216,73 @@ TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
     EXPECT_EQ(Text(&f, "LabelZarizeni"), platform::ComDeviceDescription(12));
     QTest::keyClicks(port, QStringLiteral("00"));
     EXPECT_EQ(Text(&f, "LabelZarizeni"), platform::ComDeviceDescription(1200));
+}
+
+// The port picker lists what is present and maps the typed number after asking.
+TEST_F(Okna, PortPickerMapsTheChosenDevice) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    const QString usb = root + "/sys/devices/usb1/1-2";
+    for (const QString& d :
+         {usb + "/1-2:1.0/ttyUSB3", root + "/sys/class/tty/ttyUSB3", root + "/dev/serial/by-id"})
+        ASSERT_TRUE(QDir().mkpath(d));
+    auto put = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(usb + "/product", "USB-RS485 Cable\n");
+    put(usb + "/serial", "FT4XYZ\n");
+    put(root + "/dev/ttyUSB3", "");
+    ASSERT_TRUE(QFile::link(usb + "/1-2:1.0/ttyUSB3", root + "/sys/class/tty/ttyUSB3/device"));
+    const QString byId = root + "/dev/serial/by-id/usb-FTDI_USB-RS485_FT4XYZ-if00-port0";
+    ASSERT_TRUE(QFile::link(root + "/dev/ttyUSB3", byId));
+    // The simulator's terminal is mapped in the settings file, among lines of the user's own.
+    const QByteArray before =
+        "; mine\n[Ports]\nCOM5=" + QByteArray::fromStdString(sim_.SlavePath()) + "\n[Other]\nx=1\n";
+    put(Dekl::SettingsPath(), before);
+    platform::ClearComDevices();  // only the settings file maps ports here
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("4");
+    QStringList radky;
+    bool zeptal = false;
+    QTimer obsluha;
+    QObject::connect(&obsluha, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* vyber = qobject_cast<TFormVyberPortu*>(w)) {
+            for (int i = 0; i < vyber->Seznam->topLevelItemCount(); ++i) {
+                QStringList sloupce;
+                for (int c = 0; c < 5; ++c) sloupce << vyber->Seznam->topLevelItem(i)->text(c);
+                radky << sloupce.join(u'|');
+                if (sloupce[2] == "USB-RS485 Cable")
+                    vyber->Seznam->setCurrentItem(vyber->Seznam->topLevelItem(i));
+            }
+            vyber->accept();
+        } else if (auto* otazka = qobject_cast<QMessageBox*>(w)) {
+            zeptal = true;
+            otazka->button(QMessageBox::Yes)->click();
+            obsluha.stop();
+        }
+    });
+    obsluha.start(20);
+    Klik(&f, "ButtonPorty");
+    qunsetenv("ORVA_SYSROOT");
+
+    EXPECT_TRUE(radky.contains(QString::fromStdString(sim_.SlavePath()) + "|||" + "|COM5"))
+        << radky.join(u'\n').toStdString();
+    EXPECT_TRUE(radky.contains(root + "/dev/ttyUSB3|usb-FTDI_USB-RS485_FT4XYZ-if00-port0|"
+                                      "USB-RS485 Cable|FT4XYZ|"))
+        << radky.join(u'\n').toStdString();
+    EXPECT_TRUE(zeptal);
+    QFile ini(Dekl::SettingsPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(),
+              "; mine\n[Ports]\nCOM5=" + QByteArray::fromStdString(sim_.SlavePath()) +
+                  "\nCOM4=" + byId.toUtf8() + "\n[Other]\nx=1\n");
+    EXPECT_TRUE(Text(&f, "LabelZarizeni").startsWith(byId));
 }
 
 TEST_F(Okna, ConnectOutcomes) {

@@ -6,16 +6,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/Dekl.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 #include "ui/Ovladace.h"
+#include "ui/VyberPortu.h"
 
 using Ovladace::NovySeznam;
 using Ovladace::StrToIntDef;
@@ -124,6 +127,12 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     // A long device path is cut rather than widening the dialog; the tooltip has it whole.
     LabelZarizeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     g->addWidget(LabelZarizeni, 0, 2);
+    // The devices present, to point the typed number at one of them.
+    ButtonPorty = new QPushButton(QStringLiteral("&Devices..."), this);
+    ButtonPorty->setObjectName(QStringLiteral("ButtonPorty"));
+    ButtonPorty->setAutoDefault(false);
+    ButtonPorty->setToolTip(QStringLiteral("The serial devices present; map this COM port to one"));
+    g->addWidget(ButtonPorty, 0, 3);
     const QString mapa = QStringLiteral(
         "COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
         "otherwise /dev/ttyS(n-1).");
@@ -257,6 +266,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TFormPripojeni::ComboBox2Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
+    connect(ButtonPorty, &QPushButton::clicked, this, &TFormPripojeni::ButtonPortyClick);
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
     UkazZarizeni();
@@ -276,6 +286,33 @@ void TFormPripojeni::FormShow() {
 
 void TFormPripojeni::ComboBox2Change() {
     VypisOkna();
+}
+
+void TFormPripojeni::ButtonPortyClick() {
+    const int port = StrToIntDef(Edit2->text(), 1);
+    if (port < 1 || port > 255) {
+        Panel1->setText(QStringLiteral("COM ports are 1 to 255"));
+        return;
+    }
+    TFormVyberPortu vyber(static_cast<unsigned>(port), this);
+    if (vyber.exec() != QDialog::Accepted) return;
+    const QString zarizeni = vyber.Vybrane();
+    if (zarizeni.isEmpty()) return;
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("Map COM port %1 to %2?\n\nThis is saved in [Ports] of %3; "
+                                      "the rest of the file stays as it is.")
+                           .arg(port)
+                           .arg(zarizeni, Dekl::SettingsPath()),
+                       QMessageBox::Yes | QMessageBox::No, this);
+    otazka.setObjectName(QStringLiteral("OtazkaPorty"));
+    otazka.setDefaultButton(QMessageBox::No);
+    if (otazka.exec() != QMessageBox::Yes) return;
+    if (!MapujPort(static_cast<unsigned>(port), zarizeni)) {
+        Panel1->setText(QStringLiteral("The settings file could not be saved: ") +
+                        Dekl::SettingsPath());
+        return;
+    }
+    UkazZarizeni();
 }
 
 void TFormPripojeni::UkazZarizeni() {

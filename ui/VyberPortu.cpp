@@ -1,0 +1,71 @@
+// The port picker's window and the one place where the program writes the [Ports] section.
+#include "ui/VyberPortu.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "data/Dekl.h"
+#include "platform/IniFile.h"
+
+TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent)
+    : QDialog(parent), zarizeni_(platform::ListSerialDevices()) {
+    setObjectName(QStringLiteral("FormVyberPortu"));
+    setWindowTitle(QStringLiteral(" Serial devices"));
+    auto* popis = new QLabel(
+        QStringLiteral("Choose the device that COM port %1 is to reach. Devices with a by-id name "
+                       "keep it when they are plugged in again.")
+            .arg(comPort),
+        this);
+    popis->setWordWrap(true);
+
+    Seznam = new QTreeWidget(this);
+    Seznam->setObjectName(QStringLiteral("Seznam"));
+    Seznam->setRootIsDecorated(false);
+    Seznam->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("By-id name"),
+                             QStringLiteral("USB product"), QStringLiteral("Serial number"),
+                             QStringLiteral("Mapped as")});
+    for (const platform::TSerialDevice& d : zarizeni_) {
+        auto* item = new QTreeWidgetItem(Seznam);
+        const QString byId = QString::fromStdString(d.byId);
+        item->setText(0, QString::fromStdString(d.path));
+        item->setText(1, byId.mid(byId.lastIndexOf(u'/') + 1));
+        item->setText(2, QString::fromStdString(d.product));
+        item->setText(3, QString::fromStdString(d.serial));
+        item->setText(4, d.comPort ? QStringLiteral("COM%1").arg(d.comPort) : QString());
+    }
+    Seznam->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (Seznam->topLevelItemCount() > 0) Seznam->setCurrentItem(Seznam->topLevelItem(0));
+
+    auto* prazdny = new QLabel(QStringLiteral("No serial device found."), this);
+    prazdny->setVisible(zarizeni_.empty());
+
+    auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    tlacitka->button(QDialogButtonBox::Ok)->setEnabled(!zarizeni_.empty());
+    connect(tlacitka, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(tlacitka, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Seznam, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(popis);
+    v->addWidget(Seznam);
+    v->addWidget(prazdny);
+    v->addWidget(tlacitka);
+    resize(720, 320);
+}
+
+QString TFormVyberPortu::Vybrane() const {
+    const int i = Seznam->indexOfTopLevelItem(Seznam->currentItem());
+    if (i < 0 || static_cast<std::size_t>(i) >= zarizeni_.size()) return {};
+    const platform::TSerialDevice& d = zarizeni_[static_cast<std::size_t>(i)];
+    return QString::fromStdString(d.byId.empty() ? d.path : d.byId);
+}
+
+bool MapujPort(unsigned comPort, const QString& device) {
+    platform::IniFile ini(Dekl::SettingsPath());
+    ini.WriteString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comPort), device);
+    return ini.Save();
+}

@@ -1,0 +1,28 @@
+// The port picker: the serial devices present, to map a COM port number to one of them.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+#include "platform/SerialDevices.h"
+
+class QTreeWidget;
+
+class TFormVyberPortu : public QDialog {
+    Q_OBJECT
+  public:
+    // Lists the devices present; comPort is the number the choice is for (shown in the caption).
+    TFormVyberPortu(unsigned comPort, QWidget* parent = nullptr);
+    // The chosen device's path (its by-id name where it has one); empty when none is chosen.
+    QString Vybrane() const;
+
+    QTreeWidget* Seznam;
+
+  private:
+    std::vector<platform::TSerialDevice> zarizeni_;
+};
+
+// Maps COM port comPort to device in [Ports] of the settings file, keeping the rest of the file as
+// it is; false with the reason in the log when the file cannot be saved.
+bool MapujPort(unsigned comPort, const QString& device);
