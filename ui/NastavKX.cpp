@@ -253,6 +253,13 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     poznamka->setSpacing(mezera);
     poznamka->addWidget(Popis(QStringLiteral("Note"), Edit3, this));
     poznamka->addWidget(Edit3, 1);
+    // Six buttons share the row: each as wide as its text needs, and no narrower than a
+    // short word's button.
+    for (QPushButton* b : {Button1, Button2, ButtonPorovnat, ButtonSoubor, Button3, Button4}) {
+        const QString text = b->text().remove(QLatin1Char('&'));
+        const int sipka = b->menu() ? style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
+        b->setFixedWidth(std::max(64, b->fontMetrics().horizontalAdvance(text) + 20 + sipka));
+    }
     auto* tlacitka = new QHBoxLayout;
     tlacitka->setSpacing(mezera);
     tlacitka->addWidget(Button1);
