@@ -561,18 +561,6 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
                : 1;
 }
 
-// The keys of a configuration in the order of its JSON form.
-constexpr const char* kJsonKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
-                                     "StopBity", "Volitelna", "Presah", "Poznamka"};
-
-QString JsonText(const QJsonValue& v) {
-    if (v.isString()) {
-        const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(a.mid(1, a.size() - 2));
-    }
-    return QString::number(v.toInteger());
-}
-
 int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (o.positional.size() != 3) throw UsageError{QStringLiteral("verify wants MODEL and FILE")};
     const QString model = o.positional[1];
@@ -587,21 +575,11 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
             return Prevodnik::PrectiData(dat, &device, sink);
         }))
         return 1;
-    // The file as the converter would keep it after a write (the note cut to its 45 bytes), and
-    // the converter as read, compared as their JSON values.
-    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
-    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(kept)).object();
-    const QJsonObject b = QJsonDocument::fromJson(KonfiguraceJson::ToJson(device)).object();
-    int differ = 0;
-    for (const char* key : kJsonKeys) {
-        const QJsonValue fv = a.value(QLatin1String(key)), cv = b.value(QLatin1String(key));
-        if (fv == cv) continue;
-        ++differ;
-        Print(out, QStringLiteral("%1: file %2, converter %3\n")
-                       .arg(QLatin1String(key), JsonText(fv), JsonText(cv)));
-    }
-    if (differ == 0) Print(out, QStringLiteral("The converter is set as %1 says.\n").arg(file));
-    return differ == 0 ? 0 : 1;
+    const QStringList differ = KonfiguraceJson::Rozdily(wanted, device);
+    for (const QString& line : differ) Print(out, line + "\n");
+    if (differ.isEmpty())
+        Print(out, QStringLiteral("The converter is set as %1 says.\n").arg(file));
+    return differ.isEmpty() ? 0 : 1;
 }
 
 volatile std::sig_atomic_t g_stopScan = 0;

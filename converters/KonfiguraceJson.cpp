@@ -182,6 +182,25 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
     return {};
 }
 
+QStringList Rozdily(const Dekl::TORVA& wanted, const Dekl::TORVA& device,
+                    const QString& wantedName) {
+    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
+    const QJsonObject a = QJsonDocument::fromJson(ToJson(kept)).object();
+    const QJsonObject b = QJsonDocument::fromJson(ToJson(device)).object();
+    auto text = [](const QJsonValue& v) {
+        return v.isString() ? QString::fromUtf8(JsonString(v.toString()))
+                            : QString::number(v.toInteger());
+    };
+    QStringList lines;
+    for (const char* key : kKeys) {
+        const QJsonValue wv = a.value(QLatin1String(key)), dv = b.value(QLatin1String(key));
+        if (wv != dv)
+            lines << QStringLiteral("%1: %2 %3, converter %4")
+                         .arg(QLatin1String(key), wantedName, text(wv), text(dv));
+    }
+    return lines;
+}
+
 QString Listing(const Dekl::TORVA& r) {
     auto item = [](const QStringList& items, int code) {
         return code < items.size() ? items[code] : QStringLiteral("code %1").arg(code);

@@ -34,6 +34,13 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model = {});
 // given twice is refused.
 QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
+// The fields in which the converter as read (device) differs from a wanted configuration, one
+// line each, "Presah: file 1500, converter 200" (file standing for what the wanted side is
+// called). The wanted side is first taken as the converter would keep it after a write (the note
+// cut to what it holds), so that only real differences count. Empty when they agree.
+QStringList Rozdily(const Dekl::TORVA& wanted, const Dekl::TORVA& device,
+                    const QString& wantedName = QStringLiteral("file"));
+
 // A readable listing in words, one field per line; control characters of the note are shown as
 // \xNN (and a backslash as \\), so that nothing of it reaches a terminal as a command.
 QString Listing(const Dekl::TORVA& r);

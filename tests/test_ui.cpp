@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 #include "link/Spojeni.h"
@@ -920,6 +922,209 @@ TEST_F(Okna, ClosingDuringAWriteWaitsForItsEnd) {
     EXPECT_FALSE(f.isVisible()) << "and then the dialog closed";
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+}
+
+// ---- Configuration files and the comparison with the converter
+
+// Answers the dialogs' file questions with a chosen path while it lives.
+class VybranySoubor {
+  public:
+    explicit VybranySoubor(const QString& cesta) : old_(TFormNastavKX::VyberSoubor) {
+        TFormNastavKX::VyberSoubor = [cesta](QWidget*, bool) { return cesta; };
+    }
+    ~VybranySoubor() { TFormNastavKX::VyberSoubor = old_; }
+
+  private:
+    std::function<QString(QWidget*, bool)> old_;
+};
+
+void Spust(const QObject* f, const char* akce) {
+    Ovladac<QAction>(f, akce)->trigger();
+}
+
+// Answers every message box that opens while it lives, and keeps what the last one said.
+class Odpovedi {
+  public:
+    Odpovedi() {
+        QObject::connect(&casovac_, &QTimer::timeout, [this] {
+            if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = m->text() + "\n" + m->informativeText();
+                m->accept();
+            }
+        });
+        casovac_.start(5);
+    }
+    QString text;  // empty: no box opened
+
+  private:
+    QTimer casovac_;
+};
+
+QByteArray Obsah(const QString& cesta) {
+    QFile f(cesta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What every control of a dialog shows.
+QStringList StavOvladacu(const QWidget* f) {
+    QStringList stav;
+    for (const QComboBox* c : f->findChildren<QComboBox*>())
+        stav << c->objectName() + "=" + QString::number(c->currentIndex());
+    for (const QLineEdit* e : f->findChildren<QLineEdit*>())
+        stav << e->objectName() + "=" + e->text();
+    return stav;
+}
+
+TEST_F(Okna, SavedConfigurationOpensInEveryModelsDialog) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        const QString cesta = dir_.filePath(QString::fromLatin1(m.nazev) + ".json");
+        VybranySoubor soubor(cesta);
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        Combo(f.get(), m.baud)->setCurrentIndex(9);
+        Edit(f.get(), "Edit1")->setText("250000");
+        // Typed as the dialog shows what it opens, so that the texts compare too.
+        Edit(f.get(), "Edit2")->setText("12.000");
+        Edit(f.get(), "Edit3")->setText("Pump 3" + Mezery(45 - 6));
+        if (!m.rezimyTX.isEmpty()) Combo(f.get(), "ComboBox2")->setCurrentIndex(1);
+        Spust(f.get(), "ActionUlozit");
+        EXPECT_EQ(Text(f.get(), "StatusBar1_Panel0"), " Saved to " + QFileInfo(cesta).fileName());
+        const QByteArray json = Obsah(cesta);
+        EXPECT_TRUE(json.startsWith("{\"Model\": \"" + QByteArray(m.nazev) + "\", "))
+            << json.data();
+
+        ZapomenLog();
+        auto g = m.novy();
+        g->Dat = &dat_;
+        g->show();
+        Spust(g.get(), "ActionOtevrit");
+        EXPECT_EQ(Text(g.get(), "StatusBar1_Panel0"),
+                  " Opened " + QFileInfo(cesta).fileName() + "; Write sends it to the converter");
+        EXPECT_EQ(StavOvladacu(g.get()), StavOvladacu(f.get()));
+        EXPECT_TRUE(Edit(g.get(), "Edit1")->isEnabled());
+        EXPECT_TRUE(Log().empty()) << "nothing goes to the converter before Write";
+        EXPECT_EQ(dat_.*m.zaznam, Dekl::DefaultKX3916()) << "only OK stores into the record";
+    }
+}
+
+TEST_F(Okna, CommandLineFileOpensAndSavesTheSameBytes) {
+    Dekl::TORVA r;
+    r.TX_Mode = 3;
+    r.RX_Mode = 1;
+    r.Baud = 9;
+    r.Parita = 0;
+    r.Delka = 2;
+    r.StopBity = 1;
+    r.Volitelna = 500000;
+    r.Presah = 1500;
+    r.Poznamka = "Line 7 \"east\"";
+    // What orva-cli read --json prints for a converter set so.
+    const Dekl::TORVA precteny = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(r));
+    const QByteArray cli = KonfiguraceJson::ToJson(precteny, QStringLiteral("KX-3916")) + "\n";
+    const QString vstup = dir_.filePath("cli.json"), vystup = dir_.filePath("dialog.json");
+    {
+        QFile f(vstup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cli);
+    }
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    {
+        VybranySoubor soubor(vstup);
+        Spust(&f, "ActionOtevrit");
+    }
+    EXPECT_EQ(Combo(&f, "ComboBox1")->currentIndex(), 3);
+    EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("1.500"));
+    VybranySoubor soubor(vystup);
+    Spust(&f, "ActionUlozit");
+    EXPECT_EQ(Obsah(vystup), cli);
+
+    // A file the dialog cannot write to says why.
+    VybranySoubor nikam(dir_.filePath("missing/dir.json"));
+    Spust(&f, "ActionUlozit");
+    EXPECT_TRUE(Text(&f, "StatusBar1_Panel0")
+                    .startsWith(" Cannot save " + dir_.filePath("missing/dir.json") + ": "))
+        << Text(&f, "StatusBar1_Panel0").toStdString();
+}
+
+TEST_F(Okna, RefusedFileChangesNoControl) {
+    Dekl::TORVA dtr;
+    dtr.TX_Mode = 2;  // DTR: not one of the KX-4916's modes
+    const QString dir = dir_.path();
+    struct Pripad {
+        const char* soubor;
+        QByteArray obsah;
+        QString zprava;
+    };
+    const Pripad pripady[] = {
+        {"kx3916.json", KonfiguraceJson::ToJson(Dekl::TORVA{}, "KX-3916"),
+         " kx3916.json: the file holds a configuration of the KX-3916, not of the KX-4916"},
+        {"dtr.json", KonfiguraceJson::ToJson(dtr, "KX-4916"),
+         " dtr.json: \"TX_Mode\" must be a whole number from 0 to 1"},
+        {"big.json", QByteArray((1 << 20) + 1, ' '),
+         " " + dir + "/big.json is larger than 1 MiB: not a configuration"},
+        {"none.json", {}, " Cannot read " + dir + "/none.json: No such file or directory"},
+    };
+    TFormNastavKX4916 f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit3")->setText("as typed");
+    const QStringList pred = StavOvladacu(&f);
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.soubor);
+        const QString cesta = dir + "/" + p.soubor;
+        if (!p.obsah.isEmpty()) {
+            QFile soubor(cesta);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
+            soubor.write(p.obsah);
+        }
+        VybranySoubor soubor(cesta);
+        Spust(&f, "ActionOtevrit");
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.zprava);
+        EXPECT_EQ(StavOvladacu(&f), pred);
+    }
+}
+
+TEST_F(Okna, CompareShowsWhatDiffersWithoutChangingTheControls) {
+    Dekl::TORVA r;
+    r.Presah = 1500;
+    r.Poznamka = "Line 7";
+    Konfigurace(r);
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "ButtonPorovnat");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Disconnected."));
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    Klik(&f, "Button2");
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+
+    // Equal: no message box, only the status.
+    {
+        Odpovedi odpovedi;
+        Klik(&f, "ButtonPorovnat");
+        EXPECT_EQ(odpovedi.text, QString());
+    }
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" The converter is set as shown"));
+
+    Edit(&f, "Edit2")->setText("0.2");
+    Combo(&f, "ComboBox2")->setCurrentIndex(1);
+    const QStringList pred = StavOvladacu(&f);
+    ZapomenLog();
+    Odpovedi odpovedi;
+    Klik(&f, "ButtonPorovnat");
+    const QString zprava = odpovedi.text;
+    EXPECT_EQ(zprava, QStringLiteral("The converter differs from the dialog in 2 fields:\n"
+                                     "RX_Mode: dialog 1, converter 0\n"
+                                     "Presah: dialog 200, converter 1500"));
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" 2 differences"));
+    EXPECT_EQ(StavOvladacu(&f), pred);
+    EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 0);
+    EXPECT_TRUE(Ovladac<QPushButton>(&f, "ButtonPorovnat")->isEnabled());
 }
 
 // ---- Main window

@@ -3,15 +3,20 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -109,6 +114,17 @@ QString Precteno(int n, bool rezimy) {
         .arg(casti.join(QStringLiteral(", ")));
 }
 
+// The largest file taken as a configuration; one is a few hundred bytes.
+constexpr qint64 kNejvetsiSoubor = 1 << 20;
+
+QString ZvolSoubor(QWidget* parent, bool ulozit) {
+    const QString filtr = QStringLiteral("Configuration (*.json);;All files (*)");
+    if (ulozit)
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save to file"), QString(),
+                                            filtr);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open file"), QString(), filtr);
+}
+
 QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
@@ -116,6 +132,8 @@ QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
 }
 
 }  // namespace
+
+std::function<QString(QWidget*, bool)> TFormNastavKX::VyberSoubor = ZvolSoubor;
 
 TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     : QDialog(parent), model_(model), rezimy_(!model.rezimyTX.isEmpty()) {
@@ -192,6 +210,15 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     Button3 = tlacitko("Button3", QStringLiteral("&OK"));
     Button4 = tlacitko("Button4", QStringLiteral("&Cancel"));
     Button3->setDefault(true);  // Enter
+    ButtonPorovnat = tlacitko("ButtonPorovnat", QStringLiteral("Co&mpare with converter"));
+    ButtonSoubor = tlacitko("ButtonSoubor", QStringLiteral("&File"));
+    auto* menuSouboru = new QMenu(ButtonSoubor);
+    menuSouboru->setObjectName(QStringLiteral("MenuSoubor"));
+    QAction* ulozit = menuSouboru->addAction(QStringLiteral("&Save to file..."));
+    ulozit->setObjectName(QStringLiteral("ActionUlozit"));
+    QAction* otevrit = menuSouboru->addAction(QStringLiteral("&Open file..."));
+    otevrit->setObjectName(QStringLiteral("ActionOtevrit"));
+    ButtonSoubor->setMenu(menuSouboru);
 
     auto* StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -226,10 +253,19 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     poznamka->setSpacing(mezera);
     poznamka->addWidget(Popis(QStringLiteral("Note"), Edit3, this));
     poznamka->addWidget(Edit3, 1);
+    // Six buttons share the row: each as wide as its text needs, and no narrower than a
+    // short word's button.
+    for (QPushButton* b : {Button1, Button2, ButtonPorovnat, ButtonSoubor, Button3, Button4}) {
+        const QString text = b->text().remove(QLatin1Char('&'));
+        const int sipka = b->menu() ? style()->pixelMetric(QStyle::PM_MenuButtonIndicator) : 0;
+        b->setFixedWidth(std::max(64, b->fontMetrics().horizontalAdvance(text) + 20 + sipka));
+    }
     auto* tlacitka = new QHBoxLayout;
     tlacitka->setSpacing(mezera);
     tlacitka->addWidget(Button1);
     tlacitka->addWidget(Button2);
+    tlacitka->addWidget(ButtonPorovnat);
+    tlacitka->addWidget(ButtonSoubor);
     tlacitka->addStretch(1);
     tlacitka->addWidget(Button3);
     tlacitka->addWidget(Button4);
@@ -256,13 +292,16 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     QList<QWidget*> poradi;
     if (rezimy_) poradi << tx_ << rx_;
     poradi << baud_ << delka_ << parita_ << stopBity_ << Edit1 << Edit2 << Edit3 << Button1
-           << Button2 << Button3 << Button4;
+           << Button2 << ButtonPorovnat << ButtonSoubor << Button3 << Button4;
     for (int i = 1; i < poradi.size(); ++i) setTabOrder(poradi[i - 1], poradi[i]);
 
     connect(Button1, &QPushButton::clicked, this, &TFormNastavKX::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormNastavKX::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFormNastavKX::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TFormNastavKX::Button4Click);
+    connect(ButtonPorovnat, &QPushButton::clicked, this, &TFormNastavKX::Porovnej);
+    connect(ulozit, &QAction::triggered, this, &TFormNastavKX::UlozSoubor);
+    connect(otevrit, &QAction::triggered, this, &TFormNastavKX::OtevriSoubor);
     connect(baud_, &QComboBox::currentIndexChanged, this, &TFormNastavKX::BaudChange);
     BaudChange();
 }
@@ -387,6 +426,92 @@ void TFormNastavKX::done(int result) {
     QDialog::done(result);
 }
 
+// ---- Configuration files and the comparison with the converter
+// ----------------------------------------------------------------------------
+
+// The file holds what OK would store, in the form that orva-cli read --json prints.
+void TFormNastavKX::UlozSoubor() {
+    if (busy_ || !PrectiOkno()) return;
+    const QString cesta = VyberSoubor ? VyberSoubor(this, true) : QString();
+    if (cesta.isEmpty()) return;
+    QSaveFile f(cesta);
+    // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
+    // the converter prints.
+    const Dekl::TORVA ulozeny = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(zaznam_));
+    const QByteArray obsah = KonfiguraceJson::ToJson(ulozeny, model_.nazev) + "\n";
+    if (!f.open(QIODevice::WriteOnly) || f.write(obsah) != obsah.size() || !f.commit()) {
+        Status(QStringLiteral(" Cannot save %1: %2").arg(cesta, f.errorString()));
+        return;
+    }
+    Status(QStringLiteral(" Saved to %1").arg(QFileInfo(cesta).fileName()));
+}
+
+// A file is checked as orva-cli write checks it; it only fills the controls, Write sends them.
+void TFormNastavKX::OtevriSoubor() {
+    if (busy_) return;
+    const QString cesta = VyberSoubor ? VyberSoubor(this, false) : QString();
+    if (cesta.isEmpty()) return;
+    QFile f(cesta);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Status(QStringLiteral(" Cannot read %1: %2").arg(cesta, f.errorString()));
+        return;
+    }
+    const QByteArray json = f.read(kNejvetsiSoubor + 1);
+    if (f.error() != QFileDevice::NoError) {
+        Status(QStringLiteral(" Cannot read %1: %2").arg(cesta, f.errorString()));
+        return;
+    }
+    if (json.size() > kNejvetsiSoubor) {
+        Status(QStringLiteral(" %1 is larger than 1 MiB: not a configuration").arg(cesta));
+        return;
+    }
+    Dekl::TORVA r = zaznam_;
+    const QString problem = KonfiguraceJson::FromJson(json, &r, model_.nazev);
+    if (!problem.isEmpty()) {
+        Status(QStringLiteral(" %1: %2").arg(QFileInfo(cesta).fileName(), problem.trimmed()));
+        return;
+    }
+    zaznam_ = r;
+    castecne_ = false;  // every control now shows the file
+    ZapisOkno();
+    Status(QStringLiteral(" Opened %1; Write sends it to the converter")
+               .arg(QFileInfo(cesta).fileName()));
+}
+
+// Reads the converter into a record of its own, so that the controls stay as they are.
+void TFormNastavKX::Porovnej() {
+    if (!Dat || busy_) return;
+    if (!Spojeno()) {
+        Status(QStringLiteral(" Disconnected."));
+        return;
+    }
+    if (!PrectiOkno()) return;
+    ZacniBeh();
+    Dekl::TORVA prevodnik = zaznam_;
+    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &prevodnik, *this);
+    SkonciBeh();
+    if (v != Prevodnik::Vysledek::Uspech) return;  // the status bar says why
+    const QStringList rozdily =
+        KonfiguraceJson::Rozdily(zaznam_, prevodnik, QStringLiteral("dialog"));
+    if (rozdily.isEmpty()) {
+        Status(QStringLiteral(" The converter is set as shown"));
+        return;
+    }
+    const QString pocet = rozdily.size() == 1
+                              ? QStringLiteral("1 difference")
+                              : QStringLiteral("%1 differences").arg(rozdily.size());
+    Status(QLatin1Char(' ') + pocet);
+    QMessageBox zprava(QMessageBox::Information, windowTitle(),
+                       rozdily.size() == 1
+                           ? QStringLiteral("The converter differs from the dialog in 1 field:")
+                           : QStringLiteral("The converter differs from the dialog in %1 fields:")
+                                 .arg(rozdily.size()),
+                       QMessageBox::Ok, this);
+    zprava.setObjectName(QStringLiteral("Rozdily"));
+    zprava.setInformativeText(rozdily.join(QLatin1Char('\n')));
+    zprava.exec();
+}
+
 bool TFormNastavKX::PotvrdZapis() {
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        QStringLiteral("The last read stopped midway, so the dialog shows values "
@@ -401,13 +526,15 @@ bool TFormNastavKX::PotvrdZapis() {
 // While a sequence runs, the buttons that would start another one or store the record are off.
 void TFormNastavKX::ZacniBeh() {
     busy_ = true;
-    for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
+    for (QPushButton* b : {Button1, Button2, Button3, ButtonPorovnat, ButtonSoubor})
+        b->setEnabled(false);
     prubeh_->setValue(0);
 }
 
 void TFormNastavKX::SkonciBeh() {
     busy_ = false;
-    for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(true);
+    for (QPushButton* b : {Button1, Button2, Button3, ButtonPorovnat, ButtonSoubor})
+        b->setEnabled(true);
     prubeh_->hide();
     if (odlozenyKonec_ >= 0) {
         const int r = odlozenyKonec_;
@@ -434,23 +561,26 @@ void TFormNastavKX::Pause() {
 // ----------------------------------------------------------------------------
 
 TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
-    : TFormNastavKX({QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
-                     KonfiguraceJson::TxModes(), &Dekl::TData::CFGKX3916},
-                    parent) {
+    : TFormNastavKX(
+          {QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
+           KonfiguraceJson::TxModes(), &Dekl::TData::CFGKX3916, QStringLiteral("KX-3916")},
+          parent) {
     setObjectName(QStringLiteral("FormNastavKX3916"));
 }
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
-    : TFormNastavKX(
-          {QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
-           KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916},
-          parent) {
+    : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
+                     KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916,
+                     QStringLiteral("KX-4916")},
+                    parent) {
     setObjectName(QStringLiteral("FormNastavKX4916"));
 }
 
 TFormNastavKX4958::TFormNastavKX4958(QWidget* parent)
-    : TFormNastavKX(
-          {QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"), {}, &Dekl::TData::CFGKX4958},
-          parent) {
+    : TFormNastavKX({QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"),
+                     {},
+                     &Dekl::TData::CFGKX4958,
+                     QStringLiteral("KX-4958")},
+                    parent) {
     setObjectName(QStringLiteral("FormNastavKX4958"));
 }

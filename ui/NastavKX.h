@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
@@ -18,6 +19,7 @@ struct TModelKX {
     QString titulek;                   // window caption
     QStringList rezimyTX;              // transmitter modes; none for the repeater
     Dekl::TORVA Dekl::TData::*zaznam;  // the model's record in TData
+    QString nazev;                     // "KX-3916": the Model key of its configuration files
 };
 
 class TFormNastavKX : public QDialog, private Prevodnik::Sink {
@@ -34,12 +36,19 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     static constexpr int kSirka = 548;
     static constexpr int kVyska = 300;
 
+    // Asks for the configuration file to save to (ulozit) or to open; empty when cancelled. The
+    // file dialogs by default; tests put their own choice here.
+    static std::function<QString(QWidget* parent, bool ulozit)> VyberSoubor;
+
   public slots:
     void Button1Click();  // "Write"
     void Button2Click();  // "Read"
     void Button3Click();  // "OK"
     void Button4Click();  // "Cancel"
     void BaudChange();    // the baud list changed
+    void UlozSoubor();    // "Save to file..."
+    void OtevriSoubor();  // "Open file..."
+    void Porovnej();      // "Compare with converter"
 
   protected:
     TFormNastavKX(const TModelKX& model, QWidget* parent);
@@ -79,7 +88,9 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button4;
-    QLabel* panel_;  // the status bar's one panel
+    QPushButton* ButtonPorovnat;  // "Compare with converter"
+    QPushButton* ButtonSoubor;    // the file menu: "Save to file...", "Open file..."
+    QLabel* panel_;               // the status bar's one panel
     QProgressBar* prubeh_;
 
     bool busy_ = false;       // a read or write runs; further clicks start nothing
