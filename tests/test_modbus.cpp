@@ -131,7 +131,8 @@ TEST(ModbusCli, ReadJsonThroughTheEnvelope) {
     std::fclose(out);
     std::fclose(err);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(QByteArray(buf, static_cast<qsizetype>(n)).startsWith("{\"Model\": \"KX-3916\", \"TX_Mode\": 0,"));
+    EXPECT_TRUE(QByteArray(buf, static_cast<qsizetype>(n))
+                    .startsWith("{\"Model\": \"KX-3916\", \"TX_Mode\": 0,"));
     const auto log = sim.With([](sim::ConverterSim& c) { return c.Log(); });
     EXPECT_EQ(log.size(), 3u + 55u);
 }
