@@ -236,10 +236,15 @@ TEST_F(Cli, VerifyComparesTheConverterWithAFile) {
         c.SetConfiguration(device);
         return 0;
     });
+    // Each model's file, as read, matches its converter.
+    for (const char* model : {"KX-4916", "KX-4958", "KX-3916"}) {
+        const Outcome read = Run({"read", model, "--json"});
+        ASSERT_EQ(read.status, 0);
+        const Outcome same = Run({"verify", model, "-"}, read.out.toUtf8());
+        EXPECT_EQ(same.status, 0) << model << ": " << same.err.toStdString();
+    }
     const Outcome read = Run({"read", "KX-3916", "--json"});
     ASSERT_EQ(read.status, 0);
-    const Outcome same = Run({"verify", "KX-3916", "-"}, read.out.toUtf8());
-    EXPECT_EQ(same.status, 0) << same.err.toStdString();
 
     // A file without the note's padding still matches: the converter keeps 45 characters.
     QByteArray other = read.out.toUtf8();
