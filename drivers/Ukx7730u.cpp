@@ -188,31 +188,17 @@ bool BaudSupported(std::uint32_t baud) {
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!par) return kBlock.Code(kParamError);
-    TData* s = new (std::nothrow) TData;
-    if (!s) {
-        *handle = nullptr;
-        return kBlock.Code(kMemoryError);
-    }
-    s->Par = *par;
-    s->Par_IP = par->Text;
-    s->Par_Port = par->Slovo[1];
-    s->Par_Timeout = par->Slovo[2];
-    std::uint32_t code = kOK;
-    if (s->Par_IP.isEmpty())
-        code = kBlock.Code(kParamError);
-    else
-        code = LanOpenModule(s, SystemClock::Instance());
-    if (code != kOK) {
-        delete s;
-        *handle = nullptr;
+    return OpenLink<TData>(kBlock, handle, par, [](TData& s) {
+        s.Par_IP = s.Par.Text;
+        s.Par_Port = s.Par.Slovo[1];
+        s.Par_Timeout = s.Par.Slovo[2];
+        std::uint32_t code = kOK;
+        if (s.Par_IP.isEmpty())
+            code = kBlock.Code(kParamError);
+        else
+            code = LanOpenModule(&s, SystemClock::Instance());
         return code;
-    }
-    s->Handle = s;
-    s->Status = 0;
-    *handle = s;
-    return kOK;
+    });
 }
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,

@@ -225,44 +225,30 @@ bool BaudSupported(std::uint32_t baud) {
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!par) return kBlock.Code(kParamError);
-    TData* s = new (std::nothrow) TData;
-    if (!s) {
-        *handle = nullptr;
-        return kBlock.Code(kMemoryError);
-    }
-    s->Par = *par;
-    s->Par_Detekce = par->Slovo[0];
-    s->Par_BUS = par->Slovo[1];
-    s->Par_SLOT = par->Slovo[2];
-    s->Par_UART = par->Slovo[3];
-    std::uint32_t code = kOK;
-    if (s->Par_UART > 3) {
-        code = kBlock.Code(kParamError);
-    } else {
-        switch (platform::LoadOX952(&s->OX952)) {
-            case platform::LibLoad::Ok:
-                code = UartOpenCard(s);
-                if (code != kOK) platform::ReleaseOX952(&s->OX952);
-                break;
-            case platform::LibLoad::NotFound:
-                code = kBlock.Code(kLibNotFound);
-                break;
-            case platform::LibLoad::EntryMissing:
-                code = kBlock.Code(kLibError);
-                break;
+    return OpenLink<TData>(kBlock, handle, par, [](TData& s) {
+        s.Par_Detekce = s.Par.Slovo[0];
+        s.Par_BUS = s.Par.Slovo[1];
+        s.Par_SLOT = s.Par.Slovo[2];
+        s.Par_UART = s.Par.Slovo[3];
+        std::uint32_t code = kOK;
+        if (s.Par_UART > 3) {
+            code = kBlock.Code(kParamError);
+        } else {
+            switch (platform::LoadOX952(&s.OX952)) {
+                case platform::LibLoad::Ok:
+                    code = UartOpenCard(&s);
+                    if (code != kOK) platform::ReleaseOX952(&s.OX952);
+                    break;
+                case platform::LibLoad::NotFound:
+                    code = kBlock.Code(kLibNotFound);
+                    break;
+                case platform::LibLoad::EntryMissing:
+                    code = kBlock.Code(kLibError);
+                    break;
+            }
         }
-    }
-    if (code != kOK) {
-        delete s;
-        *handle = nullptr;
         return code;
-    }
-    s->Handle = s;
-    s->Status = 0;
-    *handle = s;
-    return kOK;
+    });
 }
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,

@@ -316,38 +316,17 @@ bool BaudSupported(std::uint32_t baud) {
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    const TCodeBlock& b = kBlockUSB7730;
-    if (!handle) return b.Code(kHandleError);
-    if (!par) return b.Code(kParamError);
-    TData* s = new (std::nothrow) TData;
-    if (!s) {
-        *handle = nullptr;
-        return b.Code(kMemoryError);
-    }
-    s->Par = *par;
-    s->Par_Detekce = par->Slovo[0];
-    s->Par_Serial = QString::number(par->Slovo[1]);
-    s->Par_USBTimeout = par->Slovo[2] == 0 ? kDefaultUsbTimeout : par->Slovo[2];
+    return OpenLink<TData>(kBlockUSB7730, handle, par, [](TData& s) {
+        s.Par_Detekce = s.Par.Slovo[0];
+        s.Par_Serial = QString::number(s.Par.Slovo[1]);
+        s.Par_USBTimeout = s.Par.Slovo[2] == 0 ? kDefaultUsbTimeout : s.Par.Slovo[2];
 
-    platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
-    std::uint32_t code = kOK;
-    if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing)
-        code = kLibraryEntry;
-    else if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api)
-        code = kLibraryNotFound;
-    if (code == kOK) {
-        s->FT = std::move(load.api);
-        code = UsbFindAndOpen(s);
-    }
-    if (code != kOK) {
-        delete s;  // releases the library
-        *handle = nullptr;
-        return code;
-    }
-    s->Handle = s;
-    s->Status = 0;
-    *handle = s;
-    return kOK;
+        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
+        if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
+        if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;
+        s.FT = std::move(load.api);
+        return UsbFindAndOpen(&s);  // a failure frees the record, which releases the library
+    });
 }
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,

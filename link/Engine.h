@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
@@ -74,6 +75,32 @@ bool StandardBaud(std::uint32_t baud);
 std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,
                         bool (*baudSupported)(std::uint32_t), std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions);
+
+// The open that every driver shares: a missing handle location or block gives the block's
+// codes; a record is allocated and gets the block; open(record) takes the driver's parameters
+// from it and opens the transport. On failure the record is freed and the handle emptied;
+// on success the record is the handle.
+template <class TData, class Open>
+std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par, Open&& open) {
+    if (!handle) return block.Code(kHandleError);
+    if (!par) return block.Code(kParamError);
+    TData* s = new (std::nothrow) TData;
+    if (!s) {
+        *handle = nullptr;
+        return block.Code(kMemoryError);
+    }
+    s->Par = *par;
+    const std::uint32_t code = open(*s);
+    if (code != kOK) {
+        delete s;
+        *handle = nullptr;
+        return code;
+    }
+    s->Handle = s;
+    s->Status = 0;
+    *handle = s;
+    return kOK;
+}
 
 // Opens the log entry, runs exchange, closes the entry and updates statistics and logs.
 // exchange must fill the caller's reply buffer (cleared after a failure).
