@@ -11,21 +11,42 @@ namespace pcikarta {
 namespace {
 
 constexpr long kSlackNs = 1000;  // timer slack while polling
+constexpr std::uint32_t kClosePauseUs = 1;
 constexpr std::uint32_t kMinPauseUs = 20;
 constexpr std::uint32_t kMaxPauseUs = 1000;
 
 }  // namespace
 
-CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs)
+std::uint32_t PollHint::ExpectedUs(std::uint32_t b, std::uint32_t t, std::uint32_t r) const {
+    return b == baud && t == timeout && r == repetitions ? endUs : 0;
+}
+
+void PollHint::Learn(const CardPoll& poll, std::uint32_t b, std::uint32_t t, std::uint32_t r) {
+    endUs = poll.EndHintUs();
+    baud = b;
+    timeout = t;
+    repetitions = r;
+}
+
+CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs, std::uint32_t expectedUs)
     : clock_(clock),
       fine_(&clock == &Uxxx730_dekl::SystemClock::Instance()),
-      earliestUs_(earliestUs),
+      firstLookUs_(earliestUs),
       start_(std::chrono::steady_clock::now()) {
+    if (expectedUs > 0) {
+        firstLookUs_ = std::max(earliestUs, expectedUs > kLeadUs ? expectedUs - kLeadUs : 0);
+        closeUntilUs_ = expectedUs + kTrailUs;
+    }
     if (fine_) {
         oldSlack_ = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
         if (oldSlack_ > 0) ::prctl(PR_SET_TIMERSLACK, kSlackNs, 0, 0, 0);
     }
 }
+
+CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, const PollHint& hint, std::uint32_t baud,
+                   std::uint32_t timeoutMs, std::uint32_t repetitions, std::uint32_t limitMs)
+    : CardPoll(clock, std::min(ShortestExchangeUs(baud, timeoutMs), limitMs * 500u),
+               std::min(hint.ExpectedUs(baud, timeoutMs, repetitions), limitMs * 500u)) {}
 
 CardPoll::~CardPoll() {
     if (oldSlack_ > 0) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(oldSlack_), 0, 0, 0);
@@ -38,14 +59,28 @@ std::uint32_t CardPoll::ElapsedUs() const {
     return static_cast<std::uint32_t>(std::min<long long>(us, 0xFFFFFFFF));
 }
 
+std::uint32_t CardPoll::EndHintUs() const {
+    // Seen busy after the first look: it ended after that. Otherwise it had already ended at the
+    // first look, so the next first look comes a little earlier.
+    if (busyAfterFirstLook_) return busyUs_;
+    return firstLookUs_ > kLeadUs / 2 ? firstLookUs_ - kLeadUs / 2 : 0;
+}
+
 void CardPoll::Pause() {
+    const std::uint32_t t = ElapsedUs();
+    busyUs_ = t;
+    if (t >= firstLookUs_) busyAfterFirstLook_ = true;
     if (!fine_) {
         clock_.SleepMs(1);
         return;
     }
-    const std::uint32_t t = ElapsedUs();
-    const std::uint32_t pause =
-        t < earliestUs_ ? earliestUs_ - t : std::clamp(t / 16, kMinPauseUs, kMaxPauseUs);
+    std::uint32_t pause;
+    if (t < firstLookUs_)
+        pause = firstLookUs_ - t;
+    else if (t < closeUntilUs_)
+        pause = kClosePauseUs;
+    else
+        pause = std::clamp(t / 16, kMinPauseUs, kMaxPauseUs);
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
 }
 

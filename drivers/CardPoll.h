@@ -8,16 +8,49 @@
 
 namespace pcikarta {
 
+class CardPoll;
+
+// What the last exchange that succeeded at once showed about when the card finishes, with the
+// settings it ran at. A link keeps one, so that the next exchange at the same settings is looked
+// at closely around the time the card should finish, and seldom before.
+struct PollHint {
+    std::uint32_t endUs = 0;  // the card was still busy this long after the start (a lower bound)
+    std::uint32_t baud = 0, timeout = 0, repetitions = 0;
+
+    // The expected end for an exchange at these settings; 0 when there is nothing to go by.
+    std::uint32_t ExpectedUs(std::uint32_t baud, std::uint32_t timeout,
+                             std::uint32_t repetitions) const;
+    void Learn(const CardPoll& poll, std::uint32_t baud, std::uint32_t timeout,
+               std::uint32_t repetitions);
+};
+
 // With the system clock the pauses are finer than the millisecond polls the cards were first
-// driven with, so that a command is seen soon after it ends: nothing before earliestUs (the
-// shortest time the command can take), then a pause of a sixteenth of the time waited so far,
-// from 20 us up to 1 ms, so that a long wait costs few wake-ups. The thread's timer slack is
-// lowered for the life of the object so that short sleeps end on time, and restored afterwards.
-// Any other clock (a test's) sleeps 1 ms per pause: there time passes only in whole milliseconds.
-// The outcome of a wait is the same either way; only when the card's end is noticed differs.
+// driven with, so that a command is seen soon after it ends:
+//  - nothing before the first look: the shortest time the command can take (earliestUs), or a
+//    little before the expected end when one is known (expectedUs, from a PollHint);
+//  - from there until shortly after the expected end, the shortest pauses the system gives;
+//  - after that (or with no expected end) a pause of a sixteenth of the time waited so far, from
+//    20 us up to 1 ms, so that a long wait costs few wake-ups.
+// The thread's timer slack is lowered for the life of the object so that short sleeps end on
+// time, and restored afterwards. Any other clock (a test's) sleeps 1 ms per pause: there time
+// passes only in whole milliseconds. The outcome of a wait is the same either way; only when the
+// card's end is noticed differs.
+//
+// Pause() is called each time the card has just been seen busy.
 class CardPoll {
   public:
-    explicit CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs = 0);
+    // How long before the expected end the close look begins: covers the lateness of a wake-up.
+    static constexpr std::uint32_t kLeadUs = 100;
+    // How long after the expected end the close look goes on.
+    static constexpr std::uint32_t kTrailUs = 200;
+
+    explicit CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs = 0,
+                      std::uint32_t expectedUs = 0);
+    // The poll of one exchange at a rate, reply timeout and repetition count: the earliest look
+    // is the shortest the exchange can take, the expected end is the hint's; neither later than
+    // half the wait limit.
+    CardPoll(Uxxx730_dekl::Clock& clock, const PollHint& hint, std::uint32_t baud,
+             std::uint32_t timeoutMs, std::uint32_t repetitions, std::uint32_t limitMs);
     ~CardPoll();
     CardPoll(const CardPoll&) = delete;
     CardPoll& operator=(const CardPoll&) = delete;
@@ -25,11 +58,16 @@ class CardPoll {
     void Pause();
     // Microseconds since the object was made (the system clock's steady time).
     std::uint32_t ElapsedUs() const;
+    // When the card was last seen busy, for the next exchange's PollHint.
+    std::uint32_t EndHintUs() const;
 
   private:
     Uxxx730_dekl::Clock& clock_;
     bool fine_;
-    std::uint32_t earliestUs_;
+    std::uint32_t firstLookUs_;
+    std::uint32_t closeUntilUs_ = 0;
+    std::uint32_t busyUs_ = 0;
+    bool busyAfterFirstLook_ = false;
     std::chrono::steady_clock::time_point start_;
     long oldSlack_ = -1;
 };

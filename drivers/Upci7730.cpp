@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
@@ -92,21 +93,23 @@ void CardReset(const TData& s) {
 }
 
 // Writes a command and polls until the card has cleared it or the limit has passed; 0 or 529.
-// *tookUs: how long it took, as the poll measured it.
+// An exchange brings its own poll, which learns when the card finished.
 std::uint32_t CardCommand(const TData& s, std::uint8_t command, std::uint32_t limitMs,
-                          std::uint32_t earliestUs = 0, std::uint32_t* tookUs = nullptr) {
+                          pcikarta::CardPoll* exchangePoll = nullptr) {
     Clock& clock = *s.Hodiny;
     WriteReg(s, reg::kCommand, command);
     const std::uint32_t start = clock.MsOfDay();
-    pcikarta::CardPoll poll(clock, earliestUs);
+    std::optional<pcikarta::CardPoll> ownPoll;
+    if (!exchangePoll) ownPoll.emplace(clock);
+    pcikarta::CardPoll& poll = exchangePoll ? *exchangePoll : *ownPoll;
     std::uint8_t c = 1;
     std::uint32_t e = 0;
-    do {
-        poll.Pause();
+    for (;;) {
         if (!ReadReg(s, reg::kCommand, &c)) c = 1;
         e = MsSince(start, clock.MsOfDay());
-    } while (c != 0 && e < limitMs);
-    if (tookUs) *tookUs = poll.ElapsedUs();
+        if (c == 0 || e >= limitMs) break;
+        poll.Pause();
+    }
     return e < limitMs ? kOK : kBlock.Code(kCardCommand);
 }
 
@@ -261,17 +264,9 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
     }
     CardWriteRequest(*s, request);
 
-    // The poll looks first when the exchange can have ended at the earliest, or after most of the
-    // time the last one took at the same settings, but never later than half the limit.
-    const bool sameSettings = s->PollHintBaud == s->Baud && s->PollHintTimeout == s->Timeout &&
-                              s->PollHintOpak == s->Opakovani;
-    const std::uint32_t earliest =
-        std::min(std::max(pcikarta::ShortestExchangeUs(s->Baud, s->Timeout),
-                          sameSettings ? s->PollHintUs / 8 * 7 : 0u),
-                 limit * 500u);
-    std::uint32_t tookUs = 0;
+    pcikarta::CardPoll poll(*s->Hodiny, s->Hint, s->Baud, s->Timeout, s->Opakovani, limit);
     TExchange ex;
-    if (CardCommand(*s, 1, limit, earliest, &tookUs) != kOK) {
+    if (CardCommand(*s, 1, limit, &poll) != kOK) {
         std::memset(reply, 0, 16);
         ex.result = kBlock.Code(kCardCommand);
     } else {
@@ -280,12 +275,8 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
         ex.result = Reg(*s, reg::kResult);
         ex.statusR = Reg(*s, reg::kStatusR);
         for (unsigned i = 0; i < 16; ++i) reply[i] = Reg(*s, reg::kReply + i);
-        if (ex.result == kOK && ex.opak == 0) {
-            s->PollHintUs = tookUs;
-            s->PollHintBaud = s->Baud;
-            s->PollHintTimeout = s->Timeout;
-            s->PollHintOpak = s->Opakovani;
-        }
+        if (ex.result == kOK && ex.opak == 0)
+            s->Hint.Learn(poll, s->Baud, s->Timeout, s->Opakovani);
     }
     ex.dobaRoz = ex.doba485;
     CloseLogEntry(*s, ex, reply, statusR, result);

@@ -145,15 +145,7 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     Clock& clock = *s.Hodiny;
     const std::uint32_t start = clock.MsOfDay();
     const std::uint32_t limit = WaitLimit(s.Timeout, s.Baud, s.Opakovani);
-    // The poll looks first when the exchange can have ended at the earliest, or after most of the
-    // time the last one took at the same settings; never in the last 16 ms before the limit.
-    const bool sameSettings =
-        s.PollHintBaud == s.Baud && s.PollHintTimeout == s.Timeout && s.PollHintOpak == s.Opakovani;
-    const std::uint32_t earliest =
-        std::min(std::max(pcikarta::ShortestExchangeUs(s.Baud, s.Timeout),
-                          sameSettings ? s.PollHintUs / 8 * 7 : 0u),
-                 limit * 500u);
-    pcikarta::CardPoll poll(clock, earliest);
+    pcikarta::CardPoll poll(clock, s.Hint, s.Baud, s.Timeout, s.Opakovani, limit);
     std::uint8_t c = 0;
     std::uint32_t e = 0;
     do {
@@ -162,7 +154,6 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
         if (c != 0 && e + kSpinMs < limit) poll.Pause();
     } while (c != 0 && e <= limit);
     if (c != 0) return ex;
-    const std::uint32_t tookUs = poll.ElapsedUs();
 
     Wr(s, b, u, reg::kReadPos, 0);
     Wr(s, b, u, reg::kReadPos + 1, 0);
@@ -176,12 +167,7 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     ex.doba485 =
         static_cast<std::uint32_t>(status[8]) | static_cast<std::uint32_t>(status[9]) << 8 |
         static_cast<std::uint32_t>(status[10]) << 16 | static_cast<std::uint32_t>(status[11]) << 24;
-    if (ex.result == kOK && ex.opak == 0) {
-        s.PollHintUs = tookUs;
-        s.PollHintBaud = s.Baud;
-        s.PollHintTimeout = s.Timeout;
-        s.PollHintOpak = s.Opakovani;
-    }
+    if (ex.result == kOK && ex.opak == 0) s.Hint.Learn(poll, s.Baud, s.Timeout, s.Opakovani);
     return ex;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "drivers/CardPoll.h"
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/KartyPci.h"
@@ -52,9 +53,8 @@ struct TData : Uxxx730_dekl::TLinkState {
     platform::TOX952 OX952;         // the loaded library and its entry points
     // The clock of every wait; tests put one of their own here after the open.
     Uxxx730_dekl::Clock* Hodiny = &Uxxx730_dekl::SystemClock::Instance();
-    // How long the last exchange that succeeded at once took (us), with its settings.
-    std::uint32_t PollHintUs = 0;
-    std::uint32_t PollHintBaud = 0, PollHintTimeout = 0, PollHintOpak = 0;
+    // When the last exchange that succeeded at once ended, for the next one's polls.
+    pcikarta::PollHint Hint;
 };
 
 extern const Uxxx730_dekl::TDriver kDriver;

@@ -55,6 +55,19 @@ bool Pci7730Firmware::WaitUntil(SteadyClock::time_point deadline) {
     return !wake_.wait_until(l, deadline, [this] { return stop_; });
 }
 
+bool Pci7730Firmware::WaitUntilExactly(SteadyClock::time_point deadline) {
+    // A wake-up comes a little late: sleep until shortly before, then look until it is time.
+    if (!WaitUntil(deadline - std::chrono::microseconds(200))) return false;
+    while (SteadyClock::now() < deadline) {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (stop_) return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 void Pci7730Firmware::Run() {
     // Short sleeps must end on time: the line time is emulated by them.
     ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
@@ -68,11 +81,12 @@ void Pci7730Firmware::Run() {
             last = SteadyClock::now();
             continue;
         }
-        // Right after a command the next one usually follows at once: look again soon. A card
-        // left alone is looked at less often.
+        // Right after a command the next one usually follows at once: keep looking, without
+        // giving the processor away, so that a command is taken up as a card's firmware would.
+        // A card left alone is looked at less often.
         const auto idle = SteadyClock::now() - last;
         if (idle < std::chrono::milliseconds(2))
-            std::this_thread::yield();
+            __builtin_ia32_pause();
         else if (!WaitUntil(SteadyClock::now() + (idle < std::chrono::milliseconds(200)
                                                       ? std::chrono::microseconds(100)
                                                       : std::chrono::microseconds(1000))))
@@ -134,7 +148,7 @@ void Pci7730Firmware::Exchange() {
     const std::uint32_t timeout = Register(kTimeout) | Register(kTimeout + 1) << 8;
     const CardExchange x = RunCardExchange(converter_, baud, timeout, Register(kControl) & 15,
                                            request, config_.turnaroundUs);
-    if (config_.lineTime && !WaitUntil(start + std::chrono::microseconds(x.timeUs))) {
+    if (config_.lineTime && !WaitUntilExactly(start + std::chrono::microseconds(x.timeUs))) {
         stuck_ = true;
         return;
     }
