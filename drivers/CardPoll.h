@@ -58,6 +58,8 @@ class CardPoll {
     void Pause();
     // Microseconds since the object was made (the system clock's steady time).
     std::uint32_t ElapsedUs() const;
+    // When the first look comes, in microseconds from the start.
+    std::uint32_t FirstLookUs() const { return firstLookUs_; }
     // When the card was last seen busy, for the next exchange's PollHint.
     std::uint32_t EndHintUs() const;
 

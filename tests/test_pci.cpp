@@ -13,6 +13,7 @@
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
 #include "data/Dekl.h"
+#include "drivers/CardPoll.h"
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "link/Txxx730.h"
@@ -89,6 +90,35 @@ TEST(PciWaitLimits, AsComputed) {
     EXPECT_EQ(Upci7730::BaudCode(115200), 8);
     EXPECT_EQ(Upci7730::BaudCode(230400), 4);
     EXPECT_EQ(Upci7734u::BaudCode(1382400), 13);
+}
+
+// The first look of an exchange comes at the expected end (less the lead) only for the settings
+// the hint was learnt at, never before the shortest exchange, and never after half the wait limit,
+// so that a stale hint cannot stretch a wait past its limit.
+TEST(CardPollFirstLook, FollowsTheHintWithinBounds) {
+    const pcikarta::PollHint hint{3083, 115200, 200, 2};
+    const pcikarta::PollHint huge{10'000'000, 9600, 200, 2};
+    const pcikarta::PollHint tiny{50, 115200, 200, 2};
+    const std::uint32_t shortest = pcikarta::ShortestExchangeUs(115200, 200);
+    struct Row {
+        const char* name;
+        pcikarta::PollHint hint;
+        std::uint32_t baud, timeout, repetitions, limitMs, firstLook;
+    };
+    const Row rows[] = {
+        {"no hint", {}, 115200, 200, 2, 62, shortest},
+        {"same settings", hint, 115200, 200, 2, 62, 3083 - pcikarta::CardPoll::kLeadUs},
+        {"other rate", hint, 9600, 200, 2, 702, pcikarta::ShortestExchangeUs(9600, 200)},
+        {"other timeout", hint, 115200, 100, 2, 62, shortest},
+        {"other repetitions", hint, 115200, 200, 3, 62, shortest},
+        {"hint past half the limit", huge, 9600, 200, 2, 702, 351000 - pcikarta::CardPoll::kLeadUs},
+        {"hint before the shortest", tiny, 115200, 200, 2, 62, shortest},
+    };
+    for (const Row& r : rows) {
+        pcikarta::CardPoll poll(Uxxx730_dekl::SystemClock::Instance(), r.hint, r.baud, r.timeout,
+                                r.repetitions, r.limitMs);
+        EXPECT_EQ(poll.FirstLookUs(), r.firstLook) << r.name;
+    }
 }
 
 // ---- PCI-7730 ---------------------------------------------------------------------------------
