@@ -23,18 +23,28 @@ std::uint32_t PollHint::ExpectedUs(std::uint32_t b, std::uint32_t t, std::uint32
 
 void PollHint::Learn(const CardPoll& poll, std::uint32_t b, std::uint32_t t, std::uint32_t r) {
     endUs = poll.EndHintUs();
+    const long late = poll.FirstWakeLateUs();
+    if (late >= 0) {
+        // Taken as it is the first time; then quick to follow a later wake-up, slow to forget it.
+        const auto l = static_cast<std::uint32_t>(
+            std::min<long>(late, static_cast<long>(CardPoll::kMaxLateUs)));
+        lateUs = !lateKnown ? l : l > lateUs ? (lateUs + l + 1) / 2 : (lateUs * 7 + l) / 8;
+        lateKnown = true;
+    }
     baud = b;
     timeout = t;
     repetitions = r;
 }
 
-CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs, std::uint32_t expectedUs)
+CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs, std::uint32_t expectedUs,
+                   std::uint32_t lateUs)
     : clock_(clock),
       fine_(&clock == &Uxxx730_dekl::SystemClock::Instance()),
       firstLookUs_(earliestUs),
       start_(std::chrono::steady_clock::now()) {
     if (expectedUs > 0) {
-        firstLookUs_ = std::max(earliestUs, expectedUs > kLeadUs ? expectedUs - kLeadUs : 0);
+        const std::uint32_t lead = kLeadUs + std::min(lateUs, kMaxLateUs);
+        firstLookUs_ = std::max(earliestUs, expectedUs > lead ? expectedUs - lead : 0);
         closeUntilUs_ = expectedUs + kTrailUs;
     }
     if (fine_) {
@@ -46,7 +56,8 @@ CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs, std::ui
 CardPoll::CardPoll(Uxxx730_dekl::Clock& clock, const PollHint& hint, std::uint32_t baud,
                    std::uint32_t timeoutMs, std::uint32_t repetitions, std::uint32_t limitMs)
     : CardPoll(clock, std::min(ShortestExchangeUs(baud, timeoutMs), limitMs * 500u),
-               std::min(hint.ExpectedUs(baud, timeoutMs, repetitions), limitMs * 500u)) {}
+               std::min(hint.ExpectedUs(baud, timeoutMs, repetitions), limitMs * 500u),
+               hint.lateUs) {}
 
 CardPoll::~CardPoll() {
     if (oldSlack_ > 0) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(oldSlack_), 0, 0, 0);
@@ -60,10 +71,10 @@ std::uint32_t CardPoll::ElapsedUs() const {
 }
 
 std::uint32_t CardPoll::EndHintUs() const {
-    // Seen busy after the first look: it ended after that. Otherwise it had already ended at the
-    // first look, so the next first look comes a little earlier.
-    if (busyAfterFirstLook_) return busyUs_;
-    return firstLookUs_ > kLeadUs / 2 ? firstLookUs_ - kLeadUs / 2 : 0;
+    // Seen busy after the first look: it ended after that. Otherwise it had already ended when
+    // first looked at, and how much earlier is not known: an exchange that took longer once must
+    // not keep the next ones waiting. Nothing to go by, then.
+    return busyAfterFirstLook_ ? busyUs_ : 0;
 }
 
 void CardPoll::Pause() {
@@ -74,13 +85,16 @@ void CardPoll::Pause() {
         clock_.SleepMs(1);
         return;
     }
-    std::uint32_t pause;
-    if (t < firstLookUs_)
-        pause = firstLookUs_ - t;
-    else if (t < closeUntilUs_)
-        pause = kClosePauseUs;
-    else
-        pause = std::clamp(t / 16, kMinPauseUs, kMaxPauseUs);
+    if (t < firstLookUs_) {
+        std::this_thread::sleep_for(std::chrono::microseconds(firstLookUs_ - t));
+        if (!sleptToFirstLook_) {
+            sleptToFirstLook_ = true;
+            firstWakeLateUs_ = static_cast<long>(ElapsedUs()) - firstLookUs_;
+        }
+        return;
+    }
+    const std::uint32_t pause =
+        t < closeUntilUs_ ? kClosePauseUs : std::clamp(t / 16, kMinPauseUs, kMaxPauseUs);
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
 }
 

@@ -16,6 +16,10 @@ class CardPoll;
 struct PollHint {
     std::uint32_t endUs = 0;  // the card was still busy this long after the start (a lower bound)
     std::uint32_t baud = 0, timeout = 0, repetitions = 0;
+    // How late the wake-up for the first look has come, smoothed: the close look starts this much
+    // (and a little more) before the expected end. Learnt at any settings.
+    std::uint32_t lateUs = 0;
+    bool lateKnown = false;
 
     // The expected end for an exchange at these settings; 0 when there is nothing to go by.
     std::uint32_t ExpectedUs(std::uint32_t baud, std::uint32_t timeout,
@@ -27,7 +31,8 @@ struct PollHint {
 // With the system clock the pauses are finer than the millisecond polls the cards were first
 // driven with, so that a command is seen soon after it ends:
 //  - nothing before the first look: the shortest time the command can take (earliestUs), or a
-//    little before the expected end when one is known (expectedUs, from a PollHint);
+//    little before the expected end when one is known (expectedUs, from a PollHint): by as much
+//    as a wake-up has lately come late, plus kLeadUs;
 //  - from there until shortly after the expected end, the shortest pauses the system gives;
 //  - after that (or with no expected end) a pause of a sixteenth of the time waited so far, from
 //    20 us up to 1 ms, so that a long wait costs few wake-ups.
@@ -39,13 +44,15 @@ struct PollHint {
 // Pause() is called each time the card has just been seen busy.
 class CardPoll {
   public:
-    // How long before the expected end the close look begins: covers the lateness of a wake-up.
-    static constexpr std::uint32_t kLeadUs = 100;
+    // How much earlier than the expected end, less a wake-up's usual lateness, the close look
+    // begins; and the most that lateness is allowed for.
+    static constexpr std::uint32_t kLeadUs = 30;
+    static constexpr std::uint32_t kMaxLateUs = 300;
     // How long after the expected end the close look goes on.
     static constexpr std::uint32_t kTrailUs = 200;
 
     explicit CardPoll(Uxxx730_dekl::Clock& clock, std::uint32_t earliestUs = 0,
-                      std::uint32_t expectedUs = 0);
+                      std::uint32_t expectedUs = 0, std::uint32_t lateUs = 0);
     // The poll of one exchange at a rate, reply timeout and repetition count: the earliest look
     // is the shortest the exchange can take, the expected end is the hint's; neither later than
     // half the wait limit.
@@ -60,8 +67,11 @@ class CardPoll {
     std::uint32_t ElapsedUs() const;
     // When the first look comes, in microseconds from the start.
     std::uint32_t FirstLookUs() const { return firstLookUs_; }
-    // When the card was last seen busy, for the next exchange's PollHint.
+    // When the card was last seen busy after the first look, for the next exchange's PollHint; 0
+    // when it was not.
     std::uint32_t EndHintUs() const;
+    // How late the wake-up for the first look came; -1 if there was none.
+    long FirstWakeLateUs() const { return firstWakeLateUs_; }
 
   private:
     Uxxx730_dekl::Clock& clock_;
@@ -70,6 +80,8 @@ class CardPoll {
     std::uint32_t closeUntilUs_ = 0;
     std::uint32_t busyUs_ = 0;
     bool busyAfterFirstLook_ = false;
+    bool sleptToFirstLook_ = false;
+    long firstWakeLateUs_ = -1;
     std::chrono::steady_clock::time_point start_;
     long oldSlack_ = -1;
 };

@@ -56,15 +56,10 @@ bool Pci7730Firmware::WaitUntil(SteadyClock::time_point deadline) {
 }
 
 bool Pci7730Firmware::WaitUntilExactly(SteadyClock::time_point deadline) {
-    // A wake-up comes a little late: sleep until shortly before, then look until it is time.
-    if (!WaitUntil(deadline - std::chrono::microseconds(200))) return false;
-    while (SteadyClock::now() < deadline) {
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            if (stop_) return false;
-        }
-        std::this_thread::yield();
-    }
+    // A wake-up comes a little late: sleep until shortly before, then in the shortest steps.
+    if (!WaitUntil(deadline - std::chrono::microseconds(80))) return false;
+    while (SteadyClock::now() < deadline)
+        if (!WaitUntil(SteadyClock::now() + std::chrono::microseconds(1))) return false;
     return true;
 }
 
@@ -81,16 +76,14 @@ void Pci7730Firmware::Run() {
             last = SteadyClock::now();
             continue;
         }
-        // Right after a command the next one usually follows at once: keep looking, without
-        // giving the processor away, so that a command is taken up as a card's firmware would.
-        // A card left alone is looked at less often.
+        // Right after a command the next one usually follows at once: look again in the shortest
+        // step, so that a command is taken up nearly at once as a card's firmware would, without
+        // keeping a processor busy. A card left alone is looked at less often.
         const auto idle = SteadyClock::now() - last;
-        if (idle < std::chrono::milliseconds(2))
-            __builtin_ia32_pause();
-        else if (!WaitUntil(SteadyClock::now() + (idle < std::chrono::milliseconds(200)
-                                                      ? std::chrono::microseconds(100)
-                                                      : std::chrono::microseconds(1000))))
-            return;
+        const auto step = idle < std::chrono::milliseconds(2)     ? std::chrono::microseconds(1)
+                          : idle < std::chrono::milliseconds(200) ? std::chrono::microseconds(100)
+                                                                  : std::chrono::microseconds(1000);
+        if (!WaitUntil(SteadyClock::now() + step)) return;
     }
 }
 

@@ -46,7 +46,8 @@ class Pci7730Firmware {
     void Exchange();
     // Waits until the deadline or a stop; false on a stop.
     bool WaitUntil(std::chrono::steady_clock::time_point deadline);
-    // The same, ending on time to a few microseconds: the line time is emulated by it.
+    // The same, ending as close to the deadline as short sleeps allow: the line time is emulated
+    // by it.
     bool WaitUntilExactly(std::chrono::steady_clock::time_point deadline);
 
     PciSimConfig config_;

@@ -96,7 +96,7 @@ TEST(PciWaitLimits, AsComputed) {
 // the hint was learnt at, never before the shortest exchange, and never after half the wait limit,
 // so that a stale hint cannot stretch a wait past its limit.
 TEST(CardPollFirstLook, FollowsTheHintWithinBounds) {
-    const pcikarta::PollHint hint{3083, 115200, 200, 2};
+    const pcikarta::PollHint hint{3083, 115200, 200, 2, 40};
     const pcikarta::PollHint huge{10'000'000, 9600, 200, 2};
     const pcikarta::PollHint tiny{50, 115200, 200, 2};
     const std::uint32_t shortest = pcikarta::ShortestExchangeUs(115200, 200);
@@ -107,7 +107,7 @@ TEST(CardPollFirstLook, FollowsTheHintWithinBounds) {
     };
     const Row rows[] = {
         {"no hint", {}, 115200, 200, 2, 62, shortest},
-        {"same settings", hint, 115200, 200, 2, 62, 3083 - pcikarta::CardPoll::kLeadUs},
+        {"same settings", hint, 115200, 200, 2, 62, 3083 - pcikarta::CardPoll::kLeadUs - 40},
         {"other rate", hint, 9600, 200, 2, 702, pcikarta::ShortestExchangeUs(9600, 200)},
         {"other timeout", hint, 115200, 100, 2, 62, shortest},
         {"other repetitions", hint, 115200, 200, 3, 62, shortest},
