@@ -223,20 +223,9 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
         s.Par_Detekce = s.Par.Slovo[0];
         s.Par_BUS = s.Par.Slovo[1];
         s.Par_SLOT = s.Par.Slovo[2];
-        std::uint32_t code = kOK;
-        switch (platform::LoadOX9162(&s.OX9162)) {
-            case platform::LibLoad::Ok:
-                code = CardOpen(&s);
-                if (code != kOK) platform::ReleaseOX9162(&s.OX9162);
-                break;
-            case platform::LibLoad::NotFound:
-                code = kBlock.Code(kLibNotFound);
-                break;
-            case platform::LibLoad::EntryMissing:
-                code = kBlock.Code(kLibError);
-                break;
-        }
-        return code;
+        return platform::OpenWithLibrary(platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162,
+                                         kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
+                                         [&] { return CardOpen(&s); });
     });
 }
 

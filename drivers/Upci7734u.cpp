@@ -216,24 +216,10 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
         s.Par_BUS = s.Par.Slovo[1];
         s.Par_SLOT = s.Par.Slovo[2];
         s.Par_UART = s.Par.Slovo[3];
-        std::uint32_t code = kOK;
-        if (s.Par_UART > 3) {
-            code = kBlock.Code(kParamError);
-        } else {
-            switch (platform::LoadOX952(&s.OX952)) {
-                case platform::LibLoad::Ok:
-                    code = UartOpenCard(&s);
-                    if (code != kOK) platform::ReleaseOX952(&s.OX952);
-                    break;
-                case platform::LibLoad::NotFound:
-                    code = kBlock.Code(kLibNotFound);
-                    break;
-                case platform::LibLoad::EntryMissing:
-                    code = kBlock.Code(kLibError);
-                    break;
-            }
-        }
-        return code;
+        if (s.Par_UART > 3) return kBlock.Code(kParamError);
+        return platform::OpenWithLibrary(platform::LoadOX952, platform::ReleaseOX952, &s.OX952,
+                                         kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
+                                         [&] { return UartOpenCard(&s); });
     });
 }
 

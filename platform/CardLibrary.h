@@ -1,6 +1,7 @@
 // Run-time loading of the PCI card libraries through the system loader.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/KartyPci.h"
@@ -26,5 +27,24 @@ void ReleaseOX9162(TOX9162* lib);  // clears lib; does nothing when nothing is l
 // The same for libvextu_ox952.so and its ten entry points.
 LibLoad LoadOX952(TOX952* lib);
 void ReleaseOX952(TOX952* lib);
+
+// Loads a card library into lib and opens the card with open(), which gives 0 or a driver's
+// code; the library is released again when the open fails. notFound and entryMissing are the
+// driver's codes for a library the loader cannot find and for one that lacks an entry point.
+template <class Lib, class Open>
+std::uint32_t OpenWithLibrary(LibLoad (*load)(Lib*), void (*release)(Lib*), Lib* lib,
+                              std::uint32_t notFound, std::uint32_t entryMissing, Open open) {
+    switch (load(lib)) {
+        case LibLoad::Ok:
+            break;
+        case LibLoad::NotFound:
+            return notFound;
+        case LibLoad::EntryMissing:
+            return entryMissing;
+    }
+    const std::uint32_t code = open();
+    if (code != 0) release(lib);
+    return code;
+}
 
 }  // namespace platform
