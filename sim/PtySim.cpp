@@ -1,7 +1,6 @@
 // Serving thread of the simulated converter on the master side of a pseudo-terminal.
 #include "sim/PtySim.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -10,8 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>  // posix_openpt, grantpt, unlockpt, ptsname_r
-#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -20,22 +17,6 @@ namespace sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void CloseFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-bool MakeRaw(int fd) {
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) return false;
-    ::cfmakeraw(&t);
-    return ::tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
-std::string SysError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
 
 }  // namespace
 
@@ -57,7 +38,7 @@ void PtySim::SetTurnaroundUs(std::uint32_t us) {
 
 std::uint32_t PtySim::ClientRate() const {
     termios t{};
-    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return 0;
+    if (pty_.Slave() < 0 || ::tcgetattr(pty_.Slave(), &t) != 0) return 0;
     switch (::cfgetospeed(&t)) {
         case B600:
             return 600;
@@ -94,54 +75,22 @@ void PtySim::SetTrace(Trace trace) {
 
 bool PtySim::Start(std::string* error) {
     if (Running()) return true;
-    auto fail = [&](const std::string& m) {
-        if (error) *error = m;
-        CloseFd(slave_);
-        CloseFd(master_);
-        CloseFd(wakeRead_);
-        CloseFd(wakeWrite_);
-        slavePath_.clear();
+    if (!pty_.Open(error)) return false;
+    if (!stop_.Open(error)) {
+        pty_.Close();
         return false;
-    };
-
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) return fail(SysError("posix_openpt"));
-    if (::grantpt(master_) != 0) return fail(SysError("grantpt"));
-    if (::unlockpt(master_) != 0) return fail(SysError("unlockpt"));
-    char name[256];
-    if (::ptsname_r(master_, name, sizeof name) != 0) return fail(SysError("ptsname"));
-    slavePath_ = name;
-
-    // Clients set their own line settings; raw is what a naive one gets.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return fail(SysError("open slave"));
-    if (!MakeRaw(slave_) || !MakeRaw(master_)) return fail(SysError("tcsetattr"));
-    const int flags = ::fcntl(master_, F_GETFL);
-    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
-        return fail(SysError("fcntl"));
     }
-
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SysError("pipe"));
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
-
     thread_ = std::thread(&PtySim::Serve, this);
     return true;
 }
 
 void PtySim::Stop() {
     if (thread_.joinable()) {
-        const std::uint8_t b = 1;
-        while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
-        }
+        stop_.Signal();
         thread_.join();
     }
-    CloseFd(slave_);
-    CloseFd(master_);
-    CloseFd(wakeRead_);
-    CloseFd(wakeWrite_);
-    slavePath_.clear();
+    pty_.Close();
+    stop_.Close();
 }
 
 void PtySim::Serve() {
@@ -173,12 +122,13 @@ void PtySim::Serve() {
             queue.pop_front();
         }
         if (!out.empty()) {
-            const ssize_t n = ::write(master_, out.data(), out.size());
+            const ssize_t n = ::write(pty_.Master(), out.data(), out.size());
             if (n > 0) out.erase(out.begin(), out.begin() + n);
         }
 
-        pollfd fds[2] = {{wakeRead_, POLLIN, 0},
-                         {master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
+        pollfd fds[2] = {
+            {stop_.ReadFd(), POLLIN, 0},
+            {pty_.Master(), static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
         timespec wait{};
         timespec* timeout = precise_ ? &wait : nullptr;
         if (!queue.empty() && !precise_) {
@@ -196,7 +146,7 @@ void PtySim::Serve() {
         if (fds[0].revents) return;  // stop requested
 
         if (fds[1].revents & POLLIN) {
-            const ssize_t n = ::read(master_, buf, sizeof buf);
+            const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
             if (n <= 0) continue;
             now = Clock::now();
             const std::span<const std::uint8_t> got(buf, static_cast<std::size_t>(n));
@@ -221,7 +171,7 @@ void PtySim::Serve() {
             }
         } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // The slave stays open on our side, so this should not last; do not spin on it.
-            pollfd wakeOnly{wakeRead_, POLLIN, 0};
+            pollfd wakeOnly{stop_.ReadFd(), POLLIN, 0};
             if (::poll(&wakeOnly, 1, 10) > 0) return;
         }
     }

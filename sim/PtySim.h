@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sim/ConverterSim.h"
+#include "sim/SimIo.h"
 
 namespace sim {
 
@@ -29,7 +30,7 @@ class PtySim {
     void Stop();
     bool Running() const { return thread_.joinable(); }
     // The path that clients open (/dev/pts/N); empty before Start.
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return pty_.SlavePath(); }
 
     // Line-time emulation: baud 0 sends replies as soon as they are due otherwise; any other
     // rate holds each reply until its last byte would have arrived on a real line.
@@ -60,11 +61,8 @@ class PtySim {
     bool precise_ = false;
     Trace trace_;
 
-    int master_ = -1;
-    int slave_ = -1;     // kept open so that a client's close does not hang up the master
-    int wakeRead_ = -1;  // the stop request
-    int wakeWrite_ = -1;
-    std::string slavePath_;
+    PtyPair pty_;
+    StopPipe stop_;
     std::thread thread_;
 };
 

@@ -20,15 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void CloseFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-std::string SysError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 bool SplitHostPort(const std::string& text, std::string* host, std::uint16_t* port) {
@@ -65,8 +56,7 @@ bool UdpSim::Start(const std::string& host, std::uint16_t port, std::string* err
         if (error) *error = m;
         CloseFd(fd_);
         CloseFd(second_);
-        CloseFd(wakeRead_);
-        CloseFd(wakeWrite_);
+        stop_.Close();
         return false;
     };
 
@@ -90,7 +80,7 @@ bool UdpSim::Start(const std::string& host, std::uint16_t port, std::string* err
             reinterpret_cast<sockaddr_in6&>(other).sin6_port = 0;
         if (fd_ < 0 || second_ < 0 || ::bind(fd_, a->ai_addr, a->ai_addrlen) != 0 ||
             ::bind(second_, reinterpret_cast<sockaddr*>(&other), a->ai_addrlen) != 0) {
-            why = SysError(("bind " + host).c_str());
+            why = SysError("bind " + host);
             CloseFd(fd_);
             CloseFd(second_);
         }
@@ -105,25 +95,20 @@ bool UdpSim::Start(const std::string& host, std::uint16_t port, std::string* err
     port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                               : reinterpret_cast<sockaddr_in&>(bound).sin_port);
 
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SysError("pipe"));
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
+    std::string pipeError;
+    if (!stop_.Open(&pipeError)) return fail(pipeError);
     thread_ = std::thread(&UdpSim::Serve, this);
     return true;
 }
 
 void UdpSim::Stop() {
     if (thread_.joinable()) {
-        const std::uint8_t b = 1;
-        while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
-        }
+        stop_.Signal();
         thread_.join();
     }
     CloseFd(fd_);
     CloseFd(second_);
-    CloseFd(wakeRead_);
-    CloseFd(wakeWrite_);
+    stop_.Close();
 }
 
 void UdpSim::Serve() {
@@ -151,7 +136,7 @@ void UdpSim::Serve() {
             timeoutMs = static_cast<int>(
                 std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now).count());
         }
-        pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        pollfd fds[2] = {{stop_.ReadFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) < 0) {
             if (errno == EINTR) continue;
             return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/LanModuleSim.h"
+#include "sim/SimIo.h"
 
 namespace sim {
 
@@ -48,8 +49,7 @@ class UdpSim {
     Handler handler_;
     int fd_ = -1;
     int second_ = -1;  // the other sender of LanDatagram::fromSecondSocket
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    StopPipe stop_;
     std::uint16_t port_ = 0;
     std::thread thread_;
 };

@@ -25,15 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void CloseFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-std::string SysError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
 bool MakeDirs(const std::string& path) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos != path.size() && path[pos] != '/') continue;
@@ -82,7 +73,7 @@ bool UsbPtySim::MakeTree(std::string* error) {
     const std::string relative =
         std::string("../../..") + (kUsbDevice + 4) + "/1-1:1.0/" + device_.name;
     if (::symlink(relative.c_str(), entry.c_str()) != 0 ||
-        ::symlink(slavePath_.c_str(), node.c_str()) != 0) {
+        ::symlink(pty_.SlavePath().c_str(), node.c_str()) != 0) {
         if (error) *error = SysError("cannot make the links under " + root_);
         return false;
     }
@@ -97,41 +88,16 @@ void UsbPtySim::RemoveTree() {
 
 bool UsbPtySim::Start(std::string* error) {
     if (Running()) return true;
-    auto fail = [&](const std::string& m) {
-        if (error) *error = m;
-        CloseFd(slave_);
-        CloseFd(master_);
-        CloseFd(wakeRead_);
-        CloseFd(wakeWrite_);
-        slavePath_.clear();
+    if (!pty_.Open(error)) return false;
+    if (!stop_.Open(error)) {
+        pty_.Close();
         return false;
-    };
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) return fail(SysError("posix_openpt"));
-    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return fail(SysError("unlockpt"));
-    char name[256];
-    if (::ptsname_r(master_, name, sizeof name) != 0) return fail(SysError("ptsname"));
-    slavePath_ = name;
-    // Kept open so that a client's close does not hang the terminal up.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return fail(SysError("open slave"));
-    for (int fd : {slave_, master_}) {
-        termios t{};
-        if (::tcgetattr(fd, &t) != 0) return fail(SysError("tcgetattr"));
-        ::cfmakeraw(&t);
-        if (::tcsetattr(fd, TCSANOW, &t) != 0) return fail(SysError("tcsetattr"));
     }
-    const int flags = ::fcntl(master_, F_GETFL);
-    if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail(SysError("fcntl"));
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SysError("pipe"));
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
-    std::string treeError;
-    if (!MakeTree(&treeError)) {
+    if (!MakeTree(error)) {
         RemoveTree();
-        return fail(treeError);
+        pty_.Close();
+        stop_.Close();
+        return false;
     }
     {
         std::lock_guard lock(mutex_);
@@ -143,17 +109,12 @@ bool UsbPtySim::Start(std::string* error) {
 
 void UsbPtySim::Stop() {
     if (thread_.joinable()) {
-        const std::uint8_t b = 1;
-        while (::write(wakeWrite_, &b, 1) < 0 && errno == EINTR) {
-        }
+        stop_.Signal();
         thread_.join();
     }
     RemoveTree();
-    CloseFd(slave_);
-    CloseFd(master_);
-    CloseFd(wakeRead_);
-    CloseFd(wakeWrite_);
-    slavePath_.clear();
+    pty_.Close();
+    stop_.Close();
 }
 
 void UsbPtySim::Serve() {
@@ -172,11 +133,12 @@ void UsbPtySim::Serve() {
             queue.pop_front();
         }
         if (!out.empty()) {
-            const ssize_t n = ::write(master_, out.data(), out.size());
+            const ssize_t n = ::write(pty_.Master(), out.data(), out.size());
             if (n > 0) out.erase(out.begin(), out.begin() + n);
         }
-        pollfd fds[2] = {{wakeRead_, POLLIN, 0},
-                         {master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
+        pollfd fds[2] = {
+            {stop_.ReadFd(), POLLIN, 0},
+            {pty_.Master(), static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
         int timeoutMs = -1;
         if (!queue.empty()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now);
@@ -188,7 +150,7 @@ void UsbPtySim::Serve() {
         }
         if (fds[0].revents) return;  // stop requested
         if (fds[1].revents & POLLIN) {
-            const ssize_t n = ::read(master_, buf, sizeof buf);
+            const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
             if (n <= 0) continue;
             const std::span<const std::uint8_t> got(buf, static_cast<std::size_t>(n));
             if (trace_) trace_(Direction::Received, got);
@@ -204,7 +166,7 @@ void UsbPtySim::Serve() {
                 queue.push_back({due, std::move(r.bytes)});
             }
         } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            pollfd wakeOnly{wakeRead_, POLLIN, 0};
+            pollfd wakeOnly{stop_.ReadFd(), POLLIN, 0};
             if (::poll(&wakeOnly, 1, 10) > 0) return;
         }
     }

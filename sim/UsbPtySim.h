@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "sim/SimIo.h"
 #include "sim/UsbModuleSim.h"
 
 namespace sim {
@@ -39,7 +40,7 @@ class UsbPtySim {
     bool Start(std::string* error = nullptr);
     void Stop();
     bool Running() const { return thread_.joinable(); }
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return pty_.SlavePath(); }
 
     // Unplugging hangs the terminal up and removes the device's entries; plugging back serves the
     // module on a new terminal and makes the entries again. The module keeps its state.
@@ -64,11 +65,8 @@ class UsbPtySim {
     std::string root_;
     Device device_;
 
-    int master_ = -1;
-    int slave_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
-    std::string slavePath_;
+    PtyPair pty_;
+    StopPipe stop_;
     std::thread thread_;
 };
 
