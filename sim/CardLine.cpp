@@ -29,36 +29,16 @@ std::uint32_t RateOfCode(std::uint8_t code) {
 CardExchange RunCardExchange(ConverterSim& converter, std::uint32_t baud, std::uint32_t timeoutMs,
                              std::uint32_t repetitions, const std::uint8_t* request,
                              std::uint32_t turnaroundUs) {
-    std::uint8_t frame[kFrame];
-    std::copy_n(request, 8, frame);
-    const std::uint16_t crc = Uxxx730_dekl::Crc16(frame, 8);
-    frame[8] = crc & 0xFF;
-    frame[9] = crc >> 8;
-
     CardExchange x;
     for (std::uint32_t attempt = 0;; ++attempt) {
+        const LineAttempt a = AttemptOnLine(converter, request, baud, timeoutMs);
         x.timeUs += LineTimeUs(kFrame, baud);
-        const std::vector<Reply> replies = converter.Feed(frame, baud);
-        x.result = Uxxx730_dekl::kNoReply;
-        if (!replies.empty() && replies.front().delayMs < timeoutMs &&
-            replies.front().bytes.size() >= kFrame) {
-            const std::vector<std::uint8_t>& b = replies.front().bytes;
-            const std::uint8_t* r = b.data() + b.size() - kFrame;  // noise in front is skipped
-            const std::uint16_t rc = Uxxx730_dekl::Crc16(r, 8);
-            x.timeUs +=
-                turnaroundUs + replies.front().delayMs * 1000ull + LineTimeUs(b.size(), baud);
-            if (r[8] != (rc & 0xFF) || r[9] != (rc >> 8)) {
-                x.result = Uxxx730_dekl::kCrcError;
-            } else if (!std::equal(r, r + 3, request)) {
-                x.result = Uxxx730_dekl::kHeaderError;
-            } else {
-                x.result = Uxxx730_dekl::kOK;
-                x.status = r[3];
-                std::copy_n(r + 4, 4, x.data.begin());
-            }
-        } else {
-            x.timeUs += timeoutMs * 1000ull;
-        }
+        x.timeUs += a.answered
+                        ? turnaroundUs + a.delayMs * 1000ull + LineTimeUs(a.replyLength, baud)
+                        : timeoutMs * 1000ull;
+        x.result = a.result;
+        x.status = a.status;
+        std::copy_n(a.data, 4, x.data.begin());
         x.repetitions = static_cast<std::uint8_t>(attempt);
         if (x.result == Uxxx730_dekl::kOK || attempt >= (repetitions & 15u)) break;
     }

@@ -40,6 +40,38 @@ std::uint64_t LineTimeUs(std::size_t count, std::uint32_t baud) {
     return (bits * 1000000 + baud - 1) / baud;
 }
 
+LineAttempt AttemptOnLine(ConverterSim& converter, const std::uint8_t* request, std::uint32_t baud,
+                          std::uint32_t timeoutMs) {
+    constexpr std::size_t kFrame = 10;
+    std::uint8_t frame[kFrame];
+    std::copy_n(request, 8, frame);
+    const std::uint16_t crc = Uxxx730_dekl::Crc16(frame, 8);
+    frame[8] = crc & 0xFF;
+    frame[9] = crc >> 8;
+    LineAttempt a;
+    a.result = Uxxx730_dekl::kNoReply;
+    const std::vector<Reply> replies = converter.Feed(frame, baud);
+    if (replies.empty() || replies.front().delayMs >= timeoutMs ||
+        replies.front().bytes.size() < kFrame)
+        return a;
+    const std::vector<std::uint8_t>& b = replies.front().bytes;
+    const std::uint8_t* r = b.data() + b.size() - kFrame;  // noise in front is skipped
+    const std::uint16_t rc = Uxxx730_dekl::Crc16(r, 8);
+    a.answered = true;
+    a.delayMs = replies.front().delayMs;
+    a.replyLength = b.size();
+    if (r[8] != (rc & 0xFF) || r[9] != (rc >> 8)) {
+        a.result = Uxxx730_dekl::kCrcError;
+    } else if (!std::equal(r, r + 3, request)) {
+        a.result = Uxxx730_dekl::kHeaderError;
+    } else {
+        a.result = Uxxx730_dekl::kOK;
+        a.status = r[3];
+        std::copy_n(r + 4, 4, a.data);
+    }
+    return a;
+}
+
 ConverterSim::ConverterSim(std::uint8_t address, bool envelope)
     : address_(address), envelope_(envelope) {
     ident_.fill(' ');

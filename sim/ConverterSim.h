@@ -51,6 +51,22 @@ std::size_t FrameLength(bool envelope);
 // whole microseconds. 0 when baud is 0.
 std::uint64_t LineTimeUs(std::size_t count, std::uint32_t baud);
 
+class ConverterSim;
+
+// One attempt of an interface module or card at a register request: request bytes 0..7 framed
+// with their checksum go to the converter, and its first reply within the timeout is checked the
+// way the modules check it (noise in front skipped; the checksum, then the echoed header).
+struct LineAttempt {
+    bool answered = false;        // a whole frame came back within the timeout
+    std::uint8_t result = 0;      // 0 OK, or the no-reply, checksum or header error code
+    std::uint8_t status = 0;      // the reply's status byte (when OK)
+    std::uint8_t data[4] = {};    // the reply's data bytes (when OK)
+    std::uint32_t delayMs = 0;    // the converter's own delay before its reply
+    std::size_t replyLength = 0;  // bytes of the reply on the line, noise included
+};
+LineAttempt AttemptOnLine(ConverterSim& converter, const std::uint8_t* request, std::uint32_t baud,
+                          std::uint32_t timeoutMs);
+
 class ConverterSim {
   public:
     static constexpr std::size_t kIdentLength = 12;

@@ -76,36 +76,18 @@ bool LanModuleSim::SetVersion(std::string_view version) {
 LanModuleSim::Exchange LanModuleSim::RunOnLine(std::uint32_t baud, std::uint32_t timeout,
                                                std::uint8_t repetitions,
                                                const std::uint8_t* request) {
-    std::uint8_t frame[kFrame];
-    std::copy_n(request, 8, frame);
-    const std::uint16_t crc = Uxxx730_dekl::Crc16(frame, 8);
-    frame[8] = crc & 0xFF;
-    frame[9] = crc >> 8;
     // Both frames on the line plus a millisecond's turnaround, rounded up to whole milliseconds.
     const auto lineMs =
         static_cast<std::uint32_t>((2 * LineTimeUs(kFrame, baud) + 1000 + 999) / 1000);
 
     Exchange x;
     for (std::uint32_t attempt = 0;; ++attempt) {
-        const std::vector<Reply> replies = converter_.Feed(frame, baud);
-        x.result = Uxxx730_dekl::kNoReply;
-        if (!replies.empty() && replies.front().delayMs < timeout &&
-            replies.front().bytes.size() >= kFrame) {
-            const std::vector<std::uint8_t>& b = replies.front().bytes;
-            const std::uint8_t* r = b.data() + b.size() - kFrame;  // noise in front is skipped
-            const std::uint16_t rc = Uxxx730_dekl::Crc16(r, 8);
-            x.timeMs += lineMs + replies.front().delayMs;
-            if (r[8] != (rc & 0xFF) || r[9] != (rc >> 8)) {
-                x.result = Uxxx730_dekl::kCrcError;
-            } else if (!std::equal(r, r + 3, request)) {
-                x.result = Uxxx730_dekl::kHeaderError;
-            } else {
-                x.result = Uxxx730_dekl::kOK;
-                x.status = r[3];
-                std::copy_n(r + 4, 4, x.data);
-            }
-        } else {
-            x.timeMs += timeout;
+        const LineAttempt a = AttemptOnLine(converter_, request, baud, timeout);
+        x.timeMs += a.answered ? lineMs + a.delayMs : timeout;
+        x.result = a.result;
+        if (a.result == Uxxx730_dekl::kOK) {
+            x.status = a.status;
+            std::copy_n(a.data, 4, x.data);
         }
         x.repetitions = static_cast<std::uint8_t>(attempt);
         if (x.result == Uxxx730_dekl::kOK || attempt >= (repetitions & 15u)) break;
