@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <QRegularExpression>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "cli/Cli.h"
 #include "sim/PtySim.h"
@@ -226,6 +229,27 @@ TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_TRUE(none.err.contains("scan: 0 found")) << none.err.toStdString();
+}
+
+// Ctrl-C during a scan ends it after the request in progress, with the count so far, and puts
+// the previous handling of the signal back; without its handler the signal would end the process.
+TEST_F(Cli, ScanStopsAtCtrlC) {
+    sim::Faults silent;
+    silent.silent = true;
+    SetFaults(silent);
+    Outcome o{};
+    std::thread scan([&] { o = Run({"scan", "--addresses", "1-247", "--timeout", "50"}); });
+    // Once the converter has been asked, the scan's handler is in place.
+    for (int i = 0; i < 1000 && sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(::getpid(), SIGINT);
+    scan.join();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.contains("scan: 0 found")) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("stopped by Ctrl-C")) << o.err.toStdString();
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(Cli, VerifyComparesTheConverterWithAFile) {
