@@ -8,8 +8,6 @@ runs="${2:-5}"
 link="${TMPDIR:-/tmp}/orva-bench-com"
 turnaround_ms=1
 
-ms_now() { date +%s%N; }
-
 for rate in 9600 115200; do
     "$bin/orva-sim" --precise --baud "$rate" --turnaround "$turnaround_ms" --link "$link" > /dev/null &
     sim=$!
@@ -18,23 +16,19 @@ for rate in 9600 115200; do
     for cmd in read write; do
         # identification (3) plus 55 reads, or 59 writes each read back
         if [ "$cmd" = read ]; then n=58; else n=$((3 + 2 * 59)); fi
-        best=""
-        for _ in $(seq "$runs"); do
-            t0=$(ms_now)
-            if [ "$cmd" = read ]; then
-                "$bin/orva-cli" --device "$link" --baud "$rate" read KX-3916 > /dev/null
-            else
-                "$bin/orva-cli" --device "$link" --baud "$rate" write KX-3916 /tmp/orva-bench.json
-            fi
-            t1=$(ms_now)
-            t=$(( (t1 - t0) / 1000 ))
-            if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-        done
+        if [ "$cmd" = read ]; then
+            args=(read KX-3916)
+        else
+            args=(write KX-3916 /tmp/orva-bench.json)
+        fi
+        # bench_run starts the program without a shell fork and gives the best and median run
+        read -r best median _ <<< "$("$bin/bench_run" "$runs" "$bin/orva-cli" --device "$link" \
+                                       --baud "$rate" "${args[@]}")"
         # limit in microseconds: n transactions of 20 characters at 12 bits, plus turnaround
         limit=$(( n * (20 * 12 * 1000000 / rate + turnaround_ms * 1000) ))
-        awk -v c="$cmd" -v r="$rate" -v b="$best" -v l="$limit" 'BEGIN {
-            printf "%-5s %6d Bd: best of runs %8.1f ms, line-time limit %8.1f ms, ratio %.3f\n",
-                   c, r, b / 1000, l / 1000, b / l }'
+        awk -v c="$cmd" -v r="$rate" -v b="$best" -v m="$median" -v l="$limit" 'BEGIN {
+            printf "%-5s %6d Bd: line-time limit %8.1f ms; best %8.1f ms, ratio %.3f; median %8.1f ms, ratio %.3f\n",
+                   c, r, l / 1000, b / 1000, b / l, m / 1000, m / l }'
     done
     kill "$sim"
     wait "$sim" 2>/dev/null || true
