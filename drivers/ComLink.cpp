@@ -63,31 +63,13 @@ bool BaudSupported(std::uint32_t baud) {
 
 std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
     const TCodeBlock& b = *v.com.block;
-    if (!handle) return b.Code(kHandleError);
-    if (!par) return b.Code(kParamError);
-    TData* s = new (std::nothrow) TData;
-    if (!s) {
-        *handle = nullptr;
-        return b.Code(kMemoryError);
-    }
-    s->Par = *par;
-    s->Par_COM = par->Slovo[0];
-    s->Par_Parita = par->Slovo[1];
-    s->Par_Prodleva = par->Slovo[2];
-    std::uint32_t code = kOK;
-    if (s->Par_COM < 1 || s->Par_COM > 255)
-        code = b.Code(kParamError);
-    else
-        code = PortOpen(v, s);
-    if (code != kOK) {
-        delete s;
-        *handle = nullptr;
-        return code;
-    }
-    s->Handle = s;
-    s->Status = 0;
-    *handle = s;
-    return kOK;
+    return OpenLink<TData>(b, handle, par, [&](TData& s) {
+        s.Par_COM = s.Par.Slovo[0];
+        s.Par_Parita = s.Par.Slovo[1];
+        s.Par_Prodleva = s.Par.Slovo[2];
+        if (s.Par_COM < 1 || s.Par_COM > 255) return b.Code(kParamError);
+        return PortOpen(v, &s);
+    });
 }
 
 std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
