@@ -23,8 +23,8 @@ Pci7734uFirmware::Pci7734uFirmware(const PciSimConfig& config) : config_(config)
     }
     SetInfo(944, "00012345");
     SetInfo(960, "PCI-7734U");
-    SetInfo(976, "FPGA 1.02");
-    SetInfo(992, "FW 1.10");
+    SetInfo(976, "EP2C5 1.02");
+    SetInfo(992, "1.10");
 }
 
 void Pci7734uFirmware::SetInfo(std::uint32_t position, std::string_view text) {

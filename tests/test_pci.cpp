@@ -284,7 +284,7 @@ TEST_F(Pci, Pci7734uSelectionAndOpenStatus) {
             EXPECT_EQ(s->Par_SLOT, 5u);
             EXPECT_EQ(Text(s->TypKarty), "PCI-7734U       ");
             EXPECT_EQ(Text(s->VyrCislo), "00012345        ");
-            EXPECT_EQ(Text(s->TypFW), "FW 1.10         ");
+            EXPECT_EQ(Text(s->TypFW), "1.10            ");
             EXPECT_EQ(Transact(), 0u);
             EXPECT_EQ(result, 0u);
             EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
