@@ -117,9 +117,7 @@ std::uint32_t LanCloseClient(TData* s) {
 // ---- Texts ----------------------------------------------------------------------------------
 
 std::uint8_t LanBaudCode(std::uint32_t baud) {
-    for (std::uint8_t i = 0; i < std::size(kLanRates); ++i)
-        if (kLanRates[i] == baud) return i;
-    return 4;
+    return RateCode(kLanRates, baud);
 }
 
 std::uint8_t LanChecksum(std::string_view text, std::size_t first, std::size_t last) {
@@ -184,7 +182,7 @@ std::uint32_t LanCheckReply(std::string_view text, TLanReply* out) {
 // ---- Link operations ------------------------------------------------------------------------
 
 bool BaudSupported(std::uint32_t baud) {
-    return std::find(std::begin(kLanRates), std::end(kLanRates), baud) != std::end(kLanRates);
+    return RateIn(kLanRates, baud);
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {

@@ -19,7 +19,7 @@ namespace {
 
 const TCodeBlock& kBlock = kBlockPCI7730;
 
-constexpr std::uint32_t kRates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// Line overhead in ms at each of the standard rates, in their order.
 constexpr std::uint32_t kOverheads[] = {200, 100, 50, 25, 13, 7, 4, 3, 2};
 
 constexpr std::uint32_t kResetPauseMs = 20;
@@ -196,15 +196,11 @@ std::uint32_t NotOpen(TData* s) {
 }  // namespace
 
 std::uint8_t BaudCode(std::uint32_t baud) {
-    for (std::uint8_t i = 0; i < std::size(kRates); ++i)
-        if (kRates[i] == baud) return i;
-    return 4;
+    return RateCode(kStandardRates, baud);
 }
 
 std::uint32_t LineOverhead(std::uint32_t baud) {
-    for (std::size_t i = 0; i < std::size(kRates); ++i)
-        if (kRates[i] == baud) return kOverheads[i];
-    return 13;
+    return kOverheads[BaudCode(baud)];  // any other rate: that of 9600 Bd
 }
 
 std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t opakovani) {
@@ -215,7 +211,7 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
 }
 
 bool BaudSupported(std::uint32_t baud) {
-    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
+    return StandardBaud(baud);
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {

@@ -174,9 +174,7 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
 }  // namespace
 
 std::uint8_t BaudCode(std::uint32_t baud) {
-    for (std::uint8_t i = 0; i < std::size(kRates); ++i)
-        if (kRates[i] == baud) return i;
-    return 4;
+    return RateCode(kRates, baud);
 }
 
 std::uint32_t LineOverhead(std::uint32_t baud) {
@@ -207,7 +205,7 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
 }
 
 bool BaudSupported(std::uint32_t baud) {
-    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
+    return RateIn(kRates, baud);
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {

@@ -277,10 +277,7 @@ std::uint32_t CheckReplyPacket(const std::uint8_t* bytes, std::size_t length,
 }
 
 std::uint8_t UsbBaudCode(std::uint32_t baud) {
-    constexpr std::uint32_t kRates[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    for (std::uint8_t i = 0; i < 9; ++i)
-        if (kRates[i] == baud) return i;
-    return 4;
+    return RateCode(kStandardRates, baud);
 }
 
 std::array<std::uint8_t, kDataPayload> DataPayload(std::uint32_t baud, std::uint32_t timeout,

@@ -2,6 +2,7 @@
 #include "link/Engine.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 
 namespace Uxxx730_dekl {
@@ -18,20 +19,16 @@ QString LongTimeFormat(const QLocale& locale) {
 }  // namespace
 
 bool StandardBaud(std::uint32_t baud) {
-    switch (baud) {
-        case 600:
-        case 1200:
-        case 2400:
-        case 4800:
-        case 9600:
-        case 19200:
-        case 38400:
-        case 57600:
-        case 115200:
-            return true;
-        default:
-            return false;
-    }
+    return RateIn(kStandardRates, baud);
+}
+
+bool RateIn(std::span<const std::uint32_t> rates, std::uint32_t baud) {
+    return std::find(rates.begin(), rates.end(), baud) != rates.end();
+}
+
+std::uint8_t RateCode(std::span<const std::uint32_t> rates, std::uint32_t baud) {
+    const auto at = std::find(rates.begin(), rates.end(), baud);
+    return at == rates.end() ? 4 : static_cast<std::uint8_t>(at - rates.begin());
 }
 
 std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,

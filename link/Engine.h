@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <new>
+#include <span>
 
 #include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
@@ -65,9 +66,16 @@ struct TComVariant {
     bool recogniseException;  // Modbus exception replies end the attempt at once
 };
 
-// The rates that most drivers accept: 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 and
-// 115200 Bd.
+// The rates that most drivers accept, in the order of the codes the modules and cards give them
+// (0 .. 8).
+inline constexpr std::uint32_t kStandardRates[] = {600,   1200,  2400,  4800,  9600,
+                                                   19200, 38400, 57600, 115200};
 bool StandardBaud(std::uint32_t baud);
+
+// Whether a rate is in a driver's table of rates, and its code there: the index, or 4 (9600 Bd
+// in every table) for a rate the table lacks.
+bool RateIn(std::span<const std::uint32_t> rates, std::uint32_t baud);
+std::uint8_t RateCode(std::span<const std::uint32_t> rates, std::uint32_t baud);
 
 // The set-up that every driver shares: a missing handle gives the block's handle error, a rate
 // that baudSupported refuses 1, a time-out outside 1..10000 ms or more than 15 repetitions 2;
