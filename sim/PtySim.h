@@ -15,9 +15,8 @@ namespace sim {
 
 class PtySim {
   public:
-    enum class Direction { Received, Sent };
-    // Called from the serving thread for every chunk read from and every reply written to the line.
-    using Trace = std::function<void(Direction, std::span<const std::uint8_t>)>;
+    using Direction = LineDirection;
+    using Trace = LineTrace;
 
     explicit PtySim(ConverterSim converter = ConverterSim());
     ~PtySim();

@@ -1,7 +1,12 @@
 // Descriptors shared by the simulators' serving threads: the stop pipe and the pseudo-terminal.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -47,5 +52,26 @@ class PtyPair {
     int slave_ = -1;
     std::string slavePath_;
 };
+
+// What a simulator sends on its line, and when it is due.
+struct TimedBytes {
+    std::chrono::steady_clock::time_point due;
+    std::vector<std::uint8_t> bytes;
+};
+
+enum class LineDirection { Received, Sent };
+// Called from the serving thread for every chunk read from and every reply written to the line.
+using LineTrace = std::function<void(LineDirection, std::span<const std::uint8_t>)>;
+// Answers what arrived at now with the replies to send, each with its due time.
+using LineAnswer = std::function<std::vector<TimedBytes>(
+    std::span<const std::uint8_t>, std::chrono::steady_clock::time_point now)>;
+
+// Serves the master side of pty until stop is signalled: what arrives goes to answer, and the
+// replies leave at their due time, in order (a later one never overtakes an earlier one).
+// Sleeps end up to a timer's lateness after the due time; spin is the stretch before a due time
+// that is waited out actively instead, and precise watches the line without sleeping at all
+// (for benchmarks; it keeps one core busy).
+void ServePty(const PtyPair& pty, const StopPipe& stop, const LineTrace& trace,
+              const LineAnswer& answer, std::chrono::microseconds spin = {}, bool precise = false);
 
 }  // namespace sim

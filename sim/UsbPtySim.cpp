@@ -2,7 +2,6 @@
 #include "sim/UsbPtySim.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <vector>
 
@@ -118,58 +116,17 @@ void UsbPtySim::Stop() {
 }
 
 void UsbPtySim::Serve() {
-    struct Pending {
-        Clock::time_point due;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::deque<Pending> queue;      // replies waiting for their time
-    std::vector<std::uint8_t> out;  // due bytes the terminal has not taken yet
-    std::uint8_t buf[4096];
-    for (;;) {
-        const auto now = Clock::now();
-        while (!queue.empty() && queue.front().due <= now) {
-            if (trace_) trace_(Direction::Sent, queue.front().bytes);
-            out.insert(out.end(), queue.front().bytes.begin(), queue.front().bytes.end());
-            queue.pop_front();
+    ServePty(pty_, stop_, trace_, [this](std::span<const std::uint8_t> got, Clock::time_point now) {
+        std::vector<UsbReply> replies;
+        {
+            std::lock_guard lock(mutex_);
+            replies = module_.Feed(got);
         }
-        if (!out.empty()) {
-            const ssize_t n = ::write(pty_.Master(), out.data(), out.size());
-            if (n > 0) out.erase(out.begin(), out.begin() + n);
-        }
-        pollfd fds[2] = {
-            {stop_.ReadFd(), POLLIN, 0},
-            {pty_.Master(), static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0}};
-        int timeoutMs = -1;
-        if (!queue.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(queue.front().due - now);
-            timeoutMs = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-        }
-        if (::poll(fds, 2, timeoutMs) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[0].revents) return;  // stop requested
-        if (fds[1].revents & POLLIN) {
-            const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
-            if (n <= 0) continue;
-            const std::span<const std::uint8_t> got(buf, static_cast<std::size_t>(n));
-            if (trace_) trace_(Direction::Received, got);
-            std::vector<UsbReply> replies;
-            {
-                std::lock_guard lock(mutex_);
-                replies = module_.Feed(got);
-            }
-            const auto at = Clock::now();
-            for (UsbReply& r : replies) {
-                auto due = at + std::chrono::milliseconds(r.delayMs);
-                if (!queue.empty()) due = std::max(due, queue.back().due);  // in order
-                queue.push_back({due, std::move(r.bytes)});
-            }
-        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            pollfd wakeOnly{stop_.ReadFd(), POLLIN, 0};
-            if (::poll(&wakeOnly, 1, 10) > 0) return;
-        }
-    }
+        std::vector<TimedBytes> timed;
+        for (UsbReply& r : replies)
+            timed.push_back({now + std::chrono::milliseconds(r.delayMs), std::move(r.bytes)});
+        return timed;
+    });
 }
 
 int ServeUsb7730(UsbModuleSim module, const std::string& sysroot, const UsbDevice& device,

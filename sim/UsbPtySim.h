@@ -22,8 +22,8 @@ struct UsbDevice {
 
 class UsbPtySim {
   public:
-    enum class Direction { Received, Sent };
-    using Trace = std::function<void(Direction, std::span<const std::uint8_t>)>;
+    using Direction = LineDirection;
+    using Trace = LineTrace;
     using Device = UsbDevice;
 
     explicit UsbPtySim(UsbModuleSim module = UsbModuleSim());
