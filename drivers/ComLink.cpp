@@ -85,8 +85,7 @@ std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
 std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
     if (!handle) return v.com.block->Code(kHandleError);
-    if (v.checkTransactArgs && (!request || !reply || !statusR || !result))
-        return v.com.block->Code(kParamError);
+    if (!request || !reply || !statusR || !result) return v.com.block->Code(kParamError);
     auto* s = static_cast<TData*>(handle);
     return RunTransaction(*s, s->port, SystemClock::Instance(), v.com, request, reply, statusR,
                           result);

@@ -17,7 +17,6 @@ using Uxxx730_dekl::TPar;
 struct TVariant {
     Uxxx730_dekl::TComVariant com;  // frame form and the driver's code block
     platform::Parity (*parity)(std::uint32_t selector);
-    bool checkTransactArgs;  // refuse missing buffers with base+11 (the standard driver)
 };
 
 // Link state record of a COM port link.

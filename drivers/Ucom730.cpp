@@ -11,8 +11,8 @@ platform::Parity ParityOf(std::uint32_t selector) {
 }
 }  // namespace
 
-const ComLink::TVariant kVariant{
-    {Uxxx730_dekl::FrameForm::Plain, &Uxxx730_dekl::kBlockCOM, false}, ParityOf, true};
+const ComLink::TVariant kVariant{{Uxxx730_dekl::FrameForm::Plain, &Uxxx730_dekl::kBlockCOM, false},
+                                 ParityOf};
 
 const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
 

@@ -11,9 +11,9 @@ platform::Parity ParityOf(std::uint32_t selector) {
 }
 }  // namespace
 
-// Exception replies end an attempt at once with 220; only a missing handle is refused.
+// Exception replies end an attempt at once with 220.
 const ComLink::TVariant kVariant{
-    {Uxxx730_dekl::FrameForm::Encapsulated, &Uxxx730_dekl::kBlockMCOM, true}, ParityOf, false};
+    {Uxxx730_dekl::FrameForm::Encapsulated, &Uxxx730_dekl::kBlockMCOM, true}, ParityOf};
 
 const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
 

@@ -188,9 +188,13 @@ std::uint32_t CardClose(TData* s) {
 }
 
 // Ends a transaction on a card that is not open: counted as an error, nothing logged.
-std::uint32_t NotOpen(TData* s) {
-    ++s->Diag_CelkemChyb;
-    return kBlock.Code(kCardError);
+// A transaction on a card that is not open: the log entry is finished with the failure.
+std::uint32_t NotOpen(TData* s, std::uint8_t* reply, std::uint32_t* statusR,
+                      std::uint32_t* result) {
+    TExchange ex;
+    ex.result = kBlock.Code(kCardError);
+    std::memset(reply, 0, 16);
+    return CloseLogEntry(*s, ex, reply, statusR, result);
 }
 
 }  // namespace
@@ -239,13 +243,13 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
     Clock& clock = *s->Hodiny;
     OpenLogEntry(*s, clock, request);
     const std::uint32_t limit = WaitLimit(s->Timeout, s->Baud, s->Opakovani);
-    if (!s->Baze) return NotOpen(s);
+    if (!s->Baze) return NotOpen(s, reply, statusR, result);
     if (Reg(*s, reg::kMode) != 1) {
         // The card has left exchange mode (a reset of its own): open it afresh.
         CardClose(s);
         clock.SleepMs(1);
         CardOpen(s);
-        if (!s->Baze) return NotOpen(s);
+        if (!s->Baze) return NotOpen(s, reply, statusR, result);
     }
     CardWriteRequest(*s, request);
 

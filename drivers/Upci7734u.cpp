@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
+#include "platform/SerialPort.h"  // LastSystemDetail
 
 namespace Upci7734u {
 
@@ -53,7 +55,13 @@ std::uint32_t UartOpenCard(TData* s) {
             return kBlock.Code(kLibError);
         if (did == kDeviceId) {
             const std::uint32_t st = lib.OpenMulti(i, 0);
-            if (st != 0 && st != kOpenAlso) return st;
+            if (st != 0 && st != kOpenAlso) {
+                // The library's own status means nothing among our codes: it goes to the detail.
+                char detail[64];
+                std::snprintf(detail, sizeof detail, "OX952_OpenMulti status 0x%X", st);
+                platform::LastSystemDetail() = detail;
+                return kBlock.Code(kLibError);
+            }
             if (lib.BAR11_BaseAdr(i, &baze, &rozsah) != 0) {
                 lib.Close(i);
                 return kBlock.Code(kLibError);

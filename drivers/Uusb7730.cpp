@@ -213,6 +213,8 @@ TExchange DataExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     ex.statusR = p[8];
     ex.doba485 = (static_cast<std::uint32_t>(p[2]) * 256 + p[1]) * 10;
     ex.opak = p[3];
+    // A failure the module reports leaves no data behind, as every other failure does.
+    if (ex.result != kOK) return ex;
     std::memcpy(reply, p + 9, 16);
     if (request[1] != 0xCA) std::memset(reply + 4, 0, kOutputArea - 4);
     return ex;

@@ -18,6 +18,12 @@ QString LongTimeFormat(const QLocale& locale) {
 
 }  // namespace
 
+std::uint32_t LineTimeMs(std::size_t count, std::uint32_t baud) {
+    if (baud == 0) return 0;
+    const std::uint64_t bits = static_cast<std::uint64_t>(count) * 12;
+    return static_cast<std::uint32_t>((bits * 1000 + baud - 1) / baud);
+}
+
 bool StandardBaud(std::uint32_t baud) {
     return RateIn(kStandardRates, baud);
 }
@@ -80,39 +86,44 @@ std::uint32_t CloseLogEntry(TLinkState& s, const TExchange& ex, const std::uint8
 
 namespace {
 
-// Frames and sends one request; returns 0 or the send's code.
-std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::uint8_t* line) {
+// Frames and sends one request, and waits until it has left the device; returns 0 or the
+// send's code, and in lineLength the bytes that went on the line.
+std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::uint8_t* line,
+                        std::size_t* lineLength) {
     std::uint8_t frame[kFrameSize];
     std::memcpy(frame, line, kFrameSize);
     const std::size_t n =
         v.form == FrameForm::Plain ? FramePlainRequest(frame) : FrameEncapsulatedRequest(frame);
+    *lineLength = n;
     if (port.Purge() != ByteTransport::Io::Ok) return v.block->Code(kComPurge);
     std::size_t written = 0;
     if (port.Write(frame, n, &written) != ByteTransport::Io::Ok) return v.block->Code(kComWrite);
     if (written < n) return kTxError;
+    if (port.Drain() != ByteTransport::Io::Ok) return v.block->Code(kComWrite);
     return kOK;
 }
 
-// Receives the reply within the time-out; fills reply (cleared on failure).
+// Receives the reply within the time-out, which counts from the end of the request's
+// transmission: txMs after origin. Fills reply (cleared on failure).
 std::uint32_t ReceiveReply(ByteTransport& port, Clock& clock, const TComVariant& v,
-                           std::uint32_t timeout, const std::uint8_t* line, std::uint8_t* reply,
-                           std::uint32_t* statusR) {
+                           std::uint32_t timeout, std::uint32_t origin, std::uint32_t txMs,
+                           const std::uint8_t* line, std::uint8_t* reply, std::uint32_t* statusR) {
     ReplyRecognizer rec(v.form, line, reply, v.recogniseException);
-    const std::uint32_t start = clock.MsOfDay();
+    const std::uint32_t limit = txMs + timeout;
     bool readFailed = false;
     bool timedOut = false;
-    std::uint32_t e = 0;
+    std::uint32_t e = MsSince(origin, clock.MsOfDay());
     for (;;) {
         std::uint8_t b = 0;
-        const ByteTransport::Io io = port.ReadByte(&b, timeout - e + 1);
+        const ByteTransport::Io io = port.ReadByte(&b, e < limit ? limit - e + 1 : 1);
         if (io == ByteTransport::Io::Failed) {
             // A failed read decides the attempt whatever else happens, so stop here.
             readFailed = true;
             break;
         }
         if (io == ByteTransport::Io::Ok) rec.Feed(b);
-        e = MsSince(start, clock.MsOfDay());
-        if (e > timeout) {
+        e = MsSince(origin, clock.MsOfDay());
+        if (e > limit) {
             timedOut = true;
             break;
         }
@@ -140,12 +151,18 @@ TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TCom
     for (;;) {
         while (MsSince(s.CasPredchozi, clock.MsOfDay()) < s.Par_Prodleva) clock.SleepMs(1);
 
-        std::uint32_t code = SendFrame(port, v, line);
+        const std::uint32_t origin = clock.MsOfDay();
+        std::size_t lineLength = 0;
+        std::uint32_t code = SendFrame(port, v, line, &lineLength);
         s.CasPredchozi = clock.MsOfDay();
         std::uint32_t statusR = 0;
         if (code == kOK) {
+            // The request has left the device; on a line it may still be under way, so the
+            // time-out starts no earlier than its own line time after the write began.
+            const std::uint32_t txMs =
+                std::max(MsSince(origin, s.CasPredchozi), LineTimeMs(lineLength, s.Baud));
             std::uint8_t priv[kFrameSize];
-            code = ReceiveReply(port, clock, v, s.Timeout, line, priv, &statusR);
+            code = ReceiveReply(port, clock, v, s.Timeout, origin, txMs, line, priv, &statusR);
             if (code == kOK) {
                 std::memcpy(reply, priv + dataOffset, 260);
                 s.CasPredchozi = clock.MsOfDay();

@@ -72,6 +72,10 @@ inline constexpr std::uint32_t kStandardRates[] = {600,   1200,  2400,  4800,  9
                                                    19200, 38400, 57600, 115200};
 bool StandardBaud(std::uint32_t baud);
 
+// Milliseconds that count characters take on the line at baud Bd, rounded up: 12 bit times each
+// (start bit, 8 data bits, parity, 2 stop bits). 0 when baud is 0.
+std::uint32_t LineTimeMs(std::size_t count, std::uint32_t baud);
+
 // Whether a rate is in a driver's table of rates, and its code there: the index, or 4 (9600 Bd
 // in every table) for a rate the table lacks.
 bool RateIn(std::span<const std::uint32_t> rates, std::uint32_t baud);

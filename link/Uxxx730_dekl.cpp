@@ -126,10 +126,33 @@ void ReplyRecognizer::Feed(std::uint8_t b) {
         // state 3: collect the rest of the frame
         if (count_ < kFrameSize) reply_[count_] = b;
         ++count_;
-        if (count_ >= expected_) state_ = kComplete;
-        if (state_ == kComplete && exception_) ResyncUnlessException();
+        if (count_ < expected_) return;
+        state_ = kComplete;
+        if (exception_) {
+            ResyncUnlessException();
+        } else if (AnswersAnother()) {
+            ++stale_;
+            std::memset(reply_, 0, kFrameSize);
+            state_ = 0;
+            count_ = 0;
+        }
         return;
     }
+}
+
+bool ReplyRecognizer::AnswersAnother() const {
+    // A frame that fails its checksum proves nothing; the final checks report it.
+    const std::size_t span = replyLength_ - 2;
+    const std::uint16_t crc = Crc16(reply_, span);
+    if (reply_[span] != (crc & 0xFF) || reply_[span + 1] != (crc >> 8)) return false;
+    const std::size_t body = form_ == FrameForm::Plain ? 0 : kEnvelopeHeader;
+    const std::uint8_t fc = request_[body + 1];
+    // The plain header has matched these already; the envelope's own header does not cover them.
+    if (reply_[body + 1] != fc) return true;
+    if (fc == kFcIdentify && reply_[body + 2] != request_[body + 2]) return true;
+    if (fc == kFcReadRegister || fc == kFcWriteRegister)
+        return reply_[body + 4] != request_[body + 4] || reply_[body + 5] != request_[body + 5];
+    return false;
 }
 
 void ReplyRecognizer::ResyncUnlessException() {

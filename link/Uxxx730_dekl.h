@@ -52,7 +52,16 @@ std::size_t FrameEncapsulatedRequest(std::uint8_t* line);
 
 enum class FrameForm { Plain, Encapsulated };
 
-// Byte-by-byte recogniser of the reply to one request within the incoming stream.
+// Function codes of register access, whose replies echo the register number in body bytes 4 and 5,
+// and of identification, whose replies echo the part index in body byte 2.
+inline constexpr std::uint8_t kFcReadRegister = 0x66;
+inline constexpr std::uint8_t kFcWriteRegister = 0x67;
+inline constexpr std::uint8_t kFcIdentify = 0xC8;
+
+// Byte-by-byte recogniser of the reply to one request within the incoming stream. A whole frame
+// with a correct checksum that answers another request (a late reply to an earlier attempt, a copy
+// of a reply) is dropped as noise, and the hunt goes on: one whose register number or
+// identification part differs, and in the encapsulated form also one whose function code does.
 class ReplyRecognizer {
   public:
     // request: the line request (plain or encapsulated); reply: a 1024-byte buffer, cleared here.
@@ -63,10 +72,13 @@ class ReplyRecognizer {
     void Feed(std::uint8_t b);
     bool Complete() const { return state_ == kComplete; }
     bool IsException() const { return exception_; }
+    // Whole frames dropped because they answered another request.
+    std::size_t Stale() const { return stale_; }
 
   private:
     static constexpr int kComplete = 4;
     void ResyncUnlessException();
+    bool AnswersAnother() const;
     FrameForm form_;
     const std::uint8_t* request_;
     std::uint8_t* reply_;
@@ -76,6 +88,7 @@ class ReplyRecognizer {
     std::size_t replyLength_;  // of the reply to the request
     std::size_t expected_;     // of the frame being collected
     bool exception_ = false;
+    std::size_t stale_ = 0;
 };
 
 // Outcome of a reception, in the order of the final checks. Returns the result code; on failure

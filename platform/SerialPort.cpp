@@ -190,6 +190,17 @@ SerialPort::Io SerialPort::Write(const std::uint8_t* data, std::size_t count,
     return Io::Ok;
 }
 
+SerialPort::Io SerialPort::Drain() {
+    if (fd_ < 0) return Io::Failed;
+    if (pty_) return Io::Ok;  // a pseudo-terminal has no line to wait for
+    while (tcdrain(fd_) != 0) {
+        if (errno == EINTR) continue;
+        Fail("write failed", errno);
+        return Io::Failed;
+    }
+    return Io::Ok;
+}
+
 SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
     if (pos_ < len_) {
         *b = buf_[pos_++];

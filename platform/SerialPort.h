@@ -30,6 +30,7 @@ class SerialPort : public Uxxx730_dekl::ByteTransport {
 
     Io Purge() override;
     Io Write(const std::uint8_t* data, std::size_t count, std::size_t* written) override;
+    Io Drain() override;
     Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) override;
 
     const std::string& LastError() const { return error_; }

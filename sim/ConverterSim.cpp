@@ -146,7 +146,13 @@ void ConverterSim::Handle(const std::uint8_t* frame, std::vector<Reply>& out) {
     if (log_.size() >= kLogLimit)
         log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
     log_.push_back(entry);
-    if (entry.answered) out.push_back(Wrap(lineAddress, reply));
+    if (!entry.answered) return;
+    out.push_back(Wrap(lineAddress, reply));
+    if (faults_.duplicateMs >= 0) {
+        Reply copy = out.back();
+        copy.delayMs += static_cast<std::uint32_t>(faults_.duplicateMs);
+        out.push_back(std::move(copy));
+    }
 }
 
 bool ConverterSim::Answer(const std::uint8_t* body, std::uint8_t* reply) {
@@ -158,11 +164,15 @@ bool ConverterSim::Answer(const std::uint8_t* body, std::uint8_t* reply) {
         case Prevodnik::kFcCti: {
             std::uint8_t v = Register(body[4]);
             if (faults_.readbackMismatch) v ^= 0xFF;
+            reply[4] = body[4];  // the register number comes back with its value
+            reply[5] = body[5];
             reply[6] = v;
             return true;
         }
         case Prevodnik::kFcZapis:
             SetRegister(body[4], body[6]);
+            reply[4] = body[4];
+            reply[5] = body[5];
             reply[6] = Register(body[4]);
             return true;
         case Prevodnik::kFcIdent: {

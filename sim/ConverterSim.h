@@ -24,6 +24,7 @@ struct Faults {
     bool readbackMismatch = false;    // reads return the stored value XOR 0xFF
     int silentRegister = -1;          // reads and writes of this register go unanswered (-1: off)
     bool modbusException = false;     // envelope form: answer with exception 0x01 instead
+    int duplicateMs = -1;             // every reply comes again this many ms later (-1: off)
 };
 
 // One request that was addressed to the converter, whether answered or not.

@@ -288,6 +288,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption modbusException(
         QStringLiteral("modbus-exception"),
         QStringLiteral("Fault (with --envelope): answer with Modbus exception 01."));
+    const QCommandLineOption duplicate(
+        QStringLiteral("duplicate"),
+        QStringLiteral("Fault: send every reply a second time, MS after the first."),
+        QStringLiteral("MS"));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Log every received chunk and every reply in hex on standard error."));
@@ -303,7 +307,7 @@ int main(int argc, char** argv) {
     p.addOptions({lineRate});
     p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
                   noise, badCrc, readbackMismatch, silentAfter, dropFirst, silentRegister,
-                  modbusException, verbose});
+                  modbusException, duplicate, verbose});
     const LanOptions lan;
     p.addOptions(lan.All());
 
@@ -395,6 +399,7 @@ int main(int argc, char** argv) {
     if (p.isSet(dropFirst)) f.dropFirst = static_cast<int>(Number(p, dropFirst, 0, 1u << 30));
     if (p.isSet(silentRegister))
         f.silentRegister = static_cast<int>(Number(p, silentRegister, 0, 255));
+    if (p.isSet(duplicate)) f.duplicateMs = static_cast<int>(Number(p, duplicate, 0, 600000));
     if (p.isSet(modbusException)) {
         if (!converter.Envelope()) Fail(QStringLiteral("--modbus-exception needs --envelope"));
         f.modbusException = true;

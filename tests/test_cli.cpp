@@ -76,7 +76,7 @@ TEST_F(Cli, Request) {
     });
     const Outcome one = Run({"request", "0x66", "0", "0", "59", "59"});
     EXPECT_EQ(one.status, 0) << one.err.toStdString();
-    EXPECT_EQ(one.out, "status 0x00 data 0x00 0x00 0x2A 0x00\n");
+    EXPECT_EQ(one.out, "status 0x00 data 0x3B 0x3B 0x2A 0x00\n");
 
     const Outcome many = Run({"request", "102", "0", "0", "59", "59", "--count", "50"});
     EXPECT_EQ(many.status, 0);

@@ -221,12 +221,25 @@ TEST_F(ComPort, CloseTwiceAndVanishingDevice) {
 }
 
 TEST_F(ComPort, TransactArguments) {
-    Open();
-    std::uint8_t req[kFrameSize] = {0, 102, 0, 0, 59, 59, 0, 0};
-    std::uint32_t statusR = 0, result = 0;
-    EXPECT_EQ(Txxx730::LinkTransact(typ, nullptr, req, reply, &statusR, &result), 112u);
-    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, nullptr, &statusR, &result), 111u);
-    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, &result), 0u);
+    // Both COM drivers refuse a missing handle or buffer with their own codes, and crash on none.
+    for (const auto& [t, base] : {std::pair{Txxx730::COM, 100u}, std::pair{Txxx730::MCOM, 200u}}) {
+        SCOPED_TRACE(base);
+        typ = t;
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetEnvelope(t == Txxx730::MCOM);
+            return 0;
+        });
+        Open();
+        std::uint8_t req[kFrameSize] = {0, 102, 0, 0, 59, 59, 0, 0};
+        std::uint32_t statusR = 0, result = 0;
+        EXPECT_EQ(Txxx730::LinkTransact(typ, nullptr, req, reply, &statusR, &result), base + 12);
+        EXPECT_EQ(Txxx730::LinkTransact(typ, h, nullptr, reply, &statusR, &result), base + 11);
+        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, nullptr, &statusR, &result), base + 11);
+        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, nullptr, &result), base + 11);
+        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, nullptr), base + 11);
+        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, &result), 0u);
+        Txxx730::LinkClose(typ, &h);
+    }
 }
 
 // ---- The dispatcher's own rules ----------------------------------------------------------------
@@ -288,4 +301,31 @@ TEST_F(ComPort, LinkRequestOutcomes) {
     EXPECT_EQ(result, 4);
     EXPECT_EQ(b3 + b4 + b5 + b6 + b7, 0);
     EXPECT_TRUE(std::all_of(reply, reply + kFrameSize, [](auto b) { return b == 0; }));
+}
+
+TEST_F(ComPort, SlowLineWithEchoedRepliesReadsEveryRegisterExactly) {
+    // At 1200 Bd a request and its reply take about 100 ms each on the line (140 ms in the
+    // envelope), and here every reply comes a second time 40 ms later. With the usual time-out
+    // and repetitions each register must read as the converter holds it: neither a copy nor a
+    // late reply may stand in for the reply to the request in flight.
+    sim.SetBaud(1200);
+    for (const std::uint8_t t : {Txxx730::COM, Txxx730::MCOM}) {
+        SCOPED_TRACE(t == Txxx730::COM ? "COM" : "Modbus COM");
+        typ = t;
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetEnvelope(t == Txxx730::MCOM);
+            c.MutableFaults().duplicateMs = 40;
+            for (std::uint8_t reg = 13; reg < 21; ++reg) c.SetRegister(reg, 0x40 + reg);
+            return 0;
+        });
+        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
+        ASSERT_EQ(Txxx730::LinkSetup(typ, h, 1200, 200, 2, 0), 0u);
+        for (std::uint8_t reg = 13; reg < 21; ++reg) {
+            std::uint8_t v = 0;
+            EXPECT_EQ(Read(reg, &v), 0) << int(reg);
+            EXPECT_EQ(v, 0x40 + reg) << int(reg);
+        }
+        EXPECT_EQ(State()->Diag_CelkemChyb, 0u);
+        Txxx730::LinkClose(typ, &h);
+    }
 }

@@ -232,7 +232,7 @@ TEST_F(LanLink, IdsGrowByOneAndTheLogTakesTheModulesFigures) {
     const Uxxx730_dekl::TZprava& z = s.Diag_PosledniZ[0];
     EXPECT_EQ(z.Index, 2u);
     EXPECT_EQ(z.Vyslano, (TPole16{1, 0x66, 0, 0, 5, 5}));
-    EXPECT_EQ(z.Prijato, (TPole16{0, 0, 7, 0}));
+    EXPECT_EQ(z.Prijato, (TPole16{5, 5, 7, 0}));
     // Both frames at 9600 Bd and the module's turnaround: 26 ms.
     EXPECT_EQ(z.Doba485, 260u);
     EXPECT_GE(z.DobaRoz, 260u);

@@ -104,7 +104,7 @@ TEST_P(Recogniser, DecidesAsExpected) {
 
 namespace {
 const Bytes kReq59 = ReadRequest(5, 59);
-const Bytes kReply59 = WithCrc({5, 0x66, 0, 0x11, 0, 0, 0x2A, 0});
+const Bytes kReply59 = WithCrc({5, 0x66, 0, 0x11, 59, 59, 0x2A, 0});
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -125,28 +125,28 @@ const Bytes kLine59 = Envelope({5, 0x66, 0, 0, 59, 59, 0, 0});
 INSTANTIATE_TEST_SUITE_P(
     Streams, Recogniser,
     ::testing::Values(
-        StreamCase{"Clean", FrameForm::Plain, kReq59, kReply59, 0, 0x11, {0, 0, 0x2A, 0}},
+        StreamCase{"Clean", FrameForm::Plain, kReq59, kReply59, 0, 0x11, {59, 59, 0x2A, 0}},
         StreamCase{"NoiseAndAddressWithWrongFunction",
                    FrameForm::Plain,
                    kReq59,
                    Cat({{0xFF, 0x00, 0x05, 0x67, 0x13}, kReply59}),
                    0,
                    0x11,
-                   {0, 0, 0x2A, 0}},
+                   {59, 59, 0x2A, 0}},
         StreamCase{"AddressInFunctionPositionRestarts",
                    FrameForm::Plain,
                    kReq59,
                    Cat({{0x05}, kReply59}),
                    0,
                    0x11,
-                   {0, 0, 0x2A, 0}},
+                   {59, 59, 0x2A, 0}},
         StreamCase{"AddressInThirdPositionRestarts",
                    FrameForm::Plain,
                    kReq59,
                    Cat({{0x05, 0x66}, kReply59}),
                    0,
                    0x11,
-                   {0, 0, 0x2A, 0}},
+                   {59, 59, 0x2A, 0}},
         StreamCase{"SwappedChecksum", FrameForm::Plain, kReq59, Swapped(kReply59), 9, 0, {}},
         StreamCase{"CutShort",
                    FrameForm::Plain,
@@ -172,18 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"EnvelopeIgnoresBytes2346",
                    FrameForm::Encapsulated,
                    kLine59,
-                   WithCrc({5, 0x45, 0xA1, 0xB2, 0xC3, 0x66, 0xD4, 0x21, 1, 2, 3, 4}),
+                   WithCrc({5, 0x45, 0xA1, 0xB2, 0xC3, 0x66, 0xD4, 0x21, 59, 59, 3, 4}),
                    0,
                    0x21,
-                   {1, 2, 3, 4}},
+                   {59, 59, 3, 4}},
         StreamCase{"EnvelopeSkipsOtherFunction",
                    FrameForm::Encapsulated,
                    kLine59,
-                   Cat({WithCrc({5, 0x46, 0, 8, 5, 0x66, 0, 0, 1, 2, 3, 4}),
-                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 1, 2, 3, 4})}),
+                   Cat({WithCrc({5, 0x46, 0, 8, 5, 0x66, 0, 0, 59, 59, 3, 4}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 59, 59, 3, 4})}),
                    0,
                    7,
-                   {1, 2, 3, 4}},
+                   {59, 59, 3, 4}},
         StreamCase{"EnvelopeNeverSeesPlainReply",
                    FrameForm::Encapsulated,
                    kLine59,
@@ -215,18 +215,80 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExceptionLookalikeNoiseThenReply",
                    FrameForm::Encapsulated,
                    kLine59,
-                   Cat({{5, 0xC5}, WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 1, 2, 3, 4})}),
+                   Cat({{5, 0xC5}, WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 59, 59, 3, 4})}),
                    0,
                    7,
-                   {1, 2, 3, 4}},
+                   {59, 59, 3, 4}},
         StreamCase{"BadExceptionThenReply",
                    FrameForm::Encapsulated,
                    kLine59,
                    Cat({Swapped(WithCrc({5, 0xC5, 0x01})),
-                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 1, 2, 3, 4})}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 59, 59, 3, 4})}),
                    0,
                    7,
-                   {1, 2, 3, 4}}),
+                   {59, 59, 3, 4}},
+        // Whole frames that answer another request (a late reply to an earlier attempt, a copy)
+        // are passed over, and the reply to the request in flight is taken.
+        StreamCase{"StaleReplyOfAnotherRegisterSkipped",
+                   FrameForm::Plain,
+                   kReq59,
+                   Cat({WithCrc({5, 0x66, 0, 0, 58, 58, 0x33, 0}), kReply59}),
+                   0,
+                   0x11,
+                   {59, 59, 0x2A, 0}},
+        StreamCase{"StaleWriteReplySkipped",
+                   FrameForm::Plain,
+                   kReq59,
+                   Cat({WithCrc({5, 0x67, 0, 0, 59, 59, 0x33, 0}), kReply59}),
+                   0,
+                   0x11,
+                   {59, 59, 0x2A, 0}},
+        StreamCase{"OnlyAStaleReplyIsNoReply",
+                   FrameForm::Plain,
+                   kReq59,
+                   WithCrc({5, 0x66, 0, 0, 58, 58, 0x33, 0}),
+                   4,
+                   0,
+                   {}},
+        StreamCase{"StaleIdentPartSkipped",
+                   FrameForm::Plain,
+                   {5, 0xC8, 1, 0, 0, 0, 0, 0},
+                   Cat({WithCrc({5, 0xC8, 0, 0, 'A', 'B', 'C', 'D'}),
+                        WithCrc({5, 0xC8, 1, 0, 'E', 'F', 'G', 'H'})}),
+                   0,
+                   0,
+                   {'E', 'F', 'G', 'H'}},
+        StreamCase{"EnvelopeStaleRegisterSkipped",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   Cat({WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 58, 58, 9, 9}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 59, 59, 3, 4})}),
+                   0,
+                   7,
+                   {59, 59, 3, 4}},
+        StreamCase{"EnvelopeOtherPlainFunctionSkipped",
+                   FrameForm::Encapsulated,
+                   kLine59,
+                   Cat({WithCrc({5, 0x45, 0, 8, 5, 0x67, 0, 7, 59, 59, 9, 9}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0x66, 0, 7, 59, 59, 3, 4})}),
+                   0,
+                   7,
+                   {59, 59, 3, 4}},
+        StreamCase{"EnvelopeStaleIdentPartSkipped",
+                   FrameForm::Encapsulated,
+                   Envelope({5, 0xC8, 2, 0, 0, 0, 0, 0}),
+                   Cat({WithCrc({5, 0x45, 0, 8, 5, 0xC8, 1, 0, 'E', 'F', 'G', 'H'}),
+                        WithCrc({5, 0x45, 0, 8, 5, 0xC8, 2, 0, '1', '.', '0', '0'})}),
+                   0,
+                   0,
+                   {'1', '.', '0', '0'}},
+        StreamCase{"StaleFrameWithBadChecksumStillFails",
+                   FrameForm::Plain,
+                   kReq59,
+                   Swapped(WithCrc({5, 0x66, 0, 0, 58, 58, 0x33, 0})),
+                   9,
+                   0,
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Recogniser, ReadFailureWinsOverEverything) {
@@ -399,19 +461,49 @@ TEST_F(Engine, RepetitionsAndOpak) {
     }
 }
 
-TEST_F(Engine, ReplyAfterTheTimeoutIsRejected) {
+TEST_F(Engine, TheTimeoutCountsFromTheEndOfTheRequest) {
+    // The 10-byte request takes 13 ms on the line at 9600 Bd and 100 ms at 1200 Bd; the device
+    // here hands it over in 1 ms unless a slower drain is set. The reply's last byte may come
+    // up to 200 ms after the later of the two.
+    struct Row {
+        std::uint32_t baud;
+        std::int64_t drainMs, replyMs;  // reply: from the end of the write
+        std::uint32_t code;
+    } rows[] = {
+        {9600, 1, 212, 0}, {9600, 1, 213, 4},  {1200, 1, 299, 0},
+        {1200, 1, 300, 4}, {9600, 50, 200, 0}, {9600, 50, 201, 4},
+    };
     s.Opakovani = 0;
-    // The whole reply is there at 200 ms after the send: accepted.
-    port.replyDelayMs = 200;
-    EXPECT_EQ(Transact(), 0u);
-    // Its last byte at 201 ms: a time-out, although the frame is complete.
-    port.replyDelayMs = 201;
-    EXPECT_EQ(Transact(), 4u);
-    EXPECT_TRUE(ReplyCleared());
-    // Bytes dribbling in one per 30 ms never make it within 200 ms.
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.baud << " Bd, drain " << r.drainMs << " ms, reply "
+                                        << r.replyMs << " ms");
+        s.Baud = r.baud;
+        port.writeMs = r.drainMs;
+        port.replyDelayMs = r.replyMs;
+        EXPECT_EQ(Transact(), r.code);
+        if (r.code != 0) {
+            EXPECT_TRUE(ReplyCleared());
+        }
+    }
+    // Bytes dribbling in one per 30 ms never make it within the time-out.
+    port.writeMs = 1;
     port.replyDelayMs = 0;
     port.byteMs = 30;
     EXPECT_EQ(Transact(), 4u);
+}
+
+TEST_F(Engine, ALateCopyOfTheLastReplyIsNotTakenForTheNext) {
+    // Every reply comes twice, the copy 40 ms later: each copy lands in the next request's wait.
+    sim.MutableFaults().duplicateMs = 40;
+    port.replyDelayMs = 40;
+    s.Opakovani = 0;
+    for (std::uint8_t reg = 13; reg < 20; ++reg) sim.SetRegister(reg, 0x60 + reg);
+    for (std::uint8_t reg = 13; reg < 20; ++reg) {
+        SCOPED_TRACE(static_cast<int>(reg));
+        ASSERT_EQ(Transact(reg), 0u);
+        EXPECT_EQ(reply[0], reg);
+        EXPECT_EQ(reply[2], 0x60 + reg);
+    }
 }
 
 TEST_F(Engine, LateBytesOfAnEarlierReplyAreDiscarded) {
@@ -456,10 +548,11 @@ TEST_F(Engine, PacingCountsFromTheEndOfTheLastSend) {
     s.Opakovani = 1;
     sim.SetFaults(Fault(&sim::Faults::silent, true));
     EXPECT_EQ(Transact(), 4u);
-    // Two attempts: the second waits 300 ms from the end of the first send, not of its reception.
+    // Two attempts: the second waits 300 ms from the end of the first send, not of its reception,
+    // which gave up 213 ms after it (13 ms of line time at 9600 Bd, then the 200 ms time-out).
     ASSERT_EQ(port.sent.size(), 2u);
-    EXPECT_GE(clock.Slept(), 300 - 202);
-    EXPECT_LE(clock.Slept(), 300 - 200 + 2);
+    EXPECT_GE(clock.Slept(), 300 - 215);
+    EXPECT_LE(clock.Slept(), 300 - 213 + 2);
 
     // After a success the pause counts from the end of the reception.
     sim.SetFaults({});

@@ -17,6 +17,7 @@
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "link/Txxx730.h"
+#include "platform/SerialPort.h"
 #include "sim/VextuSim.h"
 #include "tests/CliRun.h"
 #include "tests/MemLink.h"
@@ -219,13 +220,17 @@ TEST_F(Pci, Pci7730FailedReopenGives524FromThenOn) {
     ASSERT_EQ(result, 0u);
     for (std::uint32_t n = 2; n <= 3; ++n) {
         EXPECT_EQ(Transact(), 524u);
-        EXPECT_EQ(result, 0xDEADu);  // the locations are left as they were
-        EXPECT_EQ(statusR, 0xDEADu);
-        EXPECT_EQ(reply[0], 0xEE);
+        EXPECT_EQ(result, 524u);
+        EXPECT_EQ(statusR, 0u);
+        EXPECT_EQ(reply[0], 0);
         auto* s = Card7730();
         EXPECT_EQ(s->Diag_CelkemSend, n);
         EXPECT_EQ(s->Diag_CelkemChyb, n - 1);
-        EXPECT_EQ(s->Diag_PosledniZ[0].Index, 0u);  // no entry for the failed ones
+        // The failed transaction is logged as failed, not left behind as an unfinished entry
+        // that reads as a success.
+        EXPECT_EQ(s->Diag_PosledniZ[0].Index, n - 1);
+        EXPECT_EQ(s->Diag_PosledniZ[0].StatusP, 524u);
+        EXPECT_EQ(s->Diag_ChyboveZ[0].Index, n - 1);
     }
     std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
     std::int32_t code = 0;
@@ -271,12 +276,19 @@ TEST_F(Pci, Pci7734uSelectionAndOpenStatus) {
         {"card=0x180@0:1; card=0x401@2:5; open-status=0x40000", {0, 0, 0, 1}, 0},
         {"card=0x401@2:5", {1, 2, 6, 0}, 616},
         {"card=0x180@2:5", {0, 0, 0, 0}, 616},
-        {"card=0x401@2:5; open-fail-from=1", {0, 0, 0, 0}, 1},  // the open call's own status
+        // A failed open is the driver's library error; the library's status goes to the detail.
+        {"card=0x401@2:5; open-fail-from=1", {0, 0, 0, 0}, 614},
+        {"card=0x401@2:5; open-status=5", {0, 0, 0, 0}, 614},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cards);
         ASSERT_EQ(OX952Sim_Configure(r.cards), 0);
+        platform::LastSystemDetail().clear();
         EXPECT_EQ(Open(Txxx730::PCI7734U, r.par), r.code);
+        if (r.code == 614) {
+            EXPECT_NE(platform::LastSystemDetail().find("OX952_OpenMulti status 0x"),
+                      std::string::npos);
+        }
         if (r.code == 0) {
             auto* s = Card7734u();
             EXPECT_EQ(s->Index, 1u);

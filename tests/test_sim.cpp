@@ -100,36 +100,36 @@ sim::Faults Faulty(void (*set)(sim::Faults&)) {
 
 TEST(SimFrames, AnswersByteExact) {
     const AnswerCase cases[] = {
-        {"read own address", false, {}, ReadRequest(5, 59), Framed("05 66 00 00 00 00 07 00"), 0},
+        {"read own address", false, {}, ReadRequest(5, 59), Framed("05 66 00 00 3B 3B 07 00"), 0},
         {"read broadcast address",
          false,
          {},
          ReadRequest(0, 4),
-         Framed("00 66 00 00 00 00 04 00"),
+         Framed("00 66 00 00 04 04 04 00"),
          0},
         {"read note character",
          false,
          {},
          ReadRequest(5, 13),
-         Framed("05 66 00 00 00 00 77 00"),
+         Framed("05 66 00 00 0D 0D 77 00"),
          0},
         {"read beyond the map",
          false,
          {},
          ReadRequest(5, 70),
-         Framed("05 66 00 00 00 00 00 00"),
+         Framed("05 66 00 00 46 46 00 00"),
          0},
         {"write",
          false,
          {},
          Framed("05 67 00 00 04 04 09 09"),
-         Framed("05 67 00 00 00 00 09 00"),
+         Framed("05 67 00 00 04 04 09 00"),
          0},
         {"write beyond the map",
          false,
          {},
          Framed("00 67 00 00 46 46 09 09"),
-         Framed("00 67 00 00 00 00 00 00"),
+         Framed("00 67 00 00 46 46 00 00"),
          0},
         {"ident part 0",
          false,
@@ -153,7 +153,7 @@ TEST(SimFrames, AnswersByteExact) {
          true,
          {},
          Framed("05 45 00 08 05 66 00 00 3B 3B 00 00"),
-         Framed("05 45 00 08 05 66 00 00 00 00 07 00"),
+         Framed("05 45 00 08 05 66 00 00 3B 3B 07 00"),
          0},
         {"envelope ident",
          true,
@@ -162,14 +162,14 @@ TEST(SimFrames, AnswersByteExact) {
          Framed("00 45 00 08 00 C8 01 00 45 46 47 48"),
          0},
         {"late", false, Faulty([](sim::Faults& f) { f.lateMs = 250; }), ReadRequest(5, 4),
-         Framed("05 66 00 00 00 00 04 00"), 250},
+         Framed("05 66 00 00 04 04 04 00"), 250},
         {"noise", false, Faulty([](sim::Faults& f) {
              f.noise = {0x05, 0xFF, 0x66};
          }),
-         ReadRequest(5, 4), Cat(FromHex("05 FF 66"), Framed("05 66 00 00 00 00 04 00")), 0},
-        // Checksum of 05 66 00 00 00 00 04 00 is 0xF284, sent swapped.
+         ReadRequest(5, 4), Cat(FromHex("05 FF 66"), Framed("05 66 00 00 04 04 04 00")), 0},
+        // Checksum of 05 66 00 00 04 04 04 00 is 0xC403, sent swapped.
         {"bad crc", false, Faulty([](sim::Faults& f) { f.badCrc = true; }), ReadRequest(5, 4),
-         FromHex("05 66 00 00 00 00 04 00 F2 84"), 0},
+         FromHex("05 66 00 00 04 04 04 00 03 C4"), 0},
         {"bad crc envelope exception", true, Faulty([](sim::Faults& f) {
              f.badCrc = true;
              f.modbusException = true;
@@ -177,10 +177,10 @@ TEST(SimFrames, AnswersByteExact) {
          Framed("05 45 00 08 05 66 00 00 04 04 00 00"), FromHex("05 C5 01 51 F3"), 0},
         {"readback mismatch on read", false,
          Faulty([](sim::Faults& f) { f.readbackMismatch = true; }), ReadRequest(5, 59),
-         Framed("05 66 00 00 00 00 F8 00"), 0},
+         Framed("05 66 00 00 3B 3B F8 00"), 0},
         {"readback mismatch leaves write reply", false,
          Faulty([](sim::Faults& f) { f.readbackMismatch = true; }),
-         Framed("05 67 00 00 04 04 09 09"), Framed("05 67 00 00 00 00 09 00"), 0},
+         Framed("05 67 00 00 04 04 09 09"), Framed("05 67 00 00 04 04 09 00"), 0},
         {"modbus exception", true, Faulty([](sim::Faults& f) { f.modbusException = true; }),
          Framed("05 45 00 08 05 66 00 00 04 04 00 00"), Framed("05 C5 01"), 0},
     };
@@ -207,7 +207,7 @@ TEST(SimFrames, WriteIsStoredAndReadBack) {
     EXPECT_EQ(conv.Register(59), 3);
     const auto replies = conv.Feed(ReadRequest(5, 59));
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(ToHex(replies[0].bytes), ToHex(Framed("05 66 00 00 00 00 03 00")));
+    EXPECT_EQ(ToHex(replies[0].bytes), ToHex(Framed("05 66 00 00 3B 3B 03 00")));
 }
 
 struct SilenceCase {
@@ -447,12 +447,12 @@ TEST(PtySim, ServesRequestsOverThePseudoTerminal) {
     int fd = OpenClient(pty.SlavePath());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(Send(fd, Cat(FromHex("FF 00"), ReadRequest(5, 59))));
-    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("05 66 00 00 00 00 07 00")));
+    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("05 66 00 00 3B 3B 07 00")));
 
     // State changed between requests is what the next request sees; the log is readable.
     pty.With([](sim::ConverterSim& c) { c.SetRegister(59, 0x02); });
     ASSERT_TRUE(Send(fd, ReadRequest(5, 59)));
-    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("05 66 00 00 00 00 02 00")));
+    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("05 66 00 00 3B 3B 02 00")));
     EXPECT_EQ(pty.With([](sim::ConverterSim& c) { return c.Log().size(); }), 2u);
 
     // A client that closes and opens again is served as before.
@@ -460,7 +460,7 @@ TEST(PtySim, ServesRequestsOverThePseudoTerminal) {
     fd = OpenClient(pty.SlavePath());
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(Send(fd, Framed("00 67 00 00 04 04 08 08")));
-    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("00 67 00 00 00 00 08 00")));
+    EXPECT_EQ(ToHex(ReadReply(fd, 10)), ToHex(Framed("00 67 00 00 04 04 08 00")));
     EXPECT_EQ(pty.With([](sim::ConverterSim& c) { return c.Register(4); }), 8);
 
     // A silenced converter sends nothing.
