@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "data/Cp1250.h"
 #include "link/Txxx730.h"
 
 namespace Prevodnik {
@@ -57,9 +58,11 @@ TRegistry EncodeRegisters(const TORVA& r) {
     for (int i = 0; i < 3; ++i) regs[kRegVolitelna + i] = (r.Volitelna >> (8 * i)) & 0xFF;
     regs[kRegPresah] = r.Presah & 0xFF;
     regs[kRegPresah + 1] = (r.Presah >> 8) & 0xFF;
+    // The note goes out in Windows-1250; the checks of the dialog and of the files refuse a
+    // character that the code page lacks before anything is sent, so '?' never reaches a line.
     for (int i = 0; i < kDelkaPoznamky; ++i)
         regs[kRegPoznamka + i] =
-            i < r.Poznamka.size() ? static_cast<std::uint8_t>(r.Poznamka[i].unicode() & 0xFF) : ' ';
+            i < r.Poznamka.size() ? Cp1250::Byte(r.Poznamka[i].unicode()).value_or('?') : ' ';
     regs[kRegRezim] = static_cast<std::uint8_t>(r.RX_Mode * 4 + r.TX_Mode);
     return regs;
 }
@@ -74,7 +77,8 @@ TORVA DecodeRegisters(const TRegistry& regs) {
     r.StopBity = regs[kRegStopBity];
     r.Volitelna =
         regs[kRegVolitelna] + regs[kRegVolitelna + 1] * 256u + regs[kRegVolitelna + 2] * 65536u;
-    for (int i = 0; i < kDelkaPoznamky; ++i) r.Poznamka.append(QChar(regs[kRegPoznamka + i]));
+    for (int i = 0; i < kDelkaPoznamky; ++i)
+        r.Poznamka.append(Cp1250::Char(regs[kRegPoznamka + i]));
     r.Presah = regs[kRegPresah] + regs[kRegPresah + 1] * 256u;
     return r;
 }
@@ -165,7 +169,7 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink) {
         } else if (reg == kRegVolitelna + 2) {
             record->Volitelna += v * 65536u;
         } else if (reg >= kRegPoznamka && reg < kRegPoznamka + kDelkaPoznamky) {
-            record->Poznamka.append(QChar(v));
+            record->Poznamka.append(Cp1250::Char(v));
         } else if (reg == kRegPresah) {
             record->Presah = v;
         } else if (reg == kRegPresah + 1) {
@@ -290,6 +294,23 @@ QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, TOR
     const double us = std::trunc(static_cast<double>(ms) * 1000.0);
     if (!(us >= 0.0 && us <= 65000.0))
         return QStringLiteral(" The Hold time must be in the range 0-65 ms");
+
+    // The converter holds 45 characters of its code page; spaces after them are only padding.
+    QString note = okno.Edit3;
+    while (note.size() > kDelkaPoznamky && note.endsWith(QLatin1Char(' '))) note.chop(1);
+    const QString missing = Cp1250::FirstMissing(note);
+    if (!missing.isNull()) {
+        const QString hex =
+            QString::number(missing.toUcs4().value(0), 16).toUpper().rightJustified(4, '0');
+        return QStringLiteral(
+                   " The Note cannot hold the character \"%1\" (U+%2): the converter "
+                   "keeps its note in the Central European code page (Windows-1250)")
+            .arg(missing, hex);
+    }
+    if (note.size() > kDelkaPoznamky)
+        return QStringLiteral(" The Note has %1 characters; the converter holds at most %2")
+            .arg(note.size())
+            .arg(kDelkaPoznamky);
 
     auto code = [](int position) { return static_cast<Dekl::Byte>(position & 0xFF); };
     if (withModes) {

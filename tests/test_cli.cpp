@@ -175,6 +175,47 @@ TEST_F(Cli, WriteFailuresAndBadFiles) {
     EXPECT_EQ(w.err, "Write error.\n");
 }
 
+TEST_F(Cli, CzechNoteIsStoredInWindows1250AndReadBackWhole) {
+    const QString note = QStringLiteral("Rozvaděč č. 3 – Žďár");
+    const QByteArray file =
+        QByteArray(R"({"TX_Mode":0,"RX_Mode":0,"Baud":4,"Parita":1,"Delka":3,"StopBity":0,)"
+                   R"("Volitelna":9600,"Presah":200,"Poznamka":")") +
+        note.toUtf8() + "\"}";
+    const Outcome w = Run({"write", "KX-3916", "-"}, file);
+    ASSERT_EQ(w.status, 0) << w.err.toStdString();
+    const auto regs = sim.With([](sim::ConverterSim& c) { return c.Registers(); });
+    EXPECT_EQ(regs[13 + 7], 0xE8);  // č in the code page, not the low byte of U+010D (a CR)
+    const Outcome r = Run({"read", "KX-3916", "--json"});
+    EXPECT_TRUE(r.out.contains(note.leftJustified(45, ' '))) << r.out.toStdString();
+    const Outcome same = Run({"verify", "KX-3916", "-"}, file);
+    EXPECT_EQ(same.status, 0) << same.out.toStdString() << same.err.toStdString();
+
+    // A character the code page lacks, or a note longer than the converter holds, is refused
+    // before anything is sent.
+    struct Row {
+        QString note;
+        const char* err;
+    } rows[] = {
+        {QStringLiteral("Line → 7"), "The Note cannot hold the character \"→\" (U+2192)"},
+        {QString(46, 'n'), "The Note has 46 characters; the converter holds at most 45"},
+    };
+    for (const Row& row : rows) {
+        for (const char* command : {"write", "verify"}) {
+            SCOPED_TRACE(command);
+            sim.With([](sim::ConverterSim& c) {
+                c.ClearLog();
+                return 0;
+            });
+            QByteArray bad = file;
+            bad.replace(note.toUtf8(), row.note.toUtf8());
+            const Outcome o = Run({command, "KX-3916", "-"}, bad);
+            EXPECT_EQ(o.status, 2);
+            EXPECT_TRUE(o.err.contains(QString::fromUtf8(row.err))) << o.err.toStdString();
+            EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
+        }
+    }
+}
+
 TEST_F(Cli, InputThatIsNoConfiguration) {
     const Outcome zero = Run({"write", "KX-3916", "/dev/zero"});
     EXPECT_EQ(zero.status, 2);

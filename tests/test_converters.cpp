@@ -7,6 +7,7 @@
 #include "SimFixture.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "data/Cp1250.h"
 
 using Dekl::TORVA;
 using Prevodnik::Vysledek;
@@ -79,9 +80,29 @@ TEST(RegisterMap, ModeBitsRateAndNote) {
     regs[8] = 0x20, regs[9] = 0xA1, regs[10] = 0x07;
     EXPECT_EQ(Prevodnik::DecodeRegisters(regs).Volitelna, 500000u);
 
+    // The note is kept in Windows-1250, both ways.
     TORVA t = Dekl::DefaultKX3916();
-    t.Poznamka = QStringLiteral("Č");  // U+010C goes out as its low byte 0x0C
-    EXPECT_EQ(Prevodnik::EncodeRegisters(t)[13], 0x0C);
+    t.Poznamka = QStringLiteral("Rozvaděč č. 3 – Žďár €");
+    const auto noteRegs = Prevodnik::EncodeRegisters(t);
+    EXPECT_EQ(noteRegs[13 + 7], 0xE8);   // č
+    EXPECT_EQ(noteRegs[13 + 14], 0x96);  // en dash
+    EXPECT_EQ(noteRegs[13 + 16], 0x8E);  // Ž
+    EXPECT_EQ(noteRegs[13 + 17], 0xEF);  // ď
+    EXPECT_EQ(noteRegs[13 + 21], 0x80);  // €
+    EXPECT_EQ(noteRegs[13 + 22], ' ');
+    EXPECT_EQ(Prevodnik::DecodeRegisters(noteRegs).Poznamka, t.Poznamka.leftJustified(45, ' '));
+}
+
+TEST(RegisterMap, EveryNoteByteComesBackAsItWas) {
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = Cp1250::Char(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(Cp1250::Byte(c.unicode()), b) << b;
+    }
+    EXPECT_EQ(Cp1250::FirstMissing(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy")),
+              QString());
+    EXPECT_EQ(Cp1250::FirstMissing(QStringLiteral("ok → no")), QStringLiteral("→"));
+    EXPECT_EQ(Cp1250::FirstMissing(QStringLiteral("ab😀")), QStringLiteral("😀"));
+    EXPECT_EQ(Cp1250::FirstMissing(QStringLiteral("Ā")), QStringLiteral("Ā"));  // Latin-4, not 1250
 }
 
 class Sequences : public SimFixture {
@@ -296,6 +317,34 @@ TEST(Controls, HoldTimeAndRateChecks) {
             if (r.status == " ") {
                 EXPECT_EQ(t.Poznamka, "ABC" + QString(50, ' '));
             }
+        }
+    }
+}
+
+TEST(Controls, NoteChecks) {
+    struct Row {
+        QString note;
+        QString status;
+    } rows[] = {
+        {QStringLiteral("Rozvaděč č. 3 – Žďár"), " "},
+        {QString(45, 'n'), " "},
+        {QString(45, 'n') + QString(50, ' '), " "},  // padding as OK stores it
+        {QString(46, 'n'), " The Note has 46 characters; the converter holds at most 45"},
+        {QStringLiteral("Line → 7"),
+         " The Note cannot hold the character \"→\" (U+2192): the converter keeps its note in "
+         "the Central European code page (Windows-1250)"},
+        {QStringLiteral("😀"),
+         " The Note cannot hold the character \"😀\" (U+1F600): the converter keeps its note in "
+         "the Central European code page (Windows-1250)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.note.toStdString());
+        Prevodnik::TOkno o = Prevodnik::ZapisOkno(Dekl::DefaultKX3916(), QLocale::c());
+        o.Edit3 = r.note;
+        TORVA t = Dekl::DefaultKX3916();
+        EXPECT_EQ(Prevodnik::PrectiOkno(o, QLocale::c(), true, &t), r.status);
+        if (r.status != " ") {
+            EXPECT_EQ(t, Dekl::DefaultKX3916());  // nothing taken
         }
     }
 }
