@@ -11,8 +11,10 @@
 #include <QJsonObject>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
 #include "converters/KonfiguraceJson.h"
@@ -37,7 +39,7 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] identify\n"
     "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
     "  orva-cli [OPTIONS] read MODEL [--json]\n"
-    "  orva-cli [OPTIONS] write MODEL FILE        (FILE \"-\" reads standard input)\n"
+    "  orva-cli [OPTIONS] write MODEL FILE [--force]  (FILE \"-\" reads standard input)\n"
     "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
     "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
@@ -64,7 +66,10 @@ const char kHelp[] =
     "                  four data bytes, or with N > 1 a summary of the round-trip times\n"
     "  read            connect and read the converter's configuration; --json prints one JSON\n"
     "                  object (the format that write takes)\n"
-    "  write           connect and write the configuration of FILE, each register verified\n"
+    "  write           connect and write the configuration of FILE, each register verified;\n"
+    "                  refused when the converter identifies as another model (--force writes\n"
+    "                  anyway). Ctrl-C or SIGTERM stops after the register in flight and says\n"
+    "                  how far the write got\n"
     "  verify          connect, read the converter and compare it with FILE; one line per\n"
     "                  field that differs (exit 0 equal, 1 different)\n"
     "  scan            look for converters on the link: for each rate of the link (or --baud\n"
@@ -105,6 +110,7 @@ const char kHelp[] =
     "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
+    "  --force         (write) write also to a converter that identifies as another model\n"
     "\n"
     "Examples:\n"
     "  orva-cli --device /dev/ttyUSB0 identify\n"
@@ -115,7 +121,8 @@ const char kHelp[] =
     "  orva-cli --interface usb7730 --serial 18000043 identify\n"
     "  orva-cli --interface pci7734u --bus 2 --slot 5 --uart 1 read KX-4958\n"
     "\n"
-    "Exit status: 0 success, 1 link or device failure, 2 bad usage.\n";
+    "Exit status: 0 success, 1 link or device failure (or output that could not be written),\n"
+    "2 bad usage, 130 or 143 a write stopped by Ctrl-C or SIGTERM.\n";
 
 struct Options {
     std::uint8_t typ = Txxx730::COM;
@@ -125,6 +132,7 @@ struct Options {
     std::uint32_t address = 0, baud = 9600, timeout = 200, repetitions = 2, parity = 0;
     std::uint32_t count = 1;
     bool json = false;
+    bool force = false;
     QStringList positional;
     // KX-7730 LAN module
     QString ip;
@@ -251,6 +259,8 @@ Options Parse(const QStringList& args) {
             o.uartGiven = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--force") {
+            o.force = true;
         } else if (a == "--trace") {
             o.trace = true;
         } else if (a.startsWith("--") && a != "-") {
@@ -339,6 +349,34 @@ void PrintDetail(std::FILE* err) {
     d.clear();
 }
 
+// The signal that asked a write to stop (SIGINT or SIGTERM), 0 while none has.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void StopWrite(int signal) {
+    g_stopSignal = signal;
+}
+
+// SIGINT and SIGTERM stop a write between two registers instead of ending the program in the
+// middle of one; the previous handling comes back when the write is over.
+class ZastaveniZapisu {
+  public:
+    ZastaveniZapisu() {
+        g_stopSignal = 0;
+        struct sigaction stop {};
+        stop.sa_handler = StopWrite;
+        sigemptyset(&stop.sa_mask);
+        ::sigaction(SIGINT, &stop, &previousInt_);
+        ::sigaction(SIGTERM, &stop, &previousTerm_);
+    }
+    ~ZastaveniZapisu() {
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+
+  private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
 // Progress on a terminal; nothing to do between registers but go on at once.
 class TerminalSink : public Prevodnik::Sink {
   public:
@@ -354,6 +392,7 @@ class TerminalSink : public Prevodnik::Sink {
         std::fflush(err_);
     }
     void Pause() override {}
+    bool StopRequested() override { return g_stopSignal != 0; }
     const QString& Last() const { return last_; }
 
   private:
@@ -527,10 +566,37 @@ bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
     return false;
 }
 
+// The model that the connected converter names in its identification, checked against the one
+// the command is for. Another of the known models refuses a write (unless forced) and warns
+// otherwise; an identification that names none of them is warned about and taken.
+bool ModelAgrees(const Options& o, const Dekl::TData& dat, const QString& model, bool writing,
+                 std::FILE* err) {
+    const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
+    if (named == model) return true;
+    if (named.isEmpty()) {
+        Print(err, QStringLiteral("warning: the device identifies as \"%1\", which names none of "
+                                  "KX-3916, KX-4916 and KX-4958; going on as a %2\n")
+                       .arg(Latin1(dat.TypVerze).trimmed(), model));
+        return true;
+    }
+    if (!writing || o.force) {
+        Print(err, QStringLiteral("warning: the converter identifies as a %1, not a %2; the models "
+                                  "read the same registers differently\n")
+                       .arg(named, model));
+        return true;
+    }
+    Print(err, QStringLiteral("the converter identifies as a %1, not a %2: the models read the "
+                              "same registers differently, so nothing was written (--force "
+                              "writes anyway)\n")
+                   .arg(named, model));
+    return false;
+}
+
 int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
     Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
     if (!Connect(o, dat, err)) return 1;
+    ModelAgrees(o, *dat, o.positional[1], false, err);
     Dekl::TORVA r = *record;
     if (!RunSequence(dat, err,
                      [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
@@ -554,11 +620,33 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     if (!Prevodnik::CasZnaku(r, &cas) || !Prevodnik::DobaPridrzeni(r, &pridrzeni))
         throw FileError(file + QStringLiteral(": Incorrect parameter. (the character time or the "
                                               "hold time it gives is out of range)"));
+    const ZastaveniZapisu zastaveni;
     if (!Connect(o, dat, err)) return 1;
-    return RunSequence(dat, err,
-                       [&](Prevodnik::Sink& sink) { return Prevodnik::ZapisData(dat, r, sink); })
-               ? 0
-               : 1;
+    if (!ModelAgrees(o, *dat, model, true, err)) {
+        Disconnect(dat);
+        return 1;
+    }
+    int zapsano = 0;
+    Prevodnik::Vysledek v;
+    QString last;
+    {
+        TerminalSink sink(err);
+        v = Prevodnik::ZapisData(dat, r, sink, &zapsano);
+        last = sink.Last().trimmed();
+    }
+    Disconnect(dat);
+    if (v == Prevodnik::Vysledek::Uspech) return 0;
+    if (v == Prevodnik::Vysledek::Zastaveno) {
+        Print(err, last + QStringLiteral(" (stopped by %1)\n")
+                              .arg(g_stopSignal == SIGTERM ? QStringLiteral("SIGTERM")
+                                                           : QStringLiteral("Ctrl-C")));
+        return 128 + (g_stopSignal == SIGTERM ? SIGTERM : SIGINT);
+    }
+    Print(err, last + "\n");
+    if (v == Prevodnik::Vysledek::ChybaLinky || v == Prevodnik::Vysledek::ChybaZapisu)
+        Print(err, Prevodnik::ZastavenyZapis(zapsano) + "\n");
+    PrintDetail(err);
+    return 1;
 }
 
 int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -570,6 +658,7 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
     const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted, model);
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     if (!Connect(o, dat, err)) return 1;
+    ModelAgrees(o, *dat, model, false, err);
     Dekl::TORVA device = *record;
     if (!RunSequence(dat, err, [&](Prevodnik::Sink& sink) {
             return Prevodnik::PrectiData(dat, &device, sink);
@@ -717,7 +806,9 @@ class Sledovani {
 
 }  // namespace
 
-int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+namespace {
+
+int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
         Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp) +
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsPath()));
@@ -732,6 +823,8 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
         if (cmd != "request" && o.count != 1)
             throw UsageError{QStringLiteral("--count is for request only")};
         if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
+        if (cmd != "write" && o.force)
+            throw UsageError{QStringLiteral("--force is for write only")};
         if (cmd != "scan" && (o.addresses || o.ports))
             throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
         if (cmd == "identify") {
@@ -756,6 +849,22 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) 
                        (e.showUsage ? QString::fromLatin1(kUsage) : QString()));
         return 2;
     }
+}
+
+}  // namespace
+
+int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+    const int status = RunCommand(args, out, err, in);
+    // What was printed must have reached its file: a full disk or a closed output is a failure,
+    // not a success with an empty file.
+    errno = 0;
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        const int e = errno != 0 ? errno : EIO;
+        Print(err, QStringLiteral("orva-cli: cannot write the output: %1\n")
+                       .arg(QString::fromLocal8Bit(std::strerror(e))));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 }  // namespace Cli

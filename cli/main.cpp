@@ -1,7 +1,9 @@
 // orva-cli: the command-line program.
 #include <QString>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/Cli.h"
 
@@ -14,5 +16,11 @@ int main(int argc, char** argv) {
     // No application object: nothing here needs an event loop, and starting is faster without.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    return Cli::Run(args, stdout, stderr);
+    const int status = Cli::Run(args, stdout, stderr);
+    // Closing standard output is the last chance to learn that it was not written.
+    if (std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "orva-cli: cannot write the output: %s\n", std::strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

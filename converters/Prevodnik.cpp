@@ -204,7 +204,29 @@ bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t
     return true;
 }
 
-Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink) {
+QString IdentifikovanyModel(const QString& typVerze) {
+    for (const char* model : {"KX-3916", "KX-4916", "KX-4958"})
+        if (typVerze.contains(QLatin1String(model), Qt::CaseInsensitive))
+            return QLatin1String(model);
+    return {};
+}
+
+QString ZastavenyZapis(int zapsano) {
+    if (zapsano <= 0)
+        return QStringLiteral(
+            "Write stopped before the first register was confirmed: the "
+            "converter may already hold its new value.");
+    return QStringLiteral(
+               "Write stopped after register %1 of %2: the converter now holds a mix "
+               "of old and new values.")
+        .arg(zapsano)
+        .arg(kZapisovanychRegistru);
+}
+
+Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int* zapsano) {
+    int unused = 0;
+    int& t = zapsano ? *zapsano : unused;
+    t = 0;
     const TORVA r = record;
     if (!LinkReady(dat)) return Vysledek::Neprobehlo;
     std::uint16_t cas = 0, pridrzeni = 0;
@@ -219,8 +241,11 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink) {
     const std::span<const std::uint8_t> order = Poradi();
     const int total = static_cast<int>(order.size());  // 59
 
-    int t = 0;
     for (const std::uint8_t reg : order) {
+        if (t > 0 && sink.StopRequested()) {
+            sink.Status(QLatin1Char(' ') + ZastavenyZapis(t));
+            return Vysledek::Zastaveno;
+        }
         bool verified = false;
         std::int32_t code = 0;
         if (!WriteVerifyRegister(dat->Rozhrani, dat->HNDL, reg, regs[reg], &verified, &code)) {

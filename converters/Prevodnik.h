@@ -48,14 +48,24 @@ class Sink {
     virtual void Status(const QString& text) = 0;  // the status text, painted at once
     virtual void Progress(int /*percent*/) {}      // 0..100 while the sequence runs
     virtual void Pause() = 0;                      // let pending events run, then pause 1 ms
+    // Asked between two registers of a write: true stops it there, after the register in flight.
+    virtual bool StopRequested() { return false; }
 };
 
-enum class Vysledek { Neprobehlo, Uspech, ChybaLinky, ChybaZapisu, NespravnyParametr };
+enum class Vysledek { Neprobehlo, Uspech, ChybaLinky, ChybaZapisu, NespravnyParametr, Zastaveno };
 
 // Reads the configuration (55 registers) into record.
 Vysledek PrectiData(const Dekl::TData* dat, Dekl::TORVA* record, Sink& sink);
-// Writes the record (59 registers, each verified by reading it back).
-Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink);
+// Writes the record (59 registers, each verified by reading it back). zapsano receives how many
+// registers were written and verified, also when the write stops early.
+Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink,
+                   int* zapsano = nullptr);
+inline constexpr int kZapisovanychRegistru = 59;
+// The model that a device's identification (TypVerze) names: "KX-3916", "KX-4916" or "KX-4958",
+// or an empty text when it names none of them.
+QString IdentifikovanyModel(const QString& typVerze);
+// What a write that stopped after zapsano registers has left on the converter, in words.
+QString ZastavenyZapis(int zapsano);
 // Writes one register at device address 0 and reads it back.
 bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t reg,
                          std::uint8_t value, bool* verified, std::int32_t* code);

@@ -62,7 +62,11 @@ void RequestLowLatency(int fd) {
 
 void SerialPort::Fail(const std::string& what, int err) {
     error_ = path_ + ": " + what;
-    if (err != 0) error_ += std::string(": ") + std::strerror(err);
+    // The system's reason in words a user acts on, with the system's own text beside it.
+    if (err == EIO || err == ENXIO || err == ENODEV)
+        error_ += std::string(": device gone (unplugged?): ") + std::strerror(err);
+    else if (err != 0)
+        error_ += std::string(": ") + std::strerror(err);
     if (err == EACCES || err == EPERM)
         error_ += " (is the user in the dialout group? Log in again after adding)";
     LastSystemDetail() = error_;
@@ -183,7 +187,7 @@ SerialPort::Io SerialPort::Write(const std::uint8_t* data, std::size_t count,
             return Io::Failed;
         }
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            Fail("device gone", EIO);
+            Fail("no longer answers", EIO);
             return Io::Failed;
         }
     }
@@ -235,7 +239,7 @@ SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
         if (r == 0) return Io::Timeout;
         if ((p.revents & (POLLERR | POLLNVAL)) ||
             ((p.revents & POLLHUP) && !(p.revents & POLLIN))) {
-            Fail("device gone", EIO);
+            Fail("no longer answers", EIO);
             return Io::Failed;
         }
     }

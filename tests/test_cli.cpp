@@ -172,7 +172,10 @@ TEST_F(Cli, WriteFailuresAndBadFiles) {
     SetFaults(mismatch);
     const Outcome w = Run({"write", "KX-3916", "-"}, QByteArray(good).replace("300", "9600"));
     EXPECT_EQ(w.status, 1);
-    EXPECT_EQ(w.err, "Write error.\n");
+    EXPECT_TRUE(
+        w.err.contains("\nWrite error.\nWrite stopped before the first register was "
+                       "confirmed"))
+        << w.err.toStdString();
 }
 
 TEST_F(Cli, CzechNoteIsStoredInWindows1250AndReadBackWhole) {
@@ -384,4 +387,142 @@ TEST_F(Cli, TraceShowsEachTransaction) {
     // Without the option nothing of the kind is printed.
     SetFaults({});
     EXPECT_FALSE(Run({"identify"}).err.contains("trace "));
+}
+
+// ---- What is reported is so ----------------------------------------------------------------
+
+TEST_F(Cli, WriteIsRefusedForAnotherModel) {
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX4916());
+        return 0;
+    });
+    const QByteArray file = Run({"read", "KX-4916", "--json"}).out.toUtf8();
+    ASSERT_FALSE(file.isEmpty());
+    struct Row {
+        const char* ident;
+        QStringList extra;
+        int status;
+        const char* err;
+        bool written;
+    } rows[] = {
+        {"KX-3916 1.00", {}, 1, "the converter identifies as a KX-3916, not a KX-4916", false},
+        {"KX-3916 1.00", {"--force"}, 0, "warning: the converter identifies as a KX-3916", true},
+        {"KX-4916 1.00", {}, 0, "", true},
+        {"ABCDEFGH1.00", {}, 0, "warning: the device identifies as \"ABCDEFGH v.1.00\"", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ident);
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetIdentification(r.ident);
+            c.ClearLog();
+            return 0;
+        });
+        const Outcome o = Run(QStringList{"write", "KX-4916", "-"} + r.extra, file);
+        EXPECT_EQ(o.status, r.status) << o.err.toStdString();
+        if (*r.err == 0)
+            EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+        else
+            EXPECT_TRUE(o.err.startsWith(QLatin1String(r.err))) << o.err.toStdString();
+        const bool written = sim.With([](sim::ConverterSim& c) {
+            return std::any_of(c.Log().begin(), c.Log().end(),
+                               [](const sim::LogEntry& e) { return e.fc == 103; });
+        });
+        EXPECT_EQ(written, r.written);
+    }
+    // A read of another model goes on, with the warning.
+    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
+    const Outcome read = Run({"read", "KX-4958"});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_TRUE(
+        read.err.startsWith("warning: the converter identifies as a KX-3916, not a KX-4958"))
+        << read.err.toStdString();
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    // A full disk: every command that prints fails, with a message.
+    for (const QStringList& args :
+         {QStringList{"read", "KX-3916", "--json"}, QStringList{"identify"}}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        std::FILE* in = std::tmpfile();
+        const int status = ::Cli::Run(
+            QStringList{"--device", QString::fromStdString(sim.SlavePath())} + args, full, err, in);
+        std::fclose(full);
+        std::fclose(in);
+        EXPECT_EQ(status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(ReadAll(err).contains("cannot write the output: No space left on device"));
+    }
+    // Standard output closed by the caller.
+    const QString command =
+        QStringLiteral("'%1' --device '%2' identify >&-")
+            .arg(QStringLiteral(ORVA_CLI), QString::fromStdString(sim.SlavePath()));
+    std::FILE* p = ::popen((command.chopped(4) + " 2>&1 >&-").toLocal8Bit().constData(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    const int status = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command.toStdString() << ": " << std::string(buf, n);
+    EXPECT_NE(std::string(buf, n).find("cannot write the output"), std::string::npos)
+        << std::string(buf, n);
+}
+
+TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
+    // At 9600 Bd a register takes a few ms each way, long enough to stop the write midway.
+    sim.SetBaud(9600);
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return c.SetIdentification("KX-3916 1.00");
+    });
+    const QByteArray file = Run({"read", "KX-3916", "--json"}).out.toUtf8();
+    ASSERT_FALSE(file.isEmpty());
+    auto writes = [this] {
+        return sim.With([](sim::ConverterSim& c) {
+            return std::count_if(c.Log().begin(), c.Log().end(),
+                                 [](const sim::LogEntry& e) { return e.fc == 103; });
+        });
+    };
+    auto waitForWrites = [&](long n) {
+        for (int i = 0; i < 2000 && writes() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        sim.With([](sim::ConverterSim& c) {
+            c.ClearLog();
+            return 0;
+        });
+        Outcome o{};
+        std::thread write([&] { o = Run({"write", "KX-3916", "-"}, file); });
+        waitForWrites(5);
+        ::kill(::getpid(), signal);
+        write.join();
+        EXPECT_EQ(o.status, 128 + signal);
+        static const QRegularExpression stopped(
+            "^Write stopped after register (\\d+) of 59: the converter now holds a mix of old and "
+            "new values\\. \\(stopped by (Ctrl-C|SIGTERM)\\)\\n$");
+        const QRegularExpressionMatch m = stopped.match(o.err);
+        ASSERT_TRUE(m.hasMatch()) << o.err.toStdString();
+        // The register in flight was finished: as many written as reported.
+        EXPECT_EQ(m.captured(1).toLong(), writes());
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+
+    // The converter goes away midway: the failure, how far the write got, and the reason.
+    sim.With([](sim::ConverterSim& c) {
+        c.ClearLog();
+        return 0;
+    });
+    Outcome o{};
+    std::thread write([&] { o = Run({"write", "KX-3916", "-"}, file); });
+    waitForWrites(5);
+    sim.Stop();
+    write.join();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.contains(QRegularExpression(
+        "\\nWrite stopped after register \\d+ of 59: the converter now holds a mix")))
+        << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("detail: ") && o.err.contains("device gone")) << o.err.toStdString();
 }

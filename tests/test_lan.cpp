@@ -421,8 +421,9 @@ TEST_P(LanCli, IdentifyReadAndWriteEachModel) {
         ASSERT_EQ(json.status, 0) << json.err.toStdString();
         EXPECT_TRUE(json.out.contains(R"("Volitelna": 250000)")) << json.out.toStdString();
 
-        Module([](sim::LanModuleSim& m) {
+        Module([&](sim::LanModuleSim& m) {
             m.Converter().SetConfiguration(Dekl::DefaultKX3916());
+            m.Converter().SetIdentification(std::string(model) + " 1.00");
             return 0;
         });
         const Outcome w = Run({"write", model, "-"}, json.out.toUtf8());

@@ -415,10 +415,11 @@ TEST_F(Pci, CliIdentifyAndRoundTripThroughBothCards) {
         {"--interface", "pci7734u", "--uart", "0"},
         {"--interface", "pci7734u", "--uart", "2", "--baud", "1382400"}};
     for (const char* model : {"KX-3916", "KX-4916", "KX-4958"}) {
-        // Write every link first, then read each back: the two channels keep their own.
+        // Write every link first, then read each back: the two channels keep their own. The
+        // simulated converters identify as KX-3916s, so the other models' writes are forced.
         for (int i = 0; i < links.size(); ++i) {
-            const Outcome w =
-                RunCli(links[i] + QStringList{"write", model, "-"}, ConfigurationOf(model, i));
+            const Outcome w = RunCli(links[i] + QStringList{"write", model, "-", "--force"},
+                                     ConfigurationOf(model, i));
             EXPECT_EQ(w.status, 0) << model << " " << w.err.toStdString();
         }
         for (int i = 0; i < links.size(); ++i) {
