@@ -781,7 +781,7 @@ void TraceLine(std::uint8_t typ, const Uxxx730_dekl::TZprava& z) {
     if (!g_traceTo) return;
     Print(g_traceTo, QStringLiteral("trace %1 #%2 sent %3 received %4 result %5 %6 repetitions %7 "
                                     "Doba485 %8 ms DobaRoz %9 ms\n")
-                         .arg(z.Cas)
+                         .arg(Uxxx730_dekl::LocalTimeText(z.Cas))
                          .arg(z.Index)
                          .arg(Spojeni::Hex(z.Vyslano, 8), Spojeni::Hex(z.Prijato))
                          .arg(z.StatusP)

@@ -171,7 +171,7 @@ std::uint32_t CardOpen(TData* s) {
     if (code != kOK) return fail(code);
     if (!WriteLineSettings(*s) || !WriteReg(*s, reg::kEnd, 0)) return fail(kBlock.Code(kCardWrite));
     s->Otevreno = 1;
-    s->CasSpusteni = QLocale().toString(s->Hodiny->Now(), QLocale::ShortFormat);
+    s->CasSpusteni = ShortDateTimeText(s->Hodiny->Now());
     return kOK;
 }
 

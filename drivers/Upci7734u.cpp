@@ -110,7 +110,7 @@ std::uint32_t UartOpenCard(TData* s) {
     s->Baze = baze;
     s->Rozsah = rozsah;
     s->Otevreno = 1;
-    s->CasSpusteni = QLocale().toString(clock.Now(), QLocale::ShortFormat);
+    s->CasSpusteni = ShortDateTimeText(clock.Now());
     return kOK;
 }
 

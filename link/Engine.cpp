@@ -1,22 +1,10 @@
 // The transaction skeleton with its log and statistics, and the PC-side exchange engine.
 #include "link/Engine.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 
 namespace Uxxx730_dekl {
-
-namespace {
-
-// The locale's long time format without the time zone, which the log has no use for.
-QString LongTimeFormat(const QLocale& locale) {
-    QString f = locale.timeFormat(QLocale::LongFormat);
-    f.remove(QLatin1Char('t'));
-    return f.trimmed();
-}
-
-}  // namespace
 
 std::uint32_t LineTimeMs(std::size_t count, std::uint32_t baud) {
     if (baud == 0) return 0;
@@ -55,12 +43,8 @@ void OpenLogEntry(TLinkState& s, Clock& clock, const std::uint8_t* request) {
     z.Index = s.Diag_CelkemSend;
     ++s.Diag_CelkemSend;
     ++s.Diag_SendSek1;
-    const QDateTime now = clock.Now();
-    const QLocale locale;
-    z.Datum = locale.toString(now.date(), QLocale::ShortFormat);
-    z.Cas = locale.toString(now.time(), LongTimeFormat(locale)) + QLatin1Char('.') +
-            QStringLiteral("%1").arg(now.time().msec(), 3, 10, QLatin1Char('0'));
-    z.Znacka = MsOfDay(now.time());
+    z.Cas = LocalMs(clock.Now());
+    z.Znacka = clock.MsOfDay();
     std::memcpy(z.Vyslano.data(), request, 8);
 }
 

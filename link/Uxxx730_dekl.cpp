@@ -1,10 +1,12 @@
 // Frames, checksum, reply recognition, result-code tables and the clock shared by the drivers.
 #include "link/Uxxx730_dekl.h"
 
-#include <QThread>
+#include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace Uxxx730_dekl {
 
@@ -336,45 +338,68 @@ QString CharArrayToText(const char* buffer) {
 
 // ---- Clock -------------------------------------------------------------------------------------
 
-std::uint32_t MsOfDay(const QTime& t) {
-    return static_cast<std::uint32_t>(((t.hour() * 60 + t.minute()) * 60 + t.second()) * 1000 +
-                                      t.msec());
-}
-
 namespace {
 
 // The local time as a day and milliseconds into it. The offset from UTC is looked up once a
 // minute (time-zone changes fall on whole minutes), not on every reading.
-struct LocalReading {
-    qint64 day;  // days since 1970-01-01, local
-    std::uint32_t ms;
-};
-
-LocalReading ReadLocal() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+// The offset from UTC is looked up once a minute (time-zone changes fall on whole minutes), not
+// on every reading: a lookup may read the zone file.
+std::int64_t LocalMsAt(std::int64_t utcMs) {
+    const time_t sec = static_cast<time_t>(utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000);
     thread_local time_t cachedMinute = -1;
     thread_local long offset = 0;
-    if (ts.tv_sec / 60 != cachedMinute) {
+    if (sec / 60 != cachedMinute) {
         tm t{};
-        localtime_r(&ts.tv_sec, &t);
+        localtime_r(&sec, &t);
         offset = t.tm_gmtoff;
-        cachedMinute = ts.tv_sec / 60;
+        cachedMinute = sec / 60;
     }
-    const qint64 localMs = (static_cast<qint64>(ts.tv_sec) + offset) * 1000 + ts.tv_nsec / 1000000;
-    qint64 day = localMs / kMsPerDay;
-    qint64 rest = localMs % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        --day;
-    }
-    return {day, static_cast<std::uint32_t>(rest)};
+    return utcMs + static_cast<std::int64_t>(offset) * 1000;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+QDateTime LocalDateTime(std::int64_t localMs) {
+    const std::int64_t day = FloorDiv(localMs, kMsPerDay);
+    return QDateTime(QDate(1970, 1, 1).addDays(day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(localMs - day * kMsPerDay)));
+}
+
+// The locale's long time format without the time zone, which the log has no use for.
+QString LongTimeFormat(const QLocale& locale) {
+    QString f = locale.timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return f.trimmed();
 }
 
 }  // namespace
 
+std::int64_t LocalMs(WallTime t) {
+    return LocalMsAt(
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+}
+
+QString LocalDateText(std::int64_t localMs) {
+    return QLocale().toString(LocalDateTime(localMs).date(), QLocale::ShortFormat);
+}
+
+QString LocalTimeText(std::int64_t localMs) {
+    const QLocale locale;
+    const QTime t = LocalDateTime(localMs).time();
+    return locale.toString(t, LongTimeFormat(locale)) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+}
+
+QString ShortDateTimeText(WallTime t) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch());
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms.count()), QLocale::ShortFormat);
+}
+
 std::uint32_t MsOfDay() {
-    return ReadLocal().ms;
+    const std::int64_t ms = LocalMs(std::chrono::system_clock::now());
+    return static_cast<std::uint32_t>(ms - FloorDiv(ms, kMsPerDay) * kMsPerDay);
 }
 
 std::uint32_t MsSince(std::uint32_t start, std::uint32_t now) {
@@ -387,16 +412,14 @@ std::uint32_t MsSince(std::uint32_t start) {
     return MsSince(start, MsOfDay());
 }
 
-QDateTime SystemClock::Now() {
-    const LocalReading r = ReadLocal();
-    return QDateTime(QDate(1970, 1, 1).addDays(r.day),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(r.ms)));
+WallTime SystemClock::Now() {
+    return std::chrono::system_clock::now();
 }
 std::uint32_t SystemClock::MsOfDay() {
     return Uxxx730_dekl::MsOfDay();
 }
 void SystemClock::SleepMs(std::uint32_t ms) {
-    QThread::msleep(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 SystemClock& SystemClock::Instance() {
     static SystemClock clock;

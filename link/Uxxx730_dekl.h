@@ -1,9 +1,9 @@
 // Declarations shared by every link driver: frames, checksum, result codes, clock, log entries.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -151,23 +151,31 @@ extern const char kUnknownTypeText[];
 
 inline constexpr std::uint32_t kMsPerDay = 86400000;
 
+using WallTime = std::chrono::system_clock::time_point;
+
 std::uint32_t MsOfDay();
-std::uint32_t MsOfDay(const QTime& t);
 std::uint32_t MsSince(std::uint32_t start);
 std::uint32_t MsSince(std::uint32_t start, std::uint32_t now);
+// Milliseconds since 1970-01-01 on the local clock (the offset from UTC of the moment added).
+std::int64_t LocalMs(WallTime t);
+// The local date and the local time with milliseconds of such a reading, in the locale's forms.
+QString LocalDateText(std::int64_t localMs);
+QString LocalTimeText(std::int64_t localMs);
+// A moment as the locale's short date and time, as a link shows when it was opened.
+QString ShortDateTimeText(WallTime t);
 
 // The clock a link waits by; tests inject one in which time passes on request.
 class Clock {
   public:
     virtual ~Clock() = default;
-    virtual QDateTime Now() = 0;          // local date and time
+    virtual WallTime Now() = 0;           // the wall-clock time
     virtual std::uint32_t MsOfDay() = 0;  // ms since local midnight
     virtual void SleepMs(std::uint32_t ms) = 0;
 };
 
 class SystemClock : public Clock {
   public:
-    QDateTime Now() override;
+    WallTime Now() override;
     std::uint32_t MsOfDay() override;
     void SleepMs(std::uint32_t ms) override;
     static SystemClock& Instance();
@@ -175,10 +183,10 @@ class SystemClock : public Clock {
 
 // ---- Log entries -------------------------------------------------------------------------------
 
+// A transaction's time is kept as a number and turned into text only where it is shown.
 struct TZprava {
     std::uint32_t Index = 0;
-    QString Datum;
-    QString Cas;
+    std::int64_t Cas = 0;  // local time of the transaction, ms since 1970-01-01; 0 when unused
     std::uint32_t StatusP = 0;
     std::uint32_t StatusR = 0;
     std::uint32_t Znacka = 0;

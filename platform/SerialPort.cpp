@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QDebug>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -211,8 +212,28 @@ SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
         return Io::Ok;
     }
     if (fd_ < 0) return Io::Failed;
+    // Wait first, then read: a reply is rarely there before it is waited for, so a read ahead of
+    // the wait would only cost a system call.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (r < 0 && errno != EINTR) {
+            Fail("read failed", errno);
+            return Io::Failed;
+        }
+        if (r == 0) return Io::Timeout;
+        if (r < 0) {
+            if (left.count() <= 0) return Io::Timeout;
+            continue;
+        }
+        if ((p.revents & (POLLERR | POLLNVAL)) ||
+            ((p.revents & POLLHUP) && !(p.revents & POLLIN))) {
+            Fail("no longer answers", EIO);
+            return Io::Failed;
+        }
         const ssize_t n = ::read(fd_, buf_, sizeof buf_);
         if (n > 0) {
             len_ = static_cast<std::size_t>(n);
@@ -220,28 +241,13 @@ SerialPort::Io SerialPort::ReadByte(std::uint8_t* b, std::uint32_t waitMs) {
             *b = buf_[0];
             return Io::Ok;
         }
-        // With VMIN and VTIME at 0 an idle terminal reads 0 bytes; a vanished one reports
-        // an error or a hang-up through poll.
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) {
+        // With VMIN and VTIME at 0 a terminal that woke the wait may still read 0 bytes; a
+        // vanished one reports an error.
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
             Fail("read failed", errno);
             return Io::Failed;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0) return Io::Timeout;
-        pollfd p{fd_, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno != EINTR) {
-            Fail("read failed", errno);
-            return Io::Failed;
-        }
-        if (r == 0) return Io::Timeout;
-        if ((p.revents & (POLLERR | POLLNVAL)) ||
-            ((p.revents & POLLHUP) && !(p.revents & POLLIN))) {
-            Fail("no longer answers", EIO);
-            return Io::Failed;
-        }
+        if (left.count() <= 0) return Io::Timeout;
     }
 }
 

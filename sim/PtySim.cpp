@@ -99,7 +99,9 @@ void PtySim::Serve() {
             std::uint32_t baud, turnaroundUs;
             {
                 std::lock_guard lock(mutex_);
-                replies = converter_.Feed(got, ClientRate());
+                // Only a converter with a rate of its own cares at which rate the client
+                // sends; the terminal's settings are asked for only then.
+                replies = converter_.Feed(got, converter_.OwnRate() != 0 ? ClientRate() : 0);
                 baud = baud_;
                 turnaroundUs = turnaroundUs_;
             }

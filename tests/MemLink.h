@@ -15,8 +15,12 @@ class FakeClock : public Uxxx730_dekl::Clock {
   public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30, 7)))
         : start_(start) {}
-    QDateTime Now() override { return start_.addMSecs(ms_); }
-    std::uint32_t MsOfDay() override { return Uxxx730_dekl::MsOfDay(Now().time()); }
+    Uxxx730_dekl::WallTime Now() override {
+        return Uxxx730_dekl::WallTime(std::chrono::milliseconds(start_.addMSecs(ms_).toMSecsSinceEpoch()));
+    }
+    std::uint32_t MsOfDay() override {
+        return static_cast<std::uint32_t>(start_.addMSecs(ms_).time().msecsSinceStartOfDay());
+    }
     void SleepMs(std::uint32_t ms) override {
         ms_ += ms;
         slept_ += ms;

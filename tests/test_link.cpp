@@ -2,6 +2,8 @@
 // engine.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cstring>
 #include <vector>
 
@@ -316,7 +318,11 @@ TEST(Clock, MsSince) {
         {0, 86400005, 86400000},  // a reading past the end of the day is clamped
     };
     for (const auto& r : rows) EXPECT_EQ(MsSince(r.start, r.now), r.expected);
-    EXPECT_EQ(MsOfDay(QTime(1, 2, 3, 4)), 3723004u);
+    // A local reading as numbers, and as the texts the monitor and the trace show.
+    const std::int64_t local = (20526LL * 86400000) + 3723004;  // 2026-03-14 01:02:03.004
+    EXPECT_EQ(LocalDateText(local), QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
+    EXPECT_TRUE(LocalTimeText(local).endsWith(QStringLiteral("03.004")))
+        << LocalTimeText(local).toStdString();
 }
 
 TEST(Codes, MessagesByInterface) {
@@ -416,9 +422,10 @@ TEST_F(Engine, SuccessHandsBackDataAndLogs) {
     const TZprava& z = s.Diag_PosledniZ[0];
     EXPECT_EQ(z.Index, 0u);
     EXPECT_EQ(z.Opak, 0u);
-    EXPECT_TRUE(z.Cas.endsWith(QStringLiteral(".007"))) << z.Cas.toStdString();
-    EXPECT_FALSE(z.Datum.isEmpty());
-    EXPECT_EQ(z.Znacka, MsOfDay(QTime(10, 20, 30, 7)));
+    EXPECT_TRUE(LocalTimeText(z.Cas).endsWith(QStringLiteral("30.007")))
+        << LocalTimeText(z.Cas).toStdString();
+    EXPECT_EQ(LocalDateText(z.Cas), QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
+    EXPECT_EQ(z.Znacka, static_cast<std::uint32_t>(QTime(10, 20, 30, 7).msecsSinceStartOfDay()));
     EXPECT_EQ(Bytes(z.Vyslano.begin(), z.Vyslano.end()),
               (Bytes{0, 0x66, 0, 0, 59, 59, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(z.Prijato[2], 0x2A);
@@ -581,7 +588,7 @@ TEST_F(Engine, StatisticsAndLogs) {
     EXPECT_EQ(s.Diag_ChyboveZ[0].StatusP, 4u);
     EXPECT_EQ(s.Diag_ChyboveZ[0].Prijato, TPole16{});
     EXPECT_EQ(s.Diag_ChyboveZ[1].Index, 0u);  // a cleared entry
-    EXPECT_TRUE(s.Diag_ChyboveZ[1].Cas.isEmpty());
+    EXPECT_EQ(s.Diag_ChyboveZ[1].Cas, 0);
 
     for (int i = 4; i < 201; ++i) Transact();
     EXPECT_EQ(s.Diag_PosledniZ[0].Index, 200u);

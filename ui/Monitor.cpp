@@ -145,7 +145,7 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Cislo:
             return QString::number(z.Index);
         case Cas:
-            return z.Cas;
+            return Uxxx730_dekl::LocalTimeText(z.Cas);
         case Vyslano:
             return Spojeni::Hex(z.Vyslano, 8);
         case Prijato:  // the reply's bytes 4 to 11; the CSV has all 16
@@ -202,8 +202,8 @@ QString TModelLogu::Csv() const {
         const TZprava* z = Zaznam(row);
         if (!z) break;
         const QStringList pole = {QString::number(z->Index),
-                                  z->Datum,
-                                  z->Cas,
+                                  Uxxx730_dekl::LocalDateText(z->Cas),
+                                  Uxxx730_dekl::LocalTimeText(z->Cas),
                                   Spojeni::Hex(z->Vyslano, 8),
                                   Spojeni::Hex(z->Prijato),
                                   QString::number(z->StatusR),

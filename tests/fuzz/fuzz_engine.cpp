@@ -14,10 +14,15 @@ namespace {
 
 class ScriptClock : public Clock {
   public:
-    QDateTime Now() override {
+    QDateTime Local() const {
         return QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59, 0)).addMSecs(ms);
     }
-    std::uint32_t MsOfDay() override { return Uxxx730_dekl::MsOfDay(Now().time()); }
+    WallTime Now() override {
+        return WallTime(std::chrono::milliseconds(Local().toMSecsSinceEpoch()));
+    }
+    std::uint32_t MsOfDay() override {
+        return static_cast<std::uint32_t>(Local().time().msecsSinceStartOfDay());
+    }
     void SleepMs(std::uint32_t n) override { ms += n; }
     std::int64_t ms = 0;
 };
