@@ -16,7 +16,8 @@ class FakeClock : public Uxxx730_dekl::Clock {
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(10, 20, 30, 7)))
         : start_(start) {}
     Uxxx730_dekl::WallTime Now() override {
-        return Uxxx730_dekl::WallTime(std::chrono::milliseconds(start_.addMSecs(ms_).toMSecsSinceEpoch()));
+        return Uxxx730_dekl::WallTime(
+            std::chrono::milliseconds(start_.addMSecs(ms_).toMSecsSinceEpoch()));
     }
     std::uint32_t MsOfDay() override {
         return static_cast<std::uint32_t>(start_.addMSecs(ms_).time().msecsSinceStartOfDay());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
 #include <cstring>
 #include <vector>
 
