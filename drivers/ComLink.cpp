@@ -84,20 +84,15 @@ std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
 
 std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return v.com.block->Code(kHandleError);
-    if (!request || !reply || !statusR || !result) return v.com.block->Code(kParamError);
-    auto* s = static_cast<TData*>(handle);
-    return RunTransaction(*s, s->port, SystemClock::Instance(), v.com, request, reply, statusR,
-                          result);
+    return TransactLink<TData>(*v.com.block, handle, request, reply, statusR, result,
+                               [&](TData& s) {
+                                   return RunTransaction(s, s.port, SystemClock::Instance(), v.com,
+                                                         request, reply, statusR, result);
+                               });
 }
 
 std::uint32_t LinkClose(const TVariant& v, THandle* handle) {
-    if (!handle || !*handle) return v.com.block->Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
-    PortClose(s);
-    delete s;
-    *handle = nullptr;
-    return kOK;
+    return CloseLink<TData>(*v.com.block, handle, [](TData& s) { PortClose(&s); });
 }
 
 }  // namespace ComLink

@@ -207,42 +207,41 @@ std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeou
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
                            std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!request || !reply || !statusR || !result) return kBlock.Code(kParamError);
-    auto* s = static_cast<TData*>(handle);
-    Clock& clock = SystemClock::Instance();
-    return RunLogged(*s, clock, request, reply, statusR, result, [&] {
-        TExchange ex;
-        std::memset(reply, 0, 100);
-        const std::string text =
-            LanBuildRequest(s->ZpravaID, s->Baud, s->Timeout, s->Opakovani, request);
-        std::string answer;
-        ex.result = LanExchange(*s, clock, text, kDataMatch, &answer);
-        if (ex.result == kOK) {
-            TLanReply r;
-            ex.result = LanCheckReply(answer, &r);
+    return TransactLink<TData>(kBlock, handle, request, reply, statusR, result, [&](TData& link) {
+        TData* s = &link;
+        Clock& clock = SystemClock::Instance();
+        return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+            TExchange ex;
+            std::memset(reply, 0, 100);
+            const std::string text =
+                LanBuildRequest(s->ZpravaID, s->Baud, s->Timeout, s->Opakovani, request);
+            std::string answer;
+            ex.result = LanExchange(*s, clock, text, kDataMatch, &answer);
             if (ex.result == kOK) {
-                ex.result = r.result;
-                ex.statusR = r.status;
-                ex.opak = r.opak;
-                ex.doba485 = r.doba485;
-                std::memcpy(reply, r.data.data(), r.data.size());
+                TLanReply r;
+                ex.result = LanCheckReply(answer, &r);
+                if (ex.result == kOK) {
+                    ex.result = r.result;
+                    ex.statusR = r.status;
+                    ex.opak = r.opak;
+                    ex.doba485 = r.doba485;
+                    std::memcpy(reply, r.data.data(), r.data.size());
+                }
             }
-        }
-        ++s->ZpravaID;
-        s->DobaUDP = std::max(MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10, ex.doba485);
-        ex.dobaRoz = s->DobaUDP;
-        return ex;
+            ++s->ZpravaID;
+            s->DobaUDP =
+                std::max(MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10, ex.doba485);
+            ex.dobaRoz = s->DobaUDP;
+            return ex;
+        });
     });
 }
 
 std::uint32_t LinkClose(THandle* handle) {
-    if (!handle || !*handle) return kBlock.Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
-    LanCloseClient(s);
-    delete s;
-    *handle = nullptr;
-    return kOK;
+    return CloseLink<TData>(kBlock, handle, [](TData& link) {
+        TData* s = &link;
+        LanCloseClient(s);
+    });
 }
 
 const TDriver kDriver{&kBlockKX7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};

@@ -237,49 +237,47 @@ std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeou
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
                            std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!request || !reply || !statusR || !result) return kBlock.Code(kParamError);
-    auto* s = static_cast<TData*>(handle);
-    Clock& clock = *s->Hodiny;
-    OpenLogEntry(*s, clock, request);
-    const std::uint32_t limit = WaitLimit(s->Timeout, s->Baud, s->Opakovani);
-    if (!s->Baze) return NotOpen(s, reply, statusR, result);
-    if (Reg(*s, reg::kMode) != 1) {
-        // The card has left exchange mode (a reset of its own): open it afresh.
-        CardClose(s);
-        clock.SleepMs(1);
-        CardOpen(s);
+    return TransactLink<TData>(kBlock, handle, request, reply, statusR, result, [&](TData& link) {
+        TData* s = &link;
+        Clock& clock = *s->Hodiny;
+        OpenLogEntry(*s, clock, request);
+        const std::uint32_t limit = WaitLimit(s->Timeout, s->Baud, s->Opakovani);
         if (!s->Baze) return NotOpen(s, reply, statusR, result);
-    }
-    CardWriteRequest(*s, request);
+        if (Reg(*s, reg::kMode) != 1) {
+            // The card has left exchange mode (a reset of its own): open it afresh.
+            CardClose(s);
+            clock.SleepMs(1);
+            CardOpen(s);
+            if (!s->Baze) return NotOpen(s, reply, statusR, result);
+        }
+        CardWriteRequest(*s, request);
 
-    pcikarta::CardPoll poll(*s->Hodiny, s->Hint, s->Baud, s->Timeout, s->Opakovani, limit);
-    TExchange ex;
-    if (CardCommand(*s, 1, limit, &poll) != kOK) {
-        std::memset(reply, 0, 16);
-        ex.result = kBlock.Code(kCardCommand);
-    } else {
-        ex.doba485 = (Reg(*s, reg::kDobaHi) * 256u + Reg(*s, reg::kDobaLo)) * 10;
-        ex.opak = Reg(*s, reg::kUsed) & 15;
-        ex.result = Reg(*s, reg::kResult);
-        ex.statusR = Reg(*s, reg::kStatusR);
-        for (unsigned i = 0; i < 16; ++i) reply[i] = Reg(*s, reg::kReply + i);
-        if (ex.result == kOK && ex.opak == 0)
-            s->Hint.Learn(poll, s->Baud, s->Timeout, s->Opakovani);
-    }
-    ex.dobaRoz = ex.doba485;
-    CloseLogEntry(*s, ex, reply, statusR, result);
-    return kOK;
+        pcikarta::CardPoll poll(*s->Hodiny, s->Hint, s->Baud, s->Timeout, s->Opakovani, limit);
+        TExchange ex;
+        if (CardCommand(*s, 1, limit, &poll) != kOK) {
+            std::memset(reply, 0, 16);
+            ex.result = kBlock.Code(kCardCommand);
+        } else {
+            ex.doba485 = (Reg(*s, reg::kDobaHi) * 256u + Reg(*s, reg::kDobaLo)) * 10;
+            ex.opak = Reg(*s, reg::kUsed) & 15;
+            ex.result = Reg(*s, reg::kResult);
+            ex.statusR = Reg(*s, reg::kStatusR);
+            for (unsigned i = 0; i < 16; ++i) reply[i] = Reg(*s, reg::kReply + i);
+            if (ex.result == kOK && ex.opak == 0)
+                s->Hint.Learn(poll, s->Baud, s->Timeout, s->Opakovani);
+        }
+        ex.dobaRoz = ex.doba485;
+        CloseLogEntry(*s, ex, reply, statusR, result);
+        return kOK;
+    });
 }
 
 std::uint32_t LinkClose(THandle* handle) {
-    if (!handle || !*handle) return kBlock.Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
-    CardClose(s);
-    platform::ReleaseOX9162(&s->OX9162);
-    delete s;
-    *handle = nullptr;
-    return kOK;
+    return CloseLink<TData>(kBlock, handle, [](TData& link) {
+        TData* s = &link;
+        CardClose(s);
+        platform::ReleaseOX9162(&s->OX9162);
+    });
 }
 
 const TDriver kDriver{&kBlockPCI7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};

@@ -237,28 +237,26 @@ std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeou
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
                            std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return kBlock.Code(kHandleError);
-    if (!request || !reply || !statusR || !result) return kBlock.Code(kParamError);
-    auto* s = static_cast<TData*>(handle);
-    Clock& clock = *s->Hodiny;
-    RunLogged(*s, clock, request, reply, statusR, result, [&] {
-        TExchange ex = UartExchange(*s, request, reply);
-        const std::uint32_t measured =
-            s->Baze ? MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10 : 0;
-        ex.dobaRoz = std::max(ex.doba485, measured);
-        return ex;
+    return TransactLink<TData>(kBlock, handle, request, reply, statusR, result, [&](TData& link) {
+        TData* s = &link;
+        Clock& clock = *s->Hodiny;
+        RunLogged(*s, clock, request, reply, statusR, result, [&] {
+            TExchange ex = UartExchange(*s, request, reply);
+            const std::uint32_t measured =
+                s->Baze ? MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10 : 0;
+            ex.dobaRoz = std::max(ex.doba485, measured);
+            return ex;
+        });
+        return kOK;
     });
-    return kOK;
 }
 
 std::uint32_t LinkClose(THandle* handle) {
-    if (!handle || !*handle) return kBlock.Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
-    UartCloseCard(s);
-    platform::ReleaseOX952(&s->OX952);
-    delete s;
-    *handle = nullptr;
-    return kOK;
+    return CloseLink<TData>(kBlock, handle, [](TData& link) {
+        TData* s = &link;
+        UartCloseCard(s);
+        platform::ReleaseOX952(&s->OX952);
+    });
 }
 
 const TDriver kDriver{&kBlockPCI7734U, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};

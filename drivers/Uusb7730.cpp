@@ -336,26 +336,25 @@ std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeou
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
                            std::uint32_t* statusR, std::uint32_t* result) {
-    if (!handle) return kBlockUSB7730.Code(kHandleError);
-    if (!request || !reply || !statusR || !result) return kBlockUSB7730.Code(kParamError);
-    auto* s = static_cast<TData*>(handle);
-    Clock& clock = SystemClock::Instance();
-    return RunLogged(*s, clock, request, reply, statusR, result, [&] {
-        TExchange ex = DataExchange(*s, request, reply);
-        s->DobaUSB = std::max(s->DobaUSB, ex.doba485);
-        ex.dobaRoz = MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;
-        return ex;
-    });
+    return TransactLink<TData>(
+        kBlockUSB7730, handle, request, reply, statusR, result, [&](TData& link) {
+            TData* s = &link;
+            Clock& clock = SystemClock::Instance();
+            return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+                TExchange ex = DataExchange(*s, request, reply);
+                s->DobaUSB = std::max(s->DobaUSB, ex.doba485);
+                ex.dobaRoz = MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;
+                return ex;
+            });
+        });
 }
 
 std::uint32_t LinkClose(THandle* handle) {
-    if (!handle || !*handle) return kBlockUSB7730.Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
-    UsbCloseDevice(s);
-    s->FT.reset();
-    delete s;
-    *handle = nullptr;
-    return kOK;
+    return CloseLink<TData>(kBlockUSB7730, handle, [](TData& link) {
+        TData* s = &link;
+        UsbCloseDevice(s);
+        s->FT.reset();
+    });
 }
 
 QString ModuleIdentity(THandle handle) {

@@ -114,6 +114,30 @@ std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par
     return kOK;
 }
 
+// The checks that every driver's transaction shares: a missing handle gives the block's handle
+// error, a missing request, reply buffer or result location its parameter error; otherwise
+// transact(record) runs and its result is returned.
+template <class TData, class Transact>
+std::uint32_t TransactLink(const TCodeBlock& block, THandle handle, const std::uint8_t* request,
+                           std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result,
+                           Transact&& transact) {
+    if (!handle) return block.Code(kHandleError);
+    if (!request || !reply || !statusR || !result) return block.Code(kParamError);
+    return transact(*static_cast<TData*>(handle));
+}
+
+// The close that every driver shares: a missing handle gives the block's handle error; otherwise
+// close(record) releases what the link holds, the record is freed and the handle emptied.
+template <class TData, class Close>
+std::uint32_t CloseLink(const TCodeBlock& block, THandle* handle, Close&& close) {
+    if (!handle || !*handle) return block.Code(kHandleError);
+    auto* s = static_cast<TData*>(*handle);
+    close(*s);
+    delete s;
+    *handle = nullptr;
+    return kOK;
+}
+
 // Opens the log entry, runs exchange, closes the entry and updates statistics and logs.
 // exchange must fill the caller's reply buffer (cleared after a failure).
 template <typename Exchange>
