@@ -74,7 +74,7 @@ std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions) {
-    auto* s = static_cast<TData*>(handle);
+    auto* s = Zaznam<TData>(handle);
     std::uint32_t code = SetupLink(s, *v.com.block, BaudSupported, baud, timeout, repetitions);
     if (code != kOK) return code;
     code = ConfigurePort(v, *s);

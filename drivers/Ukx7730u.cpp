@@ -201,8 +201,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions) {
-    return SetupLink(static_cast<TData*>(handle), kBlock, BaudSupported, baud, timeout,
-                     repetitions);
+    return SetupLink(Zaznam<TData>(handle), kBlock, BaudSupported, baud, timeout, repetitions);
 }
 
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

@@ -330,7 +330,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
 
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions) {
-    return SetupLink(static_cast<TData*>(handle), kBlockUSB7730, BaudSupported, baud, timeout,
+    return SetupLink(Zaznam<TData>(handle), kBlockUSB7730, BaudSupported, baud, timeout,
                      repetitions);
 }
 
@@ -359,7 +359,7 @@ std::uint32_t LinkClose(THandle* handle) {
 
 QString ModuleIdentity(THandle handle) {
     if (!handle) return {};
-    const auto* s = static_cast<const TData*>(handle);
+    const auto* s = Zaznam<TData>(handle);
     return QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), 16);
 }
 

@@ -10,6 +10,8 @@
 
 namespace Uxxx730_dekl {
 
+struct TDriver;
+
 // Fields that every driver's link state record carries, with their defaults.
 struct TLinkState {
     std::uint32_t VerzeDLL = 300;
@@ -35,6 +37,8 @@ struct TLinkState {
     TZprava Diag_AktualniZ;
     TLog200 Diag_PosledniZ;
     TLog200 Diag_ChyboveZ;
+    // The driver that opened the link: the dispatcher reaches it through the link itself.
+    const TDriver* Ovladac = nullptr;
 
     static TPole16 Spaces16() {
         TPole16 p;
@@ -110,8 +114,18 @@ std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par
     }
     s->Handle = s;
     s->Status = 0;
-    *handle = s;
+    *handle = static_cast<TLinkState*>(s);
     return kOK;
+}
+
+// A link handle is the address of the link state record that every driver's record begins with;
+// these turn a handle into a driver's own record.
+template <class TData>
+TData* Zaznam(THandle handle) {
+    return static_cast<TData*>(static_cast<TLinkState*>(handle));
+}
+inline const TLinkState* StavLinky(THandle handle) {
+    return static_cast<const TLinkState*>(handle);
 }
 
 // The checks that every driver's transaction shares: a missing handle gives the block's handle
@@ -123,7 +137,7 @@ std::uint32_t TransactLink(const TCodeBlock& block, THandle handle, const std::u
                            Transact&& transact) {
     if (!handle) return block.Code(kHandleError);
     if (!request || !reply || !statusR || !result) return block.Code(kParamError);
-    return transact(*static_cast<TData*>(handle));
+    return transact(*Zaznam<TData>(handle));
 }
 
 // The close that every driver shares: a missing handle gives the block's handle error; otherwise
@@ -131,7 +145,7 @@ std::uint32_t TransactLink(const TCodeBlock& block, THandle handle, const std::u
 template <class TData, class Close>
 std::uint32_t CloseLink(const TCodeBlock& block, THandle* handle, Close&& close) {
     if (!handle || !*handle) return block.Code(kHandleError);
-    auto* s = static_cast<TData*>(*handle);
+    auto* s = Zaznam<TData>(*handle);
     close(*s);
     delete s;
     *handle = nullptr;

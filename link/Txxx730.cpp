@@ -2,6 +2,7 @@
 #include "link/Txxx730.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "drivers/Ucom730.h"
 #include "drivers/Ukx7730u.h"
@@ -17,43 +18,27 @@ using namespace Uxxx730_dekl;
 
 namespace {
 
-// The driver of an interface type that has one built, else null.
+// The interfaces and their drivers, by interface type.
+const TDriver* const kOvladace[] = {&Ucom730::kDriver,  &Umcom730::kDriver, &Uusb7730::kDriver,
+                                    &Ukx7730u::kDriver, &Upci7730::kDriver, &Upci7734u::kDriver};
+static_assert(std::size(kOvladace) == PCI7734U + 1);
+
+// The driver of an interface type, else null.
 const TDriver* Driver(std::uint8_t typ) {
-    switch (typ) {
-        case COM:
-            return &Ucom730::kDriver;
-        case MCOM:
-            return &Umcom730::kDriver;
-        case KX7730:
-            return &Ukx7730u::kDriver;
-        case USB7730:
-            return &Uusb7730::kDriver;
-        case PCI7730:
-            return &Upci7730::kDriver;
-        case PCI7734U:
-            return &Upci7734u::kDriver;
-        default:
-            return nullptr;
-    }
+    return typ < std::size(kOvladace) ? kOvladace[typ] : nullptr;
+}
+
+// The driver that opened a link; the interface type only stands in where no link is given.
+const TDriver* DriverOf(std::uint8_t typ, THandle handle) {
+    const TDriver* d = Driver(typ);
+    if (!d || !handle) return d;
+    const TLinkState* s = StavLinky(handle);
+    return s->Ovladac ? s->Ovladac : d;
 }
 
 const TCodeBlock* Block(std::uint8_t typ) {
-    switch (typ) {
-        case COM:
-            return &kBlockCOM;
-        case MCOM:
-            return &kBlockMCOM;
-        case USB7730:
-            return &kBlockUSB7730;
-        case KX7730:
-            return &kBlockKX7730;
-        case PCI7730:
-            return &kBlockPCI7730;
-        case PCI7734U:
-            return &kBlockPCI7734U;
-        default:
-            return nullptr;
-    }
+    const TDriver* d = Driver(typ);
+    return d ? d->block : nullptr;
 }
 
 TTrace g_trace = nullptr;
@@ -68,20 +53,22 @@ std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
     if (!d) return kMemoryError;
     if (!par) return d->LinkOpen(handle, nullptr);
     const TPar copy = *par;  // the driver keeps nothing of the caller's block
-    return d->LinkOpen(handle, &copy);
+    const std::uint32_t code = d->LinkOpen(handle, &copy);
+    if (code == kOK && handle && *handle) static_cast<TLinkState*>(*handle)->Ovladac = d;
+    return code;
 }
 
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions,
                         std::uint32_t /*parity: taken from the open-parameter block*/) {
-    const TDriver* d = Driver(typ);
+    const TDriver* d = DriverOf(typ, handle);
     if (!d) return kMemoryError;
     return d->LinkSetup(handle, baud, timeout, repetitions);
 }
 
 std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
-    const TDriver* d = Driver(typ);
+    const TDriver* d = DriverOf(typ, handle);
     if (!d) return kMemoryError;
     if (!g_trace) return d->LinkTransact(handle, request, reply, statusR, result);
     const TLinkState* s = LinkState(typ, handle);
@@ -92,7 +79,7 @@ std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t*
 }
 
 std::uint32_t LinkClose(std::uint8_t typ, THandle* handle) {
-    const TDriver* d = Driver(typ);
+    const TDriver* d = DriverOf(typ, handle ? *handle : nullptr);
     if (!d) return kMemoryError;
     return d->LinkClose(handle);
 }
@@ -110,23 +97,8 @@ const char* LinkErrorMessage(std::uint8_t typ, std::uint32_t code) {
 }
 
 const TLinkState* LinkState(std::uint8_t typ, THandle handle) {
-    if (!handle) return nullptr;
-    // The handle is the address of the driver's own record; each derives from TLinkState.
-    switch (typ) {
-        case COM:
-        case MCOM:
-            return static_cast<const ComLink::TData*>(handle);
-        case USB7730:
-            return static_cast<const Uusb7730::TData*>(handle);
-        case KX7730:
-            return static_cast<const Ukx7730u::TData*>(handle);
-        case PCI7730:
-            return static_cast<const Upci7730::TData*>(handle);
-        case PCI7734U:
-            return static_cast<const Upci7734u::TData*>(handle);
-        default:
-            return nullptr;
-    }
+    if (!handle || !Driver(typ)) return nullptr;
+    return StavLinky(handle);
 }
 
 void SetTrace(TTrace trace) {
