@@ -24,10 +24,12 @@ for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
     grep -qxF "$f" <<<"$listing" || { echo "package: $f missing"; missing=1; }
 done
 [ $missing -eq 0 ] || exit 1
-dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || { echo "package: no Qt dependency"; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6core6 <<<"$depends" || { echo "package: no Qt dependency"; exit 1; }
 if command -v desktop-file-validate >/dev/null; then
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/orva.desktop \
-        > "$dir/pkg/orva.desktop"
+    dpkg-deb --fsys-tarfile "$deb" > "$dir/pkg/orva.tar"
+    tar -xOf "$dir/pkg/orva.tar" ./usr/share/applications/orva.desktop > "$dir/pkg/orva.desktop"
+    rm -f "$dir/pkg/orva.tar"
     desktop-file-validate "$dir/pkg/orva.desktop"
 fi
 
@@ -39,7 +41,10 @@ cleanup() {
 }
 trap cleanup EXIT
 dpkg -x "$deb" "$root"
-"$root/usr/bin/orva-cli" --help | grep -q "^Usage:" || { echo "package: orva-cli --help failed"; exit 1; }
+# The output is taken whole before it is searched: a reader that stops at the first match would
+# leave the program writing into a closed pipe.
+help=$("$root/usr/bin/orva-cli" --help) || { echo "package: orva-cli --help failed"; exit 1; }
+grep -q "^Usage:" <<<"$help" || { echo "package: orva-cli --help shows no usage line"; exit 1; }
 "$root/usr/bin/orva-sim" --link "$root/kx" > "$root/sim.out" &
 sim=$!
 for _ in $(seq 50); do [ -s "$root/sim.out" ] && break; sleep 0.1; done
