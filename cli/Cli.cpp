@@ -76,9 +76,8 @@ const char kHelp[] =
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
     "                  (every one is available in this build)\n"
-    "                  build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
-    "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
+    "                  [Ports] of the settings file named below (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
     "  --device PATH   the serial device itself, e.g. /dev/ttyUSB0 or /dev/serial/by-id/...\n"
     "  --address A     converter address 0..255 (identification and reads; writes use 0)\n"
@@ -720,7 +719,7 @@ class Sledovani {
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
         Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp) +
-                       QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsPath()));
+                       QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
     Dekl::TData dat;
