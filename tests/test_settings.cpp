@@ -936,6 +936,35 @@ TEST_F(SettingsTest, ComPortsMapToDevices) {
     EXPECT_EQ(platform::ComDevicePath(3), "/dev/ttyUSB0") << "cleared devices give way to the file";
 }
 
+// A path that the system would cut short (at a NUL) or refuse (too long) is no device at all.
+TEST_F(SettingsTest, UnusableDevicePathsAreNoDevice) {
+    struct Case {
+        const char* name;
+        QByteArray device;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"a NUL inside", QByteArray("/dev/ttyUSB0\0.bak", 17), " holds a NUL character"},
+        {"longer than any path", "/dev/" + QByteArray(5000, 'x'),
+         " is 5005 bytes long; a path has at most 4095"},
+        {"usable", "/dev/ttyUSB0", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(path, "[Ports]\nCOM2=" + c.device + "\n");
+        EXPECT_EQ(platform::ComDeviceProblem(2),
+                  c.problem.isEmpty() ? QString() : "COM2 in [Ports] of " + path + c.problem);
+        if (c.problem.isEmpty()) {
+            EXPECT_EQ(platform::ComDevicePath(2), "/dev/ttyUSB0");
+        } else {
+            EXPECT_EQ(platform::ComDevicePath(2), "");
+            EXPECT_EQ(platform::ComDeviceDescription(2),
+                      "no device (COM2 in [Ports] of " + path + c.problem + ")");
+        }
+        EXPECT_EQ(platform::ComDeviceProblem(3), QString()) << "other ports are not affected";
+    }
+}
+
 }  // namespace
 
 TEST_F(SettingsTest, SerialDevicesPresentAreListedOnce) {
