@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -74,16 +75,16 @@ const char kHelp[] =
     "                  field that differs (exit 0 equal, 1 different)\n"
     "  scan            look for converters on the link: for each rate of the link (or --baud\n"
     "                  only) address 0, then --addresses FROM-TO, with a 50 ms time-out\n"
-    "                  (--timeout) and no repetitions; one line per converter found (exit 0\n"
-    "                  found, 1 none). --ports (com, mcom) tries every serial device present\n"
+    "                  (--timeout) and no repetitions; one line per converter found, at its\n"
+    "                  own address (exit 0 found, 1 none). --ports (com, mcom) tries every\n"
+    "                  serial device present\n"
     "                  instead of one port; Ctrl-C stops and prints what was found\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
     "                  (every one is available in this build)\n"
-    "                  build\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
-    "                  [Ports] of ORVA.ini beside the program (COM1=/dev/ttyUSB0), else\n"
+    "                  [Ports] of the settings file named below (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
     "  --device PATH   the serial device itself, e.g. /dev/ttyUSB0 or /dev/serial/by-id/...\n"
     "  --address A     converter address 0..255 (identification and reads; writes use 0)\n"
@@ -92,7 +93,7 @@ const char kHelp[] =
     "  --repetitions R repetitions of a failed transaction 0..15\n"
     "  --parity P      parity of the Modbus COM link: even, odd or none\n"
     "  --ip HOST       KX-7730 LAN module: its IPv4 or IPv6 address or host name\n"
-    "  --udp-port P    KX-7730 LAN module: its UDP port 0..65535\n"
+    "  --udp-port P    KX-7730 LAN module: its UDP port 1..65535\n"
     "  --lan-timeout MS KX-7730 LAN module: wait for its reply 1..65535 ms; identify prints the\n"
     "                  module's type and version as a second line\n"
     "  --usb-backend B how to reach a USB-7730 module: tty (the kernel's USB serial driver) or\n"
@@ -200,6 +201,14 @@ Options Parse(const QStringList& args) {
             o.port = Number(a, value(), 1, 255);
         } else if (a == "--device") {
             o.device = value();
+            // The path is not echoed: it may be anything up to the whole command line.
+            const qsizetype bytes = QFile::encodeName(o.device).size();
+            if (bytes == 0) throw UsageError{QStringLiteral("--device wants a device path")};
+            if (bytes >= PATH_MAX)
+                throw UsageError{QStringLiteral("--device: a path of %1 bytes is longer than any "
+                                                "(at most %2)")
+                                     .arg(bytes)
+                                     .arg(PATH_MAX - 1)};
         } else if (a == "--address") {
             o.address = Number(a, value(), 0, 255);
         } else if (a == "--baud") {
@@ -221,7 +230,7 @@ Options Parse(const QStringList& args) {
             o.ip = value();
             o.lanOptions = true;
         } else if (a == "--udp-port") {
-            o.udpPort = Number(a, value(), 0, 65535);
+            o.udpPort = Number(a, value(), 1, 65535);
             o.lanOptions = true;
         } else if (a == "--lan-timeout") {
             o.lanTimeout = Number(a, value(), 1, 65535);
@@ -271,6 +280,12 @@ Options Parse(const QStringList& args) {
     }
     if (o.port != 0 && !o.device.isEmpty())
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
+    // A device of the settings file that cannot be opened as written is refused before anything
+    // is opened in its place.
+    if ((o.typ == Txxx730::COM || o.typ == Txxx730::MCOM) && o.device.isEmpty() && !o.ports) {
+        const QString problem = platform::ComDeviceProblem(o.port ? o.port : 1);
+        if (!problem.isEmpty()) throw FileError(problem);
+    }
     if (o.parity != 0 && o.typ != Txxx730::MCOM)
         throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
     const bool usbOption = o.usbBackend || o.serial || o.usbTimeout;
@@ -741,6 +756,21 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
         for (const std::uint32_t rate : rates) {
             if (g_stopScan) break;
             if (Txxx730::LinkSetup(t.typ, h, rate, timeout, 0, t.parity) != 0) continue;
+            auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
+                if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
+                Print(out, QStringLiteral("%1%2 Bd, address %3: %4%5\n")
+                               .arg(where)
+                               .arg(rate)
+                               .arg(address)
+                               .arg(ident, QLatin1String(also)));
+                std::fflush(out);
+                ++found;
+            };
+            // Every converter answers address 0 as well as its own: the answer at 0 is told as
+            // the converter's own when one of the same identification answers at its address,
+            // and on its own line only when none does.
+            std::optional<QString> atZero;
+            bool zeroTold = false;
             for (const std::uint8_t address : addresses) {
                 if (g_stopScan) break;
                 if (tty) {
@@ -752,15 +782,16 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
                 }
                 QString ident;
                 if (Spojeni::Identifikuj(t.typ, h, address, &ident) != 0) continue;
-                if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
-                Print(out, QStringLiteral("%1%2 Bd, address %3: %4\n")
-                               .arg(where)
-                               .arg(rate)
-                               .arg(address)
-                               .arg(Latin1(ident)));
-                std::fflush(out);
-                ++found;
+                const QString text = Latin1(ident);
+                if (address == 0) {
+                    atZero = text;
+                    continue;
+                }
+                const bool alsoZero = !zeroTold && atZero == text;
+                zeroTold = zeroTold || alsoZero;
+                report(address, text, alsoZero ? " (also answers address 0)" : "");
             }
+            if (atZero && !zeroTold) report(0, *atZero, "");
         }
         Txxx730::LinkClose(t.typ, &h);
     }
@@ -811,7 +842,7 @@ namespace {
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
         Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp) +
-                       QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsPath()));
+                       QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
     Dekl::TData dat;

@@ -81,12 +81,15 @@ TORVA DefaultKX4958();
 
 inline constexpr std::array<const char*, 2> StatusText = {"OK", "Program failure"};
 
-// Settings file "ORVA.ini" in the executable's folder.
+// Settings file "ORVA.ini", beside the executable or in the user's folder (platform/Paths.h).
 bool LoadSettings(TData* d);
 bool SaveSettings(TData* d);
 
 // The settings file's path; tests and tools may point it elsewhere (empty restores the default).
 QString SettingsPath();
 void SetSettingsPath(const QString& path);
+// The path for people to read: an installed program that still reads the file an older version
+// left beside it says so.
+QString SettingsDescription();
 
 }  // namespace Dekl

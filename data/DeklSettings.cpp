@@ -1,6 +1,8 @@
 // Loading and saving the connection settings of the data record in the settings file ORVA.ini.
 #include <QDebug>
+#include <QFileInfo>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -12,20 +14,26 @@ namespace Dekl {
 
 namespace {
 
-// One key of the settings file: its section, its name, the field it holds and the interface type
-// whose save writes it.
+// Every number of the file is a 32-bit word, written signed or unsigned.
+constexpr std::int64_t kOd32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kPo32 = std::numeric_limits<std::uint32_t>::max();
+
+// One key of the settings file: its section, its name, the field it holds, the interface type
+// whose save writes it and the numbers it takes (a 32-bit field takes any 32-bit word).
 struct Klic {
     Byte rozhrani;
     const char16_t* sekce;
     const char16_t* nazev;
     std::variant<Byte TData::*, Cardinal TData::*, QString TData::*> pole;
+    std::int64_t od = kOd32;
+    std::int64_t po = kPo32;
 };
 
 // In the order in which the load reads them and the save writes them.
 const Klic kKlice[] = {
-    {0, u"COMx", u"Port", &TData::COM_Port},
-    {1, u"Modbus COMx", u"Číslo portu", &TData::MCOM_Port},
-    {1, u"Modbus COMx", u"Parita", &TData::MCOM_Parita},
+    {0, u"COMx", u"Port", &TData::COM_Port, 1, 255},
+    {1, u"Modbus COMx", u"Číslo portu", &TData::MCOM_Port, 1, 255},
+    {1, u"Modbus COMx", u"Parita", &TData::MCOM_Parita, 0, 2},
     {2, u"USB-7730", u"Detekce", &TData::USB7730_Detekce},
     {2, u"USB-7730", u"Výrobní číslo", &TData::USB7730_VyrobniCislo},
     {2, u"USB-7730", u"USB timeout", &TData::USB7730_TimeoutUSB},
@@ -59,8 +67,22 @@ void Nacti(const platform::IniFile& ini, const Klic& k, TData* d) {
             if constexpr (std::is_same_v<T, QString>) {
                 hodnota = ini.ReadString(sekce, nazev, hodnota);
             } else {
-                // A byte keeps the low 8 bits of the number, a cardinal its 32-bit pattern.
-                hodnota = static_cast<T>(ini.ReadInteger(sekce, nazev, hodnota));
+                // A number outside the key's range is refused rather than cut to fit (Port=256
+                // would become port 0); a 32-bit field keeps the pattern of a negative number.
+                constexpr std::int64_t kZadne = std::numeric_limits<std::int64_t>::min();
+                const std::int64_t cislo = ini.ReadInteger(sekce, nazev, kZadne);
+                if (cislo == kZadne) return;
+                if (cislo < k.od || cislo > k.po) {
+                    qWarning().noquote()
+                        << QStringLiteral("Settings: [%1] %2=%3 is not from %4 to %5; %6 stays")
+                               .arg(sekce, nazev)
+                               .arg(cislo)
+                               .arg(k.od)
+                               .arg(k.po)
+                               .arg(hodnota);
+                    return;
+                }
+                hodnota = static_cast<T>(cislo);
             }
         },
         k.pole);
@@ -92,6 +114,14 @@ QString SettingsPath() {
 
 void SetSettingsPath(const QString& path) {
     platform::SetIniPath(path);
+}
+
+QString SettingsDescription() {
+    const QString path = SettingsPath();
+    const QString seed = platform::IniSeed(path);
+    if (seed.isEmpty() || QFileInfo::exists(path) || !QFileInfo(seed).isFile()) return path;
+    return QStringLiteral("%1 (until the first save read from %2, left by an older version)")
+        .arg(path, seed);
 }
 
 // True when the file holds "Port" in "COMx" and was loaded; otherwise the record is untouched.

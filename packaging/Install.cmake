@@ -25,6 +25,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/settings.md
               ${CMAKE_SOURCE_DIR}/docs/glossary.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# What Debian asks of every package's documents: the copyright file as it is, the changelog
+# compressed (a native package's changelog.gz).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(ORVA_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${ORVA_CHANGELOG_GZ}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+                   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${ORVA_CHANGELOG_GZ}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(orva_changelog ALL DEPENDS ${ORVA_CHANGELOG_GZ})
+install(FILES ${ORVA_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Manual pages, compressed as Debian keeps them.
 foreach(page orva.1 orva-cli.1 orva-sim.1)
     set(gz ${CMAKE_BINARY_DIR}/man/${page}.gz)
@@ -42,11 +53,17 @@ set(CPACK_PACKAGE_NAME orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ORVA developers <orva@kx-converters.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for KX serial-line converters")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ORVA reads the configuration of a KX-3916, KX-4916 or KX-4958 converter through a COM port, "
-    "a USB or LAN module or a PCI card, lets you edit it and writes it back register by "
-    "register, each register verified by reading it back. It comes with a command line "
-    "(orva-cli) and simulators of the converters and modules (orva-sim).")
+# The extended description as apt shows it: lines of at most 80 characters, one paragraph each
+# per string; CPack indents them and marks the empty line between paragraphs.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "ORVA reads the configuration of a KX-3916, KX-4916 or KX-4958 serial-line"
+    "converter through a COM port, a USB-7730 or KX-7730 module or a PCI-7730 or"
+    "PCI-7734U card, lets you edit it and writes it back register by register,"
+    "each register verified by reading it back."
+    ""
+    "The package holds the desktop program (orva), the command line (orva-cli)"
+    "and simulators of the converters, modules and cards (orva-sim), with which"
+    "every function can be tried without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

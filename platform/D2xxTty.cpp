@@ -4,17 +4,22 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/D2xx.h"
@@ -309,12 +314,39 @@ class Tty : public D2xx {
         return nullptr;
     }
     // Whether another opener holds the device: it cannot be opened and locked exclusively now.
+    // Whether another program holds the device, found without opening it: opening a tty raises
+    // DTR and RTS, which resets some boards and disturbs whatever else is on the adapter. Held
+    // means a lock that the kernel lists for the device's node (every opener of ours takes one)
+    // or a UUCP lock file of a running process (as terminal programs leave them).
     bool OpenElsewhere(const std::string& name) const {
-        const int fd = ::open(DevicePath(name).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return errno == EBUSY;
-        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        ::close(fd);
-        return locked;
+        struct stat st {};
+        if (::stat(DevicePath(name).c_str(), &st) != 0) return false;
+        return LockedNode(st) || UucpLocked(name);
+    }
+    static bool LockedNode(const struct stat& st) {
+        // Lines like "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF"; "->" marks a waiter.
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        while (std::getline(locks, line)) {
+            if (line.find("->") != std::string::npos) continue;
+            std::istringstream fields(line);
+            std::string id, kind, mode, access, pid, node;
+            if (!(fields >> id >> kind >> mode >> access >> pid >> node)) continue;
+            unsigned maj = 0, min = 0;
+            unsigned long long ino = 0;
+            if (std::sscanf(node.c_str(), "%x:%x:%llu", &maj, &min, &ino) != 3) continue;
+            if (ino == st.st_ino && maj == major(st.st_dev) && min == minor(st.st_dev)) return true;
+        }
+        return false;
+    }
+    bool UucpLocked(const std::string& name) const {
+        for (const char* dir : {"/run/lock/LCK..", "/var/lock/LCK.."}) {
+            std::ifstream f(root_ + dir + name);
+            long pid = 0;
+            if (!(f >> pid) || pid <= 0 || pid > INT_MAX) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return true;
+        }
+        return false;
     }
     FtStatus Gone(const Device& d) {
         Detail(DevicePath(d.name) + ": device gone", EIO);

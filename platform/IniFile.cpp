@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <utility>
+
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -50,26 +55,99 @@ QString FromCp1250(const QByteArray& bytes) {
     return QString::fromUtf8(out);
 }
 
-QString DecodeBytes(QByteArray bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+// The text of one line: UTF-8 when it is valid UTF-8, else Windows-1250.
+QString DecodeLine(const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return FromCp1250(bytes);
 }
 
-// The text of the file. Byte-order marks repeated by careless tools are dropped with the first,
-// so that the first line is still read as what it says.
-QString Decode(const QByteArray& bytes) {
-    QString text = DecodeBytes(bytes);
-    qsizetype marks = 0;
-    while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
-    text.remove(0, marks);
-    return text;
+// Logs a message once per process: every part of the program that looks into the settings file
+// would say again that it was skipped, and why.
+void WarnOnce(const QString& message) {
+    static std::mutex lock;
+    static QSet<QString> told;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (told.contains(message)) return;
+        told.insert(message);
+    }
+    qWarning().noquote() << message;
+}
+
+void WarnSkipped(const QString& path, const QString& reason) {
+    WarnOnce(QStringLiteral("INI file %1 skipped: %2").arg(path, reason));
+}
+
+// What kind of file a mode stands for, in words.
+QString KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode)) return QStringLiteral("a character device");
+    if (S_ISBLK(mode)) return QStringLiteral("a block device");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+QString SystemText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+enum class Found { Missing, Read, Skipped };
+
+// The bytes of a regular file of at most IniFile::kMaxSize bytes; a reason when the file is
+// there but is something else. Nothing else is opened: a FIFO would block, a device would be
+// disturbed by the opening itself.
+Found ReadRegularFile(const QString& path, QByteArray* bytes, QString* reason) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int err = errno;
+        // A link to nothing is no file; a link that loops is worth a word.
+        if (err == ENOENT || err == ENOTDIR) return Found::Missing;
+        *reason = SystemText(err);
+        return Found::Skipped;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = QStringLiteral("it is %1, not a regular file").arg(KindOf(st.st_mode));
+        return Found::Skipped;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = SystemText(errno);
+        return Found::Skipped;
+    }
+    // The file may have been swapped between the look and the opening.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        *reason = QStringLiteral("it is no regular file");
+        return Found::Skipped;
+    }
+    constexpr qint64 kLimit = IniFile::kMaxSize;
+    bytes->clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = SystemText(errno);
+            ::close(fd);
+            return Found::Skipped;
+        }
+        if (n == 0) break;
+        bytes->append(buf, static_cast<qsizetype>(n));
+        if (bytes->size() > kLimit) {
+            ::close(fd);
+            bytes->clear();
+            *reason =
+                QStringLiteral("it is larger than %1 MiB, no settings file").arg(kLimit >> 20);
+            return Found::Skipped;
+        }
+    }
+    ::close(fd);
+    return Found::Read;
 }
 
 bool IsComment(const QString& trimmed) {
@@ -124,17 +202,6 @@ bool ParseDecimal(const QString& text, std::int64_t* value) {
 // What a save's temporary file adds to the file's name, before the process id and a number.
 constexpr char kTempMark[] = ".tmp";
 
-// The path with every symbolic link along the file's own name followed, whether or not the last
-// target exists.
-QString ResolveLinks(QString path) {
-    for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(path);
-        if (!info.isSymLink()) break;
-        path = info.symLinkTarget();
-    }
-    return path;
-}
-
 // Removes the temporary files that a save killed midway left beside the file: those whose
 // process is gone.
 void RemoveStaleTemporaries(const QByteArray& targetName) {
@@ -182,24 +249,74 @@ bool WriteAll(int fd, const QByteArray& data) {
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {
-    QFile file(path_);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "INI file" << path_ << "cannot be read:" << file.errorString();
+IniFile::IniFile(QString path) : IniFile(path, IniSeed(path)) {}
+
+IniFile::IniFile(QString path, const QString& seed) : path_(std::move(path)) {
+    QByteArray bytes;
+    switch (ReadRegularFile(path_, &bytes, &skipped_)) {
+        case Found::Read:
+            existed_ = true;
+            break;
+        case Found::Skipped:
+            WarnSkipped(path_, skipped_);
+            return;
+        case Found::Missing: {
+            // Something at the path that is no file (a link to nothing) is not to be seeded over.
+            struct stat st {};
+            if (seed.isEmpty() || ::lstat(QFile::encodeName(path_).constData(), &st) == 0) return;
+            QString reason;
+            const Found found = ReadRegularFile(seed, &bytes, &reason);
+            if (found == Found::Skipped) WarnSkipped(seed, reason);
+            if (found != Found::Read) return;
+            break;
+        }
+    }
+    Read(bytes);
+}
+
+void IniFile::Read(const QByteArray& bytes) {
+    qsizetype pos = 0;
+    while (bytes.mid(pos, 3) == "\xEF\xBB\xBF") pos += 3;
+
+    const QByteArray mark = bytes.mid(pos, 2);
+    if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
+        // A UTF-16 file is text throughout; its lines are written back as UTF-8.
+        QString text =
+            QStringDecoder(mark == "\xFF\xFE" ? QStringConverter::Utf16LE
+                                              : QStringConverter::Utf16BE)(bytes.mid(pos + 2));
+        qsizetype marks = 0;
+        while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
+        text.remove(0, marks);
+        const qsizetype firstBreak = text.indexOf(u'\n');
+        crlf_ = firstBreak > 0 && text[firstBreak - 1] == u'\r';
+        QStringList parts = text.split(u'\n');
+        if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+        for (QString& part : parts) {
+            qsizetype cr = 0;
+            while (cr < part.size() && part[part.size() - 1 - cr] == u'\r') ++cr;
+            const QString end = part.right(cr) + u'\n';
+            part.chop(cr);
+            lines_.append({part, end, {}, false});
+        }
         return;
     }
-    const QString text = Decode(file.readAll());
-    existed_ = true;
-    const qsizetype firstBreak = text.indexOf(u'\n');
-    crlf_ = firstBreak > 0 && text[firstBreak - 1] == u'\r';
-    lines_ = text.split(u'\n');
-    if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
-    for (QString& line : lines_) {
+
+    // Byte by byte: a line break is never part of a UTF-8 or Windows-1250 character, so each
+    // line is decoded on its own and its bytes kept for the save.
+    const qsizetype firstBreak = bytes.indexOf('\n', pos);
+    crlf_ = firstBreak > pos && bytes[firstBreak - 1] == '\r';
+    while (pos < bytes.size()) {
+        qsizetype next = bytes.indexOf('\n', pos);
+        if (next < 0) next = bytes.size();
+        QByteArray content = bytes.mid(pos, next - pos);
+        pos = next + 1;
         qsizetype cr = 0;
-        while (cr < line.size() && line[line.size() - 1 - cr] == u'\r') ++cr;
-        ends_.append(line.right(cr) + u'\n');
-        line.chop(cr);
+        while (cr < content.size() && content[content.size() - 1 - cr] == '\r') ++cr;
+        const QString end = QString(cr, u'\r') + u'\n';
+        content.chop(cr);
+        Line line{DecodeLine(content), end, content, true};
+        line.raw += end.toLatin1();
+        lines_.append(std::move(line));
     }
 }
 
@@ -208,21 +325,20 @@ QString IniFile::NewLineEnd() const {
 }
 
 void IniFile::InsertLine(int at, const QString& line) {
-    lines_.insert(at, line);
-    ends_.insert(at, NewLineEnd());
+    lines_.insert(at, {line, NewLineEnd(), {}, false});
 }
 
 int IniFile::FindSection(const QString& section) const {
     QString name;
     for (int i = 0; i < lines_.size(); ++i)
-        if (ParseSection(lines_[i], &name) && SameName(name, section)) return i;
+        if (ParseSection(lines_[i].text, &name) && SameName(name, section)) return i;
     return -1;
 }
 
 int IniFile::SectionEnd(int header) const {
     QString name;
     for (int i = header + 1; i < lines_.size(); ++i)
-        if (ParseSection(lines_[i], &name)) return i;
+        if (ParseSection(lines_[i].text, &name)) return i;
     return static_cast<int>(lines_.size());
 }
 
@@ -233,14 +349,15 @@ IniFile::KeyLine IniFile::FindKey(const QString& section, const QString& key) co
     QString name;
     int valueStart = 0;
     for (int i = header + 1; i < end; ++i)
-        if (ParseKey(lines_[i], &name, &valueStart) && SameName(name, key)) return {i, valueStart};
+        if (ParseKey(lines_[i].text, &name, &valueStart) && SameName(name, key))
+            return {i, valueStart};
     return {};
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     const KeyLine k = FindKey(section, key);
     if (k.line < 0) return def;
-    return lines_[k.line].mid(k.valueStart).trimmed();
+    return lines_[k.line].text.mid(k.valueStart).trimmed();
 }
 
 std::int64_t IniFile::ReadInteger(const QString& section, const QString& key,
@@ -248,7 +365,7 @@ std::int64_t IniFile::ReadInteger(const QString& section, const QString& key,
     const KeyLine k = FindKey(section, key);
     if (k.line < 0) return def;
     std::int64_t value = 0;
-    return ParseDecimal(lines_[k.line].mid(k.valueStart).trimmed(), &value) ? value : def;
+    return ParseDecimal(lines_[k.line].text.mid(k.valueStart).trimmed(), &value) ? value : def;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
@@ -259,9 +376,11 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
     const KeyLine k = FindKey(section, key);
     if (k.line >= 0) {
-        const QString line = lines_[k.line].left(k.valueStart) + v;
-        if (line != lines_[k.line]) {
-            lines_[k.line] = line;
+        Line& old = lines_[k.line];
+        const QString line = old.text.left(k.valueStart) + v;
+        if (line != old.text) {
+            old.text = line;
+            old.original = false;
             modified_ = true;
         }
         return;
@@ -270,7 +389,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const QString newLine = key + u'=' + v;
     const int header = FindSection(section);
     if (header < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty())
+        if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty())
             InsertLine(static_cast<int>(lines_.size()), QString());
         InsertLine(static_cast<int>(lines_.size()), u'[' + section + u']');
         InsertLine(static_cast<int>(lines_.size()), newLine);
@@ -280,7 +399,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         QString name;
         int valueStart = 0;
         for (int i = header + 1; i < end; ++i)
-            if (ParseKey(lines_[i], &name, &valueStart)) after = i;
+            if (ParseKey(lines_[i].text, &name, &valueStart)) after = i;
         InsertLine(after + 1, newLine);
     }
     modified_ = true;
@@ -293,22 +412,51 @@ void IniFile::WriteInteger(const QString& section, const QString& key, std::int3
 bool IniFile::Save() {
     if (!modified_ && existed_) return true;
 
-    // A link is replaced at its target, so the link itself stays (also one whose target does not
-    // exist yet).
-    const QString target = ResolveLinks(path_);
+    auto refuse = [&](const QString& why) {
+        WarnOnce(QStringLiteral("INI file %1 not saved: %2").arg(path_, why));
+        return false;
+    };
+    // What was not read must not be replaced by the little this object knows of it.
+    if (!skipped_.isEmpty()) return refuse(QStringLiteral("it was not read (%1)").arg(skipped_));
+
+    // A link is replaced at the regular file it leads to, so the link itself stays. A link that
+    // loops or leads nowhere is left alone: following it by hand would make a file in some other
+    // place, and replacing it would destroy the link.
+    QString target = path_;
+    const QByteArray linkName = QFile::encodeName(path_);
+    struct stat own {};
+    if (::lstat(linkName.constData(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        char* resolved = ::realpath(linkName.constData(), nullptr);
+        if (!resolved) {
+            const int err = errno;
+            return refuse(
+                err == ENOENT
+                    ? QStringLiteral("it is a symbolic link to a file that does not exist")
+                    : QStringLiteral("it is a symbolic link that cannot be followed: %1")
+                          .arg(SystemText(err)));
+        }
+        target = QFile::decodeName(resolved);
+        std::free(resolved);
+    }
     const QByteArray targetName = QFile::encodeName(target);
 
     auto fail = [&](const char* what, int err) {
         qWarning().noquote() << "INI file" << target << "not saved:" << what
-                             << "failed:" << QString::fromLocal8Bit(std::strerror(err));
+                             << "failed:" << SystemText(err);
         return false;
     };
 
-    // A file that we may not write is not ours to replace, even where the folder would allow it.
+    // A file that we may not write is not ours to replace, even where the folder would allow it;
+    // root, whom no permission stops, keeps off a file that nobody may write.
     struct stat old {};
     const bool hadOld = ::stat(targetName.constData(), &old) == 0;
+    if (hadOld && !S_ISREG(old.st_mode))
+        return refuse(QStringLiteral("it is %1, not a regular file").arg(KindOf(old.st_mode)));
     if (hadOld && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
         return fail("opening the file for writing", errno);
+    if (hadOld && ::geteuid() == 0 && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return refuse(QStringLiteral("it is read-only (mode %1)")
+                          .arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')));
 
     // A settings file in the user's configuration folder makes its folder at the first save.
     const QString folder = QFileInfo(target).absolutePath();
@@ -320,7 +468,8 @@ bool IniFile::Save() {
     RemoveStaleTemporaries(targetName);
 
     QByteArray data;
-    for (qsizetype i = 0; i < lines_.size(); ++i) data += (lines_[i] + ends_[i]).toUtf8();
+    for (const Line& line : lines_)
+        data += line.original ? line.raw : (line.text + line.end).toUtf8();
 
     // The temporary file gets the usual mode through the umask; an old file passes its own on.
     int fd = -1;

@@ -1,6 +1,8 @@
 // INI text file read and written line by line, keeping everything it is not asked to change.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -16,21 +18,35 @@ namespace platform {
 // right after the last key line of its section and a new section at the end of the file. Every
 // other line (comments, blank lines, unknown sections and keys) is written back as it was read.
 //
-// Encoding: a UTF-8 file (with or without BOM) is read as UTF-8, a file with a UTF-16 BOM as
-// UTF-16, any other file as Windows-1250, the code page of the older Windows tools. The file is
-// always written as UTF-8 without BOM; non-ASCII names and values are written as they are, not
-// escaped. Every line keeps the ending it was read with (LF, CR LF, even CR CR LF); a new line
-// gets the ending of the file's first line, and a new file LF. Repeated byte-order marks at the
-// start are dropped.
+// Encoding: the encoding is decided line by line. A line that is valid UTF-8 is read as UTF-8,
+// any other as Windows-1250, the code page of the older Windows tools; a file with a UTF-16 BOM
+// is read as UTF-16. A save writes the lines it did not change byte for byte as they were read
+// (from a UTF-16 file, as UTF-8), and the lines it changed or added as UTF-8 without BOM;
+// non-ASCII names and values are written as they are, not escaped. Every line keeps the ending
+// it was read with (LF, CR LF, even CR CR LF); a new line gets the ending of the file's first
+// line, and a new file LF. Byte-order marks at the start are dropped.
+//
+// Only a regular file is read (a symbolic link to one too), and only up to kMaxSize bytes; any
+// other file is skipped, the reason logged once per process, and is never replaced by a save.
 class IniFile {
   public:
+    // Larger files are no settings files of ours.
+    static constexpr qint64 kMaxSize = 1 << 20;
+
     // Reads the file at path. A missing file reads as an empty one; an unreadable one too, and
-    // that is logged.
+    // that is logged. While no file is at path, the file at seed (when given) is read in its
+    // place, and the first save writes it to path: an installed program's settings left beside it
+    // by an older version. The one-argument form takes the seed that the settings file's location
+    // gives (see IniSeedFor in Paths.h).
     explicit IniFile(QString path);
+    IniFile(QString path, const QString& seed);
 
     const QString& Path() const { return path_; }
     // Whether the file existed and was read when the object was made.
     bool Existed() const { return existed_; }
+    // Why the file was not read, when it was there but skipped (not a regular file, too large,
+    // unreadable); empty otherwise.
+    const QString& Skipped() const { return skipped_; }
 
     // The value of the key, trimmed, or def when the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -48,10 +64,12 @@ class IniFile {
     // Writes the file: a temporary file in the same folder is written, flushed to disk and renamed
     // over the old one, so the old file stays intact when anything fails. Does nothing and
     // succeeds when nothing was changed and the file exists. A symbolic link is saved through to
-    // its target; a file that this process may not write is not replaced; the new file keeps the
-    // old one's mode, and its owner and group where the process may set them. Temporary files
-    // left by a save that was killed are removed. Failures are logged with their reason and give
-    // false.
+    // the existing regular file it leads to, and stays a link; a link that loops or leads nowhere,
+    // a file that is not a regular one, a file that was skipped when read and a file that this
+    // process may not write (for root: one without any write permission) are not replaced. The
+    // new file keeps the old one's mode, and its owner and group where the process may set them.
+    // Temporary files left by a save that was killed are removed. Failures are logged with their
+    // reason and give false; the values stay in this object.
     bool Save();
 
   private:
@@ -60,6 +78,16 @@ class IniFile {
         int valueStart = 0;  // where the value begins in that line
     };
 
+    // One line of the file: its text, its ending, and the bytes it was read from while it is
+    // unchanged (written back as they are).
+    struct Line {
+        QString text;
+        QString end;
+        QByteArray raw;
+        bool original = false;
+    };
+
+    void Read(const QByteArray& bytes);             // the lines of the file's bytes
     int FindSection(const QString& section) const;  // index of its header line, or -1
     int SectionEnd(int header) const;               // index of the next header, or the line count
     KeyLine FindKey(const QString& section, const QString& key) const;
@@ -67,8 +95,8 @@ class IniFile {
     void InsertLine(int at, const QString& line);  // with the file's line ending
 
     QString path_;
-    QStringList lines_;
-    QStringList ends_;  // the line ending of each line as read
+    QList<Line> lines_;
+    QString skipped_;
     bool existed_ = false;
     bool crlf_ = false;
     bool modified_ = false;

@@ -31,17 +31,36 @@ QString ExecutableDir() {
     return QDir::currentPath();
 }
 
+bool IsInstalledFolder(const QString& exeDir) {
+    const QString dir = QDir::cleanPath(exeDir);
+    return dir == QLatin1String("/usr") || dir.startsWith(QLatin1String("/usr/"));
+}
+
 QString IniPathFor(const QString& exeDir) {
+    const QString inUserFolder = ConfigHome() + QStringLiteral("/orva/ORVA.ini");
+    if (IsInstalledFolder(exeDir)) return inUserFolder;
     const QString beside = exeDir + QStringLiteral("/ORVA.ini");
     if (QFileInfo::exists(beside) ||
         ::faccessat(AT_FDCWD, QFile::encodeName(exeDir).constData(), W_OK, AT_EACCESS) == 0)
         return beside;
-    return ConfigHome() + QStringLiteral("/orva/ORVA.ini");
+    return inUserFolder;
+}
+
+QString IniSeedFor(const QString& exeDir) {
+    if (!IsInstalledFolder(exeDir)) return {};
+    return QDir::cleanPath(exeDir) + QStringLiteral("/ORVA.ini");
 }
 
 QString IniPath() {
     if (!IniOverride().isEmpty()) return IniOverride();
     return IniPathFor(ExecutableDir());
+}
+
+QString IniSeed(const QString& path) {
+    if (!IniOverride().isEmpty()) return {};
+    const QString exeDir = ExecutableDir();
+    if (path != IniPathFor(exeDir)) return {};
+    return IniSeedFor(exeDir);
 }
 
 void SetIniPath(const QString& path) {

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -26,9 +27,21 @@ Overrides& TheOverrides() {
     return o;
 }
 
-enum class Source { None, Override, Settings, Default };
+enum class Source { None, Override, Settings, Unusable, Default };
 
-Source Lookup(unsigned port, std::string* path) {
+// What makes a device path from the settings file unusable, or empty.
+QString Problem(unsigned port, const QString& path) {
+    const QString where = QStringLiteral("COM%1 in [Ports] of %2").arg(port).arg(IniPath());
+    if (path.contains(QChar(0))) return where + QStringLiteral(" holds a NUL character");
+    const qsizetype bytes = QFile::encodeName(path).size();
+    if (bytes >= PATH_MAX)
+        return where + QStringLiteral(" is %1 bytes long; a path has at most %2")
+                           .arg(bytes)
+                           .arg(PATH_MAX - 1);
+    return {};
+}
+
+Source Lookup(unsigned port, std::string* path, QString* problem = nullptr) {
     path->clear();
     if (port < 1 || port > kMaxPort) return Source::None;
     {
@@ -44,6 +57,11 @@ Source Lookup(unsigned port, std::string* path) {
     const QString fromIni =
         ini.ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), QString());
     if (!fromIni.isEmpty()) {
+        const QString why = Problem(port, fromIni);
+        if (!why.isEmpty()) {
+            if (problem) *problem = why;
+            return Source::Unusable;
+        }
         *path = QFile::encodeName(fromIni).toStdString();
         return Source::Settings;
     }
@@ -59,9 +77,17 @@ std::string ComDevicePath(unsigned port) {
     return path;
 }
 
+QString ComDeviceProblem(unsigned port) {
+    std::string path;
+    QString problem;
+    Lookup(port, &path, &problem);
+    return problem;
+}
+
 QString ComDeviceDescription(unsigned port) {
     std::string path;
-    const Source source = Lookup(port, &path);
+    QString problem;
+    const Source source = Lookup(port, &path, &problem);
     const QString device = QFile::decodeName(QByteArray::fromStdString(path));
     switch (source) {
         case Source::Override:
@@ -70,6 +96,8 @@ QString ComDeviceDescription(unsigned port) {
             return device + QStringLiteral(" (from %1)").arg(QFileInfo(IniPath()).fileName());
         case Source::Default:
             return device + QStringLiteral(" (default)");
+        case Source::Unusable:
+            return QStringLiteral("no device (%1)").arg(problem);
         case Source::None:
             break;
     }

@@ -13,6 +13,11 @@ namespace platform {
 // A port outside 1..255 has no device: the result is empty.
 std::string ComDevicePath(unsigned port);
 
+// Why the settings file's device for the port cannot be used, or empty when it can (or when the
+// file names none): a path that holds a NUL character (the system would open the part before
+// it) or is longer than any path. Such a port has no device: ComDevicePath gives "".
+QString ComDeviceProblem(unsigned port);
+
 // The device with where it came from, for the connection dialog to show, e.g.
 // "/dev/ttyUSB0 (from ORVA.ini)" or "/dev/ttyS0 (default)".
 QString ComDeviceDescription(unsigned port);

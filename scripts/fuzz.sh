@@ -27,8 +27,9 @@ for t in "${targets[@]}"; do
         -artifact_prefix="$work/$t-" "$work/$t" "$OLDPWD/tests/fuzz/corpus/$t" 2>&1) \
         > "$work/$t.log" || { cat "$work/$t.log"; cp "$work/$t"-* . 2>/dev/null || true
                               echo "fuzz: $t FAILED (crash input copied here)"; exit 1; }
-    grep -E "^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs" "$work/$t.log" \
-        | tr '\n' ' '; echo
+    stats=$(grep -E "^stat::number_of_executed_units|^stat::new_units_added|Done [0-9]+ runs" \
+                 "$work/$t.log" || true)
+    echo "${stats//$'\n'/ }"
 done
 echo "fuzz: every target ran without a finding"
 echo "fuzz: ${#targets[@]} passed, 0 failed"

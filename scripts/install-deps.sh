@@ -3,10 +3,11 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
       libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core
-      clang libclang-rt-14-dev clang-format dpkg-dev desktop-file-utils)
+      clang libclang-rt-14-dev clang-format dpkg-dev desktop-file-utils lintian)
 missing=()
 for p in "${PKGS[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive

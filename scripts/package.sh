@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder (default build/) and checks it: the files it
-# must hold, and the programs run from an unpacked copy (orva-cli --help; orva-sim answering
-# orva-cli identify).
+# must hold, its description, lintian (no error, no warning), and the programs run from an
+# unpacked copy (orva-cli --help; orva-sim answering orva-cli identify).
 # Usage: scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,14 +20,35 @@ for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
          ./usr/share/applications/orva.desktop ./usr/share/icons/hicolor/scalable/apps/orva.svg \
          ./usr/share/man/man1/orva.1.gz ./usr/share/man/man1/orva-cli.1.gz \
          ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \
-         ./usr/share/doc/orva/settings.md; do
+         ./usr/share/doc/orva/settings.md ./usr/share/doc/orva/copyright \
+         ./usr/share/doc/orva/changelog.gz; do
     grep -qxF "$f" <<<"$listing" || { echo "package: $f missing"; missing=1; }
 done
 [ $missing -eq 0 ] || exit 1
-dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || { echo "package: no Qt dependency"; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libqt6core6 <<<"$depends" || { echo "package: no Qt dependency"; exit 1; }
+description=$(dpkg-deb -f "$deb" Description)
+if grep -q ";" <<<"$description"; then
+    echo "package: the description holds a \";\" where a line break was meant:"
+    echo "$description"
+    exit 1
+fi
+# Debian's own judgement of the package: any error or warning fails. An override would need a
+# file in the package with the reason written beside each line; there is none.
+if ! command -v lintian >/dev/null; then
+    echo "package: lintian is not installed (scripts/install-deps.sh installs it)"
+    exit 1
+fi
+if ! findings=$(lintian --fail-on error,warning "$deb" 2>&1); then
+    echo "package: lintian:"
+    echo "$findings"
+    exit 1
+fi
+echo "package: lintian reports no error or warning"
 if command -v desktop-file-validate >/dev/null; then
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/orva.desktop \
-        > "$dir/pkg/orva.desktop"
+    dpkg-deb --fsys-tarfile "$deb" > "$dir/pkg/orva.tar"
+    tar -xOf "$dir/pkg/orva.tar" ./usr/share/applications/orva.desktop > "$dir/pkg/orva.desktop"
+    rm -f "$dir/pkg/orva.tar"
     desktop-file-validate "$dir/pkg/orva.desktop"
 fi
 
@@ -39,7 +60,10 @@ cleanup() {
 }
 trap cleanup EXIT
 dpkg -x "$deb" "$root"
-"$root/usr/bin/orva-cli" --help | grep -q "^Usage:" || { echo "package: orva-cli --help failed"; exit 1; }
+# The output is taken whole before it is searched: a reader that stops at the first match would
+# leave the program writing into a closed pipe.
+help=$("$root/usr/bin/orva-cli" --help) || { echo "package: orva-cli --help failed"; exit 1; }
+grep -q "^Usage:" <<<"$help" || { echo "package: orva-cli --help shows no usage line"; exit 1; }
 "$root/usr/bin/orva-sim" --link "$root/kx" > "$root/sim.out" &
 sim=$!
 for _ in $(seq 50); do [ -s "$root/sim.out" ] && break; sleep 0.1; done

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "cli/Cli.h"
+#include "data/Dekl.h"
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
 
@@ -262,10 +265,20 @@ TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
         c.SetAddress(17);
         return 0;
     });
-    const Outcome o = Run({"scan", "--addresses", "15-18", "--timeout", "5"});
-    EXPECT_EQ(o.status, 0) << o.err.toStdString();
-    EXPECT_EQ(o.out,
-              "19200 Bd, address 0: ABCDEFGH v.1.00\n19200 Bd, address 17: ABCDEFGH v.1.00\n");
+    // Each converter once, at its own address; address 0 alone when nothing else answers.
+    struct Row {
+        const char* addresses;
+        const char* out;
+    } rows[] = {
+        {"15-18", "19200 Bd, address 17: ABCDEFGH v.1.00 (also answers address 0)\n"},
+        {"1-3", "19200 Bd, address 0: ABCDEFGH v.1.00\n"},
+    };
+    for (const Row& r : rows) {
+        const Outcome o = Run({"scan", "--addresses", r.addresses, "--timeout", "5"});
+        EXPECT_EQ(o.status, 0) << o.err.toStdString();
+        EXPECT_EQ(o.out, r.out);
+        EXPECT_TRUE(o.err.contains("scan: 1 found")) << o.err.toStdString();
+    }
     sim::Faults silent;
     silent.silent = true;
     SetFaults(silent);
@@ -346,15 +359,41 @@ TEST_F(Cli, UsageErrors) {
          "COM port failure: Interface access error (113)"},
         {{"--device", "/nonexistent/tty", "identify"}, 1, "detail: /nonexistent/tty: cannot open"},
         {{"write", "KX-3916", "/nonexistent.json"}, 2, "cannot read"},
+        {{"--device", "", "identify"}, 2, "--device wants a device path"},
+        {{"--device", "/dev/" + QString(1 << 20, u'x'), "identify"},
+         2,
+         "--device: a path of 1048581 bytes is longer than any (at most 4095)"},
     };
     for (const auto& r : rows) {
         const Outcome o = RunRaw(r.args);
-        EXPECT_EQ(o.status, r.status) << r.args.join(' ').toStdString();
-        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.toStdString();
+        EXPECT_EQ(o.status, r.status) << r.args.join(' ').left(200).toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.left(500).toStdString();
+        EXPECT_LT(o.err.size(), 2000) << "no argument is echoed whole";
     }
     const Outcome help = RunRaw({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("Examples:"));
+}
+
+// A [Ports] entry that the system cannot open as written is refused before anything is opened:
+// with its NUL the path would reach another device.
+TEST_F(Cli, PortMappedToAnUnusablePathIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("ORVA.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray slave = QByteArray::fromStdString(sim.SlavePath());
+    f.write("[Ports]\nCOM3=" + slave + QByteArray(1, '\0') + "x\nCOM4=" + slave + "\n");
+    f.close();
+    Dekl::SetSettingsPath(ini);
+    const Outcome nul = RunRaw({"--port", "3", "identify"});
+    const Outcome fine = RunRaw({"--port", "4", "identify"});
+    Dekl::SetSettingsPath(QString());
+    EXPECT_EQ(nul.status, 2);
+    EXPECT_EQ(nul.err, "orva-cli: COM3 in [Ports] of " + ini + " holds a NUL character\n");
+    EXPECT_EQ(nul.out, "");
+    EXPECT_EQ(fine.status, 0) << fine.err.toStdString();
 }
 
 // --trace: one line per transaction on standard error, the failed one with its code and message.

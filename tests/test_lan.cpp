@@ -464,7 +464,9 @@ TEST(LanCliUsage, BadOptionsAreExit2) {
     } rows[] = {
         {{"--interface", "kx7730", "identify"}, "wants --ip"},
         {{"--interface", "kx7730", "--ip", "::1", "--udp-port", "65536", "identify"},
-         "--udp-port wants a number from 0 to 65535"},
+         "--udp-port wants a number from 1 to 65535"},
+        {{"--interface", "kx7730", "--ip", "::1", "--udp-port", "0", "identify"},
+         "--udp-port wants a number from 1 to 65535"},
         {{"--interface", "kx7730", "--ip", "::1", "--port", "1", "identify"}, "for com and mcom"},
         {{"--ip", "127.0.0.1", "identify"}, "for the kx7730 interface"},
     };

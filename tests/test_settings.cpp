@@ -143,10 +143,16 @@ TEST_F(SettingsTest, LoadFillsTheRecordFromTheFile) {
         {"presence key commented out", "[COMx]\n;Port=5\n#Port=6\nPort7=1\n", false, [](TData&) {}},
         {"presence key outside its section", "Port=5\n[Connection]\nPort=4\n", false,
          [](TData&) {}},
-        {"byte fields keep the low 8 bits", "[COMx]\nPort=300\n[Modbus COMx]\nParita=-1\n", true,
+        {"numbers outside a byte field's range are refused, not cut to their low 8 bits",
+         "[COMx]\nPort=256\n[Modbus COMx]\nParita=-1\nČíslo portu=300\n", true, [](TData&) {}},
+        {"port 0 and parity 3 are refused", "[COMx]\nPort=0\n[Modbus COMx]\nParita=3\n", true,
+         [](TData&) {}},
+        {"the ends of the byte fields' ranges are taken",
+         "[COMx]\nPort=255\n[Modbus COMx]\nParita=2\nČíslo portu=1\n", true,
          [](TData& d) {
-             d.COM_Port = 44;
-             d.MCOM_Parita = 255;
+             d.COM_Port = 255;
+             d.MCOM_Parita = 2;
+             d.MCOM_Port = 1;
          }},
         {"cardinal fields keep the 32-bit pattern",
          "[COMx]\nPort=1\n[USB-7730]\nVýrobní číslo=-1\nDetekce=-2147483648\n"
@@ -563,15 +569,179 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsOwnerAndLinksStay) {
         EXPECT_EQ(st.st_uid, 65534u);
         EXPECT_EQ(st.st_gid, 65534u);
     }
+}
 
-    // A link whose target does not exist yet makes the target and stays a link.
-    const QString linked = dir.filePath(QStringLiteral("linked.ini"));
-    const QString target = dir.filePath(QStringLiteral("later.ini"));
-    ASSERT_TRUE(QFile::link(target, linked));
-    Dekl::SetSettingsPath(linked);
+// A settings path that is no regular file, or leads to none, is never read nor replaced: the
+// program starts with its defaults, says once why, and a save writes nothing anywhere.
+TEST_F(SettingsTest, OnlyARegularFileIsReadAndReplaced) {
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QByteArray large = "[COMx]\nPort=3\n";
+    large += QByteArray(platform::IniFile::kMaxSize, ';');
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;  // makes the settings file at the path
+        const char* skipped;   // in the warning at the load, or nullptr when none is due
+        const char* notSaved;  // in the warning at the save
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero",
+         [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); },
+         "a character device", "a character device"},
+        {"a FIFO",
+         [](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
+         "a FIFO", "a FIFO"},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "a folder",
+         "a folder"},
+        {"a file larger than 1 MiB", [&](const QString& p) { Put(p, large); }, "larger than",
+         "not read"},
+        {"a link that loops through another folder",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::link(p, elsewhere + "/loopA"));
+             ASSERT_TRUE(QFile::link(elsewhere + "/loopA", p));
+         },
+         std::strerror(ELOOP), "not read"},
+        {"a link to a file that does not exist",
+         [&](const QString& p) { ASSERT_TRUE(QFile::link(elsewhere + "/missing.ini", p)); },
+         nullptr, "does not exist"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings().clear();
+        const QString file = dir.filePath(QStringLiteral("ORVA-%1.ini").arg(++n));
+        c.make(file);
+        Dekl::SetSettingsPath(file);
+        QFileInfo before(file);
+        const QStringList elsewhereBefore =
+            QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
+
+        TData d = Fresh();
+        EXPECT_FALSE(Dekl::LoadSettings(&d));
+        EXPECT_EQ(Dump(d), Dump(Fresh()));
+        // Everything else that looks into the file at start finds the same.
+        EXPECT_EQ(platform::ComDevicePath(1), "/dev/ttyS0");
+        EXPECT_FALSE(Dekl::LoadSettings(&d));
+        if (c.skipped) {
+            ASSERT_EQ(Warnings().size(), 1) << Warnings().join(u'\n').toStdString();
+            EXPECT_TRUE(Warnings().first().contains(QString::fromUtf8(c.skipped)))
+                << Warnings().first().toStdString();
+        } else {
+            EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'\n').toStdString();
+        }
+
+        Warnings().clear();
+        d.COM_Port = 9;
+        EXPECT_TRUE(Dekl::SaveSettings(&d));
+        ASSERT_FALSE(Warnings().isEmpty());
+        EXPECT_TRUE(Warnings().first().contains(QString::fromUtf8(c.notSaved)))
+            << Warnings().first().toStdString();
+        const QFileInfo after(file);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), elsewhereBefore);
+        EXPECT_TRUE(QFileInfo(elsewhere + "/loopA").isSymLink() ||
+                    !QFileInfo::exists(elsewhere + "/loopA"))
+            << "nothing is written where a link leads";
+    }
+}
+
+// Root may write any file; one that nobody may write is still left as it is.
+TEST_F(SettingsTest, ReadOnlyFileIsNotReplacedByAnyone) {
+    const QByteArray contents = "[COMx]\nPort=2\n";
+    Put(path, contents);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    TData d = Fresh();
+    ASSERT_TRUE(Dekl::LoadSettings(&d));
+    d.COM_Port = 9;
+    EXPECT_TRUE(Dekl::SaveSettings(&d));
+    EXPECT_EQ(Get(path), contents);
+    ASSERT_FALSE(Warnings().isEmpty());
+    EXPECT_TRUE(Warnings().first().contains(geteuid() == 0 ? "read-only (mode 0444)"
+                                                           : std::strerror(EACCES)))
+        << Warnings().first().toStdString();
+}
+
+// Each line is read in its own encoding and written back as it was unless the save changed it:
+// one stray Windows-1250 byte in a comment spoils nothing else of a UTF-8 file.
+TEST_F(SettingsTest, EncodingIsDecidedLineByLine) {
+    const QByteArray before =
+        "; caf\xe9\n"
+        "[COMx]\nPort=2\n"
+        "[Modbus COMx]\n\xC4\x8C\xC3\xADslo portu=4\nParita=1\n"
+        "[USB-7730]\nV\xFDrobn\xED \xE8\xEDslo=123\n"
+        "[Ports]\nCOM1=/dev/serial/by-id/usb-P\xC5\x99\xC3\xADstroj_\xC5\xBE-if00\n";
+    Put(path, before);
+    TData d = Fresh();
+    ASSERT_TRUE(Dekl::LoadSettings(&d));
+    EXPECT_EQ(d.MCOM_Port, 4) << "the UTF-8 key is found";
+    EXPECT_EQ(d.USB7730_VyrobniCislo, 123u) << "the Windows-1250 key is found";
+    EXPECT_EQ(platform::ComDevicePath(1), "/dev/serial/by-id/usb-Přístroj_ž-if00");
+
+    d.Rozhrani = 1;
+    d.MCOM_Port = 5;
     ASSERT_TRUE(Dekl::SaveSettings(&d));
-    EXPECT_TRUE(QFileInfo(linked).isSymLink());
-    EXPECT_EQ(Get(target), QByteArray("[COMx]\nPort=9\n"));
+    // The changed line alone is written anew; the new section goes at the end.
+    QByteArray after = before;
+    after.replace("slo portu=4", "slo portu=5");
+    after += "\n[Connection]\nInterface=Modbus COMx\n";
+    EXPECT_EQ(Get(path).toStdString(), after.toStdString());
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'\n').toStdString();
+}
+
+// An installed program keeps its settings in the user's folder, root's too, and carries over
+// the file an older version kept beside it.
+TEST_F(SettingsTest, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
+    const QString config = dir.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    const QString own = config + QStringLiteral("/orva/ORVA.ini");
+    struct Case {
+        const char* exeDir;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"/usr/bin", true},       {"/usr/local/bin", true}, {"/usr/bin/", true},
+        {"/usrlocal/bin", false}, {"/opt/orva/bin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exeDir);
+        const QString exeDir = QString::fromUtf8(c.exeDir);
+        EXPECT_EQ(platform::IsInstalledFolder(exeDir), c.installed);
+        if (c.installed) {
+            EXPECT_EQ(platform::IniPathFor(exeDir), own) << "whoever runs it";
+            EXPECT_EQ(platform::IniSeedFor(exeDir), QDir::cleanPath(exeDir) + "/ORVA.ini");
+        } else {
+            EXPECT_TRUE(platform::IniSeedFor(exeDir).isEmpty());
+        }
+    }
+    EXPECT_EQ(platform::IniPathFor(dir.path()), dir.path() + QStringLiteral("/ORVA.ini"))
+        << "a copy in a folder of its own keeps the file beside itself";
+    qunsetenv("XDG_CONFIG_HOME");
+
+    // The old file is read while there is no own file; the first save makes the own file from
+    // it, and from then on the own file alone counts.
+    const QString old = dir.filePath(QStringLiteral("usr-bin/ORVA.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(old).path()));
+    const QByteArray oldContents = "; kept from 1.40\n[COMx]\nPort=3\n[Ports]\nCOM3=/dev/ttyUSB1\n";
+    Put(old, oldContents);
+    {
+        platform::IniFile ini(own, old);
+        EXPECT_FALSE(ini.Existed());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 0), 3);
+        ASSERT_TRUE(ini.Save()) << "saved although nothing changed: the own file is new";
+    }
+    EXPECT_EQ(Get(own), oldContents);
+    Put(old, "[COMx]\nPort=7\n");
+    {
+        platform::IniFile ini(own, old);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 0), 3);
+        ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 4);
+        ASSERT_TRUE(ini.Save());
+    }
+    EXPECT_EQ(Get(own),
+              QByteArray("; kept from 1.40\n[COMx]\nPort=4\n[Ports]\nCOM3=/dev/ttyUSB1\n"));
+    EXPECT_EQ(Get(old), QByteArray("[COMx]\nPort=7\n")) << "the old file is never written";
 }
 
 TEST_F(SettingsTest, FileLivesBesideTheProgramOrInTheUsersFolder) {
@@ -764,6 +934,35 @@ TEST_F(SettingsTest, ComPortsMapToDevices) {
     platform::SetComDevice(3, "/dev/pts/7");
     platform::ClearComDevices();
     EXPECT_EQ(platform::ComDevicePath(3), "/dev/ttyUSB0") << "cleared devices give way to the file";
+}
+
+// A path that the system would cut short (at a NUL) or refuse (too long) is no device at all.
+TEST_F(SettingsTest, UnusableDevicePathsAreNoDevice) {
+    struct Case {
+        const char* name;
+        QByteArray device;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"a NUL inside", QByteArray("/dev/ttyUSB0\0.bak", 17), " holds a NUL character"},
+        {"longer than any path", "/dev/" + QByteArray(5000, 'x'),
+         " is 5005 bytes long; a path has at most 4095"},
+        {"usable", "/dev/ttyUSB0", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(path, "[Ports]\nCOM2=" + c.device + "\n");
+        EXPECT_EQ(platform::ComDeviceProblem(2),
+                  c.problem.isEmpty() ? QString() : "COM2 in [Ports] of " + path + c.problem);
+        if (c.problem.isEmpty()) {
+            EXPECT_EQ(platform::ComDevicePath(2), "/dev/ttyUSB0");
+        } else {
+            EXPECT_EQ(platform::ComDevicePath(2), "");
+            EXPECT_EQ(platform::ComDeviceDescription(2),
+                      "no device (COM2 in [Ports] of " + path + c.problem + ")");
+        }
+        EXPECT_EQ(platform::ComDeviceProblem(3), QString()) << "other ports are not affected";
+    }
 }
 
 }  // namespace

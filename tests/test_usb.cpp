@@ -4,14 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iomanip>
 #include <thread>
 
 #include "cli/Cli.h"
@@ -504,13 +509,13 @@ class UsbEndToEnd : public ::testing::Test {
         f.write(text);
     }
     // The module on a pseudo-terminal, found through a fake sysfs tree.
-    void StartTty() {
+    void StartTty(const sim::UsbPtySim::Device& device = {}) {
         pty.With([](sim::UsbModuleSim& m) {
             m.Converter().SetIdentification("ABCDEFGH1.00");
             m.Converter().SetConfiguration(Dekl::DefaultKX3916());
             return 0;
         });
-        pty.SetSysroot(dir.filePath(QStringLiteral("root")).toStdString());
+        pty.SetSysroot(dir.filePath(QStringLiteral("root")).toStdString(), device);
         std::string error;
         ASSERT_TRUE(pty.Start(&error)) << error;
     }
@@ -660,6 +665,68 @@ TEST_F(UsbEndToEnd, TtyModuleUnpluggedAndOpenElsewhere) {
     ::close(fd);
     EXPECT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &second, &par), 0u);
     EXPECT_EQ(Txxx730::LinkClose(Txxx730::USB7730, &second), 0u);
+}
+
+// Finding the module opens nothing but the module chosen: an opening raises DTR and RTS, and
+// resets the board on an unrelated adapter beside it. Whether another program holds the module
+// is learnt from the kernel's lock list (see TtyModuleUnpluggedAndOpenElsewhere) or a UUCP lock
+// file, without opening it.
+TEST_F(UsbEndToEnd, TtyFindingOpensOnlyTheChosenModule) {
+    StartTty({"ttyUSB1", "USB-7730", "18000043"});
+    const std::string root = dir.filePath(QStringLiteral("root")).toStdString();
+    // The unrelated adapter comes first in the list; its node is a file watched for openings.
+    const std::string usb = root + "/sys/devices/pci0/usb2/2-1";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(usb + "/2-1:1.0/ttyUSB0")));
+    std::ofstream(usb + "/product") << "FT232R USB UART\n";
+    std::ofstream(usb + "/serial") << "A1B2C3\n";
+    ASSERT_EQ(::symlink((usb + "/2-1:1.0/ttyUSB0").c_str(),
+                        (root + "/sys/bus/usb-serial/devices/ttyUSB0").c_str()),
+              0);
+    const std::string other = root + "/dev/ttyUSB0";
+    std::ofstream(other) << "";
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, other.c_str(), IN_OPEN), 0);
+    auto openings = [&] {
+        char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        return n > 0 ? n / static_cast<ssize_t>(sizeof(inotify_event)) : 0;
+    };
+
+    TPar par;
+    par[2] = 100;
+    THandle h = nullptr;
+    ASSERT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &h, &par), 0u);
+    EXPECT_EQ(Txxx730::LinkClose(Txxx730::USB7730, &h), 0u);
+
+    // A lock file of a running process marks the module busy; one whose process is gone does not.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/run/lock")));
+    const std::string lock = root + "/run/lock/LCK..ttyUSB1";
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    struct Case {
+        const char* name;
+        pid_t holder;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"held by a running process", ::getpid(), 314u},
+        {"stale lock file", gone, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(lock) << std::setw(10) << c.holder << "\n";
+        THandle link = nullptr;
+        EXPECT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &link, &par), c.code);
+        if (link) {
+            EXPECT_EQ(Txxx730::LinkClose(Txxx730::USB7730, &link), 0u);
+        }
+    }
+    ::unlink(lock.c_str());
+    EXPECT_EQ(openings(), 0) << "the unrelated adapter was opened";
+    ::close(watch);
 }
 
 TEST_F(UsbEndToEnd, TtyWaitForASilentModuleTakesNoCpu) {

@@ -104,7 +104,7 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     Label5->installEventFilter(this);
 
     // Which settings file this copy reads and writes: beside the program or in the user's folder.
-    auto* Label6 = new QLabel(QStringLiteral("Settings: ") + Dekl::SettingsPath(), this);
+    auto* Label6 = new QLabel(QStringLiteral("Settings: ") + Dekl::SettingsDescription(), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setTextFormat(Qt::PlainText);
     Label6->setTextInteractionFlags(Qt::TextSelectableByMouse);
