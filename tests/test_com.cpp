@@ -1,14 +1,19 @@
-// Tests of the COM port drivers and the dispatcher against the simulated converter on a
-// pseudo-terminal.
+// Tests of the standard and the Modbus COM port drivers and the dispatcher against the simulated
+// converter on a pseudo-terminal: one fixture, run for each of the two links where they behave
+// alike.
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Faults.h"
 #include "LineTrace.h"
+#include "MemLink.h"
+#include "cli/Cli.h"
 #include "drivers/ComLink.h"
+#include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "sim/PtySim.h"
@@ -18,13 +23,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-class ComPort : public ::testing::Test {
+// A converter on a pseudo-terminal reached as COM7 through the link of interface type typ; the
+// converter speaks the envelope when the link is the Modbus one.
+class ComLinkBase : public ::testing::Test {
   protected:
+    explicit ComLinkBase(std::uint8_t t) : typ(t) {}
     void SetUp() override {
         trace.Attach(sim);
-        sim.With([](sim::ConverterSim& c) {
+        sim.With([this](sim::ConverterSim& c) {
             c.SetIdentification("ABCDEFGH1.00");
             c.SetRegister(59, 0x2A);
+            c.SetEnvelope(typ == Txxx730::MCOM);
             return 0;
         });
         std::string error;
@@ -40,11 +49,13 @@ class ComPort : public ::testing::Test {
         ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
         ASSERT_EQ(Txxx730::LinkSetup(typ, h, 115200, timeout, reps, 0), 0u);
     }
-    std::int32_t Read(std::uint8_t reg, std::uint8_t* value = nullptr) {
+    std::int32_t Read(std::uint8_t reg, std::uint8_t* value = nullptr,
+                      std::uint8_t* status = nullptr, std::uint8_t address = 0) {
         std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
         std::int32_t result = -1;
-        Txxx730::LinkRequest(typ, h, 0, 102, 0, b3, b4, b5, b6, b7, result, reply);
+        Txxx730::LinkRequest(typ, h, address, 102, 0, b3, b4, b5, b6, b7, result, reply);
         if (value) *value = b6;
+        if (status) *status = b3;
         return result;
     }
     void SetFaults(const sim::Faults& f) {
@@ -58,8 +69,12 @@ class ComPort : public ::testing::Test {
         return sim.With([](sim::ConverterSim& c) { return c.Log().size(); });
     }
     ComLink::TData* State() { return static_cast<ComLink::TData*>(h); }
+    // The code of an offset in the link's own block: 100.. standard, 200.. Modbus.
+    std::uint32_t Own(std::uint32_t offset) const {
+        return (typ == Txxx730::MCOM ? 200u : 100u) + offset;
+    }
 
-    std::uint8_t typ = Txxx730::COM;
+    std::uint8_t typ;
     sim::PtySim sim;
     TPar par;
     THandle h = nullptr;
@@ -67,20 +82,57 @@ class ComPort : public ::testing::Test {
     LineTrace trace;
 };
 
+// Run for the standard and for the Modbus COM port link.
+class ComPort : public ComLinkBase, public ::testing::WithParamInterface<std::uint8_t> {
+  protected:
+    ComPort() : ComLinkBase(GetParam()) {}
+};
+
+// Tests that go through both links themselves, or concern the standard link only.
+class ComPorts : public ComLinkBase {
+  protected:
+    ComPorts() : ComLinkBase(Txxx730::COM) {}
+};
+
+// The Modbus link to a converter at address 5.
+class ModbusLink : public ComLinkBase {
+  protected:
+    ModbusLink() : ComLinkBase(Txxx730::MCOM) {}
+    void SetUp() override {
+        ComLinkBase::SetUp();
+        sim.With([](sim::ConverterSim& c) {
+            c.SetAddress(5);
+            return 0;
+        });
+        par[1] = 2;  // no parity
+        Open();
+    }
+};
+
+std::string LinkName(const ::testing::TestParamInfo<std::uint8_t>& info) {
+    return info.param == Txxx730::MCOM ? "ModbusCom" : "Com";
+}
+
 }  // namespace
 
-TEST_F(ComPort, ExactRequestBytesAndReply) {
+INSTANTIATE_TEST_SUITE_P(Links, ComPort, ::testing::Values(Txxx730::COM, Txxx730::MCOM), LinkName);
+
+TEST_P(ComPort, ExactRequestBytesAndReply) {
     Open();
     std::uint8_t v = 0;
     EXPECT_EQ(Read(59, &v), 0);
     EXPECT_EQ(v, 0x2A);
-    EXPECT_EQ(trace.Received(),
-              (Bytes{0x00, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00, 0x00, 0x3A, 0xE4}));
+    const Bytes plain{0x00, 0x66, 0x00, 0x00, 0x3B, 0x3B, 0x00, 0x00, 0x3A, 0xE4};
+    const Bytes envelope{0x00, 0x45, 0x00, 0x08, 0x00, 0x66, 0x00,
+                         0x00, 0x3B, 0x3B, 0x00, 0x00, 0x3D, 0x20};
+    EXPECT_EQ(trace.Received(), typ == Txxx730::MCOM ? envelope : plain);
     EXPECT_EQ(State()->Otevreno, 1u);
     EXPECT_EQ(State()->Diag_CelkemSend, 1u);
+    // The log keeps the plain request.
+    EXPECT_EQ(State()->Diag_AktualniZ.Vyslano[1], 0x66);
 }
 
-TEST_F(ComPort, ExchangeFaults) {
+TEST_P(ComPort, ExchangeFaults) {
     struct Row {
         const char* name;
         sim::Faults faults;
@@ -112,7 +164,7 @@ TEST_F(ComPort, ExchangeFaults) {
     }
 }
 
-TEST_F(ComPort, LateReplyIsPurgedBeforeTheNextSend) {
+TEST_P(ComPort, LateReplyIsPurgedBeforeTheNextSend) {
     Open(50, 0);
     sim::Faults late;
     late.lateMs = 100;
@@ -129,7 +181,7 @@ TEST_F(ComPort, LateReplyIsPurgedBeforeTheNextSend) {
     EXPECT_EQ(v, 0x33);
 }
 
-TEST_F(ComPort, OpenFailures) {
+TEST_F(ComPorts, OpenFailures) {
     // A second open of the same port.
     Open();
     THandle second = reinterpret_cast<THandle>(0x1);
@@ -155,7 +207,7 @@ TEST_F(ComPort, OpenFailures) {
     EXPECT_EQ(Txxx730::LinkOpen(Txxx730::MCOM, &x, &p), 211u);
 }
 
-TEST_F(ComPort, SetupLimits) {
+TEST_P(ComPort, SetupLimits) {
     ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
     struct Row {
         std::uint32_t baud, timeout, reps, code;
@@ -172,10 +224,10 @@ TEST_F(ComPort, SetupLimits) {
         else
             EXPECT_EQ(after, std::make_tuple(r.baud, r.timeout, r.reps));
     }
-    EXPECT_EQ(Txxx730::LinkSetup(typ, nullptr, 9600, 200, 2, 0), 112u);
+    EXPECT_EQ(Txxx730::LinkSetup(typ, nullptr, 9600, 200, 2, 0), Own(12));
 }
 
-TEST_F(ComPort, ParityBySelectorAndRawLine) {
+TEST_F(ComPorts, ParityBySelectorAndRawLine) {
     // The standard driver: 2 odd, 3 none, else even; the Modbus driver: 1 odd, 2 none, else even.
     using P = platform::Parity;
     struct Row {
@@ -209,37 +261,31 @@ TEST_F(ComPort, ParityBySelectorAndRawLine) {
     }
 }
 
-TEST_F(ComPort, CloseTwiceAndVanishingDevice) {
+TEST_P(ComPort, CloseTwiceAndVanishingDevice) {
     Open(100, 1);
     EXPECT_EQ(Read(59), 0);
     sim.Stop();  // the device goes away under an open link
     const std::int32_t code = Read(59);
-    EXPECT_TRUE(code == 114 || code == 115 || code == 116 || code == 4) << code;
+    EXPECT_TRUE(code == static_cast<std::int32_t>(Own(14)) ||
+                code == static_cast<std::int32_t>(Own(15)) ||
+                code == static_cast<std::int32_t>(Own(16)) || code == 4)
+        << code;
     EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
     EXPECT_EQ(h, nullptr);
-    EXPECT_EQ(Txxx730::LinkClose(typ, &h), 112u);
+    EXPECT_EQ(Txxx730::LinkClose(typ, &h), Own(12));
 }
 
-TEST_F(ComPort, TransactArguments) {
+TEST_P(ComPort, TransactArguments) {
     // Both COM drivers refuse a missing handle or buffer with their own codes, and crash on none.
-    for (const auto& [t, base] : {std::pair{Txxx730::COM, 100u}, std::pair{Txxx730::MCOM, 200u}}) {
-        SCOPED_TRACE(base);
-        typ = t;
-        sim.With([&](sim::ConverterSim& c) {
-            c.SetEnvelope(t == Txxx730::MCOM);
-            return 0;
-        });
-        Open();
-        std::uint8_t req[kFrameSize] = {0, 102, 0, 0, 59, 59, 0, 0};
-        std::uint32_t statusR = 0, result = 0;
-        EXPECT_EQ(Txxx730::LinkTransact(typ, nullptr, req, reply, &statusR, &result), base + 12);
-        EXPECT_EQ(Txxx730::LinkTransact(typ, h, nullptr, reply, &statusR, &result), base + 11);
-        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, nullptr, &statusR, &result), base + 11);
-        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, nullptr, &result), base + 11);
-        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, nullptr), base + 11);
-        EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, &result), 0u);
-        Txxx730::LinkClose(typ, &h);
-    }
+    Open();
+    std::uint8_t req[kFrameSize] = {0, 102, 0, 0, 59, 59, 0, 0};
+    std::uint32_t statusR = 0, result = 0;
+    EXPECT_EQ(Txxx730::LinkTransact(typ, nullptr, req, reply, &statusR, &result), Own(12));
+    EXPECT_EQ(Txxx730::LinkTransact(typ, h, nullptr, reply, &statusR, &result), Own(11));
+    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, nullptr, &statusR, &result), Own(11));
+    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, nullptr, &result), Own(11));
+    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, nullptr), Own(11));
+    EXPECT_EQ(Txxx730::LinkTransact(typ, h, req, reply, &statusR, &result), 0u);
 }
 
 // ---- The dispatcher's own rules ----------------------------------------------------------------
@@ -270,7 +316,7 @@ TEST(Dispatcher, UnknownTypeAndDriversNotBuilt) {
     }
 }
 
-TEST_F(ComPort, LinkRequestOutcomes) {
+TEST_P(ComPort, LinkRequestOutcomes) {
     // A null handle changes nothing.
     std::uint8_t b3 = 1, b4 = 2, b5 = 3, b6 = 4, b7 = 5;
     std::int32_t result = 77;
@@ -303,29 +349,87 @@ TEST_F(ComPort, LinkRequestOutcomes) {
     EXPECT_TRUE(std::all_of(reply, reply + kFrameSize, [](auto b) { return b == 0; }));
 }
 
-TEST_F(ComPort, SlowLineWithEchoedRepliesReadsEveryRegisterExactly) {
+TEST_P(ComPort, SlowLineWithEchoedRepliesReadsEveryRegisterExactly) {
     // At 1200 Bd a request and its reply take about 100 ms each on the line (140 ms in the
     // envelope), and here every reply comes a second time 40 ms later. With the usual time-out
     // and repetitions each register must read as the converter holds it: neither a copy nor a
     // late reply may stand in for the reply to the request in flight.
     sim.SetBaud(1200);
-    for (const std::uint8_t t : {Txxx730::COM, Txxx730::MCOM}) {
-        SCOPED_TRACE(t == Txxx730::COM ? "COM" : "Modbus COM");
-        typ = t;
-        sim.With([&](sim::ConverterSim& c) {
-            c.SetEnvelope(t == Txxx730::MCOM);
-            c.MutableFaults().duplicateMs = 40;
-            for (std::uint8_t reg = 13; reg < 21; ++reg) c.SetRegister(reg, 0x40 + reg);
-            return 0;
-        });
-        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
-        ASSERT_EQ(Txxx730::LinkSetup(typ, h, 1200, 200, 2, 0), 0u);
-        for (std::uint8_t reg = 13; reg < 21; ++reg) {
-            std::uint8_t v = 0;
-            EXPECT_EQ(Read(reg, &v), 0) << int(reg);
-            EXPECT_EQ(v, 0x40 + reg) << int(reg);
-        }
-        EXPECT_EQ(State()->Diag_CelkemChyb, 0u);
-        Txxx730::LinkClose(typ, &h);
+    sim.With([&](sim::ConverterSim& c) {
+        c.MutableFaults().duplicateMs = 40;
+        for (std::uint8_t reg = 13; reg < 21; ++reg) c.SetRegister(reg, 0x40 + reg);
+        return 0;
+    });
+    ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
+    ASSERT_EQ(Txxx730::LinkSetup(typ, h, 1200, 200, 2, 0), 0u);
+    for (std::uint8_t reg = 13; reg < 21; ++reg) {
+        std::uint8_t v = 0;
+        EXPECT_EQ(Read(reg, &v), 0) << int(reg);
+        EXPECT_EQ(v, 0x40 + reg) << int(reg);
     }
+    EXPECT_EQ(State()->Diag_CelkemChyb, 0u);
+}
+
+// ---- The Modbus envelope's own behaviour -------------------------------------------------------
+
+TEST_F(ModbusLink, PlainDeviceIsNeverRecognised) {
+    SetFaults({});
+    sim.With([](sim::ConverterSim& c) {
+        c.SetEnvelope(false);
+        return 0;
+    });
+    std::uint8_t value = 0;
+    EXPECT_EQ(Read(59, &value, nullptr, 5), 4);
+    EXPECT_EQ(Requests(), 0u);
+}
+
+TEST_F(ModbusLink, ExceptionReplyGives220) {
+    sim::Faults f;
+    f.modbusException = true;
+    SetFaults(f);
+    std::uint8_t status = 9, value = 9;
+    EXPECT_EQ(Read(59, &value, &status, 5), 220);
+    EXPECT_EQ(status + value, 0);
+    EXPECT_STREQ(Txxx730::LinkErrorMessage(Txxx730::MCOM, 220), "Modbus reply error");
+}
+
+TEST(ModbusEngine, ExceptionEndsTheAttemptAtOnce) {
+    sim::ConverterSim converter(5, true);
+    sim::Faults f;
+    f.modbusException = true;
+    converter.SetFaults(f);
+    testing_link::FakeClock clock;
+    testing_link::MemTransport port(converter, clock);
+    TComState s;
+    s.Timeout = 5000;
+    s.Opakovani = 1;
+    std::uint8_t req[kFrameSize] = {5, 0x66, 0, 0, 59, 59, 0, 0};
+    std::uint8_t reply[kFrameSize];
+    std::uint32_t statusR = 0, result = 0;
+    const TComVariant modbus{FrameForm::Encapsulated, &kBlockMCOM, true};
+    EXPECT_EQ(RunTransaction(s, port, clock, modbus, req, reply, &statusR, &result), 220u);
+    EXPECT_EQ(port.sent.size(), 2u);  // repeated as any failure is
+    EXPECT_LT(clock.Elapsed(), 100);  // neither attempt waited for the 5 s time-out
+}
+
+TEST(ModbusCli, ReadJsonThroughTheEnvelope) {
+    sim::PtySim sim(sim::ConverterSim(0, true));
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status =
+        Cli::Run({"--interface", "mcom", "--parity", "odd", "--device",
+                  QString::fromStdString(sim.SlavePath()), "read", "KX-3916", "--json"},
+                 out, err);
+    std::rewind(out);
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, out);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QByteArray(buf, static_cast<qsizetype>(n))
+                    .startsWith("{\"Model\": \"KX-3916\", \"TX_Mode\": 0,"));
+    const auto log = sim.With([](sim::ConverterSim& c) { return c.Log(); });
+    EXPECT_EQ(log.size(), 3u + 55u);
 }

@@ -27,7 +27,9 @@ bool CrcHolds(const std::uint8_t* f, std::size_t span) {
 // The frame rules written as a scan over the whole stream: a reply starts where the header
 // matches; after a mismatch the hunt goes on from the byte that did not match, which may itself
 // start the header. A Modbus exception reply (address, 0xC5, code, checksum) counts only with a
-// correct checksum; otherwise the hunt goes on from the byte after its address.
+// correct checksum; otherwise the hunt goes on from the byte after its address. A whole frame with
+// a correct checksum that answers another request (another function code in the envelope,
+// another identification part, another register) is passed over, and the hunt goes on after it.
 Outcome Model(bool plain, bool acceptException, const Bytes& line, const Bytes& stream) {
     const std::size_t header = plain ? 3 : 2;
     const std::size_t expected = plain ? PlainReplyLength(line[1]) : PlainReplyLength(line[5]) + 4;
@@ -48,6 +50,17 @@ Outcome Model(bool plain, bool acceptException, const Bytes& line, const Bytes& 
         while (k < header && p + k < n && stream[p + k] == line[k]) ++k;
         if (k == header) {
             if (p + expected > n) return {kNoReply, 0, {}};
+            const std::size_t body = plain ? 0 : 4;
+            const std::uint8_t fc = line[body + 1];
+            const std::uint8_t* r = &stream[p];
+            const bool another = r[body + 1] != fc ||
+                                 (fc == kFcIdentify && r[body + 2] != line[body + 2]) ||
+                                 ((fc == kFcReadRegister || fc == kFcWriteRegister) &&
+                                  (r[body + 4] != line[body + 4] || r[body + 5] != line[body + 5]));
+            if (another && CrcHolds(r, expected - 2)) {
+                p += expected;
+                continue;
+            }
             // The checksum span follows the reply's own function code, which in the envelope
             // may claim a longer frame than arrived: the rest of the 1024-byte buffer is zeros.
             Bytes f(kFrameSize, 0);
@@ -94,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t code =
         FinalCheck(form, rec, false, !rec.Complete(), 116, line, reply, &statusR, 220);
 
-    const Outcome m = Model(plain, acceptException, Bytes(line, line + 8), stream);
+    const Outcome m = Model(plain, acceptException, Bytes(line, line + 16), stream);
     if (code != m.code || statusR != m.statusR) std::abort();
     if (code == kOK) {
         if (std::memcmp(reply, m.frame.data(), m.frame.size()) != 0) std::abort();
