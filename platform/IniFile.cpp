@@ -57,7 +57,8 @@ QString FromCp1250(const QByteArray& bytes) {
 
 // The text of one line: UTF-8 when it is valid UTF-8, else Windows-1250.
 QString DecodeLine(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // The file's own byte-order mark is gone by now; one at the start of a later line is text.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     return FromCp1250(bytes);

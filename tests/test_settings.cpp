@@ -690,6 +690,20 @@ TEST_F(SettingsTest, EncodingIsDecidedLineByLine) {
     EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'\n').toStdString();
 }
 
+// Only the file's own byte-order mark is dropped: a U+FEFF at the start of a later line is part of
+// that line, so a key beginning with it is not taken for a section on the next reading.
+TEST_F(SettingsTest, AMarkInsideTheFileIsText) {
+    Put(path, "\xEF\xBB\xBF[A]\nk=1\n\xEF\xBB\xBF[B]x=2\n");
+    const QString key = QString(QChar(0xFEFF)) + QStringLiteral("[B]x");
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), key, QStringLiteral("none")), "2");
+    ini.WriteString(QStringLiteral("A"), key, QStringLiteral("3"));
+    ASSERT_TRUE(ini.Save());
+    const platform::IniFile again(path);
+    EXPECT_EQ(again.ReadString(QStringLiteral("A"), key, QStringLiteral("none")), "3");
+    EXPECT_EQ(again.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), "1");
+}
+
 // An installed program keeps its settings in the user's folder, root's too, and carries over
 // the file an older version kept beside it.
 TEST_F(SettingsTest, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
