@@ -8,6 +8,21 @@
 #include <new>
 #include <vector>
 
+namespace Uxxx730_dekl {
+
+namespace {
+constexpr TKod kOwnKX7730[] = {
+    {Ukx7730u::kKxAccess, "KX-7730 access error"},
+    {Ukx7730u::kKxNetwork, "Network access error"},
+    {Ukx7730u::kKxFile, "File access error"},
+};
+static_assert(KodySouvisle(kOwnKX7730));
+}  // namespace
+
+const TCodeBlock kBlockKX7730{400, kOwnKX7730};
+
+}  // namespace Uxxx730_dekl
+
 namespace Ukx7730u {
 
 using namespace Uxxx730_dekl;

@@ -20,6 +20,7 @@ using Uxxx730_dekl::TPar;
 // Offsets of this driver's own codes within its block (400..415).
 inline constexpr std::uint32_t kKxAccess = 13;   // 413 "KX-7730 access error": no matching reply
 inline constexpr std::uint32_t kKxNetwork = 14;  // 414 "Network access error": the send failed
+inline constexpr std::uint32_t kKxFile = 15;     // 415 "File access error"
 
 // Link state record of a LAN module link.
 struct TData : Uxxx730_dekl::TLinkState {

@@ -11,6 +11,37 @@
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
 
+namespace Uxxx730_dekl {
+
+namespace {
+using namespace Upci7730;
+constexpr TKod kOwnPCI7730[] = {
+    {kLibNotFound, "Vextu_ox9162.dll library not found"},
+    {kNoCard, "PCI-7730 card not found"},
+    {kAlreadyOpen, "Interface already opened"},
+    {kLibError, "Vextu_ox9162.dll library error"},
+    {kLibDid, "Vextu_ox9162.dll library error (Card_DID)"},
+    {kLibBus, "Vextu_ox9162.dll library error (Card_BUS)"},
+    {kLibSlot, "Vextu_ox9162.dll library error (Card_SLOT)"},
+    {kLibCards, "Vextu_ox9162.dll library error (CardsInSystem)"},
+    {kLibOpen, "Vextu_ox9162.dll library error (Open)"},
+    {kLibClose, "Vextu_ox9162.dll library error (Close)"},
+    {kLibBar4, "Vextu_ox9162.dll library error (BAR4_BaseAdr)"},
+    {kCardError, "PCI-7730 card error"},
+    {kCardReset, "PCI-7730 card error (reset)"},
+    {kCardMode, "PCI-7730 card error (mode)"},
+    {kCardRead, "PCI-7730 card error (read)"},
+    {kCardWrite, "PCI-7730 card error (write)"},
+    {kCardCommand, "PCI-7730 card error (command)"},
+    {kFile, "File access error"},
+};
+static_assert(KodySouvisle(kOwnPCI7730));
+}  // namespace
+
+const TCodeBlock kBlockPCI7730{500, kOwnPCI7730};
+
+}  // namespace Uxxx730_dekl
+
 namespace Upci7730 {
 
 using namespace Uxxx730_dekl;

@@ -16,6 +16,7 @@ using Uxxx730_dekl::TPar;
 // Offsets of this driver's own codes within its block (500..530).
 inline constexpr std::uint32_t kLibNotFound = 13;  // 513 library not found
 inline constexpr std::uint32_t kNoCard = 14;       // 514 no (matching) card
+inline constexpr std::uint32_t kAlreadyOpen = 15;  // 515 interface already opened
 inline constexpr std::uint32_t kLibError = 16;     // 516 entry point missing
 inline constexpr std::uint32_t kLibDid = 17;       // 517 OX9162_Card_DID failed
 inline constexpr std::uint32_t kLibBus = 18;       // 518 OX9162_Card_BUS failed
@@ -30,6 +31,7 @@ inline constexpr std::uint32_t kCardMode = 26;     // 526 mode change not taken
 inline constexpr std::uint32_t kCardRead = 27;     // 527 register read failed
 inline constexpr std::uint32_t kCardWrite = 28;    // 528 register write failed
 inline constexpr std::uint32_t kCardCommand = 29;  // 529 command not finished in time
+inline constexpr std::uint32_t kFile = 30;         // 530 file access error
 
 inline constexpr std::uint32_t kDeviceId = 0x180;  // OX9162 device id of a PCI-7730
 

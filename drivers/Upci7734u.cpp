@@ -12,6 +12,25 @@
 #include "platform/CardLibrary.h"
 #include "platform/SerialPort.h"  // LastSystemDetail
 
+namespace Uxxx730_dekl {
+
+namespace {
+using namespace Upci7734u;
+constexpr TKod kOwnPCI7734U[] = {
+    {kAccess, "Interface access error"},
+    {kLibError, "Vextu_ox952.dll library error"},
+    {kNoCard, "PCI-7734U card not found"},
+    {kNoMatchingCard, "Selected PCI-7734U card not found"},
+    {kLibNotFound, "Vextu_ox952.dll library not found"},
+    {kFile, "File access error"},
+};
+static_assert(KodySouvisle(kOwnPCI7734U));
+}  // namespace
+
+const TCodeBlock kBlockPCI7734U{600, kOwnPCI7734U};
+
+}  // namespace Uxxx730_dekl
+
 namespace Upci7734u {
 
 using namespace Uxxx730_dekl;

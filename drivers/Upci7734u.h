@@ -20,6 +20,7 @@ inline constexpr std::uint32_t kLibError = 14;        // 614 library call failed
 inline constexpr std::uint32_t kNoCard = 15;          // 615 no card of the bridge type
 inline constexpr std::uint32_t kNoMatchingCard = 16;  // 616 no PCI-7734U (at the location)
 inline constexpr std::uint32_t kLibNotFound = 17;     // 617 library not found
+inline constexpr std::uint32_t kFile = 18;            // 618 file access error
 
 inline constexpr std::uint32_t kDeviceId = 0x401;    // OX952 device id of a PCI-7734U
 inline constexpr std::uint32_t kOpenAlso = 0x40000;  // OX952_OpenMulti status taken as success

@@ -23,18 +23,23 @@ using Uxxx730_dekl::TPar;
 inline constexpr std::uint32_t kBase = 300;
 inline constexpr std::uint32_t kEnumError = 313;
 inline constexpr std::uint32_t kNotFound = 314;
+inline constexpr std::uint32_t kNotOpen = 315;
+inline constexpr std::uint32_t kAlreadyOpen = 316;
+inline constexpr std::uint32_t kLibError = 317;
 inline constexpr std::uint32_t kCreateListError = 318;
 inline constexpr std::uint32_t kInfoDetailError = 319;
 inline constexpr std::uint32_t kOpenError = 320;
 inline constexpr std::uint32_t kResetError = 321;
 inline constexpr std::uint32_t kPurgeError = 322;
 inline constexpr std::uint32_t kTimeoutsError = 323;
+inline constexpr std::uint32_t kCloseError = 324;
 inline constexpr std::uint32_t kWriteError = 325;
 inline constexpr std::uint32_t kQueueError = 326;
 inline constexpr std::uint32_t kReadError = 327;  // also: a malformed reply packet
 inline constexpr std::uint32_t kNoPacket = 328;
 inline constexpr std::uint32_t kLibraryNotFound = 329;
 inline constexpr std::uint32_t kLibraryEntry = 330;
+inline constexpr std::uint32_t kFileError = 331;
 
 // Module commands.
 inline constexpr std::uint8_t kCmdIdentify = 0;

@@ -221,82 +221,30 @@ const char* const kCommon[] = {
     "File access error",
 };
 
-const char* const kOwnCOM[] = {
-    "Interface access error",          "Library error (PurgeComm)",
-    "Library error (WriteFile)",       "Library error (ReadFile)",
-    "Library error (GetCommState)",    "Library error (SetCommState)",
-    "Library error (SetCommTimeouts)", "File access error",
+constexpr TKod kOwnCOM[] = {
+    {kComAccess, "Interface access error"},
+    {kComPurge, "Library error (PurgeComm)"},
+    {kComWrite, "Library error (WriteFile)"},
+    {kComRead, "Library error (ReadFile)"},
+    {kComGetState, "Library error (GetCommState)"},
+    {kComSetState, "Library error (SetCommState)"},
+    {kComTimeouts, "Library error (SetCommTimeouts)"},
+    {kComFile, "File access error"},
 };
+static_assert(KodySouvisle(kOwnCOM));
 
-const char* const kOwnMCOM[] = {
-    "Interface access error",
-    "Library error (PurgeComm)",
-    "Library error (WriteFile)",
-    "Library error (ReadFile)",
-    "Library error (GetCommState)",
-    "Library error (SetCommState)",
-    "Library error (SetCommTimeouts)",
-    "Modbus reply error",
-    "File access error",
+constexpr TKod kOwnMCOM[] = {
+    {kComAccess, "Interface access error"},
+    {kComPurge, "Library error (PurgeComm)"},
+    {kComWrite, "Library error (WriteFile)"},
+    {kComRead, "Library error (ReadFile)"},
+    {kComGetState, "Library error (GetCommState)"},
+    {kComSetState, "Library error (SetCommState)"},
+    {kComTimeouts, "Library error (SetCommTimeouts)"},
+    {kModbusReply, "Modbus reply error"},
+    {kMcomFile, "File access error"},
 };
-
-const char* const kOwnUSB7730[] = {
-    "Interface access error",
-    "USB-7730 module not found",
-    "USB-7730 module not open",
-    "Interface already opened",
-    "FTD2XX library error",
-    "FTD2XX library error (FT_CreateDeviceInfoList)",
-    "FTD2XX library error (FT_GetDeviceInfoDetail)",
-    "FTD2XX library error (FT_Open)",
-    "FTD2XX library error (FT_ResetDevice)",
-    "FTD2XX library error (FT_Purge)",
-    "FTD2XX library error (FT_SetTimeouts)",
-    "FTD2XX library error (FT_Close)",
-    "FTD2XX library error (FT_Write)",
-    "FTD2XX library error (FT_GetQueueStatus)",
-    "FTD2XX library error (FT_Read)",
-    "USB-7730 access error",
-    "FTD2XX.dll library not found",
-    "FTD2XX.dll library error",
-    "File access error",
-};
-
-const char* const kOwnKX7730[] = {
-    "KX-7730 access error",
-    "Network access error",
-    "File access error",
-};
-
-const char* const kOwnPCI7730[] = {
-    "Vextu_ox9162.dll library not found",
-    "PCI-7730 card not found",
-    "Interface already opened",
-    "Vextu_ox9162.dll library error",
-    "Vextu_ox9162.dll library error (Card_DID)",
-    "Vextu_ox9162.dll library error (Card_BUS)",
-    "Vextu_ox9162.dll library error (Card_SLOT)",
-    "Vextu_ox9162.dll library error (CardsInSystem)",
-    "Vextu_ox9162.dll library error (Open)",
-    "Vextu_ox9162.dll library error (Close)",
-    "Vextu_ox9162.dll library error (BAR4_BaseAdr)",
-    "PCI-7730 card error",
-    "PCI-7730 card error (reset)",
-    "PCI-7730 card error (mode)",
-    "PCI-7730 card error (read)",
-    "PCI-7730 card error (write)",
-    "PCI-7730 card error (command)",
-    "File access error",
-};
-
-const char* const kOwnPCI7734U[] = {
-    "Interface access error",
-    "Vextu_ox952.dll library error",
-    "PCI-7734U card not found",
-    "Selected PCI-7734U card not found",
-    "Vextu_ox952.dll library not found",
-    "File access error",
-};
+static_assert(KodySouvisle(kOwnMCOM));
 
 const char kUnknownCode[] = "Unknown error code";
 
@@ -304,10 +252,8 @@ const char kUnknownCode[] = "Unknown error code";
 
 const TCodeBlock kBlockCOM{100, kOwnCOM};
 const TCodeBlock kBlockMCOM{200, kOwnMCOM};
-const TCodeBlock kBlockUSB7730{300, kOwnUSB7730};
-const TCodeBlock kBlockKX7730{400, kOwnKX7730};
-const TCodeBlock kBlockPCI7730{500, kOwnPCI7730};
-const TCodeBlock kBlockPCI7734U{600, kOwnPCI7734U};
+// The blocks of the module and card drivers stand beside the names of their codes, in the
+// drivers.
 
 const char kUnknownTypeText[] =
     "\x6E\x65\x7A\x6E\xE1\x6D\xFD\x20\x63\x68\x79\x62\x6F\x76\xFD\x20\x6B\xF3\x64";
@@ -316,7 +262,7 @@ const char* CodeMessage(const TCodeBlock& block, std::uint32_t code) {
     if (code < 14) return kCommon[code];
     if (code >= block.base && code <= block.Last()) {
         const std::uint32_t i = code - block.base;
-        return i < 13 ? kCommon[i] : block.own[i - 13];
+        return i < 13 ? kCommon[i] : block.own[i - 13].text;
     }
     return kUnknownCode;
 }

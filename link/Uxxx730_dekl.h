@@ -121,10 +121,30 @@ inline constexpr std::uint32_t kComGetState = 17;  // "Library error (GetCommSta
 inline constexpr std::uint32_t kComSetState = 18;  // "Library error (SetCommState)"
 inline constexpr std::uint32_t kModbusReply = 20;  // "Modbus reply error" (Modbus COM only)
 
+inline constexpr std::uint32_t kComTimeouts = 19;  // "Library error (SetCommTimeouts)"
+inline constexpr std::uint32_t kComFile = 20;      // "File access error" (standard COM only)
+inline constexpr std::uint32_t kMcomFile = 21;     // "File access error" (Modbus COM)
+
+// One of a driver's own codes: its offset within the block and its message.
+struct TKod {
+    std::uint32_t offset;
+    const char* text;
+};
+
+// Whether a block's own codes run from offset 13 without a gap and in order: a message is found
+// by its position, so a table that skipped or repeated an offset would give another code's text.
+// Each table is checked with it at compile time.
+template <std::size_t N>
+consteval bool KodySouvisle(const TKod (&kody)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (kody[i].offset != 13 + i) return false;
+    return true;
+}
+
 // One driver's block of codes: base, base+1 .. base+12 repeat the common texts, then its own.
 struct TCodeBlock {
     std::uint32_t base;
-    std::span<const char* const> own;  // messages of base+13 onwards
+    std::span<const TKod> own;  // base+13 onwards
     // The code at an offset within the block, e.g. Code(kHandleError).
     std::uint32_t Code(std::uint32_t offset) const { return base + offset; }
     std::uint32_t Last() const { return base + 12 + static_cast<std::uint32_t>(own.size()); }
