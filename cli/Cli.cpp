@@ -466,39 +466,6 @@ Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
     throw UsageError{"unknown model \"" + model + "\" (KX-3916, KX-4916 or KX-4958)"};
 }
 
-// The interface module's or card's own identity, as its driver read it at the open; empty for
-// the COM links, which have none.
-QString ModuleIdentity(const Dekl::TData& dat) {
-    if (dat.Rozhrani == Txxx730::COM || dat.Rozhrani == Txxx730::MCOM) return {};
-    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat.Rozhrani, dat.HNDL);
-    if (!s) return {};
-    QString fw = QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()),
-                                     static_cast<qsizetype>(s->TypFW.size()));
-    fw.remove(QChar(0));
-    return QStringLiteral("module: ") + fw.trimmed();
-}
-
-QString Text16(const Uxxx730_dekl::TPole16& p) {
-    return QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size()).trimmed();
-}
-
-// The PCI card's identity as its driver read it at the open, and where the card sits.
-QString CardIdentity(const Dekl::TData& dat) {
-    if (dat.Rozhrani == Txxx730::PCI7730) {
-        const auto* s = static_cast<const Upci7730::TData*>(dat.HNDL);
-        return QStringLiteral("card: %1, bus %2, slot %3")
-            .arg(Text16(s->TypFW))
-            .arg(s->Par_BUS)
-            .arg(s->Par_SLOT);
-    }
-    const auto* s = static_cast<const Upci7734u::TData*>(dat.HNDL);
-    return QStringLiteral("card: %1, serial %2, FPGA %3, firmware %4, bus %5, slot %6, EUART%7")
-        .arg(Text16(s->TypKarty), Text16(s->VyrCislo), Text16(s->TypFPGA), Text16(s->TypFW))
-        .arg(s->Par_BUS)
-        .arg(s->Par_SLOT)
-        .arg(s->Par_UART + 1);
-}
-
 QString Latin1(const QString& s) {
     // Device texts are bytes; code-0 characters are shown as nothing.
     QString out = s;
@@ -862,8 +829,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
-            const bool card = o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U;
-            const QString module = card ? Latin1(CardIdentity(dat)) : ModuleIdentity(dat);
+            const QString module = Latin1(Txxx730::LinkIdentity(o.typ, dat.HNDL));
             if (!module.isEmpty()) Print(out, module + "\n");
             Disconnect(&dat);
             return 0;

@@ -45,7 +45,8 @@ Uxxx730_dekl::TDriver DriverOf() {
         [](THandle h, const std::uint8_t* request, std::uint8_t* reply, std::uint32_t* statusR,
            std::uint32_t* result) { return LinkTransact(V, h, request, reply, statusR, result); },
         [](THandle* h) { return LinkClose(V, h); },
-        BaudSupported};
+        BaudSupported,
+        nullptr};
 }
 
 }  // namespace ComLink

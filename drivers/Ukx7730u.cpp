@@ -258,6 +258,14 @@ std::uint32_t LinkClose(THandle* handle) {
     });
 }
 
-const TDriver kDriver{&kBlockKX7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+namespace {
+QString Identity(THandle handle) {
+    if (!handle) return {};
+    return QStringLiteral("module: ") + Text16(Zaznam<TData>(handle)->TypFW);
+}
+}  // namespace
+
+const TDriver kDriver{&kBlockKX7730, LinkOpen,      LinkSetup, LinkTransact,
+                      LinkClose,     BaudSupported, Identity};
 
 }  // namespace Ukx7730u

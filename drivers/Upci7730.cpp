@@ -310,6 +310,18 @@ std::uint32_t LinkClose(THandle* handle) {
     });
 }
 
-const TDriver kDriver{&kBlockPCI7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+namespace {
+QString Identity(THandle handle) {
+    if (!handle) return {};
+    const TData* s = Zaznam<TData>(handle);
+    return QStringLiteral("card: %1, bus %2, slot %3")
+        .arg(Text16(s->TypFW))
+        .arg(s->Par_BUS)
+        .arg(s->Par_SLOT);
+}
+}  // namespace
+
+const TDriver kDriver{&kBlockPCI7730, LinkOpen,      LinkSetup, LinkTransact,
+                      LinkClose,      BaudSupported, Identity};
 
 }  // namespace Upci7730

@@ -277,6 +277,19 @@ std::uint32_t LinkClose(THandle* handle) {
     });
 }
 
-const TDriver kDriver{&kBlockPCI7734U, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+namespace {
+QString Identity(THandle handle) {
+    if (!handle) return {};
+    const TData* s = Zaznam<TData>(handle);
+    return QStringLiteral("card: %1, serial %2, FPGA %3, firmware %4, bus %5, slot %6, EUART%7")
+        .arg(Text16(s->TypKarty), Text16(s->VyrCislo), Text16(s->TypFPGA), Text16(s->TypFW))
+        .arg(s->Par_BUS)
+        .arg(s->Par_SLOT)
+        .arg(s->Par_UART + 1);
+}
+}  // namespace
+
+const TDriver kDriver{&kBlockPCI7734U, LinkOpen,      LinkSetup, LinkTransact,
+                      LinkClose,       BaudSupported, Identity};
 
 }  // namespace Upci7734u

@@ -391,12 +391,15 @@ std::uint32_t LinkClose(THandle* handle) {
     });
 }
 
-QString ModuleIdentity(THandle handle) {
+QString Identity(THandle handle) {
     if (!handle) return {};
     const auto* s = Zaznam<TData>(handle);
-    return QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), 16);
+    QString fw = QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), 16);
+    fw.remove(QChar(0));
+    return QStringLiteral("module: ") + fw.trimmed();
 }
 
-const TDriver kDriver{&kBlockUSB7730, LinkOpen, LinkSetup, LinkTransact, LinkClose, BaudSupported};
+const TDriver kDriver{&kBlockUSB7730, LinkOpen,      LinkSetup, LinkTransact,
+                      LinkClose,      BaudSupported, Identity};
 
 }  // namespace Uusb7730

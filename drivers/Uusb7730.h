@@ -103,8 +103,8 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
                            std::uint32_t* statusR, std::uint32_t* result);
 std::uint32_t LinkClose(THandle* handle);
 
-// The module's identity text (TypFW) of an open link, e.g. "USB-7730  v.2.03".
-QString ModuleIdentity(THandle handle);
+// The module's identity as the dispatcher gives it: "module: " and its identity text (TypFW).
+QString Identity(THandle handle);
 
 extern const Uxxx730_dekl::TDriver kDriver;
 

@@ -1,6 +1,7 @@
 // The operations that every link driver offers the dispatcher, as one record per driver.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 #include "link/Uxxx730_dekl.h"
@@ -16,6 +17,9 @@ struct TDriver {
                                   std::uint32_t* statusR, std::uint32_t* result);
     std::uint32_t (*LinkClose)(THandle* handle);
     bool (*BaudSupported)(std::uint32_t baud);  // the rates that LinkSetup accepts
+    // The interface module's or card's own identity as the driver read it at the open, in words
+    // ("module: ...", "card: ..."); null for links without one of their own.
+    QString (*Identity)(THandle handle);
 };
 
 }  // namespace Uxxx730_dekl

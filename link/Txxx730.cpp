@@ -101,6 +101,11 @@ const TLinkState* LinkState(std::uint8_t typ, THandle handle) {
     return StavLinky(handle);
 }
 
+QString LinkIdentity(std::uint8_t typ, THandle handle) {
+    const TDriver* d = DriverOf(typ, handle);
+    return d && d->Identity && handle ? d->Identity(handle) : QString();
+}
+
 void SetTrace(TTrace trace) {
     g_trace = trace;
 }

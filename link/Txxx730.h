@@ -48,6 +48,9 @@ void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uin
 
 // The statistics and logs of an open link: the part of its state that every driver shares. Null
 // for a null handle or a type without a driver in this build. Valid until the link closes.
+// The interface module's or card's own identity as its driver read it at the open, in words
+// ("module: KX-7730  v. 1.00", "card: PCI-7730  v.1.00, bus 1, slot 4"); empty for the COM links.
+QString LinkIdentity(std::uint8_t typ, THandle handle);
 const Uxxx730_dekl::TLinkState* LinkState(std::uint8_t typ, THandle handle);
 
 // An observer called after every transaction that a driver logged, with the new log entry (the

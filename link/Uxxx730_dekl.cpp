@@ -276,6 +276,13 @@ std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* b
     return 0;
 }
 
+QString Text16(const TPole16& p) {
+    QString t = QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size());
+    const qsizetype zero = t.indexOf(QChar(0));
+    if (zero >= 0) t.truncate(zero);
+    return t.trimmed();
+}
+
 QString CharArrayToText(const char* buffer) {
     std::size_t n = 0;
     while (n < 100 && buffer[n] != 0) ++n;

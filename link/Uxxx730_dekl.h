@@ -164,6 +164,9 @@ std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* b
 // The text of a LinkErrorText buffer: bytes before the first zero (at most 100), byte = code.
 QString CharArrayToText(const char* buffer);
 
+// A 16-byte identity field as text: up to its first zero byte, without the padding.
+QString Text16(const TPole16& p);
+
 // The dispatcher's fallback text for an unknown interface type (code page 1250).
 extern const char kUnknownTypeText[];
 

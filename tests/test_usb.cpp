@@ -267,8 +267,8 @@ TEST_F(UsbDriver, Selection) {
             continue;
         }
         ASSERT_NE(h, nullptr) << c.name;
-        EXPECT_EQ(Uusb7730::ModuleIdentity(h),
-                  QStringLiteral("%1         v.2.03").arg(QLatin1String(c.chosenType)))
+        EXPECT_EQ(Uusb7730::Identity(h),
+                  QStringLiteral("module: %1         v.2.03").arg(QLatin1String(c.chosenType)))
             << c.name;
         EXPECT_EQ(Text16(State().VyrCislo), c.vyrCislo) << c.name;
         EXPECT_EQ(State().Otevreno, 1u);
