@@ -392,10 +392,12 @@ void TFormPripojeni::Button1Click() {
     Dat->Par = {};
     std::uint8_t kod = 0;
     QString chyba;
+    bool ok = false;
     switch (typ) {
         case Txxx730::COM: {
             const int port = StrToIntDef(Edit2->text(), 1);
             Edit2->setText(QString::number(port));
+            if (!PortPlatny(port, Edit2, &chyba)) break;
             Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), 0);
             kod = KodRychlosti(ComboBox1, 0);
             break;
@@ -403,6 +405,7 @@ void TFormPripojeni::Button1Click() {
         case Txxx730::MCOM: {
             const int port = StrToIntDef(Edit4->text(), 1);
             Edit4->setText(QString::number(port));
+            if (!PortPlatny(port, Edit4, &chyba)) break;
             parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
             Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), parita);
             kod = KodRychlosti(ComboBox4, 0);
@@ -441,32 +444,73 @@ void TFormPripojeni::Button1Click() {
         const Spojeni::TVysledek v = Spojeni::Pripoj(
             Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
             static_cast<std::uint32_t>(timeout), static_cast<std::uint32_t>(opakovani), parita);
-        Zobraz(Panel1, v.ok ? v.text : v.text + Duvod(typ, v));
+        ok = v.ok;
+        // The outcome as it is, also when it is a failure: the next showing starts from it.
+        Dat->SPripojeni = v.ok ? v.text : Selhani(typ, v);
+        Zobraz(Panel1, v.ok ? v.text : Dat->SPripojeni);
+        if (v.ok) Dat->SPripojeni = QStringLiteral("OK");
     } else {
+        Dat->SPripojeni = chyba;
         Zobraz(Panel1, chyba);
     }
 
     busy_ = false;
+    Button2->setEnabled(true);
     if (odlozenyKonec_ >= 0) {
+        // OK was pressed while connecting: a success closes the dialog, a failure keeps it open
+        // so that its reason can be read.
         const int r = odlozenyKonec_;
         odlozenyKonec_ = -1;
-        QDialog::done(r);
+        if (ok) QDialog::done(r);
     }
 }
 
-// Why the link did not open: the driver's message and the system's own text beside the fixed
-// failure text.
-QString TFormPripojeni::Duvod(std::uint8_t typ, const Spojeni::TVysledek& v) {
-    if (v.text != QStringLiteral("COM port failure")) return {};
-    if (!Txxx730::Served(typ))
-        return QStringLiteral(": this build has no driver for the %1 interface")
-            .arg(Spojeni::InterfaceName(typ));
-    QString duvod;
-    if (v.code != 0)
-        duvod = QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
+    if (port >= 1 && port <= 255) return true;
+    *chyba = QStringLiteral("COM ports are 1 to 255: there is no COM port %1").arg(port);
+    pole->setFocus(Qt::OtherFocusReason);
+    pole->selectAll();
+    return false;
+}
+
+// A failed connect: the link named by its kind (a COM port, a module, a card), the driver's
+// message and the system's own text.
+QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
+    const bool otevreni = v.text == QStringLiteral("COM port failure");
+    QString text = v.text;
+    if (otevreni) {
+        switch (typ) {
+            case Txxx730::USB7730:
+                text = QStringLiteral("USB-7730 module failure");
+                break;
+            case Txxx730::KX7730:
+                text = QStringLiteral("KX-7730 module failure");
+                break;
+            case Txxx730::PCI7730:
+                text = QStringLiteral("PCI-7730 card failure");
+                break;
+            case Txxx730::PCI7734U:
+                text = QStringLiteral("PCI-7734U card failure");
+                break;
+            default:  // the standard and the Modbus COM port
+                break;
+        }
+        if (!Txxx730::Served(typ))
+            return text + QStringLiteral(": this build has no driver for the %1 interface")
+                              .arg(Spojeni::InterfaceName(typ));
+        if (v.code != 0)
+            text += QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+    }
+    // A LAN module that stays silent: where it was asked, and how long the dialog waited.
+    if (typ == Txxx730::KX7730 && !otevreni &&
+        Spojeni::CodeText(typ, v.code) == QStringLiteral("KX-7730 access error"))
+        text += QStringLiteral("\nNo reply from %1, UDP port %2 within %3 ms")
+                    .arg(Dat->KX7730_AdresaIP)
+                    .arg(Dat->KX7730_PortUDP)
+                    .arg(Dat->KX7730_TimeoutLAN);
     const std::string& detail = platform::LastSystemDetail();
-    if (!detail.empty()) duvod += QLatin1Char('\n') + QString::fromStdString(detail);
-    return duvod;
+    if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
+    return text;
 }
 
 QString TFormPripojeni::NactiKX7730() {
@@ -498,6 +542,8 @@ void TFormPripojeni::Button2Click() {
 void TFormPripojeni::done(int result) {
     if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
         odlozenyKonec_ = result;
+        Button2->setEnabled(false);
+        Zobraz(Panel1, QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
         return;
     }
     QDialog::done(result);

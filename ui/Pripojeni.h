@@ -35,7 +35,9 @@ class TFormPripojeni : public QDialog {
     void UkazZarizeni();      // the device that the typed COM port reaches
     void ButtonPortyClick();  // the port picker
     QString NactiKX7730();    // the LAN module's fields into the record; empty or the failure
-    static QString Duvod(std::uint8_t typ, const Spojeni::TVysledek& v);
+    QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const;
+    // A COM port number in 1..255; otherwise false with the message, the field focused.
+    static bool PortPlatny(int port, QLineEdit* pole, QString* chyba);
 
     // Interfaces by type: COM, MCOM, USB7730, KX7730, PCI7730, PCI7734U.
     std::array<QWidget*, 6> panely_{};
