@@ -147,7 +147,8 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
     // Each value goes into its field as it arrives.
     for (const std::uint8_t reg : Poradi().first(kReads)) {
         if (n > 0 && sink.StopRequested()) {
-            sink.Status(QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
+            sink.Status(
+                QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
             return Vysledek::Zastaveno;
         }
         if (reg == kRegPoznamka) record->Poznamka.clear();

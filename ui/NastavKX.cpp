@@ -118,8 +118,9 @@ QString VezmiPrectene(int n, bool rezimy, const Dekl::TORVA& precteny, Dekl::TOR
             vzato << nazev;
         } else if (dil > 0 && c.registru == Prevodnik::kDelkaPoznamky) {
             c.vezmi(*zaznam, precteny);
-            vzato << QStringLiteral("the first %1 of %2 note characters (the note box holds only "
-                                    "these)")
+            vzato << QStringLiteral(
+                         "the first %1 of %2 note characters (the note box holds only "
+                         "these)")
                          .arg(dil)
                          .arg(c.registru);
         } else {
@@ -363,8 +364,9 @@ QString TFormNastavKX::CiziModel() const {
 }
 
 QString TFormNastavKX::CiziModelText(const QString& cizi) const {
-    return QStringLiteral(" The connected converter identifies as a %1, not a %2: this dialog "
-                          "reads and writes its registers as a %2's.")
+    return QStringLiteral(
+               " The connected converter identifies as a %1, not a %2: this dialog "
+               "reads and writes its registers as a %2's.")
         .arg(cizi, model_.nazev);
 }
 
@@ -529,8 +531,9 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
     const QString znovu = v == Vysledek::ChybaLinky
                               ? QStringLiteral("Write again when the link is back.")
-                              : QStringLiteral("Write again; a register that does not read back "
-                                               "what was written stops it at the same place.");
+                              : QStringLiteral(
+                                    "Write again; a register that does not read back "
+                                    "what was written stops it at the same place.");
     const QString detail = QString::fromStdString(platform::LastSystemDetail());
     Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
@@ -591,8 +594,8 @@ bool TFormNastavKX::PotvrdZavreni() {
                            .arg(model_.nazev),
                        QMessageBox::NoButton, this);
     otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
-    otazka.setInformativeText(QStringLiteral(
-        "Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
+    otazka.setInformativeText(
+        QStringLiteral("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
     QPushButton* ponechat = otazka.addButton(QStringLiteral("&Keep"), QMessageBox::AcceptRole);
     ponechat->setObjectName(QStringLiteral("Ponechat"));
     QPushButton* zahodit =

@@ -98,9 +98,9 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     QComboBox* delka_;
     QComboBox* stopBity_;
     QLabel* labelVolitelna_;
-    QLineEdit* Edit1;  // custom baud rate
-    QLineEdit* Edit2;  // hold time [ms]
-    QLineEdit* Edit3;  // note
+    QLineEdit* Edit1;        // custom baud rate
+    QLineEdit* Edit2;        // hold time [ms]
+    QLineEdit* Edit3;        // note
     QLabel* delkaPoznamky_;  // how many of the note's characters are used
     QPushButton* Button1;
     QPushButton* Button2;
