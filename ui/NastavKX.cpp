@@ -501,6 +501,7 @@ void TFormNastavKX::Button1Click() {
     }
     if (!PrectiOkno()) return;
     const QString cizi = CiziModel();
+    if (!cizi.isEmpty()) Status(CiziModelText(cizi));  // what the question is about
     if ((castecne_ && !PotvrdZapis()) || (!cizi.isEmpty() && !PotvrdCiziModel(cizi))) {
         Status(QStringLiteral(" Nothing was written."));
         return;
