@@ -1474,14 +1474,28 @@ TEST_F(Okna, ClosingWithoutALinkOnlySavesTheSettings) {
 
 // A logout or kill ends the program through the main window's close, with a dialog open or not.
 TEST_F(Okna, TerminationSignalsSaveTheSettings) {
-    for (const bool sDialogem : {false, true}) {
-        SCOPED_TRACE(sDialogem ? "with a converter dialog open" : "main window only");
+    enum Stav { JenOkno, SDialogem, SUpravami };
+    for (const Stav stav : {JenOkno, SDialogem, SUpravami}) {
+        SCOPED_TRACE(stav == JenOkno ? "main window only"
+                     : stav == SDialogem
+                         ? "with a converter dialog open"
+                         : "with edits in a converter dialog, which are not asked about");
         QFile::remove(Dekl::SettingsPath());
         TForm1 w;
         w.show();
         TUkonceni ukonceni(&w);
-        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-        if (sDialogem) Akce(w, "TypKX3916")->trigger();  // returns once the signal closed it
+        QTimer signal;
+        QObject::connect(&signal, &QTimer::timeout, [&] {
+            if (stav == SUpravami) {
+                auto* d = qobject_cast<TFormNastavKX*>(QApplication::activeModalWidget());
+                if (!d) return;
+                Edit(d, "Edit3")->setText("edited");
+            }
+            signal.stop();
+            ::raise(SIGTERM);
+        });
+        signal.start(0);
+        if (stav != JenOkno) Akce(w, "TypKX3916")->trigger();  // returns once the signal closed it
         QElapsedTimer t;
         t.start();
         while (w.isVisible() && t.elapsed() < 5000)

@@ -33,6 +33,7 @@
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
+#include "ui/Ukonceni.h"
 
 using Ovladace::NovySeznam;
 using Ovladace::Vyber;
@@ -588,7 +589,7 @@ void TFormNastavKX::done(int result) {
 // Esc, Cancel and the close button would drop values that differ from the stored record: what
 // was edited, read or written. Keep stores them as OK does, Discard drops them as Cancel does.
 bool TFormNastavKX::PotvrdZavreni() {
-    if (!Zmeneno() || qApp->property("orvaKonci").toBool()) return true;
+    if (!Zmeneno() || TUkonceni::Konci()) return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        QStringLiteral("The dialog shows values that differ from the stored %1 "
                                       "configuration.")
