@@ -831,7 +831,12 @@ TEST_F(Okna, ReadFillsTheControls) {
     EXPECT_EQ(Edit(&f, "Edit1")->text(), QStringLiteral("500000"));
     EXPECT_TRUE(Edit(&f, "Edit1")->isEnabled());
     EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("1.500"));
-    EXPECT_EQ(Edit(&f, "Edit3")->text(), "Line 7 east" + Mezery(45 - 11));
+    EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("Line 7 east")) << "without the padding";
+    QLineEdit* poznamka = Edit(&f, "Edit3");
+    poznamka->end(false);
+    QTest::keyClicks(poznamka, QStringLiteral(", pump 2"));
+    EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7 east, pump 2")) << "room to type at its end";
+    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 / 45"));
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
     EXPECT_TRUE(Ovladac<QWidget>(&f, "ProgressBar1")->isHidden());
 }
@@ -923,7 +928,7 @@ TEST_F(Okna, ReadCutOffInsideANumberKeepsTheOldNumber) {
         {9, "9600", "0.200", poznamka,
          "custom baud rate, note, hold time"},                 // the second byte of the custom rate
         {13, "250000", "0.200", poznamka, "note, hold time"},  // the note's first character
-        {12, "250000", "0.200", (r.Poznamka + Mezery(45)).left(45),
+        {12, "250000", "0.200", r.Poznamka.left(45).trimmed(),
          "hold time"},  // the hold time's high byte
     };
     for (const Pripad& p : pripady) {
@@ -1150,7 +1155,7 @@ TEST_F(Okna, SavedConfigurationOpensInEveryModelsDialog) {
         Edit(f.get(), "Edit1")->setText("250000");
         // Typed as the dialog shows what it opens, so that the texts compare too.
         Edit(f.get(), "Edit2")->setText("12.000");
-        Edit(f.get(), "Edit3")->setText("Pump 3" + Mezery(45 - 6));
+        Edit(f.get(), "Edit3")->setText("Pump 3");
         if (!m.rezimyTX.isEmpty()) Combo(f.get(), "ComboBox2")->setCurrentIndex(1);
         Spust(f.get(), "ActionUlozit");
         EXPECT_EQ(Text(f.get(), "StatusBar1_Panel0"), " Saved to " + QFileInfo(cesta).fileName());
@@ -1770,7 +1775,7 @@ TEST_F(Okna, ConverterDialogKeysAndOrder) {
     // The note shows from its start and takes no more than the converter keeps.
     QLineEdit* poznamka = Edit(&f, "Edit3");
     EXPECT_EQ(poznamka->cursorPosition(), 0);
-    EXPECT_EQ(poznamka->text(), "Line 7" + Mezery(45 - 6));
+    EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7")) << "without the padding";
     poznamka->clear();
     QTest::keyClicks(poznamka, QString(60, QLatin1Char('x')));
     EXPECT_EQ(poznamka->text(), QString(45, QLatin1Char('x')));

@@ -383,8 +383,12 @@ void TFormNastavKX::ZapisOkno() {
     }
     Edit1->setText(o.Edit1);
     Edit2->setText(o.Edit2);
-    Edit3->setText(o.Edit3);      // cut to what the converter keeps
-    Edit3->setCursorPosition(0);  // the note from its start, not its padding
+    // Without the spaces that pad it to the converter's 45 characters (OK and Write pad it again),
+    // so that the box has room to type at its end; cut to what the converter keeps.
+    QString poznamka = o.Edit3;
+    while (poznamka.endsWith(QLatin1Char(' '))) poznamka.chop(1);
+    Edit3->setText(poznamka);
+    Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
 }
 
