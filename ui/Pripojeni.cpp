@@ -467,12 +467,15 @@ void TFormPripojeni::Button1Click() {
         const bool vyberRozhrani = ComboBox2->isEnabled();
         ComboBox2->setEnabled(false);
         oblast_->setEnabled(false);
+        // On a copy of the record, which the main window's monitor does not read meanwhile; the
+        // old link is closed already, so the copy holds none.
+        Dekl::TData kopie = *Dat;
         Spojeni::TVysledek v;
         std::string detail;
         std::atomic<bool> hotovo{false};
         std::thread beh([&] {
             platform::LastSystemDetail().clear();
-            v = Spojeni::Pripoj(Dat, static_cast<std::uint32_t>(adresa),
+            v = Spojeni::Pripoj(&kopie, static_cast<std::uint32_t>(adresa),
                                 Txxx730::BaudCodeToRate(kod), static_cast<std::uint32_t>(timeout),
                                 static_cast<std::uint32_t>(opakovani), parita);
             detail = platform::LastSystemDetail();
@@ -486,6 +489,7 @@ void TFormPripojeni::Button1Click() {
         tik.start(5);
         cekani.exec();
         beh.join();
+        *Dat = kopie;
         platform::LastSystemDetail() = detail;
         ComboBox2->setEnabled(vyberRozhrani);
         oblast_->setEnabled(true);
