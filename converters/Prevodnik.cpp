@@ -135,15 +135,22 @@ bool ReadRegister(const Dekl::TData* dat, std::uint8_t reg, std::uint8_t* value,
 
 }  // namespace
 
-Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink) {
+Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* precteno) {
+    int unused = 0;
+    int& n = precteno ? *precteno : unused;
+    n = 0;
     if (!LinkReady(dat) || !record) return Vysledek::Neprobehlo;
-    constexpr int kReads = 55;
+    constexpr int kReads = kCtenychRegistru;
     sink.Status(Percent("Reading from device", 0));
     sink.Progress(0);
 
     // Each value goes into its field as it arrives.
-    int n = 0;
     for (const std::uint8_t reg : Poradi().first(kReads)) {
+        if (n > 0 && sink.StopRequested()) {
+            sink.Status(
+                QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
+            return Vysledek::Zastaveno;
+        }
         if (reg == kRegPoznamka) record->Poznamka.clear();
         std::uint8_t v = 0;
         std::int32_t code = 0;

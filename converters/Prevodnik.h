@@ -48,14 +48,19 @@ class Sink {
     virtual void Status(const QString& text) = 0;  // the status text, painted at once
     virtual void Progress(int /*percent*/) {}      // 0..100 while the sequence runs
     virtual void Pause() = 0;                      // let pending events run, then pause 1 ms
-    // Asked between two registers of a write: true stops it there, after the register in flight.
+    // Asked between two registers of a read or write: true stops it there, after the register in
+    // flight.
     virtual bool StopRequested() { return false; }
 };
 
 enum class Vysledek { Neprobehlo, Uspech, ChybaLinky, ChybaZapisu, NespravnyParametr, Zastaveno };
 
-// Reads the configuration (55 registers) into record.
-Vysledek PrectiData(const Dekl::TData* dat, Dekl::TORVA* record, Sink& sink);
+// Reads the configuration (55 registers) into record. precteno receives how many registers were
+// read, also when the read stops early; a read stops after the register in flight when the sink
+// asks (Zastaveno).
+Vysledek PrectiData(const Dekl::TData* dat, Dekl::TORVA* record, Sink& sink,
+                    int* precteno = nullptr);
+inline constexpr int kCtenychRegistru = 55;
 // Writes the record (59 registers, each verified by reading it back). zapsano receives how many
 // registers were written and verified, also when the write stops early.
 Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink,

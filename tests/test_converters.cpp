@@ -178,12 +178,31 @@ TEST_F(Sequences, ReadFailureInsideTheNote) {
     });
     ASSERT_TRUE(Connect(0, 20, 0));
     TORVA r = Dekl::DefaultKX3916();
-    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, sink), Vysledek::ChybaLinky);
+    int precteno = -1;
+    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, sink, &precteno), Vysledek::ChybaLinky);
+    EXPECT_EQ(precteno, 8 + 17) << "the registers before the note and 17 of its characters";
     EXPECT_EQ(r.Poznamka, QStringLiteral("0123456789abcdefg"));
     EXPECT_EQ(r.Volitelna, 500000u);
     EXPECT_EQ(r.Presah, 200u);  // not reached
     EXPECT_EQ(sink.texts.last(), QStringLiteral(" Timeout - no reply"));
     EXPECT_EQ(sink.texts[sink.texts.size() - 2], QStringLiteral(" Reading from device (45 %)"));
+}
+
+// A read stops between two registers when the sink asks, and says how far it got.
+TEST_F(Sequences, ReadStopsWhenAsked) {
+    class Zastavujici : public RecordingSink {
+      public:
+        bool StopRequested() override { return ++dotazu >= 10; }
+        int dotazu = 0;
+    } zastavujici;
+    ASSERT_TRUE(Connect());
+    ClearLog();
+    TORVA r = Dekl::DefaultKX3916();
+    int precteno = -1;
+    EXPECT_EQ(Prevodnik::PrectiData(&dat, &r, zastavujici, &precteno), Vysledek::Zastaveno);
+    EXPECT_EQ(precteno, 10);
+    EXPECT_EQ(Registers(102).size(), 10u);
+    EXPECT_EQ(zastavujici.texts.last(), QStringLiteral(" Read stopped after register 10 of 55."));
 }
 
 TEST_F(Sequences, NothingWithoutALink) {

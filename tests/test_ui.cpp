@@ -16,12 +16,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,7 +67,8 @@ void PrintTo(const QString& s, std::ostream* os) {
 namespace {
 
 const QString kIdent = QStringLiteral("ABCDEFGH v.1.00");  // what the simulator identifies as
-const QString kRateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
+const QString kRateMessage =
+    QStringLiteral(" Custom baud rate: The Baud rate must be in the range 300-500000 Bd");
 const QString kHoldMessage = QStringLiteral(" Incorrect Hold time");
 const QString kHoldRange = QStringLiteral(" The Hold time must be in the range 0-65 ms");
 const QString kDone = QStringLiteral(" Completed successfully.");
@@ -294,21 +298,38 @@ TEST_F(Okna, ConnectOutcomes) {
         QString status;
         bool spojeno;
         QString portPotom;   // Edit2 after the attempt
-        QString spripojeni;  // "OK" from the last success on
+        QString spripojeni;  // the outcome kept for the next showing; empty: the status shown
     };
     auto port = [](const char* text) {
         return [text](Okna&, TFormPripojeni& f) { Edit(&f, "Edit2")->setText(text); };
     };
     const QString selhani = QStringLiteral("COM port failure");
-    const QString ok = QStringLiteral("OK"), odpojeno = QStringLiteral("Disconnected");
+    const QString ok = QStringLiteral("OK");
     const Pripad pripady[] = {
         {"identified", port("1"), "Connected to device " + kIdent, true, "1", ok},
         {"letters reach port 1", port("abc"), "Connected to device " + kIdent, true, "1", ok},
         {"no interface selected",
          [](Okna&, TFormPripojeni& f) { Combo(&f, "ComboBox2")->setCurrentIndex(-1); },
-         "Unknown interface", false, "1", odpojeno},
-        {"port beyond 255", port("300"), selhani, false, "300", odpojeno},
-        {"port without a device", port("0"), selhani, false, "0", odpojeno},
+         "Unknown interface",
+         false,
+         "1",
+         {}},
+        {"port beyond 255",
+         port("300"),
+         "COM ports are 1 to 255: there is no COM port 300",
+         false,
+         "300",
+         {}},
+        {"port 0", port("0"), "COM ports are 1 to 255: there is no COM port 0", false, "0", {}},
+        {"port without a device",
+         [](Okna& t, TFormPripojeni& f) {
+             platform::SetComDevice(2, t.dir_.filePath(QStringLiteral("none")).toStdString());
+             Edit(&f, "Edit2")->setText("2");
+         },
+         selhani,
+         false,
+         "2",
+         {}},
         {"second identification part unanswered",
          [](Okna& t, TFormPripojeni& f) {
              Edit(&f, "Edit2")->setText("1");
@@ -316,13 +337,19 @@ TEST_F(Okna, ConnectOutcomes) {
              faults.silentAfter = 1;
              t.Poruchy(faults);
          },
-         "Timeout - no reply", false, "1", odpojeno},
+         "Timeout - no reply",
+         false,
+         "1",
+         {}},
         {"a failing attempt closes the link that was open",
          [](Okna& t, TFormPripojeni& f) {
              ASSERT_EQ(t.Pripoj(), "Connected to device " + kIdent);
              Edit(&f, "Edit2")->setText("300");
          },
-         selhani, false, "300", ok},
+         "COM ports are 1 to 255: there is no COM port 300",
+         false,
+         "300",
+         {}},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.nazev);
@@ -344,11 +371,20 @@ TEST_F(Okna, ConnectOutcomes) {
         EXPECT_EQ(dat_.Init, p.spojeno);
         EXPECT_EQ(dat_.HNDL != nullptr, p.spojeno);
         EXPECT_EQ(dat_.TypVerze, p.spojeno ? kIdent : QString());
-        EXPECT_EQ(dat_.SPripojeni, p.spripojeni);
+        EXPECT_EQ(dat_.SPripojeni, p.spripojeni.isEmpty() ? status : p.spripojeni);
         EXPECT_EQ(PortVolny(sim_.SlavePath()), !p.spojeno);
         EXPECT_EQ(Edit(&f, "Edit2")->text(), p.portPotom);
+        if (status.startsWith(QStringLiteral("COM ports are"))) {
+            EXPECT_EQ(f.focusWidget(), Edit(&f, "Edit2")) << "the refused number has the focus";
+        }
+
+        // The next showing starts from this outcome, not from an earlier success.
+        TFormPripojeni znovu;
+        znovu.Dat = &dat_;
+        znovu.show();
+        EXPECT_EQ(Text(&znovu, "Panel1"), p.spojeno ? ok : status);
     }
-    EXPECT_EQ(dat_.COM_Port, 300 & 0xFF) << "the record keeps the low byte of the typed port";
+    EXPECT_EQ(dat_.COM_Port, 1) << "a refused port number is not stored";
 }
 
 TEST_F(Okna, ModbusPanelConnectsThroughTheEnvelope) {
@@ -460,6 +496,36 @@ TEST_F(Okna, LanModuleFieldsAreChecked) {
     EXPECT_EQ(dat_.Par[2], 1000u);
 }
 
+// Answers every message box that opens while it lives with the button that the choice picks,
+// and keeps each box's name and texts in the order they came.
+class Odpovidac {
+  public:
+    explicit Odpovidac(std::function<QAbstractButton*(QMessageBox*)> volba) {
+        QObject::connect(&casovac_, &QTimer::timeout, [this, volba] {
+            auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!m || !m->isVisible()) return;
+            boxy << m->objectName();
+            texty << m->text() + "\n" + m->informativeText();
+            if (QAbstractButton* b = volba(m)) b->click();
+        });
+        casovac_.start(5);
+    }
+    QStringList boxy, texty;
+
+  private:
+    QTimer casovac_;
+};
+
+// The choices for an Odpovidac: the button of an object name, or a standard button.
+std::function<QAbstractButton*(QMessageBox*)> Tlacitko(const char* jmeno) {
+    return [jmeno](QMessageBox* m) {
+        return m->findChild<QAbstractButton*>(QString::fromLatin1(jmeno));
+    };
+}
+std::function<QAbstractButton*(QMessageBox*)> Tlacitko(QMessageBox::StandardButton b) {
+    return [b](QMessageBox* m) { return m->button(b); };
+}
+
 // ---- Converter dialogs
 // ---------------------------------------------------------------------------
 
@@ -522,7 +588,7 @@ TEST_F(Okna, ConverterDialogsDifferOnlyInTheirModel) {
         // The custom rate can be edited only while "custom" is selected.
         QLineEdit* volitelna = Edit(f.get(), "Edit1");
         QLabel* label = Ovladac<QLabel>(f.get(), m.label);
-        EXPECT_EQ(label->text(), QStringLiteral("Custom baud rate"));
+        EXPECT_EQ(label->text(), QStringLiteral("C&ustom baud rate"));
         for (int i : {9, 8, 9, 0}) {
             baud->setCurrentIndex(i);
             EXPECT_EQ(volitelna->isEnabled(), i == 9) << i;
@@ -542,7 +608,9 @@ TEST_F(Okna, OkStoresOnlyItsOwnModelAndCancelNothing) {
             f->show();
             Edit(f.get(), "Edit3")->setText("XYZ");
             Combo(f.get(), m.baud)->setCurrentIndex(2);
+            Odpovidac zahodit(Tlacitko("Zahodit"));
             Klik(f.get(), "Button4");
+            EXPECT_EQ(zahodit.boxy, QStringList{"OtazkaZavreni"});
             EXPECT_EQ(f->result(), QDialog::Rejected);
             EXPECT_FALSE(f->isVisible());
         }
@@ -572,35 +640,65 @@ TEST_F(Okna, OkStoresOnlyItsOwnModelAndCancelNothing) {
 
 TEST_F(Okna, InputChecksKeepTheDialogOpen) {
     struct Pripad {
-        const char *volitelna, *presah;
+        const char *volitelna, *presah, *poznamka;
         QString status;
+        const char* pole;  // the control that the message is about, which gets the focus
     };
-    // The default list selection is 9600 Bd: the custom rate is checked all the same.
+    // "custom" is selected: the custom rate is checked.
     const Pripad pripady[] = {
-        {"", "0.2", kRateMessage},       {"299", "0.2", kRateMessage},
-        {"500001", "0.2", kRateMessage}, {"-1", "0.2", kRateMessage},
-        {"12a", "0.2", kRateMessage},    {"300", "", kHoldMessage},
-        {"300", "abc", kHoldMessage},    {"300", "65,002", kHoldRange},
-        {"300", "-1", kHoldRange},       {"500000", "65.1", kHoldRange},
+        {"", "0.2", "n", kRateMessage, "Edit1"},
+        {"299", "0.2", "n", kRateMessage, "Edit1"},
+        {"500001", "0.2", "n", kRateMessage, "Edit1"},
+        {"-1", "0.2", "n", kRateMessage, "Edit1"},
+        {"12a", "0.2", "n", kRateMessage, "Edit1"},
+        {"300", "", "n", kHoldMessage, "Edit2"},
+        {"300", "abc", "n", kHoldMessage, "Edit2"},
+        {"300", "65,002", "n", kHoldRange, "Edit2"},
+        {"300", "-1", "n", kHoldRange, "Edit2"},
+        {"500000", "65.1", "n", kHoldRange, "Edit2"},
+        {"300", "0.2", "Αθήνα",
+         " The Note cannot hold the character \"Α\" (U+0391): the converter keeps its note in "
+         "the Central European code page (Windows-1250)",
+         "Edit3"},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(std::string(p.volitelna) + " / " + p.presah);
         TFormNastavKX3916 f;
         f.Dat = &dat_;
         f.show();
+        Combo(&f, "ComboBox3")->setCurrentIndex(9);
         Edit(&f, "Edit1")->setText(p.volitelna);
         Edit(&f, "Edit2")->setText(p.presah);
-        Edit(&f, "Edit3")->setText("changed");
+        Edit(&f, "Edit3")->setText(QString::fromUtf8(p.poznamka));
+        Ovladac<QPushButton>(&f, "Button3")->setFocus();
         Klik(&f, "Button3");
         EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.status);
+        EXPECT_EQ(f.focusWidget(), Ovladac<QWidget>(&f, p.pole));
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(f.Zaznam(), Dekl::DefaultKX3916()) << "a refused input changes nothing";
         EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
     }
 
+    // A greyed-out custom rate is not checked: OK and Write go on, and the record keeps its rate.
+    for (const char* volitelna : {"299", "", "x"}) {
+        SCOPED_TRACE(volitelna);
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        Combo(&f, "ComboBox3")->setCurrentIndex(9);
+        Edit(&f, "Edit1")->setText(volitelna);
+        Combo(&f, "ComboBox3")->setCurrentIndex(4);  // 9600
+        ASSERT_FALSE(Edit(&f, "Edit1")->isEnabled());
+        Klik(&f, "Button3");
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(dat_.CFGKX3916.Baud, 4);
+        EXPECT_EQ(dat_.CFGKX3916.Volitelna, Dekl::DefaultKX3916().Volitelna);
+    }
+
     TFormNastavKX3916 f;
     f.Dat = &dat_;
     f.show();
+    Combo(&f, "ComboBox3")->setCurrentIndex(9);
     Edit(&f, "Edit1")->setText("300");
     Edit(&f, "Edit2")->setText("65");
     Klik(&f, "Button3");
@@ -671,7 +769,9 @@ TEST_F(Okna, ValuesOutsideAListShowAsUnknownAndAreKept) {
     // A blank list is refused.
     Combo(&h, "ComboBox1")->setCurrentIndex(-1);
     Klik(&h, "Button3");
-    EXPECT_EQ(Text(&h, "StatusBar1_Panel0"), QStringLiteral(" Select a value in every list"));
+    EXPECT_EQ(Text(&h, "StatusBar1_Panel0"),
+              QStringLiteral(" Select a value in every list: TX Mode has none"));
+    EXPECT_EQ(h.focusWidget(), Combo(&h, "ComboBox1"));
     EXPECT_TRUE(h.isVisible());
     EXPECT_EQ(dat_.CFGKX4916.TX_Mode, 1);
 }
@@ -731,7 +831,12 @@ TEST_F(Okna, ReadFillsTheControls) {
     EXPECT_EQ(Edit(&f, "Edit1")->text(), QStringLiteral("500000"));
     EXPECT_TRUE(Edit(&f, "Edit1")->isEnabled());
     EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("1.500"));
-    EXPECT_EQ(Edit(&f, "Edit3")->text(), "Line 7 east" + Mezery(45 - 11));
+    EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("Line 7 east")) << "without the padding";
+    QLineEdit* poznamka = Edit(&f, "Edit3");
+    poznamka->end(false);
+    QTest::keyClicks(poznamka, QStringLiteral(", pump 2"));
+    EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7 east, pump 2")) << "room to type at its end";
+    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 / 45"));
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
     EXPECT_TRUE(Ovladac<QWidget>(&f, "ProgressBar1")->isHidden());
 }
@@ -751,9 +856,10 @@ TEST_F(Okna, FailedReadShowsWhatArrived) {
     f.show();
     Klik(&f, "Button2");
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
-              QStringLiteral(" Timeout - no reply - read only: TX/RX mode, baud rate, data bits, "
-                             "parity bit, stop bits, custom baud rate, 17 of 45 note characters; "
-                             "the rest shows what the dialog had"));
+              QStringLiteral(" Timeout - no reply - read: TX/RX mode, baud rate, data bits, parity "
+                             "bit, stop bits, custom baud rate, the first 17 of 45 note characters "
+                             "(the note box holds only these); not read, shown as before: hold "
+                             "time"));
     EXPECT_EQ(Edit(&f, "Edit3")->text(), QString(17, QLatin1Char('n')));
     EXPECT_EQ(Edit(&f, "Edit2")->text(), QStringLiteral("0.200")) << "the hold time comes later";
 
@@ -799,8 +905,47 @@ TEST_F(Okna, RepeaterSaysWhatItReadWithoutModes) {
     f.show();
     Klik(&f, "Button2");
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
-              QStringLiteral(" Timeout - no reply - read only: baud rate, data bits; the rest "
-                             "shows what the dialog had"));
+              QStringLiteral(" Timeout - no reply - read: baud rate, data bits; not read, shown "
+                             "as before: parity bit, stop bits, custom baud rate, note, hold "
+                             "time"));
+}
+
+// A number that arrived in part would be wrong: the read keeps what the dialog had for it; a note
+// of which nothing arrived stays as it was too.
+TEST_F(Okna, ReadCutOffInsideANumberKeepsTheOldNumber) {
+    Dekl::TORVA r;
+    r.Baud = 9;
+    r.Volitelna = 250000;
+    r.Presah = 1500;
+    Konfigurace(r);
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    struct Pripad {
+        int registr;
+        QString volitelna, presah, poznamka, konec;
+    };
+    const QString poznamka = Dekl::DefaultKX3916().Poznamka.left(45);
+    const Pripad pripady[] = {
+        {9, "9600", "0.200", poznamka,
+         "custom baud rate, note, hold time"},                 // the second byte of the custom rate
+        {13, "250000", "0.200", poznamka, "note, hold time"},  // the note's first character
+        {12, "250000", "0.200", r.Poznamka.left(45).trimmed(),
+         "hold time"},  // the hold time's high byte
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.registr);
+        sim::Faults faults;
+        faults.silentRegister = p.registr;
+        Poruchy(faults);
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        Klik(&f, "Button2");
+        EXPECT_EQ(Edit(&f, "Edit1")->text(), p.volitelna);
+        EXPECT_EQ(Edit(&f, "Edit2")->text(), p.presah);
+        EXPECT_EQ(Edit(&f, "Edit3")->text(), p.poznamka);
+        EXPECT_TRUE(Text(&f, "StatusBar1_Panel0").endsWith("not read, shown as before: " + p.konec))
+            << Text(&f, "StatusBar1_Panel0").toStdString();
+    }
 }
 
 TEST_F(Okna, WriteReachesTheConverter) {
@@ -854,7 +999,7 @@ TEST_F(Okna, WriteSendsNothingForValuesThatDoNotFit) {
         QString status;
     };
     const Pripad pripady[] = {
-        {"custom rate refused", 4, 1, 0, "299", "0.2", kRateMessage},
+        {"custom rate refused", 9, 1, 0, "299", "0.2", kRateMessage},
         {"character time too long", 9, 1, 1, "300", "0.2", " Incorrect parameter."},
         {"driver hold time too long", 4, 1, 0, "9600", "40", " Incorrect parameter."},
     };
@@ -903,25 +1048,47 @@ TEST_F(Okna, ClicksDuringAReadStartNothing) {
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
 }
 
-TEST_F(Okna, ClosingDuringAWriteWaitsForItsEnd) {
+// A close during a read or write says that it stops, and stops after the register in flight. A
+// stopped read lets the dialog close; a stopped write keeps it open to say what the converter
+// holds now.
+TEST_F(Okna, ClosingDuringAReadOrWriteStopsAfterTheRegisterInFlight) {
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
-    ZapomenLog();
-    TFormNastavKX3916 f;
-    f.Dat = &dat_;
-    f.show();
-    bool zavreno = true, viditelne = false;
-    QTimer::singleShot(0, &f, [&] {
-        zavreno = f.close();  // the title bar's close button
-        viditelne = f.isVisible();
-    });
-    Klik(&f, "Button1");
-    EXPECT_FALSE(zavreno);
-    EXPECT_TRUE(viditelne);
-    EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 59) << "the write ran to its end";
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
-    EXPECT_FALSE(f.isVisible()) << "and then the dialog closed";
-    EXPECT_EQ(f.result(), QDialog::Rejected);
-    EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+    for (const char* tlacitko : {"Button1", "Button2"}) {
+        SCOPED_TRACE(tlacitko);
+        const bool zapis = tlacitko == std::string("Button1");
+        ZapomenLog();
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        bool zavreno = true, viditelne = false;
+        QString stav;
+        Odpovidac odpovedi(Tlacitko("Zahodit"));
+        QTimer::singleShot(0, &f, [&] {
+            zavreno = f.close();  // the title bar's close button
+            viditelne = f.isVisible();
+            stav = Text(&f, "StatusBar1_Panel0");
+        });
+        Klik(&f, tlacitko);
+        EXPECT_FALSE(zavreno);
+        EXPECT_TRUE(viditelne);
+        EXPECT_EQ(stav, QStringLiteral(" Stopping after the register in flight ..."));
+        const int zapsano = Pocet(Prevodnik::kFcZapis);
+        if (zapis) {
+            EXPECT_GE(zapsano, 1);
+            EXPECT_LE(zapsano, 2) << "stopped after the register in flight";
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), " " + Prevodnik::ZastavenyZapis(zapsano) +
+                                                         " Write again to set all of them.");
+            EXPECT_TRUE(f.isVisible()) << "a stopped write keeps the dialog open";
+            EXPECT_TRUE(f.close()) << "nothing differs from the stored record: no question";
+        } else {
+            EXPECT_EQ(zapsano, 0);
+            EXPECT_LE(Pocet(Prevodnik::kFcCti), 2);
+            EXPECT_FALSE(f.isVisible()) << "a stopped read lets the dialog close";
+        }
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+        EXPECT_TRUE(odpovedi.boxy.isEmpty()) << odpovedi.boxy.join(',').toStdString();
+    }
 }
 
 // ---- Configuration files and the comparison with the converter
@@ -988,7 +1155,7 @@ TEST_F(Okna, SavedConfigurationOpensInEveryModelsDialog) {
         Edit(f.get(), "Edit1")->setText("250000");
         // Typed as the dialog shows what it opens, so that the texts compare too.
         Edit(f.get(), "Edit2")->setText("12.000");
-        Edit(f.get(), "Edit3")->setText("Pump 3" + Mezery(45 - 6));
+        Edit(f.get(), "Edit3")->setText("Pump 3");
         if (!m.rezimyTX.isEmpty()) Combo(f.get(), "ComboBox2")->setCurrentIndex(1);
         Spust(f.get(), "ActionUlozit");
         EXPECT_EQ(Text(f.get(), "StatusBar1_Panel0"), " Saved to " + QFileInfo(cesta).fileName());
@@ -1312,14 +1479,28 @@ TEST_F(Okna, ClosingWithoutALinkOnlySavesTheSettings) {
 
 // A logout or kill ends the program through the main window's close, with a dialog open or not.
 TEST_F(Okna, TerminationSignalsSaveTheSettings) {
-    for (const bool sDialogem : {false, true}) {
-        SCOPED_TRACE(sDialogem ? "with a converter dialog open" : "main window only");
+    enum Stav { JenOkno, SDialogem, SUpravami };
+    for (const Stav stav : {JenOkno, SDialogem, SUpravami}) {
+        SCOPED_TRACE(stav == JenOkno ? "main window only"
+                     : stav == SDialogem
+                         ? "with a converter dialog open"
+                         : "with edits in a converter dialog, which are not asked about");
         QFile::remove(Dekl::SettingsPath());
         TForm1 w;
         w.show();
         TUkonceni ukonceni(&w);
-        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-        if (sDialogem) Akce(w, "TypKX3916")->trigger();  // returns once the signal closed it
+        QTimer signal;
+        QObject::connect(&signal, &QTimer::timeout, [&] {
+            if (stav == SUpravami) {
+                auto* d = qobject_cast<TFormNastavKX*>(QApplication::activeModalWidget());
+                if (!d) return;
+                Edit(d, "Edit3")->setText("edited");
+            }
+            signal.stop();
+            ::raise(SIGTERM);
+        });
+        signal.start(0);
+        if (stav != JenOkno) Akce(w, "TypKX3916")->trigger();  // returns once the signal closed it
         QElapsedTimer t;
         t.start();
         while (w.isVisible() && t.elapsed() < 5000)
@@ -1594,7 +1775,7 @@ TEST_F(Okna, ConverterDialogKeysAndOrder) {
     // The note shows from its start and takes no more than the converter keeps.
     QLineEdit* poznamka = Edit(&f, "Edit3");
     EXPECT_EQ(poznamka->cursorPosition(), 0);
-    EXPECT_EQ(poznamka->text(), "Line 7" + Mezery(45 - 6));
+    EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7")) << "without the padding";
     poznamka->clear();
     QTest::keyClicks(poznamka, QString(60, QLatin1Char('x')));
     EXPECT_EQ(poznamka->text(), QString(45, QLatin1Char('x')));
@@ -1659,6 +1840,7 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     Poruchy(faults);
     VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
         Klik(d, "Button2");
+        Odpovidac zahodit(Tlacitko("Zahodit"));
         Klik(d, "Button4");
     });
 
@@ -1724,6 +1906,391 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     m->Obnov();
     EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
     EXPECT_EQ(log.rowCount(), 0);
+}
+
+// ---- The moments that matter: a cut-off write, another model, values about to be lost
+// ---------------------------------------------------------------------------
+
+// A write that the link cuts off says after which register it stopped, what the converter holds
+// now and the system's reason, in the status bar and in a warning.
+TEST_F(Okna, CutOffWriteSaysWhereItStoppedAndWhy) {
+    struct Pripad {
+        const char* nazev;
+        std::function<void(Okna&)> porucha;  // before the write
+        bool odpojit;                        // the converter goes away after 10 registers
+        QString zacatek;                     // the status text's start: the link's message
+        int zapsano;                         // -1: as many as were confirmed before it went
+        QString znovu, detail;
+    };
+    const QString poSpojeni = QStringLiteral("Write again when the link is back.");
+    const Pripad pripady[] = {
+        {"the converter unplugged",
+         [](Okna&) {},
+         true,
+         {},
+         -1,
+         poSpojeni,
+         "device gone (unplugged?)"},
+        {"a register unanswered",
+         [](Okna& t) {
+             sim::Faults f;
+             f.silentRegister = 20;  // the 16th register written: 59, 4 to 10, 13 to 20
+             t.Poruchy(f);
+         },
+         false,
+         " Timeout - no reply - ",
+         15,
+         poSpojeni,
+         {}},
+        {"a register that does not read back",
+         [](Okna& t) {
+             sim::Faults f;
+             f.readbackMismatch = true;
+             t.Poruchy(f);
+         },
+         false,
+         " Write error. - ",
+         0,
+         "Write again; a register that does not read back what was written stops it at the same "
+         "place.",
+         {}},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        Spojeni::Odpoj(&dat_);
+        if (!sim_.Running()) {
+            std::string error;
+            ASSERT_TRUE(sim_.Start(&error)) << error;
+            platform::SetComDevice(1, sim_.SlavePath());
+        }
+        Poruchy({});
+        ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+        p.porucha(*this);
+        ZapomenLog();
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        QTimer odpojeni;
+        QObject::connect(&odpojeni, &QTimer::timeout, [&] {
+            if (Pocet(Prevodnik::kFcZapis) < 10) return;
+            odpojeni.stop();
+            sim_.Stop();
+        });
+        if (p.odpojit) odpojeni.start(1);
+        Odpovidac odpovedi(Tlacitko(QMessageBox::Ok));
+        Klik(&f, "Button1");
+
+        int zapsano = p.zapsano;
+        if (zapsano < 0) {  // confirmed: written and read back
+            zapsano = 0;
+            for (const sim::LogEntry& e : Log()) zapsano += e.fc == Prevodnik::kFcCti && e.answered;
+        }
+        const QString stav = Text(&f, "StatusBar1_Panel0");
+        const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
+        EXPECT_TRUE(stav.startsWith(p.zacatek.isEmpty() ? " " : p.zacatek)) << stav.toStdString();
+        EXPECT_TRUE(stav.endsWith(" - " + zastaveno + " " + p.znovu)) << stav.toStdString();
+        EXPECT_FALSE(stav.contains("PurgeComm") && !p.odpojit);
+        ASSERT_EQ(odpovedi.boxy, QStringList{"PrerusenyZapis"});
+        EXPECT_TRUE(odpovedi.texty[0].startsWith(zastaveno + "\n" + p.znovu))
+            << odpovedi.texty[0].toStdString();
+        EXPECT_TRUE(odpovedi.texty[0].contains(p.detail)) << odpovedi.texty[0].toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(Ovladac<QPushButton>(&f, "Button1")->isEnabled()) << "ready to write again";
+    }
+}
+
+// A converter that identifies as another model is named at once; a write to it asks first.
+TEST_F(Okna, AnotherModelIsNamedAndAWriteToItAsks) {
+    sim_.With([](sim::ConverterSim& c) { c.SetIdentification("KX-3916 1.00"); });
+    ASSERT_TRUE(Pripoj().startsWith("Connected to device KX-3916"));
+    const QString cizi = QStringLiteral(
+        " The connected converter identifies as a KX-3916, not a KX-4916: this dialog reads and "
+        "writes its registers as a KX-4916's.");
+    {
+        TFormNastavKX3916 vlastni;
+        vlastni.Dat = &dat_;
+        vlastni.show();
+        EXPECT_EQ(Text(&vlastni, "StatusBar1_Panel0"), QStringLiteral(" "));
+    }
+    TFormNastavKX4916 f;
+    f.Dat = &dat_;
+    f.show();
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), cizi);
+    Klik(&f, "Button2");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone + cizi);
+
+    for (const auto odpoved : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(odpoved == QMessageBox::Yes ? "Yes" : "No");
+        ZapomenLog();
+        Odpovidac odpovedi(Tlacitko(odpoved));
+        Klik(&f, "Button1");
+        ASSERT_EQ(odpovedi.boxy, QStringList{"OtazkaModelu"});
+        EXPECT_TRUE(odpovedi.texty[0].startsWith(
+            "The connected converter identifies as a KX-3916, not a KX-4916."));
+        EXPECT_EQ(Pocet(Prevodnik::kFcZapis), odpoved == QMessageBox::Yes ? 59 : 0);
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
+                  odpoved == QMessageBox::Yes ? kDone : QStringLiteral(" Nothing was written."));
+    }
+}
+
+// Esc, Cancel and the close button ask before they drop values that differ from the stored
+// record; padding after the note is no difference.
+TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
+    struct Pripad {
+        const char* nazev;
+        std::function<void(TFormNastavKX3916&)> zmena;
+        std::function<void(TFormNastavKX3916&)> zavri;
+        const char* odpoved;  // nullptr: no question expected
+        bool otevreno;
+        QString poznamka;  // stored afterwards
+        QString stav;      // the status text when it stays open
+    };
+    auto poznamka = [](const char* text) {
+        return [text](TFormNastavKX3916& f) { Edit(&f, "Edit3")->setText(text); };
+    };
+    auto esc = [](TFormNastavKX3916& f) { QTest::keyClick(&f, Qt::Key_Escape); };
+    auto cancel = [](TFormNastavKX3916& f) { Klik(&f, "Button4"); };
+    auto krizek = [](TFormNastavKX3916& f) { f.close(); };
+    const QString puvodni = Dekl::DefaultKX3916().Poznamka;
+    const Pripad pripady[] = {
+        {"unchanged, Cancel", [](TFormNastavKX3916&) {}, cancel, nullptr, false, puvodni, {}},
+        {"padding only, Esc",
+         poznamka("www.kx-converters.example      "),
+         esc,
+         nullptr,
+         false,
+         puvodni,
+         {}},
+        {"edited, Esc, Discard", poznamka("edited"), esc, "Zahodit", false, puvodni, {}},
+        {"edited, close button, Keep",
+         poznamka("edited"),
+         krizek,
+         "Ponechat",
+         false,
+         "edited" + Mezery(50),
+         {}},
+        {"edited, Cancel, Go back", poznamka("edited"), cancel, "Zpet", true, puvodni, " "},
+        {"refused input, Keep", [](TFormNastavKX3916& f) { Edit(&f, "Edit2")->setText("abc"); },
+         cancel, "Ponechat", true, puvodni, kHoldMessage},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        Dekl::SetDefaults(&dat_);
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        p.zmena(f);
+        Odpovidac odpovedi(Tlacitko(p.odpoved ? p.odpoved : "Zpet"));
+        p.zavri(f);
+        EXPECT_EQ(odpovedi.boxy, p.odpoved ? QStringList{"OtazkaZavreni"} : QStringList())
+            << p.nazev;
+        EXPECT_EQ(f.isVisible(), p.otevreno);
+        EXPECT_EQ(dat_.CFGKX3916.Poznamka, p.poznamka);
+        if (p.otevreno) {
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.stav);
+        }
+    }
+
+    // Values read from the converter count as much as typed ones: Keep stores them.
+    Dekl::SetDefaults(&dat_);
+    Dekl::TORVA r;
+    r.Presah = 1500;
+    Konfigurace(r);
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Klik(&f, "Button2");
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    Odpovidac odpovedi(Tlacitko("Ponechat"));
+    Klik(&f, "Button4");
+    EXPECT_EQ(odpovedi.boxy, QStringList{"OtazkaZavreni"});
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(dat_.CFGKX3916.Presah, 1500u);
+}
+
+// Failures of modules and cards name their link; a LAN module that stays silent says where it
+// was asked and how long the dialog waited; a host that does not resolve, the resolver's reason.
+TEST_F(Okna, FailuresNameTheLinkAndSayWhy) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX9162"),
+                        QStringLiteral(ORVA_SIM_OX9162));
+        ASSERT_TRUE(ini.Save());
+    }
+    auto dialog = [this](int typ) {
+        auto f = std::make_unique<TFormPripojeni>();
+        f->Dat = &dat_;
+        f->show();
+        Combo(f.get(), "ComboBox2")->setCurrentIndex(typ);
+        Edit(f.get(), "Edit12")->setText("0");  // no repetitions
+        return f;
+    };
+    {
+        SCOPED_TRACE("a card that is not there");
+        auto f = dialog(4);
+        Combo(f.get(), "ComboBox8")->setCurrentIndex(1);
+        Edit(f.get(), "Edit13")->setText("9");
+        Edit(f.get(), "Edit14")->setText("9");
+        Klik(f.get(), "Button1");
+        const QString text = Text(f.get(), "Panel1");
+        EXPECT_TRUE(text.startsWith("PCI-7730 card failure: ")) << text.toStdString();
+        EXPECT_FALSE(text.contains("COM port")) << text.toStdString();
+    }
+    {
+        SCOPED_TRACE("a LAN module that stays silent");
+        sim::UdpSim ticho(
+            [](std::span<const std::uint8_t>) { return std::vector<sim::LanDatagram>{}; });
+        std::string error;
+        ASSERT_TRUE(ticho.Start("127.0.0.1", 0, &error)) << error;
+        auto f = dialog(3);
+        Edit(f.get(), "Edit9")->setText("127.0.0.1");
+        Edit(f.get(), "Edit10")->setText(QString::number(ticho.Port()));
+        Edit(f.get(), "Edit11")->setText("1000");
+        Klik(f.get(), "Button1");
+        const QString text = Text(f.get(), "Panel1");
+        EXPECT_TRUE(
+            text.endsWith(QStringLiteral("No reply from 127.0.0.1, UDP port %1 within 1000 ms")
+                              .arg(ticho.Port())))
+            << text.toStdString();
+        EXPECT_FALSE(dat_.Init);
+    }
+    {
+        SCOPED_TRACE("a host name that does not resolve");
+        auto f = dialog(3);
+        Edit(f.get(), "Edit9")->setText("no-such-host.invalid");
+        Edit(f.get(), "Edit10")->setText("5000");
+        Edit(f.get(), "Edit11")->setText("1000");
+        Klik(f.get(), "Button1");
+        const QString text = Text(f.get(), "Panel1");
+        EXPECT_TRUE(text.contains("\nno-such-host.invalid: ")) << text.toStdString();
+        EXPECT_FALSE(dat_.Init);
+    }
+}
+
+// OK pressed while the dialog connects waits for the outcome: a success closes the dialog, a
+// failure keeps it open with its reason.
+TEST_F(Okna, OkWhileConnectingWaitsForTheOutcome) {
+    for (const bool uspech : {true, false}) {
+        SCOPED_TRACE(uspech ? "success" : "failure");
+        Spojeni::Odpoj(&dat_);
+        sim::Faults faults;
+        if (uspech)
+            faults.lateMs = 100;  // each identification part takes a while
+        else
+            faults.silent = true;
+        Poruchy(faults);
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit3")->setText("300");
+        Edit(&f, "Edit12")->setText("0");
+        QString behem;
+        bool otevrenoBehem = false;
+        QTimer::singleShot(50, &f, [&] {
+            Klik(&f, "Button2");
+            behem = Text(&f, "Panel1");
+            otevrenoBehem = f.isVisible();
+        });
+        Klik(&f, "Button1");
+        EXPECT_TRUE(otevrenoBehem);
+        EXPECT_EQ(behem,
+                  QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
+        EXPECT_EQ(f.isVisible(), !uspech);
+        EXPECT_EQ(Text(&f, "Panel1"),
+                  uspech ? "Connected to device " + kIdent : QStringLiteral("Timeout - no reply"));
+        EXPECT_EQ(dat_.Init, uspech);
+    }
+}
+
+// Every labelled field and every button has an Alt key of its own; the note says how much of
+// it is used; the Modbus COM panel names its device; fixed-size dialogs offer no maximize.
+TEST_F(Okna, KeysHintsAndWindowButtons) {
+    // The Alt keys of what is shown, which must all differ.
+    auto klavesy = [](const QWidget* okno) {
+        QStringList chyby;
+        QMap<QChar, QString> pouzite;
+        auto pridej = [&](const QString& text, const QString& kdo) {
+            const int i = text.indexOf(QLatin1Char('&'));
+            if (i < 0 || i + 1 >= text.size()) {
+                chyby << kdo + ": no Alt key";
+                return;
+            }
+            const QChar k = text[i + 1].toLower();
+            if (pouzite.contains(k)) chyby << kdo + " and " + pouzite[k] + " share Alt+" + k;
+            pouzite[k] = kdo;
+        };
+        for (const QLabel* l : okno->findChildren<QLabel*>())
+            if (l->buddy() && l->isVisible()) pridej(l->text(), l->text());
+        for (const QPushButton* b : okno->findChildren<QPushButton*>())
+            if (b->isVisible()) pridej(b->text(), b->objectName());
+        return chyby;
+    };
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        EXPECT_EQ(klavesy(f.get()), QStringList());
+        EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(f->windowFlags() & Qt::CustomizeWindowHint);
+        Edit(f.get(), "Edit3")->setText("Pump 3   ");
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("6 / 45"));
+        Edit(f.get(), "Edit3")->setText(QString(45, QLatin1Char('x')));
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("45 / 45"));
+    }
+
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::CustomizeWindowHint);
+    for (int typ = 0; typ < 6; ++typ) {
+        SCOPED_TRACE(typ);
+        Combo(&f, "ComboBox2")->setCurrentIndex(typ);
+        EXPECT_EQ(klavesy(&f), QStringList());
+    }
+    Combo(&f, "ComboBox2")->setCurrentIndex(1);
+    Edit(&f, "Edit4")->setText("1");
+    EXPECT_TRUE(Ovladac<QPushButton>(&f, "ButtonPorty2")->isVisible());
+    EXPECT_TRUE(Text(&f, "LabelZarizeni2").startsWith(QString::fromStdString(sim_.SlavePath())));
+
+    TFormOProgramu o;
+    EXPECT_FALSE(o.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// The link monitor's columns fit the main window at its first size, and say in words what the
+// times are; the log's own names stay in the tooltips.
+TEST_F(Okna, MonitorColumnsFitAndSayWhatTheTimesAre) {
+    TForm1 w;
+    w.show();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    w.resize(940, 560);  // as it opens on a screen large enough
+    QCoreApplication::processEvents();
+    auto* tabulka = Ovladac<QTableView>(w.Monitor(), "MonitorTabulka");
+    QHeaderView* h = tabulka->horizontalHeader();
+    int sirka = 0;
+    for (int i = 0; i < h->count() - 1; ++i) sirka += h->sectionSize(i);
+    const QFontMetrics fm(h->font());
+    const QString posledni =
+        tabulka->model()->headerData(h->count() - 1, Qt::Horizontal).toString();
+    sirka += fm.horizontalAdvance(posledni);
+    EXPECT_LE(sirka, tabulka->viewport()->width());
+    const TModelLogu& log = w.Monitor()->Model();
+    EXPECT_EQ(log.headerData(TModelLogu::Doba485, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("On line [ms]"));
+    EXPECT_EQ(log.headerData(TModelLogu::DobaRoz, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("In all [ms]"));
+    EXPECT_TRUE(log.headerData(TModelLogu::Doba485, Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Doba485: "));
+    EXPECT_TRUE(log.headerData(TModelLogu::DobaRoz, Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("DobaRoz: "));
 }
 }  // namespace
 

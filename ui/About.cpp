@@ -59,8 +59,8 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     RegistrujZdroje();
     setObjectName(QStringLiteral("FormOProgramu"));
     setWindowTitle(QStringLiteral(" About ORVA"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto* Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

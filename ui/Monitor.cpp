@@ -188,10 +188,22 @@ QVariant TModelLogu::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TModelLogu::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    static const char* const kNazvy[] = {"No.",    "Time",        "Sent",         "Received",
-                                         "Result", "Repetitions", "Doba485 [ms]", "DobaRoz [ms]"};
-    return section >= 0 && section < kSloupcu ? QString::fromLatin1(kNazvy[section]) : QVariant();
+    if (orientation != Qt::Horizontal || section < 0 || section >= kSloupcu) return {};
+    // The times in words; the log's own names (as in the CSV) in the tooltip.
+    static const char* const kNazvy[] = {"No.",    "Time",     "Sent",         "Received",
+                                         "Result", "Repeated", "On line [ms]", "In all [ms]"};
+    static const char* const kPopisy[] = {
+        "Transaction number",
+        "When the transaction began",
+        "The request's bytes",
+        "The reply's bytes 0 to 7 (all 16 in the CSV)",
+        "Result code and its message",
+        "Repetitions: requests sent again after a failed attempt",
+        "Doba485: how long the exchange took on the serial line",
+        "DobaRoz: how long the whole transaction took as the program saw it, repetitions included"};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kNazvy[section]);
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(kPopisy[section]);
+    return {};
 }
 
 QString TModelLogu::Csv() const {
@@ -285,14 +297,19 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     const QFontMetrics fm(tabulka_->font());
     const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     const int sirky[] = {fm.horizontalAdvance(QStringLiteral("000000")),
-                         fm.horizontalAdvance(QStringLiteral("00:00:00.000")) - 8,
+                         fm.horizontalAdvance(QStringLiteral("00:00:00.000")),
                          fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
                          fixed.horizontalAdvance(QString(23, QLatin1Char('0'))),
                          fm.horizontalAdvance(QStringLiteral("4 Timeout - no reply")),
-                         fm.horizontalAdvance(QStringLiteral("Repetitions")),
-                         fm.horizontalAdvance(QStringLiteral("Doba485 [ms]")),
-                         fm.horizontalAdvance(QStringLiteral("DobaRoz [ms]"))};
-    for (int i = 0; i < TModelLogu::kSloupcu; ++i) h->resizeSection(i, sirky[i] + 16);
+                         0,
+                         fm.horizontalAdvance(QStringLiteral("00000.0")),
+                         fm.horizontalAdvance(QStringLiteral("00000.0"))};
+    // Each column as wide as its values or its header, whichever is wider.
+    const QFontMetrics hlavicka(h->font());
+    for (int i = 0; i < TModelLogu::kSloupcu; ++i) {
+        const QString nazev = model_.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        h->resizeSection(i, std::max(sirky[i], hlavicka.horizontalAdvance(nazev)) + 14);
+    }
     h->setStretchLastSection(true);
     v->addWidget(tabulka_, 1);
     strany_->addWidget(stranka);

@@ -28,10 +28,12 @@
 #include "converters/KonfiguraceJson.h"
 #include "link/Engine.h"
 #include "link/Txxx730.h"
+#include "platform/SerialPort.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
+#include "ui/Ukonceni.h"
 
 using Ovladace::NovySeznam;
 using Ovladace::Vyber;
@@ -76,42 +78,62 @@ int KodSeznamu(const QComboBox* list) {
 }
 
 // The parts of a converter's configuration in the order a read takes them, with the number of
-// registers each takes.
+// registers each takes and how the part is taken from a record.
 struct TCast {
     const char* nazev;
     int registru;
     bool rezimy;  // shown only by the dialogs with mode lists
+    void (*vezmi)(Dekl::TORVA& do_, const Dekl::TORVA& z);
 };
-constexpr TCast kCasti[] = {{"TX/RX mode", 1, true},
-                            {"baud rate", 1, false},
-                            {"data bits", 1, false},
-                            {"parity bit", 1, false},
-                            {"stop bits", 1, false},
-                            {"custom baud rate", 3, false},
-                            {"note", Prevodnik::kDelkaPoznamky, false},
-                            {"hold time", 2, false}};
-constexpr int kRegistruCteni = 55;
+const TCast kCasti[] = {
+    {"TX/RX mode", 1, true,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) {
+         d.TX_Mode = z.TX_Mode;
+         d.RX_Mode = z.RX_Mode;
+     }},
+    {"baud rate", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Baud = z.Baud; }},
+    {"data bits", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Delka = z.Delka; }},
+    {"parity bit", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Parita = z.Parita; }},
+    {"stop bits", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.StopBity = z.StopBity; }},
+    {"custom baud rate", 3, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Volitelna = z.Volitelna; }},
+    {"note", Prevodnik::kDelkaPoznamky, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Poznamka = z.Poznamka; }},
+    {"hold time", 2, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Presah = z.Presah; }},
+};
 
-// What a read that stopped after n registers brought in, for the status bar.
-QString Precteno(int n, bool rezimy) {
-    QStringList casti;
+// A read that stopped after n registers: takes into the working record the parts that arrived
+// whole, and the note's characters when some of them arrived (the note box then holds only
+// those); a number read in part would be wrong and is left as it was. Returns what it took and
+// what it left, for the status bar.
+QString VezmiPrectene(int n, bool rezimy, const Dekl::TORVA& precteny, Dekl::TORVA* zaznam) {
+    QStringList vzato, nechano;
     int zbyva = n;
     for (const TCast& c : kCasti) {
-        if (zbyva <= 0) break;
-        const int dil = std::min(zbyva, c.registru);
+        const int dil = std::clamp(zbyva, 0, c.registru);
         zbyva -= dil;
         if (c.rezimy && !rezimy) continue;
-        if (dil == c.registru)
-            casti << QLatin1String(c.nazev);
-        else
-            casti << QStringLiteral("%1 of %2 %3 characters")
+        const QString nazev = QLatin1String(c.nazev);
+        if (dil == c.registru) {
+            c.vezmi(*zaznam, precteny);
+            vzato << nazev;
+        } else if (dil > 0 && c.registru == Prevodnik::kDelkaPoznamky) {
+            c.vezmi(*zaznam, precteny);
+            vzato << QStringLiteral(
+                         "the first %1 of %2 note characters (the note box holds only "
+                         "these)")
                          .arg(dil)
-                         .arg(c.registru)
-                         .arg(QLatin1String(c.nazev));
+                         .arg(c.registru);
+        } else {
+            nechano << nazev;
+        }
     }
-    if (casti.isEmpty()) return QStringLiteral("nothing was read, the dialog shows what it had");
-    return QStringLiteral("read only: %1; the rest shows what the dialog had")
-        .arg(casti.join(QStringLiteral(", ")));
+    if (vzato.isEmpty()) return QStringLiteral("nothing was read; the dialog shows what it had");
+    QString text = QStringLiteral("read: %1").arg(vzato.join(QStringLiteral(", ")));
+    if (!nechano.isEmpty())
+        text += QStringLiteral("; not read, shown as before: %1")
+                    .arg(nechano.join(QStringLiteral(", ")));
+    return text;
 }
 
 // The largest file taken as a configuration; one is a few hundred bytes.
@@ -138,8 +160,9 @@ std::function<QString(QWidget*, bool)> TFormNastavKX::VyberSoubor = ZvolSoubor;
 TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     : QDialog(parent), model_(model), rezimy_(!model.rezimyTX.isEmpty()) {
     setWindowTitle(model_.titulek);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed size: no maximize button, only the title and the close button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     // The repeater numbers its lists from 1 as it has no mode lists; the converters after them.
     const int prvni = rezimy_ ? 3 : 1;
@@ -152,9 +175,9 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         tx_ = Seznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
         rx_ = Seznam(jmeno(2), kRezimyRX, 0, skupinaControl);
         auto* g = new QGridLayout(skupinaControl);
-        g->addWidget(Popis(QStringLiteral("TX Mode"), tx_, skupinaControl), 0, 0);
+        g->addWidget(Popis(QStringLiteral("&TX Mode"), tx_, skupinaControl), 0, 0);
         g->addWidget(tx_, 0, 1);
-        g->addWidget(Popis(QStringLiteral("RX Mode"), rx_, skupinaControl), 1, 0);
+        g->addWidget(Popis(QStringLiteral("R&X Mode"), rx_, skupinaControl), 1, 0);
         g->addWidget(rx_, 1, 1);
         g->setRowStretch(2, 1);
     }
@@ -172,23 +195,23 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
     Edit1->setFixedWidth(sirkaCisla);
     Edit2->setFixedWidth(sirkaCisla);
-    labelVolitelna_ = Popis(QStringLiteral("Custom baud rate"), Edit1, skupinaORVA);
+    labelVolitelna_ = Popis(QStringLiteral("C&ustom baud rate"), Edit1, skupinaORVA);
     labelVolitelna_->setObjectName(rezimy_ ? QStringLiteral("Label7") : QStringLiteral("Label5"));
     {
         auto* g = new QGridLayout(skupinaORVA);
         g->setHorizontalSpacing(8);
-        g->addWidget(Popis(QStringLiteral("Baud rate"), baud_, skupinaORVA), 0, 0);
+        g->addWidget(Popis(QStringLiteral("&Baud rate"), baud_, skupinaORVA), 0, 0);
         g->addWidget(baud_, 0, 1);
-        g->addWidget(Popis(QStringLiteral("Data bits"), delka_, skupinaORVA), 1, 0);
+        g->addWidget(Popis(QStringLiteral("&Data bits"), delka_, skupinaORVA), 1, 0);
         g->addWidget(delka_, 1, 1);
-        g->addWidget(Popis(QStringLiteral("Parity bit"), parita_, skupinaORVA), 2, 0);
+        g->addWidget(Popis(QStringLiteral("&Parity bit"), parita_, skupinaORVA), 2, 0);
         g->addWidget(parita_, 2, 1);
-        g->addWidget(Popis(QStringLiteral("Stop bits"), stopBity_, skupinaORVA), 3, 0);
+        g->addWidget(Popis(QStringLiteral("&Stop bits"), stopBity_, skupinaORVA), 3, 0);
         g->addWidget(stopBity_, 3, 1);
         g->setColumnMinimumWidth(2, 4);
         g->addWidget(labelVolitelna_, 0, 3);
         g->addWidget(Edit1, 0, 4);
-        g->addWidget(Popis(QStringLiteral("Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
+        g->addWidget(Popis(QStringLiteral("&Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
         g->addWidget(Edit2, 1, 4);
     }
 
@@ -198,6 +221,11 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     Edit3->setMaxLength(Prevodnik::kDelkaPoznamky);
     Edit3->setToolTip(QStringLiteral("The converter keeps up to %1 characters of the note.")
                           .arg(Prevodnik::kDelkaPoznamky));
+    delkaPoznamky_ = Ovladace::NovyStavovyText(QStringLiteral("LabelDelkaPoznamky"), this);
+    delkaPoznamky_->setToolTip(Edit3->toolTip());
+    delkaPoznamky_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    delkaPoznamky_->setMinimumWidth(
+        delkaPoznamky_->fontMetrics().horizontalAdvance(QStringLiteral("45 / 45")));
 
     auto tlacitko = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -224,8 +252,8 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     panel_ = Ovladace::NovyStavovyText(QStringLiteral("StatusBar1_Panel0"), StatusBar1);
-    panel_->setWordWrap(true);  // a partial read says what it brought in
-    panel_->setMinimumHeight(2 * panel_->fontMetrics().lineSpacing());
+    panel_->setWordWrap(true);  // a partial read says what it brought in, a cut-off write why
+    panel_->setMinimumHeight(3 * panel_->fontMetrics().lineSpacing());
     panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(panel_, 1);
     prubeh_ = new QProgressBar(StatusBar1);
@@ -251,8 +279,9 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     }
     auto* poznamka = new QHBoxLayout;
     poznamka->setSpacing(mezera);
-    poznamka->addWidget(Popis(QStringLiteral("Note"), Edit3, this));
+    poznamka->addWidget(Popis(QStringLiteral("&Note"), Edit3, this));
     poznamka->addWidget(Edit3, 1);
+    poznamka->addWidget(delkaPoznamky_);
     // Six buttons share the row: each as wide as its text needs, and no narrower than a
     // short word's button.
     for (QPushButton* b : {Button1, Button2, ButtonPorovnat, ButtonSoubor, Button3, Button4}) {
@@ -303,7 +332,17 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     connect(ulozit, &QAction::triggered, this, &TFormNastavKX::UlozSoubor);
     connect(otevrit, &QAction::triggered, this, &TFormNastavKX::OtevriSoubor);
     connect(baud_, &QComboBox::currentIndexChanged, this, &TFormNastavKX::BaudChange);
+    connect(Edit3, &QLineEdit::textChanged, this, &TFormNastavKX::UkazDelkuPoznamky);
     BaudChange();
+    UkazDelkuPoznamky();
+}
+
+// The characters of the note in use: the padding after them does not count.
+void TFormNastavKX::UkazDelkuPoznamky() {
+    QString text = Edit3->text();
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    delkaPoznamky_->setText(
+        QStringLiteral("%1 / %2").arg(text.size()).arg(Prevodnik::kDelkaPoznamky));
 }
 
 void TFormNastavKX::showEvent(QShowEvent* event) {
@@ -315,7 +354,21 @@ void TFormNastavKX::FormShow() {
     if (!Dat) return;
     zaznam_ = Dat->*model_.zaznam;
     ZapisOkno();
-    Status(QStringLiteral(" "));
+    const QString cizi = CiziModel();
+    Status(cizi.isEmpty() ? QStringLiteral(" ") : CiziModelText(cizi));
+}
+
+QString TFormNastavKX::CiziModel() const {
+    if (!Spojeno()) return {};
+    const QString model = Prevodnik::IdentifikovanyModel(Dat->TypVerze);
+    return model == model_.nazev ? QString() : model;
+}
+
+QString TFormNastavKX::CiziModelText(const QString& cizi) const {
+    return QStringLiteral(
+               " The connected converter identifies as a %1, not a %2: this dialog "
+               "reads and writes its registers as a %2's.")
+        .arg(cizi, model_.nazev);
 }
 
 void TFormNastavKX::ZapisOkno() {
@@ -330,18 +383,35 @@ void TFormNastavKX::ZapisOkno() {
     }
     Edit1->setText(o.Edit1);
     Edit2->setText(o.Edit2);
-    Edit3->setText(o.Edit3);      // cut to what the converter keeps
-    Edit3->setCursorPosition(0);  // the note from its start, not its padding
+    // Without the spaces that pad it to the converter's 45 characters (OK and Write pad it again),
+    // so that the box has room to type at its end; cut to what the converter keeps.
+    QString poznamka = o.Edit3;
+    while (poznamka.endsWith(QLatin1Char(' '))) poznamka.chop(1);
+    Edit3->setText(poznamka);
+    Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
 }
 
 bool TFormNastavKX::PrectiOkno() {
-    QList<QComboBox*> seznamy = {baud_, parita_, delka_, stopBity_};
+    QWidget* pole = nullptr;
+    const QString zprava = CtiOkno(&zaznam_, &pole);
+    Status(zprava);
+    if (pole) pole->setFocus(Qt::OtherFocusReason);
+    return zprava.size() == 1;  // every message but the mark of success is longer
+}
+
+QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
+    *pole = nullptr;
+    QList<QComboBox*> seznamy;
     if (rezimy_) seznamy << tx_ << rx_;
-    for (const QComboBox* list : seznamy) {
+    seznamy << baud_ << delka_ << parita_ << stopBity_;
+    for (QComboBox* list : seznamy) {
         if (list->currentIndex() < 0) {  // never a blank selection to the converter
-            Status(QStringLiteral(" Select a value in every list"));
-            return false;
+            *pole = list;
+            QString nazev = list->objectName();
+            for (const QLabel* label : findChildren<QLabel*>())
+                if (label->buddy() == list) nazev = label->text().remove(QLatin1Char('&'));
+            return QStringLiteral(" Select a value in every list: %1 has none").arg(nazev);
         }
     }
     Prevodnik::TOkno o;
@@ -356,9 +426,38 @@ bool TFormNastavKX::PrectiOkno() {
     o.Edit1 = Edit1->text();
     o.Edit2 = Edit2->text();
     o.Edit3 = Edit3->text();
-    const QString zprava = Prevodnik::PrectiOkno(o, QLocale(), rezimy_, &zaznam_);
-    Status(zprava);
-    return zprava.size() == 1;  // every message but the mark of success is longer
+    // The custom rate is taken only while "custom" is selected; a greyed-out box that holds no
+    // valid rate keeps the record's value, and its text is not checked.
+    std::uint32_t volitelna = 0;
+    const bool platna = Prevodnik::ParseCardinalInRange(o.Edit1, 300, 500000, &volitelna);
+    const bool nahradni = o.Baud != kBaudCustom && !platna;
+    if (nahradni) o.Edit1 = QStringLiteral("9600");
+    Dekl::TORVA novy = *r;
+    const QString zprava = Prevodnik::PrectiOkno(o, QLocale(), rezimy_, &novy);
+    if (zprava.size() == 1) {
+        if (nahradni) novy.Volitelna = r->Volitelna;
+        *r = novy;
+        return zprava;
+    }
+    // The field that the message is about.
+    if (zprava.contains(QLatin1String("Baud rate"))) {
+        *pole = Edit1;
+        return QStringLiteral(" Custom baud rate:") + zprava;
+    }
+    if (zprava.contains(QLatin1String("Hold time")))
+        *pole = Edit2;
+    else
+        *pole = Edit3;
+    return zprava;
+}
+
+bool TFormNastavKX::Zmeneno() const {
+    if (!Dat) return false;
+    Dekl::TORVA r = zaznam_;
+    QWidget* pole = nullptr;
+    if (CtiOkno(&r, &pole).size() != 1) return true;  // an input that OK would refuse
+    // As the converter would hold them: padding after the note is no change.
+    return Prevodnik::EncodeRegisters(r) != Prevodnik::EncodeRegisters(Dat->*model_.zaznam);
 }
 
 void TFormNastavKX::BaudChange() {
@@ -377,17 +476,25 @@ void TFormNastavKX::Button2Click() {
         return;
     }
     ZacniBeh();
-    const Uxxx730_dekl::TLinkState* stav = Txxx730::LinkState(Dat->Rozhrani, Dat->HNDL);
-    const std::uint32_t pred = stav ? stav->Diag_CelkemSend : 0;
-    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &zaznam_, *this);
-    ZapisOkno();  // also after a failure: what was read so far
-    castecne_ = v != Prevodnik::Vysledek::Uspech;
-    if (castecne_ && stav) {
-        // One transaction per register; the last one failed.
-        const int precteno = static_cast<int>(stav->Diag_CelkemSend - pred) - 1;
-        Status(panel_->text() + QStringLiteral(" - ") +
-               Precteno(std::clamp(precteno, 0, kRegistruCteni), rezimy_));
+    platform::LastSystemDetail().clear();
+    Dekl::TORVA precteny = zaznam_;
+    int precteno = 0;
+    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &precteny, *this, &precteno);
+    if (v == Prevodnik::Vysledek::Uspech) {
+        zaznam_ = precteny;
+        castecne_ = false;
+        const QString cizi = CiziModel();
+        if (!cizi.isEmpty()) Status(panel_->text() + CiziModelText(cizi));
+    } else {
+        // Also after a failure: what was read so far.
+        const QString co = VezmiPrectene(precteno, rezimy_, precteny, &zaznam_);
+        castecne_ = castecne_ || precteno > 0;
+        QString text = panel_->text() + QStringLiteral(" - ") + co;
+        const std::string& detail = platform::LastSystemDetail();
+        if (!detail.empty()) text += QStringLiteral(" (") + QString::fromStdString(detail) + ')';
+        Status(text);
     }
+    ZapisOkno();
     SkonciBeh();
 }
 
@@ -398,13 +505,63 @@ void TFormNastavKX::Button1Click() {
         return;
     }
     if (!PrectiOkno()) return;
-    if (castecne_ && !PotvrdZapis()) {
+    const QString cizi = CiziModel();
+    if (!cizi.isEmpty()) Status(CiziModelText(cizi));  // what the question is about
+    if ((castecne_ && !PotvrdZapis()) || (!cizi.isEmpty() && !PotvrdCiziModel(cizi))) {
         Status(QStringLiteral(" Nothing was written."));
         return;
     }
     ZacniBeh();
-    if (Prevodnik::ZapisData(Dat, zaznam_, *this) == Prevodnik::Vysledek::Uspech) castecne_ = false;
+    platform::LastSystemDetail().clear();
+    int zapsano = 0;
+    const Prevodnik::Vysledek v = Prevodnik::ZapisData(Dat, zaznam_, *this, &zapsano);
+    if (v == Prevodnik::Vysledek::Uspech) castecne_ = false;
+    // A close asked for meanwhile waits until the user has been told what the converter holds;
+    // a write that the close stopped keeps the dialog open to say so.
+    const int konec = v == Prevodnik::Vysledek::Zastaveno ? -1 : odlozenyKonec_;
+    odlozenyKonec_ = -1;
     SkonciBeh();
+    HlasPrerusenyZapis(v, zapsano);
+    if (konec >= 0) done(konec);
+}
+
+void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
+    using Prevodnik::Vysledek;
+    if (v == Vysledek::Zastaveno) {
+        Status(QLatin1Char(' ') + Prevodnik::ZastavenyZapis(zapsano) +
+               QStringLiteral(" Write again to set all of them."));
+        return;
+    }
+    if (v != Vysledek::ChybaLinky && v != Vysledek::ChybaZapisu) return;
+    const QString duvod = panel_->text().trimmed();  // the link's or the write's own message
+    const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
+    const QString znovu = v == Vysledek::ChybaLinky
+                              ? QStringLiteral("Write again when the link is back.")
+                              : QStringLiteral(
+                                    "Write again; a register that does not read back "
+                                    "what was written stops it at the same place.");
+    const QString detail = QString::fromStdString(platform::LastSystemDetail());
+    Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
+    QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
+    zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
+    QString informace = znovu + QStringLiteral("\n\nReason: ") + duvod;
+    if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
+    zprava.setInformativeText(informace);
+    zprava.exec();
+}
+
+bool TFormNastavKX::PotvrdCiziModel(const QString& cizi) {
+    QMessageBox otazka(QMessageBox::Warning, windowTitle(),
+                       QStringLiteral("The connected converter identifies as a %1, not a %2.")
+                           .arg(cizi, model_.nazev),
+                       QMessageBox::Yes | QMessageBox::No, this);
+    otazka.setObjectName(QStringLiteral("OtazkaModelu"));
+    otazka.setInformativeText(
+        QStringLiteral("The models read the same registers differently. Write the %1's values "
+                       "to it all the same?")
+            .arg(model_.nazev));
+    otazka.setDefaultButton(QMessageBox::No);
+    return otazka.exec() == QMessageBox::Yes;
 }
 
 void TFormNastavKX::Button3Click() {
@@ -419,11 +576,51 @@ void TFormNastavKX::Button4Click() {
 }
 
 void TFormNastavKX::done(int result) {
-    if (busy_) {  // the sequence still uses this dialog; it closes when the sequence ends
+    if (busy_) {
+        // The sequence still uses this dialog: it stops after the register in flight, and the
+        // dialog closes then (a stopped write keeps it open to say what the converter holds).
         odlozenyKonec_ = result;
+        if (!zastavit_) {
+            zastavit_ = true;
+            Status(QStringLiteral(" Stopping after the register in flight ..."));
+        }
         return;
     }
+    if (result != QDialog::Accepted && !PotvrdZavreni()) return;
     QDialog::done(result);
+}
+
+// Esc, Cancel and the close button would drop values that differ from the stored record: what
+// was edited, read or written. Keep stores them as OK does, Discard drops them as Cancel does.
+bool TFormNastavKX::PotvrdZavreni() {
+    if (!Zmeneno() || TUkonceni::Konci()) return true;
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("The dialog shows values that differ from the stored %1 "
+                                      "configuration.")
+                           .arg(model_.nazev),
+                       QMessageBox::NoButton, this);
+    otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
+    otazka.setInformativeText(
+        QStringLiteral("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
+    QPushButton* ponechat = otazka.addButton(QStringLiteral("&Keep"), QMessageBox::AcceptRole);
+    ponechat->setObjectName(QStringLiteral("Ponechat"));
+    QPushButton* zahodit =
+        otazka.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    zahodit->setObjectName(QStringLiteral("Zahodit"));
+    QPushButton* zpet = otazka.addButton(QStringLiteral("&Go back"), QMessageBox::RejectRole);
+    zpet->setObjectName(QStringLiteral("Zpet"));
+    otazka.setDefaultButton(ponechat);
+    otazka.setEscapeButton(zpet);
+    otazka.exec();
+    if (otazka.clickedButton() == zahodit) return true;
+    if (otazka.clickedButton() == ponechat) {
+        if (PrectiOkno()) {
+            Dat->*model_.zaznam = zaznam_;
+            QDialog::done(QDialog::Accepted);
+        }
+        return false;  // closed as OK, or open showing why OK refused
+    }
+    return false;
 }
 
 // ---- Configuration files and the comparison with the converter
@@ -533,13 +730,14 @@ void TFormNastavKX::ZacniBeh() {
 
 void TFormNastavKX::SkonciBeh() {
     busy_ = false;
+    zastavit_ = false;
     for (QPushButton* b : {Button1, Button2, Button3, ButtonPorovnat, ButtonSoubor})
         b->setEnabled(true);
     prubeh_->hide();
     if (odlozenyKonec_ >= 0) {
         const int r = odlozenyKonec_;
         odlozenyKonec_ = -1;
-        QDialog::done(r);
+        done(r);
     }
 }
 

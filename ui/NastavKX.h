@@ -31,6 +31,8 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     // The working copy of the model's record.
     const Dekl::TORVA& Zaznam() const { return zaznam_; }
     bool Probiha() const { return busy_; }  // a read or write is running
+    // The controls show values other than the model's record in TData: a close would lose them.
+    bool Zmeneno() const;
 
     // The fixed client area of every converter dialog.
     static constexpr int kSirka = 548;
@@ -64,11 +66,26 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     void ZacniBeh();
     void SkonciBeh();
     bool PotvrdZapis();  // asks before a write of values that a failed read left mixed
+    // Controls to a record with the checks; returns the status text (" " on success) and, for a
+    // refused input, the control it is about. Changes nothing but r, and r only on success.
+    QString CtiOkno(Dekl::TORVA* r, QWidget** pole) const;
+    // The model that the connected converter names in its identification when it is another
+    // known model than the dialog's; empty otherwise.
+    QString CiziModel() const;
+    QString CiziModelText(const QString& cizi) const;
+    bool PotvrdCiziModel(const QString& cizi);  // asks before writing to another model
+    // Asks what to do with values that a close would lose; true when the dialog may close (with
+    // the record stored when Keep was chosen).
+    bool PotvrdZavreni();
+    void UkazDelkuPoznamky();
+    // What a write that did not finish left on the converter: status text and a warning.
+    void HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano);
 
     // What a running read or write reports.
     void Status(const QString& text) override;
     void Progress(int percent) override;
     void Pause() override;
+    bool StopRequested() override { return zastavit_; }
 
     const TModelKX model_;
     const bool rezimy_;  // the dialog shows the transmitter and receiver modes
@@ -81,9 +98,10 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     QComboBox* delka_;
     QComboBox* stopBity_;
     QLabel* labelVolitelna_;
-    QLineEdit* Edit1;  // custom baud rate
-    QLineEdit* Edit2;  // hold time [ms]
-    QLineEdit* Edit3;  // note
+    QLineEdit* Edit1;        // custom baud rate
+    QLineEdit* Edit2;        // hold time [ms]
+    QLineEdit* Edit3;        // note
+    QLabel* delkaPoznamky_;  // how many of the note's characters are used
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
@@ -96,4 +114,5 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     bool busy_ = false;       // a read or write runs; further clicks start nothing
     bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
+    bool zastavit_ = false;   // the running sequence stops after the register in flight
 };

@@ -2,6 +2,7 @@
 #include "ui/Pripojeni.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +10,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "data/Dekl.h"
 #include "link/Spojeni.h"
@@ -78,8 +83,10 @@ std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
 TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormPripojeni"));
     setWindowTitle(QStringLiteral(" Device connect"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // A fixed size: minimize and close, no maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     // The values that travel between the record and the procedure without being shown. The
     // interface list is shown, with all six types, only when the settings file asks for it.
@@ -96,7 +103,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Edit12 = NoveEdit(QStringLiteral("Edit12"), this);
     {
         const std::pair<const char*, QWidget*> rows[] = {
-            {"Komunikační rozhraní", ComboBox2},
+            {"Komunikační &rozhraní", ComboBox2},
             {"Adresa připojeného modulu", Edit1},
             {"Timeout modulu", Edit3},
             {"Opakování při chybě", Edit12},
@@ -121,23 +128,31 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     // COM
     panely_[Txxx730::COM] = NovyPanel(QStringLiteral("Panel_COMx"), this, &g);
     Edit2 = NoveEdit(QStringLiteral("Edit2"), this, 5);
-    Radek(g, QStringLiteral("COM port"), Edit2);
-    LabelZarizeni = Ovladace::NovyStavovyText(QStringLiteral("LabelZarizeni"), this);
-    LabelZarizeni->setForegroundRole(QPalette::PlaceholderText);
-    // A long device path is cut rather than widening the dialog; the tooltip has it whole.
-    LabelZarizeni->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    g->addWidget(LabelZarizeni, 0, 2);
-    // The devices present, to point the typed number at one of them.
-    ButtonPorty = new QPushButton(QStringLiteral("&Devices..."), this);
-    ButtonPorty->setObjectName(QStringLiteral("ButtonPorty"));
-    ButtonPorty->setAutoDefault(false);
-    ButtonPorty->setToolTip(QStringLiteral("The serial devices present; map this COM port to one"));
-    g->addWidget(ButtonPorty, 0, 3);
+    Radek(g, QStringLiteral("COM &port"), Edit2);
+    // Beside the port number of both COM panels: the device it reaches, and the devices present
+    // to point the typed number at one of them.
     const QString mapa = QStringLiteral(
         "COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
         "otherwise /dev/ttyS(n-1).");
-    Edit2->setToolTip(mapa);
-    LabelZarizeni->setToolTip(mapa);
+    auto zarizeni = [this, &mapa](QGridLayout* grid, QLineEdit* port, const QString& label,
+                                  const QString& button, QPushButton** tlacitko) {
+        QLabel* l = Ovladace::NovyStavovyText(label, this);
+        l->setForegroundRole(QPalette::PlaceholderText);
+        // A long device path is cut rather than widening the dialog; the tooltip has it whole.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setToolTip(mapa);
+        port->setToolTip(mapa);
+        grid->addWidget(l, 0, 2);
+        auto* b = new QPushButton(QStringLiteral("&Devices..."), this);
+        b->setObjectName(button);
+        b->setAutoDefault(false);
+        b->setToolTip(QStringLiteral("The serial devices present; map this COM port to one"));
+        grid->addWidget(b, 0, 3);
+        *tlacitko = b;
+        return l;
+    };
+    LabelZarizeni = zarizeni(g, Edit2, QStringLiteral("LabelZarizeni"),
+                             QStringLiteral("ButtonPorty"), &ButtonPorty);
     ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(0, 9), 4, this);
     Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox1)->hide();
     ComboBox1->hide();
@@ -146,39 +161,41 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     // MCOM
     panely_[Txxx730::MCOM] = NovyPanel(QStringLiteral("Panel_MCOMx"), this, &g);
     Edit4 = NoveEdit(QStringLiteral("Edit4"), this, 5);
-    Radek(g, QStringLiteral("Číslo portu COMx"), Edit4);
+    Radek(g, QStringLiteral("Číslo &portu COMx"), Edit4);
+    LabelZarizeni2 = zarizeni(g, Edit4, QStringLiteral("LabelZarizeni2"),
+                              QStringLiteral("ButtonPorty2"), &ButtonPorty2);
     ComboBox3 = NovySeznam(
         QStringLiteral("ComboBox3"),
         {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")}, 0, this);
-    Radek(g, QStringLiteral("Parita"), ComboBox3);
+    Radek(g, QStringLiteral("P&arita"), ComboBox3);
     QStringList mcomRychlosti = Rychlosti(0, 9);
     mcomRychlosti[1] = QStringLiteral("1200 Bs");  // as the list has always read
     ComboBox4 = NovySeznam(QStringLiteral("ComboBox4"), mcomRychlosti, 4, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox4);
+    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox4);
 
     // USB7730
     panely_[Txxx730::USB7730] = NovyPanel(QStringLiteral("Panel_USB7730"), this, &g);
     ComboBox5 = NovySeznam(
         QStringLiteral("ComboBox5"),
         {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")}, -1, this);
-    Radek(g, QStringLiteral("Detekce modulu"), ComboBox5);
+    Radek(g, QStringLiteral("Detekce &modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
-    Radek(g, QStringLiteral("Výrobní číslo"), Edit6);
+    Radek(g, QStringLiteral("&Výrobní číslo"), Edit6);
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
-    Radek(g, QStringLiteral("USB timeout [ms]"), Edit7);
+    Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
     ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(0, 8), -1, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox6);
+    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox6);
 
     // KX7730
     panely_[Txxx730::KX7730] = NovyPanel(QStringLiteral("Panel_KX7730"), this, &g);
     Edit9 = NoveEdit(QStringLiteral("Edit9"), this, 15);
-    Radek(g, QStringLiteral("IP adresa"), Edit9);
+    Radek(g, QStringLiteral("&IP adresa"), Edit9);
     Edit10 = NoveEdit(QStringLiteral("Edit10"), this, 6);
-    Radek(g, QStringLiteral("UDP port"), Edit10);
+    Radek(g, QStringLiteral("UDP &port"), Edit10);
     Edit11 = NoveEdit(QStringLiteral("Edit11"), this, 6);
-    Radek(g, QStringLiteral("LAN timeout [ms]"), Edit11);
+    Radek(g, QStringLiteral("LAN &timeout [ms]"), Edit11);
     ComboBox7 = NovySeznam(QStringLiteral("ComboBox7"), Rychlosti(1, 8), 4 - kOffsetKX7730, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox7);
+    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox7);
 
     // PCI7730 and PCI7734U share the detection list and the bus / slot row.
     const QStringList detekceKarty = {QStringLiteral("první nalezená"),
@@ -190,21 +207,21 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         h->addWidget(bus);
         h->addWidget(new QLabel(QStringLiteral(" / "), row));
         h->addWidget(slot);
-        Radek(grid, QStringLiteral("BUS / SLOT"), row);
+        Radek(grid, QStringLiteral("&BUS / SLOT"), row)->setBuddy(bus);
     };
 
     panely_[Txxx730::PCI7730] = NovyPanel(QStringLiteral("Panel_PCI7730"), this, &g);
     ComboBox8 = NovySeznam(QStringLiteral("ComboBox8"), detekceKarty, -1, this);
-    Radek(g, QStringLiteral("Detekce karty"), ComboBox8);
+    Radek(g, QStringLiteral("Detekce &karty"), ComboBox8);
     Edit13 = NoveEdit(QStringLiteral("Edit13"), this, 4);
     Edit14 = NoveEdit(QStringLiteral("Edit14"), this, 4);
     busSlot(g, Edit13, Edit14);
     ComboBox9 = NovySeznam(QStringLiteral("ComboBox9"), Rychlosti(0, 8), -1, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox9);
+    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox9);
 
     panely_[Txxx730::PCI7734U] = NovyPanel(QStringLiteral("Panel_PCI7734U"), this, &g);
     ComboBox10 = NovySeznam(QStringLiteral("ComboBox10"), detekceKarty, -1, this);
-    Radek(g, QStringLiteral("Detekce karty"), ComboBox10);
+    Radek(g, QStringLiteral("Detekce &karty"), ComboBox10);
     Edit5 = NoveEdit(QStringLiteral("Edit5"), this, 4);
     Edit8 = NoveEdit(QStringLiteral("Edit8"), this, 4);
     busSlot(g, Edit5, Edit8);
@@ -212,9 +229,9 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
                             {QStringLiteral("EUART1"), QStringLiteral("EUART2"),
                              QStringLiteral("EUART3"), QStringLiteral("EUART4")},
                             -1, this);
-    Radek(g, QStringLiteral("Řadič EUART"), ComboBox11);
+    Radek(g, QStringLiteral("Řadič &EUART"), ComboBox11);
     ComboBox12 = NovySeznam(QStringLiteral("ComboBox12"), Rychlosti(3, 13), -1, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox12);
+    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox12);
 
     for (QWidget* panel : panely_) panel->hide();
     panely_[Txxx730::COM]->show();
@@ -228,10 +245,10 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Panel1->setFixedHeight(3 * Panel1->fontMetrics().lineSpacing() + 2 * Panel1->margin() + 6);
     Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-    Button1 = new QPushButton(QStringLiteral("Connect"), this);
+    Button1 = new QPushButton(QStringLiteral("&Connect"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("OK"), this);
+    Button2 = new QPushButton(QStringLiteral("&OK"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
 
@@ -242,7 +259,8 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     // The panels share one area as tall and as wide as the largest of them, so that the dialog
     // keeps its size whichever interface is selected.
-    auto* oblast = new QWidget(this);
+    oblast_ = new QWidget(this);
+    QWidget* oblast = oblast_;
     auto* vOblast = new QVBoxLayout(oblast);
     vOblast->setContentsMargins(0, 0, 0, 0);
     QSize nejvetsi;
@@ -266,7 +284,9 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TFormPripojeni::ComboBox2Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
-    connect(ButtonPorty, &QPushButton::clicked, this, &TFormPripojeni::ButtonPortyClick);
+    connect(Edit4, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
+    connect(ButtonPorty, &QPushButton::clicked, this, [this] { ButtonPortyClick(Edit2); });
+    connect(ButtonPorty2, &QPushButton::clicked, this, [this] { ButtonPortyClick(Edit4); });
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
     UkazZarizeni();
@@ -288,8 +308,8 @@ void TFormPripojeni::ComboBox2Change() {
     VypisOkna();
 }
 
-void TFormPripojeni::ButtonPortyClick() {
-    const int port = StrToIntDef(Edit2->text(), 1);
+void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
+    const int port = StrToIntDef(pole->text(), 1);
     if (port < 1 || port > 255) {
         Panel1->setText(QStringLiteral("COM ports are 1 to 255"));
         return;
@@ -316,8 +336,10 @@ void TFormPripojeni::ButtonPortyClick() {
 }
 
 void TFormPripojeni::UkazZarizeni() {
-    const int port = StrToIntDef(Edit2->text(), 1);
-    LabelZarizeni->setText(platform::ComDeviceDescription(static_cast<unsigned>(port)));
+    for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
+        const int port = StrToIntDef(pole->text(), 1);
+        label->setText(platform::ComDeviceDescription(static_cast<unsigned>(port)));
+    }
 }
 
 void TFormPripojeni::VypisOkna() {
@@ -392,10 +414,12 @@ void TFormPripojeni::Button1Click() {
     Dat->Par = {};
     std::uint8_t kod = 0;
     QString chyba;
+    bool ok = false;
     switch (typ) {
         case Txxx730::COM: {
             const int port = StrToIntDef(Edit2->text(), 1);
             Edit2->setText(QString::number(port));
+            if (!PortPlatny(port, Edit2, &chyba)) break;
             Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), 0);
             kod = KodRychlosti(ComboBox1, 0);
             break;
@@ -403,6 +427,7 @@ void TFormPripojeni::Button1Click() {
         case Txxx730::MCOM: {
             const int port = StrToIntDef(Edit4->text(), 1);
             Edit4->setText(QString::number(port));
+            if (!PortPlatny(port, Edit4, &chyba)) break;
             parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
             Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), parita);
             kod = KodRychlosti(ComboBox4, 0);
@@ -437,36 +462,104 @@ void TFormPripojeni::Button1Click() {
     }
 
     if (chyba.isEmpty()) {
-        platform::LastSystemDetail().clear();
-        const Spojeni::TVysledek v = Spojeni::Pripoj(
-            Dat, static_cast<std::uint32_t>(adresa), Txxx730::BaudCodeToRate(kod),
-            static_cast<std::uint32_t>(timeout), static_cast<std::uint32_t>(opakovani), parita);
-        Zobraz(Panel1, v.ok ? v.text : v.text + Duvod(typ, v));
+        // The procedure runs beside the dialog, which stays painted and takes a click on OK
+        // meanwhile; the settings it uses cannot change until it ends.
+        const bool vyberRozhrani = ComboBox2->isEnabled();
+        ComboBox2->setEnabled(false);
+        oblast_->setEnabled(false);
+        // On a copy of the record, which the main window's monitor does not read meanwhile; the
+        // old link is closed already, so the copy holds none.
+        Dekl::TData kopie = *Dat;
+        Spojeni::TVysledek v;
+        std::string detail;
+        std::atomic<bool> hotovo{false};
+        std::thread beh([&] {
+            platform::LastSystemDetail().clear();
+            v = Spojeni::Pripoj(&kopie, static_cast<std::uint32_t>(adresa),
+                                Txxx730::BaudCodeToRate(kod), static_cast<std::uint32_t>(timeout),
+                                static_cast<std::uint32_t>(opakovani), parita);
+            detail = platform::LastSystemDetail();
+            hotovo = true;
+        });
+        QEventLoop cekani;
+        QTimer tik;
+        connect(&tik, &QTimer::timeout, &cekani, [&] {
+            if (hotovo) cekani.quit();
+        });
+        tik.start(5);
+        cekani.exec();
+        beh.join();
+        *Dat = kopie;
+        platform::LastSystemDetail() = detail;
+        ComboBox2->setEnabled(vyberRozhrani);
+        oblast_->setEnabled(true);
+        ok = v.ok;
+        // The outcome as it is, also when it is a failure: the next showing starts from it.
+        Dat->SPripojeni = v.ok ? v.text : Selhani(typ, v);
+        Zobraz(Panel1, v.ok ? v.text : Dat->SPripojeni);
+        if (v.ok) Dat->SPripojeni = QStringLiteral("OK");
     } else {
+        Dat->SPripojeni = chyba;
         Zobraz(Panel1, chyba);
     }
 
     busy_ = false;
+    Button2->setEnabled(true);
     if (odlozenyKonec_ >= 0) {
+        // OK was pressed while connecting: a success closes the dialog, a failure keeps it open
+        // so that its reason can be read.
         const int r = odlozenyKonec_;
         odlozenyKonec_ = -1;
-        QDialog::done(r);
+        if (ok) QDialog::done(r);
     }
 }
 
-// Why the link did not open: the driver's message and the system's own text beside the fixed
-// failure text.
-QString TFormPripojeni::Duvod(std::uint8_t typ, const Spojeni::TVysledek& v) {
-    if (v.text != QStringLiteral("COM port failure")) return {};
-    if (!Txxx730::Served(typ))
-        return QStringLiteral(": this build has no driver for the %1 interface")
-            .arg(Spojeni::InterfaceName(typ));
-    QString duvod;
-    if (v.code != 0)
-        duvod = QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
+    if (port >= 1 && port <= 255) return true;
+    *chyba = QStringLiteral("COM ports are 1 to 255: there is no COM port %1").arg(port);
+    pole->setFocus(Qt::OtherFocusReason);
+    pole->selectAll();
+    return false;
+}
+
+// A failed connect: the link named by its kind (a COM port, a module, a card), the driver's
+// message and the system's own text.
+QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
+    const bool otevreni = v.text == QStringLiteral("COM port failure");
+    QString text = v.text;
+    if (otevreni) {
+        switch (typ) {
+            case Txxx730::USB7730:
+                text = QStringLiteral("USB-7730 module failure");
+                break;
+            case Txxx730::KX7730:
+                text = QStringLiteral("KX-7730 module failure");
+                break;
+            case Txxx730::PCI7730:
+                text = QStringLiteral("PCI-7730 card failure");
+                break;
+            case Txxx730::PCI7734U:
+                text = QStringLiteral("PCI-7734U card failure");
+                break;
+            default:  // the standard and the Modbus COM port
+                break;
+        }
+        if (!Txxx730::Served(typ))
+            return text + QStringLiteral(": this build has no driver for the %1 interface")
+                              .arg(Spojeni::InterfaceName(typ));
+        if (v.code != 0)
+            text += QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+    }
+    // A LAN module that stays silent: where it was asked, and how long the dialog waited.
+    if (typ == Txxx730::KX7730 && !otevreni &&
+        Spojeni::CodeText(typ, v.code) == QStringLiteral("KX-7730 access error"))
+        text += QStringLiteral("\nNo reply from %1, UDP port %2 within %3 ms")
+                    .arg(Dat->KX7730_AdresaIP)
+                    .arg(Dat->KX7730_PortUDP)
+                    .arg(Dat->KX7730_TimeoutLAN);
     const std::string& detail = platform::LastSystemDetail();
-    if (!detail.empty()) duvod += QLatin1Char('\n') + QString::fromStdString(detail);
-    return duvod;
+    if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
+    return text;
 }
 
 QString TFormPripojeni::NactiKX7730() {
@@ -498,6 +591,8 @@ void TFormPripojeni::Button2Click() {
 void TFormPripojeni::done(int result) {
     if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
         odlozenyKonec_ = result;
+        Button2->setEnabled(false);
+        Zobraz(Panel1, QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
         return;
     }
     QDialog::done(result);

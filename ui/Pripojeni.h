@@ -32,10 +32,12 @@ class TFormPripojeni : public QDialog {
 
   private:
     void FormShow();
-    void UkazZarizeni();      // the device that the typed COM port reaches
-    void ButtonPortyClick();  // the port picker
-    QString NactiKX7730();    // the LAN module's fields into the record; empty or the failure
-    static QString Duvod(std::uint8_t typ, const Spojeni::TVysledek& v);
+    void UkazZarizeni();                     // the device that the typed COM port reaches
+    void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
+    QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
+    QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const;
+    // A COM port number in 1..255; otherwise false with the message, the field focused.
+    static bool PortPlatny(int port, QLineEdit* pole, QString* chyba);
 
     // Interfaces by type: COM, MCOM, USB7730, KX7730, PCI7730, PCI7734U.
     std::array<QWidget*, 6> panely_{};
@@ -45,32 +47,35 @@ class TFormPripojeni : public QDialog {
     QLineEdit* Edit3;      // reply timeout (hidden)
     QLineEdit* Edit12;     // repetitions (hidden)
 
-    QLineEdit* Edit2;          // COM: port
-    QComboBox* ComboBox1;      // COM: rate (hidden)
-    QLabel* LabelZarizeni;     // COM: the device of the port
-    QPushButton* ButtonPorty;  // COM: the port picker
-    QLineEdit* Edit4;          // MCOM: port
-    QComboBox* ComboBox3;      // MCOM: parity
-    QComboBox* ComboBox4;      // MCOM: rate
-    QComboBox* ComboBox5;      // USB7730: detection
-    QLineEdit* Edit6;          // USB7730: serial number
-    QLineEdit* Edit7;          // USB7730: USB timeout
-    QComboBox* ComboBox6;      // USB7730: rate
-    QLineEdit* Edit9;          // KX7730: IP address
-    QLineEdit* Edit10;         // KX7730: UDP port
-    QLineEdit* Edit11;         // KX7730: LAN timeout
-    QComboBox* ComboBox7;      // KX7730: rate from 1200 Bd
-    QComboBox* ComboBox8;      // PCI7730: detection
-    QLineEdit* Edit13;         // PCI7730: bus
-    QLineEdit* Edit14;         // PCI7730: slot
-    QComboBox* ComboBox9;      // PCI7730: rate
-    QComboBox* ComboBox10;     // PCI7734U: detection
-    QLineEdit* Edit5;          // PCI7734U: bus
-    QLineEdit* Edit8;          // PCI7734U: slot
-    QComboBox* ComboBox11;     // PCI7734U: EUART
-    QComboBox* ComboBox12;     // PCI7734U: rate from 4800 Bd
+    QLineEdit* Edit2;           // COM: port
+    QComboBox* ComboBox1;       // COM: rate (hidden)
+    QLabel* LabelZarizeni;      // COM: the device of the port
+    QPushButton* ButtonPorty;   // COM: the port picker
+    QLineEdit* Edit4;           // MCOM: port
+    QLabel* LabelZarizeni2;     // MCOM: the device of the port
+    QPushButton* ButtonPorty2;  // MCOM: the port picker
+    QComboBox* ComboBox3;       // MCOM: parity
+    QComboBox* ComboBox4;       // MCOM: rate
+    QComboBox* ComboBox5;       // USB7730: detection
+    QLineEdit* Edit6;           // USB7730: serial number
+    QLineEdit* Edit7;           // USB7730: USB timeout
+    QComboBox* ComboBox6;       // USB7730: rate
+    QLineEdit* Edit9;           // KX7730: IP address
+    QLineEdit* Edit10;          // KX7730: UDP port
+    QLineEdit* Edit11;          // KX7730: LAN timeout
+    QComboBox* ComboBox7;       // KX7730: rate from 1200 Bd
+    QComboBox* ComboBox8;       // PCI7730: detection
+    QLineEdit* Edit13;          // PCI7730: bus
+    QLineEdit* Edit14;          // PCI7730: slot
+    QComboBox* ComboBox9;       // PCI7730: rate
+    QComboBox* ComboBox10;      // PCI7734U: detection
+    QLineEdit* Edit5;           // PCI7734U: bus
+    QLineEdit* Edit8;           // PCI7734U: slot
+    QComboBox* ComboBox11;      // PCI7734U: EUART
+    QComboBox* ComboBox12;      // PCI7734U: rate from 4800 Bd
 
-    QLabel* Panel1;  // connection status
+    QWidget* oblast_;  // the interface panels
+    QLabel* Panel1;    // connection status
     QPushButton* Button1;
     QPushButton* Button2;
 

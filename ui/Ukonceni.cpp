@@ -13,6 +13,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_konci = false;  // a termination signal is closing the program
 constexpr int kSignaly[] = {SIGTERM, SIGHUP, SIGINT};
 
 void Obsluha(int) {
@@ -44,10 +45,15 @@ TUkonceni::~TUkonceni() {
     sigemptyset(&sa.sa_mask);
     for (int s : kSignaly) sigaction(s, &sa, nullptr);
     delete notifier_;
+    g_konci = false;
     for (int& fd : g_pipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+}
+
+bool TUkonceni::Konci() {
+    return g_konci;
 }
 
 void TUkonceni::Signal() {
@@ -56,6 +62,8 @@ void TUkonceni::Signal() {
     }
     if (konci_) return;
     konci_ = true;
+    // The program ends as at a logout: the dialogs close without asking about their values.
+    g_konci = true;
     Krok();
 }
 

@@ -15,6 +15,8 @@ class TUkonceni : public QObject {
   public:
     explicit TUkonceni(QWidget* hlavni);
     ~TUkonceni() override;
+    // A termination signal is closing the program: dialogs close without asking.
+    static bool Konci();
 
   private:
     void Signal();
