@@ -284,7 +284,8 @@ std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
 
 std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted) {
     const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
-    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(device)).object();
+    const Dekl::TORVA held = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(device));
+    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(held)).object();
     const QJsonObject b = QJsonDocument::fromJson(KonfiguraceJson::ToJson(kept)).object();
     std::vector<TZmena> zmeny;
     for (const char* key : kConfigKeys) {

@@ -50,7 +50,8 @@ struct TZmena {
     QString Pole;
     QJsonValue Pred, Po;
 };
-// The fields of `wanted`, as the converter keeps them, that differ from `device`.
+// The fields in which `wanted` and `device` differ, each as the converter keeps it (the note
+// padded to its 45 characters).
 std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted);
 // "Presah: 4660 -> 200".
 QString ZmenaText(const TZmena& z);

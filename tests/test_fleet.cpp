@@ -327,6 +327,7 @@ TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
 
         Dekl::TORVA wantedA = Dekl::DefaultKX3916();
         wantedA.Baud = 5;
+        wantedA.Poznamka = wantedA.Poznamka.leftJustified(45);
         EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Configuration(); }), wantedA);
         EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Poznamka,
                   QStringLiteral("Boiler house, line B").leftJustified(45));
@@ -398,8 +399,11 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
         EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Presah,
                   300u);
     }
-    // plan and backup refuse another model too.
-    sims[0]->With([](sim::ConverterSim& c) { return c.SetIdentification("KX-4958 1.00"); });
+    // plan refuses another model too.
+    sims[0]->With([](sim::ConverterSim& c) {
+        c.SetFaults({});
+        return c.SetIdentification("KX-4958 1.00");
+    });
     const Outcome plan = RunCli({"fleet", "plan", "-"}, inventory);
     EXPECT_EQ(plan.status, 1);
     EXPECT_TRUE(plan.out.contains("boiler-a: failed: the converter identifies as a KX-4958"));
