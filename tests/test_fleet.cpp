@@ -463,8 +463,15 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
     const QByteArray inventory =
         Inventory(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
                   R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    // Lines side by side: each stops after its register in flight. One line at a time: the
+    // converter being written stops, the one not begun is skipped and never contacted.
+    struct Row {
+        int signal;
+        const char* jobs;
+    } rows[] = {{SIGINT, "2"}, {SIGTERM, "2"}, {SIGINT, "1"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.signal) + " --jobs " + row.jobs);
+        const bool sideBySide = QByteArray(row.jobs) == "2";
         for (auto& s : sims)
             s->With([](sim::ConverterSim& c) {
                 c.SetConfiguration(Dekl::DefaultKX3916());
@@ -472,24 +479,31 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
                 return 0;
             });
         Outcome o{};
-        std::thread apply([&] { o = RunCli({"fleet", "apply", "-", "--json"}, inventory); });
-        for (int i = 0; i < 3000 && (Writes(0) < 3 || Writes(1) < 3); ++i)
+        std::thread apply([&] {
+            o = RunCli({"fleet", "apply", "-", "--json", "--jobs", row.jobs}, inventory);
+        });
+        for (int i = 0; i < 3000 && (Writes(0) < 3 || (sideBySide && Writes(1) < 3)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ::kill(::getpid(), signal);
+        ::kill(::getpid(), row.signal);
         apply.join();
-        EXPECT_EQ(o.status, 128 + signal);
+        EXPECT_EQ(o.status, 128 + row.signal);
         const QJsonObject report = Report(o);
         for (int i = 0; i < 2; ++i) {
             const QJsonObject e = Entry(report, i);
+            if (i == 1 && !sideBySide) {
+                EXPECT_EQ(e["status"].toString(), "skipped");
+                EXPECT_EQ(Requests(1), 0);
+                continue;
+            }
             EXPECT_EQ(e["status"].toString(), "stopped");
             // Truly what was written: the register in flight was finished and counted.
             EXPECT_EQ(Registers(e["registers_written"]), WrittenRegisters(i));
             EXPECT_FALSE(e["registers_not_written"].toArray().isEmpty());
             EXPECT_TRUE(e["error"].toString().startsWith(
-                signal == SIGINT ? "stopped by Ctrl-C after" : "stopped by SIGTERM after"));
+                row.signal == SIGINT ? "stopped by Ctrl-C after" : "stopped by SIGTERM after"));
         }
         struct sigaction now {};
-        ::sigaction(signal, nullptr, &now);
+        ::sigaction(row.signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
 }
