@@ -12,7 +12,9 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -120,7 +122,52 @@ QString Registers(const std::vector<std::uint8_t>& regs) {
 }
 
 // Everything a command does with one converter, on its own link.
-Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort) {
+// The live lines on a terminal: one per converter, redrawn in place as they go on.
+class Prehled {
+  public:
+    Prehled(std::FILE* out, const std::vector<Flotila::TPolozka>& polozky, bool on)
+        : out_(out), on_(on) {
+        for (const Flotila::TPolozka& p : polozky) lines_ << p.Nazev + QStringLiteral(": waiting");
+        if (on_) Draw();
+    }
+    // The converter's current step, e.g. "reading 12/59".
+    void Set(std::size_t i, const QString& text, bool now = false) {
+        if (!on_) return;
+        const std::lock_guard lock(mutex_);
+        lines_[static_cast<qsizetype>(i)] = text;
+        const auto t = std::chrono::steady_clock::now();
+        if (!now && t - drawn_ < std::chrono::milliseconds(100)) return;
+        drawn_ = t;
+        Draw();
+    }
+    // Takes the live lines away for the final report.
+    void Clear() {
+        if (!on_) return;
+        const std::lock_guard lock(mutex_);
+        Print(out_, QStringLiteral("\033[%1A\033[J").arg(lines_.size()));
+        std::fflush(out_);
+    }
+    bool On() const { return on_; }
+
+  private:
+    void Draw() {
+        QString text;
+        if (shown_) text += QStringLiteral("\033[%1A").arg(lines_.size());
+        for (const QString& line : lines_) text += QStringLiteral("\r\033[K") + line + u'\n';
+        Print(out_, text);
+        std::fflush(out_);
+        shown_ = true;
+    }
+    std::FILE* out_;
+    bool on_;
+    bool shown_ = false;
+    QStringList lines_;
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point drawn_{};
+};
+
+Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort,
+                const std::function<void(const QString&)>& krok) {
     Vysledek out;
     auto failed = [&](const QString& why) {
         out.stav = QStringLiteral("failed");
@@ -133,6 +180,7 @@ Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort) {
     }
     Dekl::TData dat;
     QString why;
+    krok(QStringLiteral("connecting"));
     if (!ConnectLink(p.Linka, &dat, &why, comPort)) return failed(why);
     struct Odpojeni {
         Dekl::TData* dat;
@@ -154,7 +202,9 @@ Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort) {
 
     Prevodnik::TRegistry held{};
     std::int32_t code = 0;
-    if (!Flotila::PrectiRegistry(&dat, &held, &code))
+    const int total = static_cast<int>(Prevodnik::Poradi().size());
+    auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
+    if (!Flotila::PrectiRegistry(&dat, &held, &code, reading))
         return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
     const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
 
@@ -187,7 +237,8 @@ Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort) {
 
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
     const Flotila::Zapis z = Flotila::ZapisRegistry(
-        &dat, target, out.kZapisu, [] { return StopSignal() != 0; }, &out.zapsane, &code);
+        &dat, target, out.kZapisu, [] { return StopSignal() != 0; }, &out.zapsane, &code,
+        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.kZapisu.size())); });
     out.nezapsane.assign(out.kZapisu.begin() + static_cast<std::ptrdiff_t>(out.zapsane.size()),
                          out.kZapisu.end());
     if (z == Flotila::Zapis::Zastaveno) {
@@ -211,7 +262,8 @@ Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort) {
 
     // Read back: the converter must now hold what was wanted, every register of it.
     Prevodnik::TRegistry after{};
-    if (!Flotila::PrectiRegistry(&dat, &after, &code))
+    auto checking = [&](int n) { krok(QStringLiteral("reading back %1/%2").arg(n).arg(total)); };
+    if (!Flotila::PrectiRegistry(&dat, &after, &code, checking))
         return failed(QStringLiteral("read back: ") + LinkFailure(dat, code));
     std::vector<std::uint8_t> differ;
     for (const std::uint8_t reg : Prevodnik::Poradi())
@@ -336,13 +388,19 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
     std::mutex printing;
     std::atomic<std::size_t> next{0};
     const ZastaveniZapisu zastaveni;
+    // On a terminal a live line per converter; on a pipe a line per converter when it ends.
+    Prehled prehled(out, polozky, !v.json && ::isatty(::fileno(out)) == 1);
     auto worker = [&](unsigned comPort) {
         for (std::size_t line = next++; line < naVedeni.size(); line = next++) {
             for (const std::size_t i : naVedeni[line]) {
-                vysledky[i] = Proved(polozky[i], v, comPort);
-                if (v.json) continue;
+                const QString name = polozky[i].Nazev + QStringLiteral(": ");
+                vysledky[i] = Proved(polozky[i], v, comPort,
+                                     [&](const QString& krok) { prehled.Set(i, name + krok); });
+                const QString text = Text(polozky[i], vysledky[i]);
+                prehled.Set(i, text.section(u'\n', 0, 0), true);
+                if (v.json || prehled.On()) continue;
                 const std::lock_guard lock(printing);
-                Print(out, Text(polozky[i], vysledky[i]));
+                Print(out, text);
                 std::fflush(out);
             }
         }
@@ -364,6 +422,11 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
     if (v.json) {
         Print(out, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented)));
     } else {
+        // The live lines give way to the whole report, in the inventory's order.
+        prehled.Clear();
+        if (prehled.On())
+            for (std::size_t i = 0; i < polozky.size(); ++i)
+                Print(out, Text(polozky[i], vysledky[i]));
         const QJsonObject summary = report.value(QLatin1String("summary")).toObject();
         QStringList parts;
         for (const char* s :

@@ -306,7 +306,9 @@ QString ZmenaText(const TZmena& z) {
     return QStringLiteral("%1: %2 -> %3").arg(z.Pole, text(z.Pred), text(z.Po));
 }
 
-bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code) {
+bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
+                    const Prubeh& progress) {
+    int done = 0;
     *code = 0;
     if (!dat || !dat->Init || !dat->HNDL) return false;
     for (const std::uint8_t reg : Prevodnik::Poradi()) {
@@ -320,13 +322,15 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
             return false;
         }
         (*regs)[reg] = b6;
+        if (progress) progress(++done);
     }
     return true;
 }
 
 Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code) {
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
+                    const Prubeh& progress) {
     zapsane->clear();
     *code = 0;
     for (const std::uint8_t reg : registry) {
@@ -337,6 +341,7 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
             return Zapis::ChybaLinky;
         if (!verified) return Zapis::ChybaZapisu;
         zapsane->push_back(reg);
+        if (progress) progress(static_cast<int>(zapsane->size()));
     }
     return Zapis::Uspech;
 }

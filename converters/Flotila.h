@@ -57,8 +57,11 @@ std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted);
 QString ZmenaText(const TZmena& z);
 
 // Reads every register that a write sets (the 55 of a read and the four derived ones) at the
-// record's address. False with the link's result code in *code on a failure.
-bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code);
+// record's address. False with the link's result code in *code on a failure. progress, when
+// given, hears how many registers are done after each.
+using Prubeh = std::function<void(int)>;
+bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
+                    const Prubeh& progress = {});
 
 enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
 // Writes the listed registers of `target` one by one, each verified by reading it back; before
@@ -66,6 +69,7 @@ enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
 // written and verified, *code the link's result code of a link failure.
 Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code);
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
+                    const Prubeh& progress = {});
 
 }  // namespace Flotila
