@@ -19,7 +19,9 @@
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "data/Dekl.h"
+#include "sim/LanModuleSim.h"
 #include "sim/PtySim.h"
+#include "sim/UdpSim.h"
 #include "tests/CliRun.h"
 
 namespace {
@@ -506,6 +508,37 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
         ::sigaction(row.signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
+}
+
+TEST_F(Fleet, LinesOfDifferentKindsRunSideBySide) {
+    // A converter behind a simulated LAN module on loopback, beside one on a pseudo-terminal.
+    sim::LanModuleSim module;
+    module.Converter().SetIdentification("KX-4958 1.00");
+    module.Converter().SetConfiguration(Dekl::DefaultKX4958());
+    sim::UdpSim server{[&](std::span<const std::uint8_t> d) { return module.Answer(d); }};
+    std::string error;
+    if (!server.Start("127.0.0.1", 0, &error)) GTEST_SKIP() << error;
+    const QByteArray inventory =
+        QStringLiteral(R"({"defaults": {"config": {"Presah": 800}}, "converters": [
+              {"name": "pty", "model": "KX-3916", "link": {"device": "%1"}},
+              {"name": "lan", "model": "KX-4958",
+               "link": {"interface": "kx7730", "ip": "127.0.0.1", "udp-port": %2, "lan-timeout": 500}}]})")
+            .arg(Device(0))
+            .arg(server.Port())
+            .toUtf8();
+    const Outcome apply = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+    EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+    const QJsonObject report = Report(apply);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Entry(report, i)["status"].toString(), "changed");
+        EXPECT_EQ(Registers(Entry(report, i)["registers_written"]),
+                  (std::vector<std::uint8_t>{11, 12, 2, 3}));
+    }
+    EXPECT_EQ(server.Locked([&] { return module.Converter().Configuration().Presah; }), 800u);
+    EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Configuration().Presah; }), 800u);
+    EXPECT_EQ(RunCli({"fleet", "apply", "-"}, inventory).status, 0);
+    EXPECT_EQ(Writes(0), 4);  // the second apply wrote nothing
+    server.Stop();
 }
 
 TEST_F(Fleet, UsageErrors) {
