@@ -222,7 +222,8 @@ Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort,
     Dekl::TORVA wanted;
     const QString problem = Flotila::Pozadovana(device, p.Konfigurace, p.Model, &wanted);
     if (!problem.isEmpty())
-        return failed(QStringLiteral("the wanted configuration over what the converter holds: ") +
+        return failed(QStringLiteral("what the converter holds, with the inventory's fields over "
+                                     "it, is refused (give the field in the inventory): ") +
                       problem);
     out.zmeny = Flotila::Zmeny(device, wanted);
     out.kZapisu = Flotila::RozdilneRegistry(held, wanted);
