@@ -33,6 +33,11 @@
 
 namespace Cli {
 
+void Print(std::FILE* f, const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), f);
+}
+
 namespace {
 
 const char kUsage[] =
@@ -43,6 +48,7 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] write MODEL FILE [--force]  (FILE \"-\" reads standard input)\n"
     "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
     "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
+    "  orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
@@ -79,6 +85,11 @@ const char kHelp[] =
     "                  own address (exit 0 found, 1 none). --ports (com, mcom) tries every\n"
     "                  serial device present\n"
     "                  instead of one port; Ctrl-C stops and prints what was found\n"
+    "  fleet           many converters from one inventory (JSON, \"-\" standard input): plan\n"
+    "                  shows what apply would change, apply writes the registers that differ,\n"
+    "                  backup --out DIR saves each converter as DIR/NAME.json; one status per\n"
+    "                  converter, --json one report (exit 0 done, 1 a converter failed, 2 bad\n"
+    "                  inventory, 3 plan found changes); see docs/fleet.md\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
@@ -352,11 +363,6 @@ QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
     return data;
 }
 
-void Print(std::FILE* f, const QString& text) {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), f);
-}
-
 // The reason behind the last failure, from the system, when it has one.
 void PrintDetail(std::FILE* err) {
     std::string& d = platform::LastSystemDetail();
@@ -369,28 +375,6 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 void StopWrite(int signal) {
     g_stopSignal = signal;
 }
-
-// SIGINT and SIGTERM stop a write between two registers instead of ending the program in the
-// middle of one; the previous handling comes back when the write is over.
-class ZastaveniZapisu {
-  public:
-    ZastaveniZapisu() {
-        g_stopSignal = 0;
-        struct sigaction stop {};
-        stop.sa_handler = StopWrite;
-        sigemptyset(&stop.sa_mask);
-        ::sigaction(SIGINT, &stop, &previousInt_);
-        ::sigaction(SIGTERM, &stop, &previousTerm_);
-    }
-    ~ZastaveniZapisu() {
-        ::sigaction(SIGINT, &previousInt_, nullptr);
-        ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    }
-
-  private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-};
 
 // Progress on a terminal; nothing to do between registers but go on at once.
 class TerminalSink : public Prevodnik::Sink {
@@ -804,6 +788,73 @@ class Sledovani {
 
 }  // namespace
 
+ZastaveniZapisu::ZastaveniZapisu() {
+    g_stopSignal = 0;
+    struct sigaction stop {};
+    stop.sa_handler = StopWrite;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGINT, &stop, &previousInt_);
+    ::sigaction(SIGTERM, &stop, &previousTerm_);
+}
+
+ZastaveniZapisu::~ZastaveniZapisu() {
+    ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGTERM, &previousTerm_, nullptr);
+}
+
+int StopSignal() {
+    return g_stopSignal;
+}
+
+QString LinkProblem(const QStringList& linkArgs) {
+    try {
+        const Options o = Parse(linkArgs);
+        if (!o.positional.isEmpty())
+            return QStringLiteral("unexpected \"%1\"").arg(o.positional[0]);
+        return {};
+    } catch (const UsageError& e) {
+        return e.message;
+    }
+}
+
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort) {
+    Options o;
+    try {
+        o = Parse(linkArgs);
+    } catch (const UsageError& e) {
+        *why = e.message;
+        return false;
+    }
+    if (comPort != 0 && !o.device.isEmpty()) o.port = comPort;
+    // What Connect prints is the reason.
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = ::open_memstream(&text, &size);
+    if (!f) {
+        *why = QStringLiteral("out of memory");
+        return false;
+    }
+    const bool ok = Connect(o, dat, f);
+    std::fclose(f);
+    *why = QString::fromUtf8(text, static_cast<qsizetype>(size)).trimmed().replace(u'\n', u' ');
+    std::free(text);
+    return ok;
+}
+
+void DisconnectLink(Dekl::TData* dat) {
+    Disconnect(dat);
+}
+
+bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why) {
+    try {
+        *data = ReadConfiguration(file, in);
+        return true;
+    } catch (const UsageError& e) {
+        *why = e.message;
+        return false;
+    }
+}
+
 namespace {
 
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -812,6 +863,8 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("fleet"))
+        return Fleet(args.mid(1), out, err, in);
     Dekl::TData dat;
     try {
         const Options o = Parse(args);

@@ -85,8 +85,6 @@ TORVA DecodeRegisters(const TRegistry& regs) {
 
 // ---- Sequences ---------------------------------------------------------------------------------
 
-namespace {
-
 // The registers in the order of the sequences: the 55 that a read takes, then the four derived
 // ones that only a write sets.
 std::span<const std::uint8_t> Poradi() {
@@ -105,6 +103,8 @@ std::span<const std::uint8_t> Poradi() {
     }();
     return order;
 }
+
+namespace {
 
 bool LinkReady(const Dekl::TData* dat) {
     return dat && dat->Init && dat->HNDL;

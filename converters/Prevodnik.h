@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "data/Dekl.h"
 
@@ -40,6 +41,10 @@ float BitTime(const Dekl::TORVA& r);
 // they do not fit); and the record that registers read back as.
 TRegistry EncodeRegisters(const Dekl::TORVA& r);
 Dekl::TORVA DecodeRegisters(const TRegistry& regs);
+
+// The registers in the order of the write: the 55 that a read takes, then the four derived ones
+// that only a write sets.
+std::span<const std::uint8_t> Poradi();
 
 // What a running sequence reports to the window or program that runs it.
 class Sink {

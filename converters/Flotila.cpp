@@ -1,0 +1,349 @@
+// The fleet inventory and its checks, the register difference, and register-list reads and writes.
+#include "converters/Flotila.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+
+#include "converters/KonfiguraceJson.h"
+#include "link/Txxx730.h"
+
+namespace Flotila {
+
+namespace {
+
+// The link options that an inventory may give, and whether each takes a number or a text.
+struct LinkKey {
+    const char* key;
+    bool number;
+};
+constexpr LinkKey kLinkKeys[] = {
+    {"interface", false}, {"port", true},        {"device", false},     {"address", true},
+    {"baud", true},       {"timeout", true},     {"repetitions", true}, {"parity", false},
+    {"ip", false},        {"udp-port", true},    {"lan-timeout", true}, {"usb-backend", false},
+    {"serial", true},     {"usb-timeout", true}, {"bus", true},         {"slot", true},
+    {"uart", true},
+};
+
+const char* const kConfigKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
+                                   "StopBity", "Volitelna", "Presah", "Poznamka"};
+
+bool IsConfigKey(const QString& key) {
+    for (const char* k : kConfigKeys)
+        if (key == QLatin1String(k)) return true;
+    return false;
+}
+
+Dekl::TORVA DefaultOf(const QString& model) {
+    if (model == QLatin1String("KX-4916")) return Dekl::DefaultKX4916();
+    if (model == QLatin1String("KX-4958")) return Dekl::DefaultKX4958();
+    return Dekl::DefaultKX3916();
+}
+
+QString ValueText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 1e18)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d);
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+// The line a link reaches, as a text that two entries share when they share the line.
+QString LineOf(const QJsonObject& link) {
+    const QString iface = link.value(QLatin1String("interface")).toString(QStringLiteral("com"));
+    auto number = [&](const char* key, qint64 fallback) {
+        return QString::number(link.value(QLatin1String(key)).toInteger(fallback));
+    };
+    if (iface == QLatin1String("com") || iface == QLatin1String("mcom")) {
+        const QString device = link.value(QLatin1String("device")).toString();
+        return device.isEmpty() ? QStringLiteral("serial port COM%1").arg(number("port", 1))
+                                : QStringLiteral("serial device %1").arg(device);
+    }
+    if (iface == QLatin1String("usb7730"))
+        return link.contains(QLatin1String("serial"))
+                   ? QStringLiteral("USB-7730 module %1").arg(number("serial", 0))
+                   : QStringLiteral("the first USB-7730 module");
+    if (iface == QLatin1String("kx7730"))
+        return QStringLiteral("KX-7730 module %1 UDP port %2")
+            .arg(link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
+    const QString card = iface == QLatin1String("pci7730") ? QStringLiteral("PCI-7730")
+                                                           : QStringLiteral("PCI-7734U");
+    QString where = link.contains(QLatin1String("bus"))
+                        ? QStringLiteral("%1 card at bus %2 slot %3")
+                              .arg(card, number("bus", 0), number("slot", 0))
+                        : QStringLiteral("the first %1 card").arg(card);
+    if (iface == QLatin1String("pci7734u"))
+        where += QStringLiteral(" EUART%1").arg(number("uart", 0).toInt() + 1);
+    return where;
+}
+
+// Object members of a checked object that are not among the allowed keys, as messages.
+void UnknownKeys(const QJsonObject& o, std::initializer_list<const char*> allowed,
+                 const QString& where, QStringList* problems) {
+    for (const QString& key : o.keys()) {
+        bool known = false;
+        for (const char* a : allowed) known = known || key == QLatin1String(a);
+        if (!known) *problems << QStringLiteral("%1%2: unknown key").arg(where, key);
+    }
+}
+
+// The link of one entry: the defaults' link with the entry's over it, as options.
+void LinkOptions(const QJsonObject& link, const QString& where, QStringList* args,
+                 QStringList* problems) {
+    for (const QString& key : link.keys()) {
+        const LinkKey* found = nullptr;
+        for (const LinkKey& k : kLinkKeys)
+            if (key == QLatin1String(k.key)) found = &k;
+        const QString name = QStringLiteral("%1link.%2").arg(where, key);
+        if (!found) {
+            *problems << name + QStringLiteral(": unknown key");
+            continue;
+        }
+        const QJsonValue v = link.value(key);
+        if (found->number) {
+            const double d = v.toDouble(-1);
+            if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || d < 0 ||
+                d > 4294967295.0) {
+                *problems << name + QStringLiteral(
+                                        ": wants a whole number from 0 to 4294967295, not %1")
+                                        .arg(ValueText(v));
+                continue;
+            }
+        } else if (!v.isString()) {
+            *problems << name + QStringLiteral(": wants a text, not %1").arg(ValueText(v));
+            continue;
+        }
+        *args << QStringLiteral("--") + key << ValueText(v);
+    }
+}
+
+}  // namespace
+
+QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
+                          std::vector<TPolozka>* polozky) {
+    QStringList problems;
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (doc.isNull())
+        return {QStringLiteral("not valid JSON (%1 at offset %2)")
+                    .arg(err.errorString())
+                    .arg(err.offset)};
+    if (!doc.isObject()) return {QStringLiteral("the inventory must be one JSON object")};
+    const QJsonObject top = doc.object();
+    UnknownKeys(top, {"defaults", "converters"}, QString(), &problems);
+    const QJsonValue defaultsValue = top.value(QLatin1String("defaults"));
+    if (!defaultsValue.isUndefined() && !defaultsValue.isObject())
+        problems << QStringLiteral("defaults: wants an object");
+    const QJsonObject defaults = defaultsValue.toObject();
+    UnknownKeys(defaults, {"link", "config"}, QStringLiteral("defaults."), &problems);
+    for (const char* key : {"link", "config"}) {
+        const QJsonValue v = defaults.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isObject())
+            problems << QStringLiteral("defaults.%1: wants an object").arg(QLatin1String(key));
+    }
+    const QJsonObject defaultLink = defaults.value(QLatin1String("link")).toObject();
+    const QJsonObject defaultConfig = defaults.value(QLatin1String("config")).toObject();
+    const QJsonValue list = top.value(QLatin1String("converters"));
+    if (!list.isArray() || list.toArray().isEmpty()) {
+        problems << QStringLiteral("converters: wants a list of one or more converters");
+        return problems;
+    }
+
+    static const QRegularExpression goodName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    QMap<QString, QString> names;  // name -> where it was first given
+    QMap<QString, QString> lines;  // line -> the entry that first uses it
+    std::vector<TPolozka> out;
+    const QJsonArray entries = list.toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject e = entries[i].toObject();
+        const QString name = e.value(QLatin1String("name")).toString();
+        const QString where = name.isEmpty()
+                                  ? QStringLiteral("converters[%1]: ").arg(i)
+                                  : QStringLiteral("converters[%1] \"%2\": ").arg(i).arg(name);
+        if (!entries[i].isObject()) {
+            problems << where + QStringLiteral("wants an object");
+            continue;
+        }
+        const int before = static_cast<int>(problems.size());
+        UnknownKeys(e, {"name", "model", "link", "config"}, where, &problems);
+
+        if (!e.value(QLatin1String("name")).isString() || name.isEmpty())
+            problems << where + QStringLiteral("name: missing (a text naming the converter)");
+        else if (!goodName.match(name).hasMatch() || name == QLatin1String(".") ||
+                 name == QLatin1String(".."))
+            problems << where + QStringLiteral(
+                                    "name: may hold only letters, digits, \".\", \"_\" and \"-\"");
+        else if (names.contains(name))
+            problems << where + QStringLiteral("name: also the name of %1").arg(names[name]);
+        else
+            names.insert(name, QStringLiteral("converters[%1]").arg(i));
+
+        const QJsonValue modelValue = e.value(QLatin1String("model"));
+        const QString model = modelValue.toString();
+        if (modelValue.isUndefined())
+            problems << where + QStringLiteral("model: missing (KX-3916, KX-4916 or KX-4958)");
+        else if (model != QLatin1String("KX-3916") && model != QLatin1String("KX-4916") &&
+                 model != QLatin1String("KX-4958"))
+            problems << where + QStringLiteral("model: %1 is none of KX-3916, KX-4916, KX-4958")
+                                    .arg(ValueText(modelValue));
+
+        // The link: the defaults with the entry's keys over them.
+        for (const char* key : {"link", "config"}) {
+            const QJsonValue v = e.value(QLatin1String(key));
+            if (!v.isUndefined() && !v.isObject())
+                problems << where + QStringLiteral("%1: wants an object").arg(QLatin1String(key));
+        }
+        QJsonObject link = defaultLink;
+        const QJsonObject ownLink = e.value(QLatin1String("link")).toObject();
+        for (auto it = ownLink.begin(); it != ownLink.end(); ++it)
+            link.insert(it.key(), it.value());
+        QStringList args;
+        const int linkProblems = static_cast<int>(problems.size());
+        LinkOptions(link, where, &args, &problems);
+        if (problems.size() == linkProblems && kontrola) {
+            const QString problem = kontrola(args);
+            if (!problem.isEmpty()) problems << where + QStringLiteral("link: ") + problem;
+        }
+
+        // The wanted fields: each checked on its own, so that a message names its key, then
+        // together.
+        QJsonObject config = defaultConfig;
+        const QJsonObject ownConfig = e.value(QLatin1String("config")).toObject();
+        for (auto it = ownConfig.begin(); it != ownConfig.end(); ++it)
+            config.insert(it.key(), it.value());
+        bool configGood = true;
+        for (auto it = config.begin(); it != config.end(); ++it) {
+            if (!IsConfigKey(it.key())) {
+                problems << where + QStringLiteral("config.%1: unknown key").arg(it.key());
+                configGood = false;
+                continue;
+            }
+            Dekl::TORVA r;
+            const QString problem =
+                Pozadovana(DefaultOf(model), QJsonObject{{it.key(), it.value()}}, model, &r);
+            if (!problem.isEmpty()) {
+                problems << where + QStringLiteral("config.%1: %2").arg(it.key(), problem);
+                configGood = false;
+            }
+        }
+        if (configGood) {
+            Dekl::TORVA r;
+            const QString problem = Pozadovana(DefaultOf(model), config, model, &r);
+            if (!problem.isEmpty()) problems << where + QStringLiteral("config: ") + problem;
+        }
+
+        const QString line = LineOf(link);
+        if (zapis && problems.size() == before) {
+            if (lines.contains(line))
+                problems << where + QStringLiteral(
+                                        "link: the same line as %1 (%2); a write goes to "
+                                        "address 0, which every converter on a line answers")
+                                        .arg(lines[line], line);
+            else
+                lines.insert(line, name.isEmpty() ? QStringLiteral("converters[%1]").arg(i)
+                                                  : QStringLiteral("\"%1\"").arg(name));
+        }
+        out.push_back({name, model, args, line, config});
+    }
+    if (problems.isEmpty() && polozky) *polozky = std::move(out);
+    return problems;
+}
+
+QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const QString& model,
+                   Dekl::TORVA* wanted) {
+    QJsonObject o = QJsonDocument::fromJson(KonfiguraceJson::ToJson(device)).object();
+    for (auto it = chtene.begin(); it != chtene.end(); ++it) o.insert(it.key(), it.value());
+    Dekl::TORVA r = device;
+    const QString problem =
+        KonfiguraceJson::FromJson(QJsonDocument(o).toJson(QJsonDocument::Compact), &r, model);
+    if (!problem.isEmpty()) return problem.trimmed();
+    std::uint16_t cas = 0, pridrzeni = 0;
+    if (!Prevodnik::CasZnaku(r, &cas) || !Prevodnik::DobaPridrzeni(r, &pridrzeni))
+        return QStringLiteral(
+            "Incorrect parameter. (the character time or the hold time it gives is out of range)");
+    *wanted = r;
+    return {};
+}
+
+std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
+                                           const Dekl::TORVA& wanted) {
+    const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
+    std::vector<std::uint8_t> regs;
+    for (const std::uint8_t reg : Prevodnik::Poradi())
+        if (held[reg] != target[reg]) regs.push_back(reg);
+    return regs;
+}
+
+std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted) {
+    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
+    const Dekl::TORVA held = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(device));
+    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(held)).object();
+    const QJsonObject b = QJsonDocument::fromJson(KonfiguraceJson::ToJson(kept)).object();
+    std::vector<TZmena> zmeny;
+    for (const char* key : kConfigKeys) {
+        const QJsonValue pred = a.value(QLatin1String(key)), po = b.value(QLatin1String(key));
+        if (pred != po) zmeny.push_back({QLatin1String(key), pred, po});
+    }
+    return zmeny;
+}
+
+QString ZmenaText(const TZmena& z) {
+    auto text = [](const QJsonValue& v) {
+        return v.isString()
+                   ? QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1)
+                   : ValueText(v);
+    };
+    return QStringLiteral("%1: %2 -> %3").arg(z.Pole, text(z.Pred), text(z.Po));
+}
+
+bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
+                    const Prubeh& progress) {
+    int done = 0;
+    *code = 0;
+    if (!dat || !dat->Init || !dat->HNDL) return false;
+    for (const std::uint8_t reg : Prevodnik::Poradi()) {
+        std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
+        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+        std::int32_t result = 0;
+        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4,
+                             b5, b6, b7, result, reply);
+        if (result != 0) {
+            *code = result;
+            return false;
+        }
+        (*regs)[reg] = b6;
+        if (progress) progress(++done);
+    }
+    return true;
+}
+
+Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
+                    const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
+                    const Prubeh& progress) {
+    zapsane->clear();
+    *code = 0;
+    for (const std::uint8_t reg : registry) {
+        if (!zapsane->empty() && stop && stop()) return Zapis::Zastaveno;
+        bool verified = false;
+        if (!Prevodnik::WriteVerifyRegister(dat->Rozhrani, dat->HNDL, reg, target[reg], &verified,
+                                            code))
+            return Zapis::ChybaLinky;
+        if (!verified) return Zapis::ChybaZapisu;
+        zapsane->push_back(reg);
+        if (progress) progress(static_cast<int>(zapsane->size()));
+    }
+    return Zapis::Uspech;
+}
+
+}  // namespace Flotila

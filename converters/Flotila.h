@@ -1,0 +1,75 @@
+// A fleet of converters: the inventory, its checks, and the registers that a wanted configuration
+// changes.
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "converters/Prevodnik.h"
+#include "data/Dekl.h"
+
+namespace Flotila {
+
+// One converter of the inventory, with the defaults already applied.
+struct TPolozka {
+    QString Nazev;            // unique; names the backup file
+    QString Model;            // KX-3916, KX-4916 or KX-4958
+    QStringList Linka;        // the link as orva-cli options: "--interface", "com", ...
+    QString Vedeni;           // the line: converters with the same text share one line
+    QJsonObject Konfigurace;  // the wanted fields (defaults first, then the entry's)
+};
+
+// Checks the link options of one entry (given as command-line options); an empty text when they
+// are good, otherwise why not.
+using KontrolaLinky = std::function<QString(const QStringList&)>;
+
+// Reads and checks a whole inventory. Every problem found is one message naming the entry and
+// the key ("converters[1] \"gate-2\": link.udp-port: ..."); none means the inventory is good and
+// fills the list. With zapis (apply) two entries on one line are refused too: writes go to
+// address 0, which every converter of the line answers.
+QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
+                          std::vector<TPolozka>* polozky);
+
+// The configuration that a converter holding `device` should hold: its own values with the wanted
+// fields put over them, checked as a configuration file is. An empty text on success, else why not.
+QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const QString& model,
+                   Dekl::TORVA* wanted);
+
+// The registers whose contents differ between what the converter holds and what the wanted
+// configuration is written as, derived timing registers included, in the order of the write.
+std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
+                                           const Dekl::TORVA& wanted);
+
+// One field that a write would change, with its value before and after (as in the JSON form).
+struct TZmena {
+    QString Pole;
+    QJsonValue Pred, Po;
+};
+// The fields in which `wanted` and `device` differ, each as the converter keeps it (the note
+// padded to its 45 characters).
+std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted);
+// "Presah: 4660 -> 200".
+QString ZmenaText(const TZmena& z);
+
+// Reads every register that a write sets (the 55 of a read and the four derived ones) at the
+// record's address. False with the link's result code in *code on a failure. progress, when
+// given, hears how many registers are done after each.
+using Prubeh = std::function<void(int)>;
+bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
+                    const Prubeh& progress = {});
+
+enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
+// Writes the listed registers of `target` one by one, each verified by reading it back; before
+// each register after the first, stop() may end the write there. zapsane receives the registers
+// written and verified, *code the link's result code of a link failure.
+Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
+                    const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
+                    const Prubeh& progress = {});
+
+}  // namespace Flotila

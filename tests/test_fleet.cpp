@@ -1,0 +1,564 @@
+// Tests of the fleet inventory, the register difference and orva-cli fleet against simulated
+// converters.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "converters/Flotila.h"
+#include "converters/KonfiguraceJson.h"
+#include "data/Dekl.h"
+#include "sim/LanModuleSim.h"
+#include "sim/PtySim.h"
+#include "sim/UdpSim.h"
+#include "tests/CliRun.h"
+
+namespace {
+
+using cli_run::Outcome;
+using cli_run::RunCli;
+
+sim::Faults Silent(int after = -1) {
+    sim::Faults f;
+    f.silent = after < 0;
+    f.silentAfter = after;
+    return f;
+}
+
+// ---- The register difference -------------------------------------------------------------------
+
+// A converter holding the defaults (9600 Bd, 8 data bits, parity, one stop bit, hold 200 µs:
+// character time 1094 µs = 0x0446, hold time 252 µs = 0x00FC) is asked for one field; the
+// registers to write are known by hand, in the order of the write.
+TEST(FleetDiff, WhichRegistersAChangeOfEachFieldWrites) {
+    struct Row {
+        const char* change;
+        std::vector<std::uint8_t> registers;
+    } rows[] = {
+        {R"({"TX_Mode": 1})", {59}},
+        {R"({"RX_Mode": 1})", {59}},
+        // 19200 Bd: character time 547 = 0x0223, hold time 226 = 0x00E2.
+        {R"({"Baud": 5})", {4, 0, 1, 2}},
+        // 7 data bits or no parity: character time 990 = 0x03DE.
+        {R"({"Delka": 2})", {5, 0, 1}},
+        {R"({"Parita": 0})", {6, 0, 1}},
+        // Two stop bits: 1198 = 0x04AE, the high byte stays.
+        {R"({"StopBity": 1})", {7, 0}},
+        // The custom rate counts only for the custom rate code: 19200 = 0x004B00.
+        {R"({"Volitelna": 19200})", {8, 9}},
+        // The custom code at the same rate keeps the timing.
+        {R"({"Baud": 9})", {4}},
+        // 1500 = 0x05DC; hold time 1552 = 0x0610.
+        {R"({"Presah": 1500})", {11, 12, 2, 3}},
+        {R"({"Presah": 201})", {11, 2}},
+        {R"({"Poznamka": "Www.kx-converters.example"})", {13}},
+        // "www" keeps its first three characters; the other 22 of the old note become spaces.
+        {R"({"Poznamka": "www"})",
+         [] {
+             std::vector<std::uint8_t> r;
+             for (int i = 16; i <= 37; ++i) r.push_back(static_cast<std::uint8_t>(i));
+             return r;
+         }()},
+        {R"({"Presah": 200, "TX_Mode": 0})", {}},
+    };
+    const Dekl::TORVA device = Dekl::DefaultKX3916();
+    const Prevodnik::TRegistry held = Prevodnik::EncodeRegisters(device);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        Dekl::TORVA wanted;
+        const QJsonObject change = QJsonDocument::fromJson(row.change).object();
+        ASSERT_EQ(Flotila::Pozadovana(device, change, "KX-3916", &wanted), QString());
+        EXPECT_EQ(Flotila::RozdilneRegistry(held, wanted), row.registers);
+    }
+
+    // Derived registers that the converter holds wrong are written although no field changes.
+    Prevodnik::TRegistry stale = held;
+    stale[1] = 0;
+    Dekl::TORVA same;
+    ASSERT_EQ(Flotila::Pozadovana(device, {}, "KX-3916", &same), QString());
+    EXPECT_EQ(Flotila::RozdilneRegistry(stale, same), std::vector<std::uint8_t>{1});
+    EXPECT_TRUE(Flotila::Zmeny(device, same).empty());
+
+    // A wanted field that would put the derived values out of range is refused.
+    Dekl::TORVA slow;
+    EXPECT_TRUE(Flotila::Pozadovana(device, {{"Baud", 9}, {"Volitelna", 300}}, "KX-3916", &slow)
+                    .startsWith("Incorrect parameter."));
+}
+
+// ---- The inventory -----------------------------------------------------------------------------
+
+// Two simulated converters, each on a pseudo-terminal of its own.
+class Fleet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (auto& s : sims) {
+            s = std::make_unique<sim::PtySim>();
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                return c.SetIdentification("KX-3916 1.00");
+            });
+            std::string error;
+            ASSERT_TRUE(s->Start(&error)) << error;
+        }
+    }
+    QString Device(int i) const { return QString::fromStdString(sims[i]->SlavePath()); }
+    // An inventory of both converters wanting the config given (as JSON members).
+    QByteArray Inventory(const QString& config0, const QString& config1,
+                         const QString& defaults = {}) const {
+        return QStringLiteral(R"({"defaults": {"link": {"timeout": 100, "repetitions": 1}%1},
+              "converters": [
+                {"name": "boiler-a", "model": "KX-3916", "link": {"device": "%2"}, "config": {%3}},
+                {"name": "boiler-b", "model": "KX-3916", "link": {"device": "%4"}, "config": {%5}}
+              ]})")
+            .arg(defaults, Device(0), config0, Device(1), config1)
+            .toUtf8();
+    }
+    long Writes(int i) const {
+        return sims[i]->With([](sim::ConverterSim& c) {
+            return std::count_if(c.Log().begin(), c.Log().end(),
+                                 [](const sim::LogEntry& e) { return e.fc == 103; });
+        });
+    }
+    std::vector<std::uint8_t> WrittenRegisters(int i) const {
+        return sims[i]->With([](sim::ConverterSim& c) {
+            std::vector<std::uint8_t> regs;
+            for (const sim::LogEntry& e : c.Log())
+                if (e.fc == 103) regs.push_back(e.reg);
+            return regs;
+        });
+    }
+    // The registers whose write the converter answered.
+    std::vector<std::uint8_t> AnsweredWrites(int i) const {
+        return sims[i]->With([](sim::ConverterSim& c) {
+            std::vector<std::uint8_t> regs;
+            for (const sim::LogEntry& e : c.Log())
+                if (e.fc == 103 && e.answered) regs.push_back(e.reg);
+            return regs;
+        });
+    }
+    void ClearLogs() {
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.ClearLog();
+                return 0;
+            });
+    }
+    long Requests(int i) const {
+        return sims[i]->With(
+            [](sim::ConverterSim& c) { return static_cast<long>(c.Log().size()); });
+    }
+    static QJsonObject Report(const Outcome& o) {
+        return QJsonDocument::fromJson(o.out.toUtf8()).object();
+    }
+    static QJsonObject Entry(const QJsonObject& report, int i) {
+        return report["converters"].toArray()[i].toObject();
+    }
+    static std::vector<std::uint8_t> Registers(const QJsonValue& v) {
+        std::vector<std::uint8_t> regs;
+        for (const QJsonValue& r : v.toArray())
+            regs.push_back(static_cast<std::uint8_t>(r.toInt()));
+        return regs;
+    }
+    std::unique_ptr<sim::PtySim> sims[2];
+};
+
+TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
+    // Each bad inventory has the good first entry (the first simulated converter) beside its
+    // fault, so that "nothing sent" shows.
+    const QString good =
+        QStringLiteral(R"({"name": "a", "model": "KX-3916", "link": {"device": "%1"}})")
+            .arg(Device(0));
+    struct Row {
+        const char* command;
+        QString inventory;
+        const char* message;
+    } rows[] = {
+        {"plan", "{\"converters\": [" + good + "], \"hosts\": 1}", "hosts: unknown key"},
+        {"plan",
+         "{\"converters\": [" + good + R"(, {"name": "b", "model": "KX-3916", "adress": 3}]})",
+         R"(converters[1] "b": adress: unknown key)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "link": {"speed": 9600}}]})",
+         R"(converters[1] "b": link.speed: unknown key)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "link": {"baud": "9600"}}]})",
+         R"(converters[1] "b": link.baud: wants a whole number)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "gate-2", "model": "KX-4958", "link": {"interface": "kx7730", "ip": "192.0.2.17", "udp-port": 70000}}]})",
+         R"(converters[1] "gate-2": link: --udp-port wants a number from 1 to 65535)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "link": {"timeout": 0}}]})",
+         R"(converters[1] "b": link: --timeout wants a number from 1 to 10000)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "link": {"interface": "kx7730"}}]})",
+         R"(converters[1] "b": link: the kx7730 interface wants --ip)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "config": {"Presah": 70000}}]})",
+         R"(converters[1] "b": config.Presah: The Hold time must be in the range 0-65 ms)"},
+        {"plan", "{\"defaults\": {\"config\": {\"Speed\": 1}}, \"converters\": [" + good + "]}",
+         R"(converters[0] "a": config.Speed: unknown key)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-4916", "config": {"TX_Mode": 2}}]})",
+         R"(converters[1] "b": config.TX_Mode: "TX_Mode" must be a whole number from 0 to 1)"},
+        {"plan",
+         "{\"converters\": [" + good +
+             R"(, {"name": "b", "model": "KX-3916", "config": {"Poznamka": "a → b"}}]})",
+         R"(converters[1] "b": config.Poznamka: The Note cannot hold the character)"},
+        {"plan", "{\"converters\": [" + good + "," + good + "]}",
+         R"(converters[1] "a": name: also the name of converters[0])"},
+        {"plan", "{\"converters\": [" + good + R"(, {"name": "../etc", "model": "KX-3916"}]})",
+         R"(converters[1] "../etc": name: may hold only letters, digits)"},
+        {"plan", "{\"converters\": [" + good + R"(, {"model": "KX-3916"}]})",
+         R"(converters[1]: name: missing)"},
+        {"plan", "{\"converters\": [" + good + R"(, {"name": "b"}]})",
+         R"(converters[1] "b": model: missing)"},
+        {"plan", "{\"converters\": [" + good + R"(, {"name": "b", "model": "KX-9999"}]})",
+         R"(converters[1] "b": model: KX-9999 is none of)"},
+        // Writes go to address 0: two converters on one line cannot be told apart.
+        {"apply",
+         "{\"converters\": [" + good +
+             QStringLiteral(
+                 R"(, {"name": "b", "model": "KX-3916", "link": {"device": "%1", "address": 7}}]})")
+                 .arg(Device(0)),
+         R"(converters[1] "b": link: the same line as "a")"},
+        {"apply",
+         "{\"defaults\": {\"link\": {\"interface\": \"kx7730\", \"ip\": \"192.0.2.17\"}}, "
+         R"("converters": [{"name": "g1", "model": "KX-4958", "link": {"address": 1}},
+                           {"name": "g2", "model": "KX-4958", "link": {"address": 2, "udp-port": 5000}}]})",
+         R"(converters[1] "g2": link: the same line as "g1" (KX-7730 module 192.0.2.17 UDP port 5000))"},
+        {"plan", "{\"converters\": []}", "converters: wants a list of one or more converters"},
+        {"plan", "{\"converters\": [", "not valid JSON"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.inventory.toStdString());
+        ClearLogs();
+        const Outcome o = RunCli({"fleet", row.command, "-"}, row.inventory.toUtf8());
+        EXPECT_EQ(o.status, 2) << o.err.toStdString();
+        EXPECT_TRUE(o.err.startsWith(QStringLiteral("orva-cli: standard input: ") + row.message))
+            << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+        EXPECT_EQ(Requests(0), 0);
+    }
+
+    // Several faults: every one is told.
+    const Outcome many = RunCli({"fleet", "plan", "-"},
+                                R"({"converters": [{"name": "x y"}, {"name": "z", "model": 1}]})");
+    EXPECT_EQ(many.status, 2);
+    EXPECT_EQ(many.err.count("\n"), 3) << many.err.toStdString();
+
+    // Converters on one line may be read one after another.
+    const Outcome shared =
+        RunCli({"fleet", "plan", "-"},
+               QStringLiteral(R"({"converters": [%1, {"name": "b", "model": "KX-3916",
+                                               "link": {"device": "%2", "timeout": 20}}]})")
+                   .arg(good, Device(0))
+                   .toUtf8());
+    EXPECT_EQ(shared.status, 0) << shared.err.toStdString() << shared.out.toStdString();
+}
+
+// ---- plan and apply ------------------------------------------------------------------------
+
+TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
+    sims[0]->With([](sim::ConverterSim& c) {
+        Dekl::TORVA r = Dekl::DefaultKX3916();
+        r.Presah = 4660;
+        c.SetConfiguration(r);
+        return 0;
+    });
+    const QByteArray inventory = Inventory(R"("Baud": 5)", R"("Poznamka": "Boiler house, line B")",
+                                           R"(, "config": {"Presah": 200})");
+
+    const Outcome plan = RunCli({"fleet", "plan", "-"}, inventory);
+    EXPECT_EQ(plan.status, 3) << plan.err.toStdString();
+    EXPECT_TRUE(
+        plan.out.contains("boiler-a: would-change (registers 4 11 12 0 1 2 3)\n"
+                          "  Baud: 4 -> 5\n  Presah: 4660 -> 200\n"))
+        << plan.out.toStdString();
+    EXPECT_TRUE(plan.out.contains(
+        "  Poznamka: \"www.kx-converters.example                    \" -> \"Boiler house, line B"))
+        << plan.out.toStdString();
+    EXPECT_TRUE(plan.out.endsWith("2 converters: 2 would-change\n")) << plan.out.toStdString();
+    EXPECT_EQ(Writes(0) + Writes(1), 0);
+
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        sims[0]->With([](sim::ConverterSim& c) {
+            Dekl::TORVA r = Dekl::DefaultKX3916();
+            r.Presah = 4660;
+            c.SetConfiguration(r);
+            return 0;
+        });
+        sims[1]->With([](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            return 0;
+        });
+        ClearLogs();
+        const Outcome apply = RunCli({"fleet", "apply", "-", "--json", "--jobs", jobs}, inventory);
+        EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+        const QJsonObject report = Report(apply);
+        const QJsonObject a = Entry(report, 0), b = Entry(report, 1);
+        EXPECT_EQ(a["status"].toString(), "changed");
+        EXPECT_EQ(a["changes"].toObject()["Presah"].toObject(),
+                  (QJsonObject{{"from", 4660}, {"to", 200}}));
+        // What the report says was written is what reached the converter, each register once.
+        EXPECT_EQ(Registers(a["registers_written"]),
+                  (std::vector<std::uint8_t>{4, 11, 12, 0, 1, 2, 3}));
+        EXPECT_EQ(WrittenRegisters(0), Registers(a["registers_written"]));
+        EXPECT_EQ(b["status"].toString(), "changed");
+        EXPECT_EQ(WrittenRegisters(1), Registers(b["registers_written"]));
+        EXPECT_TRUE(b["error"].isNull());
+        EXPECT_EQ(report["summary"].toObject(), (QJsonObject{{"changed", 2}, {"total", 2}}));
+
+        Dekl::TORVA wantedA = Dekl::DefaultKX3916();
+        wantedA.Baud = 5;
+        wantedA.Poznamka = wantedA.Poznamka.leftJustified(45);
+        EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Configuration(); }), wantedA);
+        EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Poznamka,
+                  QStringLiteral("Boiler house, line B").leftJustified(45));
+
+        ClearLogs();
+        const Outcome again = RunCli({"fleet", "apply", "-", "--jobs", jobs}, inventory);
+        EXPECT_EQ(again.status, 0);
+        // Lines on a pipe come as each converter ends, so in any order.
+        EXPECT_TRUE(again.out.contains("boiler-a: unchanged\n") &&
+                    again.out.contains("boiler-b: unchanged\n") &&
+                    again.out.endsWith("\n2 converters: 2 unchanged\n"))
+            << again.out.toStdString();
+        EXPECT_EQ(Writes(0) + Writes(1), 0);
+    }
+    EXPECT_EQ(RunCli({"fleet", "plan", "-"}, inventory).status, 0);
+}
+
+TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
+    const QByteArray inventory = Inventory(R"("Presah": 300)", R"("Presah": 300)");
+    struct Row {
+        const char* what;
+        std::function<void(sim::ConverterSim&)> fault;
+        const char* error;
+        bool cutOff;
+    } rows[] = {
+        {"another model", [](sim::ConverterSim& c) { c.SetIdentification("KX-4916 1.00"); },
+         "the converter identifies as a KX-4916, not a KX-3916: nothing was read or written",
+         false},
+        {"silent", [](sim::ConverterSim& c) { c.SetFaults(Silent()); }, "Timeout - no reply",
+         false},
+        // The converter falls silent during the write (three identification requests, 59 reads,
+        // then two registers of the four that differ).
+        {"cut off midway", [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2)); },
+         "write of register", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.SetFaults({});
+                c.ClearLog();
+                return c.SetIdentification("KX-3916 1.00");
+            });
+        sims[0]->With([&](sim::ConverterSim& c) {
+            row.fault(c);
+            return 0;
+        });
+        const Outcome o = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+        EXPECT_EQ(o.status, 1);
+        const QJsonObject report = Report(o);
+        const QJsonObject a = Entry(report, 0);
+        EXPECT_EQ(a["status"].toString(), "failed");
+        EXPECT_TRUE(a["error"].toString().contains(row.error))
+            << a["error"].toString().toStdString();
+        // What was written is told truly, and what was not: together the four registers that
+        // differ (hold time 300 = 0x012C, derived 352 = 0x0160).
+        const std::vector<std::uint8_t> written = Registers(a["registers_written"]);
+        EXPECT_EQ(written, AnsweredWrites(0));
+        if (row.cutOff) {
+            EXPECT_FALSE(written.empty());
+            std::vector<std::uint8_t> all = written;
+            for (const std::uint8_t r : Registers(a["registers_not_written"])) all.push_back(r);
+            EXPECT_EQ(all, (std::vector<std::uint8_t>{11, 12, 2, 3}));
+        } else {
+            EXPECT_EQ(Writes(0), 0);
+        }
+        EXPECT_EQ(Entry(report, 1)["status"].toString(), "changed");
+        EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Presah,
+                  300u);
+    }
+    // plan refuses another model too.
+    sims[0]->With([](sim::ConverterSim& c) {
+        c.SetFaults({});
+        return c.SetIdentification("KX-4958 1.00");
+    });
+    const Outcome plan = RunCli({"fleet", "plan", "-"}, inventory);
+    EXPECT_EQ(plan.status, 1);
+    EXPECT_TRUE(plan.out.contains("boiler-a: failed: the converter identifies as a KX-4958"));
+}
+
+TEST_F(Fleet, BackupSavesEachConverterAndAFailureKeepsTheOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("backups");
+    Dekl::TORVA held = Dekl::DefaultKX3916();
+    held.Presah = 1234;
+    held.Poznamka = QStringLiteral("kotelna").leftJustified(45);
+    sims[0]->With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(held);
+        return 0;
+    });
+    const QByteArray inventory = Inventory({}, {});
+    const Outcome o = RunCli({"fleet", "backup", "-", "--out", out}, inventory);
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("boiler-a: saved %1/boiler-a.json\n").arg(out)) &&
+                o.out.contains(QStringLiteral("boiler-b: saved %1/boiler-b.json\n").arg(out)) &&
+                o.out.endsWith("\n2 converters: 2 saved\n"))
+        << o.out.toStdString();
+    QFile a(out + "/boiler-a.json");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray saved = a.readAll();
+    EXPECT_EQ(saved, KonfiguraceJson::ToJson(held, "KX-3916") + "\n");
+    a.close();
+    // The file is what write takes: back onto a converter that holds something else.
+    sims[1]->With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return 0;
+    });
+    const Outcome w = RunCli({"--device", Device(1), "write", "KX-3916", out + "/boiler-a.json"});
+    EXPECT_EQ(w.status, 0) << w.err.toStdString();
+    EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }), held);
+
+    // The first converter falls silent: its old file stays as it was, the other is saved again.
+    sims[0]->With([](sim::ConverterSim& c) {
+        c.SetFaults(Silent());
+        return 0;
+    });
+    const Outcome f = RunCli({"fleet", "backup", "-", "--out", out, "--json"}, inventory);
+    EXPECT_EQ(f.status, 1);
+    const QJsonObject report = Report(f);
+    EXPECT_EQ(Entry(report, 0)["status"].toString(), "failed");
+    EXPECT_EQ(Entry(report, 1)["status"].toString(), "saved");
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), saved);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"boiler-a.json", "boiler-b.json"}));
+}
+
+TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
+    // At 9600 Bd a register takes a few ms each way: a new note on both converters is long
+    // enough to stop midway.
+    for (auto& s : sims) s->SetBaud(9600);
+    const QByteArray inventory =
+        Inventory(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
+                  R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
+    // Lines side by side: each stops after its register in flight. One line at a time: the
+    // converter being written stops, the one not begun is skipped and never contacted.
+    struct Row {
+        int signal;
+        const char* jobs;
+    } rows[] = {{SIGINT, "2"}, {SIGTERM, "2"}, {SIGINT, "1"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.signal) + " --jobs " + row.jobs);
+        const bool sideBySide = QByteArray(row.jobs) == "2";
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+                return 0;
+            });
+        Outcome o{};
+        std::thread apply([&] {
+            o = RunCli({"fleet", "apply", "-", "--json", "--jobs", row.jobs}, inventory);
+        });
+        for (int i = 0; i < 3000 && (Writes(0) < 3 || (sideBySide && Writes(1) < 3)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(::getpid(), row.signal);
+        apply.join();
+        EXPECT_EQ(o.status, 128 + row.signal);
+        const QJsonObject report = Report(o);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject e = Entry(report, i);
+            if (i == 1 && !sideBySide) {
+                EXPECT_EQ(e["status"].toString(), "skipped");
+                EXPECT_EQ(Requests(1), 0);
+                continue;
+            }
+            EXPECT_EQ(e["status"].toString(), "stopped");
+            // Truly what was written: the register in flight was finished and counted.
+            EXPECT_EQ(Registers(e["registers_written"]), WrittenRegisters(i));
+            EXPECT_FALSE(e["registers_not_written"].toArray().isEmpty());
+            EXPECT_TRUE(e["error"].toString().startsWith(
+                row.signal == SIGINT ? "stopped by Ctrl-C after" : "stopped by SIGTERM after"));
+        }
+        struct sigaction now {};
+        ::sigaction(row.signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+TEST_F(Fleet, LinesOfDifferentKindsRunSideBySide) {
+    // A converter behind a simulated LAN module on loopback, beside one on a pseudo-terminal.
+    sim::LanModuleSim module;
+    module.Converter().SetIdentification("KX-4958 1.00");
+    module.Converter().SetConfiguration(Dekl::DefaultKX4958());
+    sim::UdpSim server{[&](std::span<const std::uint8_t> d) { return module.Answer(d); }};
+    std::string error;
+    if (!server.Start("127.0.0.1", 0, &error)) GTEST_SKIP() << error;
+    const QByteArray inventory =
+        QStringLiteral(R"({"defaults": {"config": {"Presah": 800}}, "converters": [
+              {"name": "pty", "model": "KX-3916", "link": {"device": "%1"}},
+              {"name": "lan", "model": "KX-4958",
+               "link": {"interface": "kx7730", "ip": "127.0.0.1", "udp-port": %2, "lan-timeout": 500}}]})")
+            .arg(Device(0))
+            .arg(server.Port())
+            .toUtf8();
+    const Outcome apply = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+    EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+    const QJsonObject report = Report(apply);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Entry(report, i)["status"].toString(), "changed");
+        EXPECT_EQ(Registers(Entry(report, i)["registers_written"]),
+                  (std::vector<std::uint8_t>{11, 12, 2, 3}));
+    }
+    EXPECT_EQ(server.Locked([&] { return module.Converter().Configuration().Presah; }), 800u);
+    EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Configuration().Presah; }), 800u);
+    EXPECT_EQ(RunCli({"fleet", "apply", "-"}, inventory).status, 0);
+    EXPECT_EQ(Writes(0), 4);  // the second apply wrote nothing
+    server.Stop();
+}
+
+TEST_F(Fleet, UsageErrors) {
+    struct Row {
+        QStringList args;
+        const char* message;
+    } rows[] = {
+        {{"fleet"}, "orva-cli: fleet wants a command and INVENTORY"},
+        {{"fleet", "deploy", "-"}, "orva-cli: unknown fleet command \"deploy\""},
+        {{"fleet", "backup", "-"}, "orva-cli: fleet backup wants --out DIR"},
+        {{"fleet", "plan", "-", "--out", "x"}, "orva-cli: --out is for fleet backup only"},
+        {{"fleet", "plan", "-", "--jobs", "9"}, "orva-cli: --jobs wants a number from 1 to 8"},
+        {{"fleet", "plan", "-", "--baud", "9600"}, "orva-cli: fleet: unknown option --baud"},
+        {{"fleet", "plan", "/nonexistent/inventory.json"}, "orva-cli: cannot read /nonexistent"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 2) << row.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.startsWith(row.message)) << o.err.toStdString();
+    }
+}
+
+}  // namespace
