@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/Doktor.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
@@ -43,6 +44,7 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] write MODEL FILE [--force]  (FILE \"-\" reads standard input)\n"
     "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
     "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
+    "  orva-cli doctor [--port N | --device PATH] [--json]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
@@ -79,6 +81,11 @@ const char kHelp[] =
     "                  own address (exit 0 found, 1 none). --ports (com, mcom) tries every\n"
     "                  serial device present\n"
     "                  instead of one port; Ctrl-C stops and prints what was found\n"
+    "  doctor          check every serial device (or the one of --port or --device) without\n"
+    "                  opening it: access, other programs holding it, brltty, ModemManager,\n"
+    "                  the FTDI latency timer, ttyS names without a UART, USB serial chips\n"
+    "                  that no driver took; each problem with its fix (--json: one JSON\n"
+    "                  object; exit 0 nothing wrong, 1 a problem found)\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
@@ -845,6 +852,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
+    if (JeDoktor(args)) return Doktor(args, out, err);
     Dekl::TData dat;
     try {
         const Options o = Parse(args);

@@ -22,7 +22,7 @@ foreach(lib ftd2xx_sim vextu_ox9162 vextu_ox952)
 endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/settings.md
-              ${CMAKE_SOURCE_DIR}/docs/glossary.md
+              ${CMAKE_SOURCE_DIR}/docs/glossary.md ${CMAKE_SOURCE_DIR}/docs/serial-linux.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # What Debian asks of every package's documents: the copyright file as it is, the changelog
