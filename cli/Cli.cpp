@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "cli/Doktor.h"
+#include "cli/Zarizeni.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
@@ -45,6 +46,7 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
     "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
     "  orva-cli doctor [--port N | --device PATH] [--json]\n"
+    "  orva-cli devices [--json] [--watch]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
@@ -86,6 +88,10 @@ const char kHelp[] =
     "                  the FTDI latency timer, ttyS names without a UART, USB serial chips\n"
     "                  that no driver took; each problem with its fix (--json: one JSON\n"
     "                  object; exit 0 nothing wrong, 1 a problem found)\n"
+    "  devices         list the serial devices present (path, COM number, by-id name, USB\n"
+    "                  product and serial number); --watch then prints a line as each comes\n"
+    "                  (+) or goes (-) until Ctrl-C; --json: one JSON object, or with --watch\n"
+    "                  one per line per change\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
@@ -852,7 +858,10 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
-    if (JeDoktor(args)) return Doktor(args, out, err);
+    // The commands that look at the serial devices, with no link.
+    const QString prikaz = Prikaz(args);
+    if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);
+    if (prikaz == QLatin1String("devices")) return Zarizeni(args, out, err);
     Dekl::TData dat;
     try {
         const Options o = Parse(args);

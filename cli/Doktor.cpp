@@ -25,14 +25,13 @@ int Usage(std::FILE* err, const QString& message) {
 
 }  // namespace
 
-bool JeDoktor(const QStringList& args) {
-    // The first word that is neither an option nor an option's value is the command.
-    static const QStringList kFlags{"--json", "--force", "--trace", "--ports"};
+QString Prikaz(const QStringList& args) {
+    static const QStringList kFlags{"--json", "--force", "--trace", "--ports", "--watch"};
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1String("--"))) return args[i] == QLatin1String("doctor");
+        if (!args[i].startsWith(QLatin1String("--"))) return args[i];
         if (!kFlags.contains(args[i])) ++i;  // its value
     }
-    return false;
+    return {};
 }
 
 int Doktor(const QStringList& args, std::FILE* out, std::FILE* err) {

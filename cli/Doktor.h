@@ -6,8 +6,9 @@
 
 namespace Cli {
 
-// Whether the command line's command is "doctor".
-bool JeDoktor(const QStringList& args);
+// The command word of a command line: the first word that is neither an option nor an
+// option's value ("doctor", "identify" ...), empty when there is none.
+QString Prikaz(const QStringList& args);
 
 // Runs "doctor [--port N | --device PATH] [--json]": 0 when nothing wrong was found for what
 // was asked, 1 otherwise, 2 bad usage.

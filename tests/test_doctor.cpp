@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 
 #include "CliRun.h"
 #include "platform/Doktor.h"
+#include "platform/Hlidac.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
@@ -593,6 +596,99 @@ TEST(DoctorPty, PermissionAsAnUnprivilegedUser) {
     EXPECT_NE(seen->find("open: Permission denied: " + pty.path + " " + advice), std::string::npos)
         << *seen;
     EXPECT_EQ(seen->find("opened"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The watcher wakes for serial nodes and by-id names that come and go, also after the by-id
+// folder went with its last name and came back, and not for other names in /dev.
+TEST(DevicesWatch, Watcher) {
+    FakeMachine m;
+    platform::THlidac h;
+    ASSERT_TRUE(h.Ok());
+    EXPECT_FALSE(h.Cekej(0));
+    m.AddUsb(FakeMachine::Usb{});
+    EXPECT_TRUE(h.Cekej(2000));
+    m.File("/dev/null2", "");
+    EXPECT_FALSE(h.Cekej(50));
+    const QString byId = QString::fromStdString(m.Root() + "/dev/serial/by-id");
+    ASSERT_TRUE(QDir(byId).removeRecursively());
+    EXPECT_TRUE(h.Cekej(2000));
+    m.Link("/dev/ttyUSB0", "/dev/serial/by-id/usb-again");
+    EXPECT_TRUE(h.Cekej(2000));
+    ASSERT_TRUE(QFile::remove(byId + "/usb-again"));
+    EXPECT_TRUE(h.Cekej(2000));  // the folder that came back is watched
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(m.Root() + "/dev/ttyUSB0")));
+    EXPECT_TRUE(h.Cekej(2000));
+}
+
+// One line of the child's output, or empty after five seconds without one.
+std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    while (line.empty() || line.back() != '\n') {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0 || ::read(fd, &c, 1) != 1) return {};
+        line += c;
+    }
+    return line;
+}
+
+// orva-cli devices --watch as its own process: the list, then a line as a device comes and
+// goes, until Ctrl-C.
+TEST(DevicesWatch, CommandFollowsPlugging) {
+    FakeMachine m;
+    m.AddUsb(FakeMachine::Usb{});
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t cli = ::fork();
+    if (cli == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::execl(ORVA_CLI, ORVA_CLI, "devices", "--watch", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(pipeFds[1]);
+    const std::string usb0 = m.Root() + "/dev/ttyUSB0";
+    const std::string first = ReadLine(pipeFds[0]);
+    EXPECT_EQ(first.rfind("+ " + usb0 + "  " + m.Root() + "/dev/serial/by-id/", 0), 0u) << first;
+    EXPECT_NE(first.find("\"FT232R USB UART\"  A1B2C3"), std::string::npos) << first;
+
+    FakeMachine::Usb second;
+    second.port = "1-2", second.tty = "ttyUSB1", second.minor = "1", second.serial = "Z9";
+    m.AddUsb(second);
+    const std::string usb1 = m.Root() + "/dev/ttyUSB1";
+    const std::string added = ReadLine(pipeFds[0]);
+    EXPECT_EQ(added.rfind("+ " + usb1, 0), 0u) << added;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(usb1)));
+    const std::string removed = ReadLine(pipeFds[0]);
+    EXPECT_EQ(removed.rfind("- " + usb1, 0), 0u) << removed;
+
+    ::kill(cli, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The list without --watch, as text and JSON, and its usage errors.
+TEST(DevicesWatch, List) {
+    FakeMachine m;
+    m.AddUsb(FakeMachine::Usb{});
+    m.AddUart(0, 4);
+    const auto text = cli_run::RunCli({"devices"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.count('\n'), 2) << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains("+ "));
+    const auto json = cli_run::RunCli({"devices", "--json"});
+    const QJsonArray devices =
+        QJsonDocument::fromJson(json.out.toUtf8()).object()["devices"].toArray();
+    ASSERT_EQ(devices.size(), 2) << json.out.toStdString();
+    EXPECT_EQ(devices[1].toObject()["serial"], "A1B2C3") << json.out.toStdString();
+    const auto bad = cli_run::RunCli({"devices", "--port", "1"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("not --port")) << bad.err.toStdString();
 }
 
 }  // namespace
