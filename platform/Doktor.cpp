@@ -291,7 +291,14 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
         if (RealPath(root + "/dev/serial/by-id/" + link) == v.node)
             v.byId.push_back(root + "/dev/serial/by-id/" + link);
     const Sysfs s = Look(sys, path);
-    if (!s.device.empty()) v.driver = BaseName(RealPath(s.device + "/driver"));
+    // The driver of the device, or of the one above it when the device is only the serial
+    // core's port ("port" and "ctrl" of the serial-base bus, on newer kernels).
+    std::string dir = s.device;
+    for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.substr(0, dir.rfind('/'))) {
+        const std::string driver = BaseName(RealPath(dir + "/driver"));
+        if (up == 0 || !driver.empty()) v.driver = driver;
+        if (!driver.empty() && driver != "port" && driver != "ctrl") break;
+    }
     if (!s.usbDir.empty()) {
         v.usbId = FirstLine(s.usbDir + "/idVendor") + ":" + FirstLine(s.usbDir + "/idProduct");
         v.product = FirstLine(s.usbDir + "/product");
