@@ -431,20 +431,32 @@ std::vector<TDrzitel> Drzitele(const std::string& path) {
     if (::stat(path.c_str(), &node) != 0) return out;
     const int ptyIndex = PtyIndex(node);
     const std::string proc = ProcRoot();
-    const int self = static_cast<int>(::getpid());
-    for (const TDrzitel& p : Processes()) {
-        if (p.pid == self) continue;
-        const std::string pidDir = proc + "/" + std::to_string(p.pid);
+    const std::string self = std::to_string(::getpid());
+    // Every serial-port open walks this, so it stays lean: one directory read per process and
+    // one stat per descriptor, relative to the open folder; names only for the holders.
+    DIR* procDir = ::opendir(proc.c_str());
+    if (!procDir) return out;
+    while (const dirent* e = ::readdir(procDir)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || self == e->d_name) continue;
+        const std::string pidDir = proc + "/" + e->d_name;
+        DIR* fdDir = ::opendir((pidDir + "/fd").c_str());
+        if (!fdDir) continue;  // gone, or another user's process
         bool holds = false;
-        for (const std::string& fd : List(pidDir + "/fd")) {
+        while (const dirent* f = ::readdir(fdDir)) {
             struct stat st {};
-            if (::stat((pidDir + "/fd/" + fd).c_str(), &st) == 0 && SameNode(st, node)) {
+            if (f->d_name[0] != '.' && ::fstatat(::dirfd(fdDir), f->d_name, &st, 0) == 0 &&
+                SameNode(st, node)) {
                 holds = true;
                 break;
             }
         }
-        if (holds && (ptyIndex < 0 || !HoldsMaster(pidDir, ptyIndex))) out.push_back(p);
+        ::closedir(fdDir);
+        if (holds && (ptyIndex < 0 || !HoldsMaster(pidDir, ptyIndex)))
+            out.push_back({std::atoi(e->d_name), FirstLine(pidDir + "/comm")});
     }
+    ::closedir(procDir);
+    std::sort(out.begin(), out.end(),
+              [](const TDrzitel& a, const TDrzitel& b) { return a.pid < b.pid; });
     return out;
 }
 
