@@ -436,6 +436,14 @@ TEST(DoctorTrees, Command) {
         EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
+    // A device that fails to open carries the doctor's finding in its detail line.
+    const auto missing = cli_run::RunCli({"--device", "/dev/ttyUSB7", "identify"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(
+        missing.err.contains("detail: /dev/ttyUSB7: cannot open: No such file or "
+                             "directory: /dev/ttyUSB7 does not exist: the device is not "
+                             "plugged in"))
+        << missing.err.toStdString();
     // "doctor" as an option's value is not the command.
     const auto notDoctor = cli_run::RunCli({"--device", "doctor", "identify"});
     EXPECT_NE(notDoctor.status, 0);
