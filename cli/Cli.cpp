@@ -18,6 +18,8 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/Doktor.h"
+#include "cli/Zarizeni.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "drivers/Ukx7730u.h"
@@ -49,6 +51,8 @@ const char kUsage[] =
     "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
     "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
     "  orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
+    "  orva-cli doctor [--port N | --device PATH] [--json]\n"
+    "  orva-cli devices [--json] [--watch]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
@@ -90,6 +94,15 @@ const char kHelp[] =
     "                  backup --out DIR saves each converter as DIR/NAME.json; one status per\n"
     "                  converter, --json one report (exit 0 done, 1 a converter failed, 2 bad\n"
     "                  inventory, 3 plan found changes); see docs/fleet.md\n"
+    "  doctor          check every serial device (or the one of --port or --device) without\n"
+    "                  opening it: access, other programs holding it, brltty, ModemManager,\n"
+    "                  the FTDI latency timer, ttyS names without a UART, USB serial chips\n"
+    "                  that no driver took; each problem with its fix (--json: one JSON\n"
+    "                  object; exit 0 nothing wrong, 1 a problem found)\n"
+    "  devices         list the serial devices present (path, COM number, by-id name, USB\n"
+    "                  product and serial number); --watch then prints a line as each comes\n"
+    "                  (+) or goes (-) until Ctrl-C; --json: one JSON object, or with --watch\n"
+    "                  one per line per change\n"
     "\n"
     "Options:\n"
     "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
@@ -865,6 +878,10 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
     }
     if (!args.isEmpty() && args[0] == QLatin1String("fleet"))
         return Fleet(args.mid(1), out, err, in);
+    // The commands that look at the serial devices, with no link.
+    const QString prikaz = Prikaz(args);
+    if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);
+    if (prikaz == QLatin1String("devices")) return Zarizeni(args, out, err);
     Dekl::TData dat;
     try {
         const Options o = Parse(args);

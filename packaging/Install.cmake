@@ -23,6 +23,7 @@ endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/settings.md
               ${CMAKE_SOURCE_DIR}/docs/glossary.md ${CMAKE_SOURCE_DIR}/docs/fleet.md
+              ${CMAKE_SOURCE_DIR}/docs/serial-linux.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # What Debian asks of every package's documents: the copyright file as it is, the changelog

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Doktor.h"
+
 namespace platform {
 
 std::string& LastSystemDetail() {
@@ -77,9 +79,24 @@ bool SerialPort::Open(const std::string& path) {
     Close();
     path_ = path;
     error_.clear();
+    // A program that holds the device without a lock (cat, a terminal program) would take the
+    // converter's replies: it is named and the port refused before anything is opened.
+    if (const auto holders = Drzitele(path); !holders.empty()) {
+        Fail("already in use by another program: " + TextDrzitelu(holders), 0);
+        return false;
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Fail("cannot open", errno);
+        const int err = errno;
+        const std::string advice = RadaProOtevreni(path, err);
+        if (advice.empty()) {
+            Fail("cannot open", err);
+        } else {  // the doctor's finding in place of a guess
+            const bool denied = err == EACCES || err == EPERM;  // the advice says so itself
+            error_ =
+                denied ? advice : path_ + ": cannot open: " + std::strerror(err) + ": " + advice;
+            LastSystemDetail() = error_;
+        }
         return false;
     }
     if (!isatty(fd)) {

@@ -20,7 +20,8 @@ for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
          ./usr/share/applications/orva.desktop ./usr/share/icons/hicolor/scalable/apps/orva.svg \
          ./usr/share/man/man1/orva.1.gz ./usr/share/man/man1/orva-cli.1.gz \
          ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \
-         ./usr/share/doc/orva/settings.md ./usr/share/doc/orva/copyright \
+         ./usr/share/doc/orva/settings.md ./usr/share/doc/orva/serial-linux.md \
+         ./usr/share/doc/orva/copyright \
          ./usr/share/doc/orva/changelog.gz; do
     grep -qxF "$f" <<<"$listing" || { echo "package: $f missing"; missing=1; }
 done

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -1820,6 +1821,34 @@ TEST_F(Okna, MenuItemIsNotHighlightedWhileItsDialogIsOpen) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(otevreno);
     EXPECT_EQ(aktivni, nullptr);
+}
+
+// Help / Check serial ports... shows the doctor's report, and checks again on request.
+TEST_F(Okna, CheckSerialPortsShowsTheDoctorsReport) {
+    QTemporaryDir root;
+    for (const char* d : {"/proc", "/dev", "/sys/class/tty/ttyS0"})
+        ASSERT_TRUE(QDir().mkpath(root.path() + d));
+    QFile type(root.path() + "/sys/class/tty/ttyS0/type");
+    ASSERT_TRUE(type.open(QIODevice::WriteOnly));
+    type.write("4\n");
+    type.close();
+    qputenv("ORVA_SYSROOT", root.path().toUtf8());
+    TForm1 w;
+    w.show();
+    VDialogu(Akce(w, "KontrolaPortu"), [&](QDialog* d) {
+        auto* zprava = Ovladac<QPlainTextEdit>(d, "Zprava");
+        const QString uart = root.path() + "/dev/ttyS0\n";
+        EXPECT_TRUE(zprava->toPlainText().endsWith("No problem found.\n"))
+            << zprava->toPlainText().toStdString();
+        EXPECT_FALSE(zprava->toPlainText().contains(uart));
+        QFile node(root.path() + "/dev/ttyS0");
+        ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        node.close();
+        Klik(d, "Znovu");
+        EXPECT_TRUE(zprava->toPlainText().contains(uart)) << zprava->toPlainText().toStdString();
+        d->reject();
+    });
+    qunsetenv("ORVA_SYSROOT");
 }
 
 // The monitor after a read that failed midway: figures, both logs and the CSV.

@@ -3,16 +3,23 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <new>
 
 #include "data/Dekl.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
+#include "platform/Doktor.h"
 #include "platform/IniFile.h"
 #include "ui/About.h"
 #include "ui/Monitor.h"
@@ -48,6 +55,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     polozka(zarizeni, "TypKX4916", QStringLiteral("KX-4916"), &TForm1::TypKX4916Click);
     polozka(zarizeni, "TypKX4958", QStringLiteral("KX-4958"), &TForm1::TypKX4958Click);
     polozka(menu, "About1", QStringLiteral("&About"), &TForm1::About1Click);
+    QMenu* napoveda = menu->addMenu(QStringLiteral("&Help"));
+    napoveda->menuAction()->setObjectName(QStringLiteral("Napoveda"));
+    polozka(napoveda, "KontrolaPortu", QStringLiteral("Check serial ports..."),
+            &TForm1::KontrolaPortuClick);
     polozka(menu, "Konec2", QStringLiteral("&Exit"), &TForm1::Konec2Click);
 
     QStatusBar* StatusBar1 = statusBar();
@@ -180,6 +191,34 @@ void TForm1::About1Click() {
     if (!Dat) return;
     TFormOProgramu f(this);
     f.exec();
+}
+
+// The serial-port doctor's report on every serial device, as orva-cli doctor prints it.
+void TForm1::KontrolaPortuClick() {
+    PustMenu();
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("KontrolaPortu"));
+    d.setWindowTitle(QStringLiteral("Serial ports"));
+    auto* zprava = new QPlainTextEdit(&d);
+    zprava->setObjectName(QStringLiteral("Zprava"));
+    zprava->setReadOnly(true);
+    zprava->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto vysetri = [zprava] {
+        const platform::TPosudek p = platform::Vysetri(platform::TIdentita::Current());
+        zprava->setPlainText(QString::fromStdString(platform::Text(p)));
+    };
+    vysetri();
+    auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Close, &d);
+    QPushButton* znovu =
+        tlacitka->addButton(QStringLiteral("Check &again"), QDialogButtonBox::ActionRole);
+    znovu->setObjectName(QStringLiteral("Znovu"));
+    connect(znovu, &QPushButton::clicked, &d, vysetri);
+    connect(tlacitka, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto* rozvrzeni = new QVBoxLayout(&d);
+    rozvrzeni->addWidget(zprava);
+    rozvrzeni->addWidget(tlacitka);
+    d.resize(760, 420);
+    d.exec();
 }
 
 void TForm1::Konec2Click() {

@@ -29,6 +29,8 @@ class TForm1 : public QMainWindow {
     void About1Click();  // "&About"
     void Konec2Click();  // "&Exit"
 
+    void KontrolaPortuClick();  // "&Help" / "Check serial ports..."
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
