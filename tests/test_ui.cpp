@@ -67,6 +67,22 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+// A configuration far from the defaults in every field: RTS, RS-422, a custom rate at the top of
+// its range, 7 data bits, no parity bit, 2 stop bits, a 1.5 ms hold time, and the note given.
+Dekl::TORVA VzorovyZaznam(const QString& poznamka) {
+    Dekl::TORVA r;
+    r.TX_Mode = 3;
+    r.RX_Mode = 1;
+    r.Baud = 9;
+    r.Parita = 0;
+    r.Delka = 2;
+    r.StopBity = 1;
+    r.Volitelna = 500000;
+    r.Presah = 1500;
+    r.Poznamka = poznamka;
+    return r;
+}
+
 const QString kIdent = QStringLiteral("ABCDEFGH v.1.00");  // what the simulator identifies as
 const QString kRateMessage =
     QStringLiteral(" Custom baud rate: The Baud rate must be in the range 300-500000 Bd");
@@ -806,16 +822,7 @@ TEST_F(Okna, ReadAndWriteNeedALink) {
 }
 
 TEST_F(Okna, ReadFillsTheControls) {
-    Dekl::TORVA r;
-    r.TX_Mode = 3;
-    r.RX_Mode = 1;
-    r.Baud = 9;
-    r.Parita = 0;
-    r.Delka = 2;
-    r.StopBity = 1;
-    r.Volitelna = 500000;
-    r.Presah = 1500;
-    r.Poznamka = "Line 7 east";
+    const Dekl::TORVA r = VzorovyZaznam("Line 7 east");
     Konfigurace(r);
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
 
@@ -1179,16 +1186,7 @@ TEST_F(Okna, SavedConfigurationOpensInEveryModelsDialog) {
 }
 
 TEST_F(Okna, CommandLineFileOpensAndSavesTheSameBytes) {
-    Dekl::TORVA r;
-    r.TX_Mode = 3;
-    r.RX_Mode = 1;
-    r.Baud = 9;
-    r.Parita = 0;
-    r.Delka = 2;
-    r.StopBity = 1;
-    r.Volitelna = 500000;
-    r.Presah = 1500;
-    r.Poznamka = "Line 7 \"east\"";
+    const Dekl::TORVA r = VzorovyZaznam("Line 7 \"east\"");
     // What orva-cli read --json prints for a converter set so.
     const Dekl::TORVA precteny = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(r));
     const QByteArray cli = KonfiguraceJson::ToJson(precteny, QStringLiteral("KX-3916")) + "\n";

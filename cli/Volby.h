@@ -1,0 +1,66 @@
+// orva-cli's options: what a command line gives, how it is parsed and checked, the usage texts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "link/Txxx730.h"
+#include "platform/D2xx.h"
+
+namespace Cli {
+
+// The usage lines (shown after a usage error) and the rest of --help.
+extern const char kUsage[];
+extern const char kHelp[];
+
+struct Options {
+    std::uint8_t typ = Txxx730::COM;
+    QString interfaceName = QStringLiteral("com");
+    std::uint32_t port = 0;  // 0: not given
+    QString device;
+    std::uint32_t address = 0, baud = 9600, timeout = 200, repetitions = 2, parity = 0;
+    std::uint32_t count = 1;
+    bool json = false;
+    bool force = false;
+    QStringList positional;
+    // KX-7730 LAN module
+    QString ip;
+    std::uint32_t udpPort = 5000, lanTimeout = 2000;
+    bool lanOptions = false;  // one of --ip, --udp-port, --lan-timeout was given
+    // scan
+    bool timeoutGiven = false;
+    bool baudGiven = false;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> addresses;
+    bool ports = false;
+    // USB-7730
+    std::optional<platform::D2xxBackend> usbBackend;
+    std::optional<std::uint32_t> serial;
+    std::optional<std::uint32_t> usbTimeout;
+    // PCI cards
+    std::uint32_t bus = 0, slot = 0, uart = 0;
+    bool busGiven = false, slotGiven = false, uartGiven = false;
+    bool trace = false;
+};
+
+// A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
+// the message when the command line itself is at fault, not when a file it names is.
+struct UsageError {
+    QString message;
+    bool showUsage = true;
+};
+
+// A file that cannot be taken: exit status 2, without the usage text.
+UsageError FileError(const QString& message);
+
+// A number in decimal, or in hex with an explicit 0x (a leading zero is no octal mark); a text
+// that is no such number, or one outside min..max, is a usage error naming the option.
+std::uint32_t Number(const QString& option, const QString& text, std::uint32_t min,
+                     std::uint32_t max);
+
+// The options and the positional words of a command line, checked alone and together.
+Options Parse(const QStringList& args);
+
+}  // namespace Cli
