@@ -24,11 +24,12 @@
 #include "cli/Zarizeni.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "converters/Spojeni.h"
 #include "drivers/Ukx7730u.h"
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
-#include "link/Spojeni.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
@@ -132,8 +133,7 @@ void NastavRozhrani(const Options& o, Dekl::TData* dat) {
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     NastavRozhrani(o, dat);
     platform::LastSystemDetail().clear();
-    const Spojeni::TVysledek v =
-        Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions, o.parity);
+    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions);
     if (v.ok) return true;
     QString line = v.text;
     if (line == QStringLiteral("COM port failure") && v.code != 0)
@@ -183,8 +183,8 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
         std::copy(bytes + 2, bytes + 7, r);
         std::int32_t result = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, static_cast<std::uint8_t>(dat->Adresa), fc,
-                             bytes[1], r[0], r[1], r[2], r[3], r[4], result, reply);
+        Txxx730::LinkRequest(dat->HNDL, static_cast<std::uint8_t>(dat->Adresa), fc, bytes[1], r[0],
+                             r[1], r[2], r[3], r[4], result, reply);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -350,17 +350,14 @@ void StopScan(int) {
 
 int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 1) throw UsageError{QStringLiteral("scan takes no arguments")};
-    const bool com = o.typ == Txxx730::COM || o.typ == Txxx730::MCOM;
+    const bool com = (Rozhrani::Podle(o.typ)->volby & Rozhrani::kZarizeni) != 0;
     if (o.ports && !com) throw UsageError{QStringLiteral("--ports is for com and mcom only")};
     if (o.ports && (o.port != 0 || !o.device.isEmpty()))
         throw UsageError{QStringLiteral("--ports tries every device; give no --port or --device")};
     const std::uint32_t timeout = o.timeoutGiven ? o.timeout : 50;
     std::vector<std::uint32_t> rates;
-    for (std::uint8_t code = 0; code < 14; ++code) {
-        const std::uint32_t rate = Txxx730::BaudCodeToRate(code);
-        if ((!o.baudGiven || rate == o.baud) && Txxx730::BaudSupported(o.typ, rate))
-            rates.push_back(rate);
-    }
+    for (std::uint32_t rate : Rozhrani::Podle(o.typ)->Rychlosti())
+        if (!o.baudGiven || rate == o.baud) rates.push_back(rate);
     std::vector<std::uint8_t> addresses{0};
     if (o.addresses)
         for (std::uint32_t a = o.addresses->first; a <= o.addresses->second; ++a)
@@ -412,7 +409,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
         }
         for (const std::uint32_t rate : rates) {
             if (g_stopScan) break;
-            if (Txxx730::LinkSetup(t.typ, h, rate, timeout, 0, t.parity) != 0) continue;
+            if (Txxx730::LinkSetup(h, rate, timeout, 0) != 0) continue;
             auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
                 if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
                 Print(out, QStringLiteral("%1%2 Bd, address %3: %4%5\n")
@@ -438,7 +435,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
                     std::fflush(err);
                 }
                 QString ident;
-                if (Spojeni::Identifikuj(t.typ, h, address, &ident) != 0) continue;
+                if (Spojeni::Identifikuj(h, address, &ident) != 0) continue;
                 const QString text = Latin1(ident);
                 if (address == 0) {
                     atZero = text;
@@ -450,7 +447,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
             }
             if (atZero && !zeroTold) report(0, *atZero, "");
         }
-        Txxx730::LinkClose(t.typ, &h);
+        Txxx730::LinkClose(&h);
     }
     ::sigaction(SIGINT, &previous, nullptr);
     if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
@@ -535,7 +532,7 @@ namespace {
 
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
-        Print(out, QString::fromLatin1(kUsage) + QString::fromLatin1(kHelp) +
+        Print(out, Usage() + Help() +
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
@@ -562,7 +559,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
             if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
             if (!Connect(o, &dat, err)) return 1;
             Print(out, Latin1(dat.TypVerze) + "\n");
-            const QString module = Latin1(Txxx730::LinkIdentity(o.typ, dat.HNDL));
+            const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
             if (!module.isEmpty()) Print(out, module + "\n");
             Disconnect(&dat);
             return 0;
@@ -575,8 +572,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
         throw UsageError{"unknown command \"" + cmd + "\""};
     } catch (const UsageError& e) {
         Disconnect(&dat);
-        Print(err, "orva-cli: " + e.message + "\n" +
-                       (e.showUsage ? QString::fromLatin1(kUsage) : QString()));
+        Print(err, "orva-cli: " + e.message + "\n" + (e.showUsage ? Usage() : QString()));
         return 2;
     }
 }

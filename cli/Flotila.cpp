@@ -20,7 +20,7 @@
 
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
-#include "link/Spojeni.h"
+#include "converters/Spojeni.h"
 #include "platform/SerialPort.h"
 
 namespace Cli {

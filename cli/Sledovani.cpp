@@ -2,7 +2,7 @@
 #include "cli/Sledovani.h"
 
 #include "cli/Cli.h"
-#include "link/Spojeni.h"
+#include "converters/Spojeni.h"
 #include "link/Txxx730.h"
 
 namespace Cli {

@@ -2,13 +2,19 @@
 #include "cli/Volby.h"
 
 #include <QFile>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
+#include "link/Rozhrani.h"
 #include "platform/PortMap.h"
 
 namespace Cli {
 
-const char kUsage[] =
+namespace {
+
+// The usage lines; {interfaces} stands for the interfaces' names.
+const char kUsageText[] =
     "Usage:\n"
     "  orva-cli [OPTIONS] identify\n"
     "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
@@ -20,7 +26,7 @@ const char kUsage[] =
     "  orva-cli doctor [--port N | --device PATH] [--json]\n"
     "  orva-cli devices [--json] [--watch]\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
-    "OPTIONS: --interface com|mcom|usb7730|kx7730|pci7730|pci7734u   (default com)\n"
+    "OPTIONS: --interface {interfaces}   (default com)\n"
     "         --port N | --device PATH                              (COM port number, or a "
     "device path)\n"
     "         --address A (0)  --baud RATE (9600)  --timeout MS (200)  --repetitions R (2)\n"
@@ -33,7 +39,8 @@ const char kUsage[] =
     "         --trace                                               (each transaction on "
     "stderr)\n";
 
-const char kHelp[] =
+// The rest of --help; {interfaces} and {rates} stand for the interfaces' names and their rates.
+const char kHelpText[] =
     "\n"
     "Commands:\n"
     "  identify        connect and print the device's identification, e.g. ABCDEFGH v.1.00\n"
@@ -71,14 +78,13 @@ const char kHelp[] =
     "                  one per line per change\n"
     "\n"
     "Options:\n"
-    "  --interface I   link interface; com, mcom, usb7730, kx7730, pci7730 and pci7734u\n"
-    "                  (every one is available in this build)\n"
+    "  --interface I   link interface: {interfaces}\n"
     "  --port N        COM port number 1..255; the device it reaches comes from the section\n"
     "                  [Ports] of the settings file named below (COM1=/dev/ttyUSB0), else\n"
     "                  /dev/ttyS<N-1>\n"
     "  --device PATH   the serial device itself, e.g. /dev/ttyUSB0 or /dev/serial/by-id/...\n"
     "  --address A     converter address 0..255 (identification and reads; writes use 0)\n"
-    "  --baud RATE     line rate: 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200\n"
+    "  --baud RATE     line rate{rates}\n"
     "  --timeout MS    reply time-out 1..10000 ms\n"
     "  --repetitions R repetitions of a failed transaction 0..15\n"
     "  --parity P      parity of the Modbus COM link: even, odd or none\n"
@@ -115,6 +121,87 @@ const char kHelp[] =
     "Exit status: 0 success, 1 link or device failure (or output that could not be written),\n"
     "2 bad usage, 130 or 143 a write stopped by Ctrl-C or SIGTERM.\n";
 
+// "a", "a and b", "a, b and c".
+QString Vycet(const QStringList& items) {
+    if (items.size() < 2) return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.back();
+}
+
+QStringList Jmena() {
+    QStringList names;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) names << r.Jmeno();
+    return names;
+}
+
+// A rate list as text: "600, 1200, ... 115200".
+QString Seznam(const std::vector<std::uint32_t>& rates) {
+    QStringList items;
+    for (std::uint32_t rate : rates) items << QString::number(rate);
+    return items.join(QStringLiteral(", "));
+}
+
+// Words of a help entry laid out after its first `start` columns, in lines of at most 79, each
+// further line indented as the help's descriptions are.
+QString Zalom(const QString& words, int start) {
+    constexpr int kIndent = 18, kWidth = 79;
+    QString text;
+    int column = start;
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > kIndent && column + 1 + word.size() > kWidth) {
+            text += QLatin1Char('\n') + QString(kIndent, QLatin1Char(' '));
+            column = kIndent;
+        } else if (column > start || !text.isEmpty()) {
+            text += QLatin1Char(' ');
+            ++column;
+        }
+        text += word;
+        column += static_cast<int>(word.size());
+    }
+    return text;
+}
+
+// The --baud lines: the rates of each interface, interfaces with the same rates on one line.
+QString RychlostiTextem() {
+    QList<std::pair<std::vector<std::uint32_t>, QStringList>> groups;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
+        const std::vector<std::uint32_t> rates = r.Rychlosti();
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const auto& g) { return g.first == rates; });
+        if (same == groups.end())
+            groups.append({rates, {r.Jmeno()}});
+        else
+            same->second << r.Jmeno();
+    }
+    QString text = QStringLiteral(" in bits per second, by interface:");
+    for (const auto& [rates, names] : groups)
+        text += QStringLiteral("\n                  ") +
+                Zalom(QStringLiteral("%1: %2").arg(names.join(QStringLiteral(", ")), Seznam(rates)),
+                      18);
+    return text;
+}
+
+}  // namespace
+
+QString Usage() {
+    return QString::fromLatin1(kUsageText)
+        .replace(QLatin1String("{interfaces}"), Jmena().join(QLatin1Char('|')));
+}
+
+QString Help() {
+    QString interfaces = Vycet(Jmena());
+    QStringList missing;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
+        if (!Txxx730::Served(r.typ)) missing << r.Jmeno();
+    interfaces += missing.isEmpty()
+                      ? QStringLiteral(" (every one is available in this build)")
+                      : QStringLiteral(" (not in this build: %1)").arg(Vycet(missing));
+    return QString::fromLatin1(kHelpText)
+        .replace(QLatin1String("{interfaces}"),
+                 Zalom(interfaces, static_cast<int>(strlen("  --interface I   link interface: "))))
+        .replace(QLatin1String("{rates}"), RychlostiTextem());
+}
+
 UsageError FileError(const QString& message) {
     return {message, false};
 }
@@ -135,7 +222,6 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
 
 Options Parse(const QStringList& args) {
     Options o;
-    static const QStringList kInterfaces{"com", "mcom", "usb7730", "kx7730", "pci7730", "pci7734u"};
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -144,9 +230,12 @@ Options Parse(const QStringList& args) {
         };
         if (a == "--interface") {
             o.interfaceName = value();
-            const auto idx = kInterfaces.indexOf(o.interfaceName);
-            if (idx < 0) throw UsageError{"unknown interface \"" + o.interfaceName + "\""};
-            o.typ = static_cast<std::uint8_t>(idx);
+            const Rozhrani::TRadek* r = Rozhrani::PodleJmena(o.interfaceName);
+            if (!r)
+                throw UsageError{
+                    "unknown interface \"" + o.interfaceName + "\" (" +
+                    Vycet(Jmena()).replace(QStringLiteral(" and "), QStringLiteral(" or ")) + ")"};
+            o.typ = r->typ;
             if (!Txxx730::Served(o.typ))
                 throw UsageError{"the " + o.interfaceName +
                                  " interface is not available in this build"};
@@ -233,50 +322,39 @@ Options Parse(const QStringList& args) {
     }
     if (o.port != 0 && !o.device.isEmpty())
         throw UsageError{QStringLiteral("give either --port or --device, not both")};
+    const Rozhrani::TRadek& r = *Rozhrani::Podle(o.typ);
     // A device of the settings file that cannot be opened as written is refused before anything
     // is opened in its place.
-    if ((o.typ == Txxx730::COM || o.typ == Txxx730::MCOM) && o.device.isEmpty() && !o.ports) {
+    if ((r.volby & Rozhrani::kZarizeni) && o.device.isEmpty() && !o.ports) {
         const QString problem = platform::ComDeviceProblem(o.port ? o.port : 1);
         if (!problem.isEmpty()) throw FileError(problem);
     }
-    if (o.parity != 0 && o.typ != Txxx730::MCOM)
-        throw UsageError{QStringLiteral("--parity is for the mcom interface only")};
-    const bool usbOption = o.usbBackend || o.serial || o.usbTimeout;
-    if (usbOption && o.typ != Txxx730::USB7730)
-        throw UsageError{
-            QStringLiteral("--usb-backend, --serial and --usb-timeout are for the "
-                           "usb7730 interface only")};
-    if (o.typ == Txxx730::USB7730 && (o.port != 0 || !o.device.isEmpty()))
-        throw UsageError{QStringLiteral("--port and --device are for com and mcom only")};
-    if (o.typ == Txxx730::KX7730) {
-        if (o.ip.isEmpty()) throw UsageError{QStringLiteral("the kx7730 interface wants --ip")};
-        if (o.port != 0 || !o.device.isEmpty())
-            throw UsageError{QStringLiteral("--port and --device are for com and mcom")};
-    } else if (o.lanOptions) {
-        throw UsageError{
-            QStringLiteral("--ip, --udp-port and --lan-timeout are for the kx7730 interface")};
-    }
-    if (o.typ == Txxx730::PCI7730 || o.typ == Txxx730::PCI7734U) {
-        if (o.port != 0 || !o.device.isEmpty())
-            throw UsageError{QStringLiteral("--port and --device are for com and mcom")};
-        if (o.busGiven != o.slotGiven)
-            throw UsageError{QStringLiteral("give --bus and --slot together")};
-    } else if (o.busGiven || o.slotGiven) {
-        throw UsageError{
-            QStringLiteral("--bus and --slot are for the pci7730 and pci7734u interfaces")};
-    }
-    if (o.uartGiven && o.typ != Txxx730::PCI7734U)
-        throw UsageError{QStringLiteral("--uart is for the pci7734u interface")};
-    if (!Txxx730::BaudSupported(o.typ, o.baud)) {
-        QStringList rates;
-        for (std::uint8_t code = 0; code < 14; ++code) {
-            const std::uint32_t rate = Txxx730::BaudCodeToRate(code);
-            if (Txxx730::BaudSupported(o.typ, rate)) rates << QString::number(rate);
-        }
+    // Options of another interface. Parity "even" is the default and passes anywhere.
+    const struct {
+        unsigned volba;
+        bool given;
+        const char* options;
+    } skupiny[] = {
+        {Rozhrani::kZarizeni, o.port != 0 || !o.device.isEmpty(), "--port and --device are"},
+        {Rozhrani::kParita, o.parity != 0, "--parity is"},
+        {Rozhrani::kLan, o.lanOptions, "--ip, --udp-port and --lan-timeout are"},
+        {Rozhrani::kUsb, o.usbBackend || o.serial || o.usbTimeout,
+         "--usb-backend, --serial and --usb-timeout are"},
+        {Rozhrani::kKarta, o.busGiven || o.slotGiven, "--bus and --slot are"},
+        {Rozhrani::kEuart, o.uartGiven, "--uart is"},
+    };
+    for (const auto& g : skupiny)
+        if (g.given && !(r.volby & g.volba))
+            throw UsageError{QStringLiteral("%1 for %2 only")
+                                 .arg(QLatin1String(g.options), Vycet(Rozhrani::JmenaS(g.volba)))};
+    if ((r.volby & Rozhrani::kLan) && o.ip.isEmpty())
+        throw UsageError{QStringLiteral("the %1 interface wants --ip").arg(r.Jmeno())};
+    if ((r.volby & Rozhrani::kKarta) && o.busGiven != o.slotGiven)
+        throw UsageError{QStringLiteral("give --bus and --slot together")};
+    if (!Txxx730::BaudSupported(o.typ, o.baud))
         throw UsageError{QStringLiteral("--baud %1 is not a rate of the %2 link (%3)")
                              .arg(o.baud)
-                             .arg(o.interfaceName, rates.join(QStringLiteral(", ")))};
-    }
+                             .arg(o.interfaceName, Seznam(r.Rychlosti()))};
     return o;
 }
 

@@ -12,9 +12,10 @@
 
 namespace Cli {
 
-// The usage lines (shown after a usage error) and the rest of --help.
-extern const char kUsage[];
-extern const char kHelp[];
+// The usage lines (shown after a usage error) and the rest of --help, with the interfaces and
+// their rates as the interface table gives them.
+QString Usage();
+QString Help();
 
 struct Options {
     std::uint8_t typ = Txxx730::COM;

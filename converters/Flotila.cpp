@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "converters/KonfiguraceJson.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
 namespace Flotila {
@@ -62,25 +63,26 @@ QString LineOf(const QJsonObject& link) {
     auto number = [&](const char* key, qint64 fallback) {
         return QString::number(link.value(QLatin1String(key)).toInteger(fallback));
     };
-    if (iface == QLatin1String("com") || iface == QLatin1String("mcom")) {
+    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(iface);
+    if (!r) return iface;
+    const QString name = r->Nazev();
+    if (r->volby & Rozhrani::kZarizeni) {
         const QString device = link.value(QLatin1String("device")).toString();
         return device.isEmpty() ? QStringLiteral("serial port COM%1").arg(number("port", 1))
                                 : QStringLiteral("serial device %1").arg(device);
     }
-    if (iface == QLatin1String("usb7730"))
+    if (r->volby & Rozhrani::kUsb)
         return link.contains(QLatin1String("serial"))
-                   ? QStringLiteral("USB-7730 module %1").arg(number("serial", 0))
-                   : QStringLiteral("the first USB-7730 module");
-    if (iface == QLatin1String("kx7730"))
-        return QStringLiteral("KX-7730 module %1 UDP port %2")
-            .arg(link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
-    const QString card = iface == QLatin1String("pci7730") ? QStringLiteral("PCI-7730")
-                                                           : QStringLiteral("PCI-7734U");
+                   ? QStringLiteral("%1 module %2").arg(name, number("serial", 0))
+                   : QStringLiteral("the first %1 module").arg(name);
+    if (r->volby & Rozhrani::kLan)
+        return QStringLiteral("%1 module %2 UDP port %3")
+            .arg(name, link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
     QString where = link.contains(QLatin1String("bus"))
                         ? QStringLiteral("%1 card at bus %2 slot %3")
-                              .arg(card, number("bus", 0), number("slot", 0))
-                        : QStringLiteral("the first %1 card").arg(card);
-    if (iface == QLatin1String("pci7734u"))
+                              .arg(name, number("bus", 0), number("slot", 0))
+                        : QStringLiteral("the first %1 card").arg(name);
+    if (r->volby & Rozhrani::kEuart)
         where += QStringLiteral(" EUART%1").arg(number("uart", 0).toInt() + 1);
     return where;
 }
@@ -315,8 +317,8 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
         std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
-        Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4,
-                             b5, b6, b7, result, reply);
+        Txxx730::LinkRequest(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7,
+                             result, reply);
         if (result != 0) {
             *code = result;
             return false;
@@ -336,8 +338,7 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
     for (const std::uint8_t reg : registry) {
         if (!zapsane->empty() && stop && stop()) return Zapis::Zastaveno;
         bool verified = false;
-        if (!Prevodnik::WriteVerifyRegister(dat->Rozhrani, dat->HNDL, reg, target[reg], &verified,
-                                            code))
+        if (!Prevodnik::WriteVerifyRegister(dat->HNDL, reg, target[reg], &verified, code))
             return Zapis::ChybaLinky;
         if (!verified) return Zapis::ChybaZapisu;
         zapsane->push_back(reg);

@@ -126,8 +126,7 @@ bool ReadRegister(const Dekl::TData* dat, std::uint8_t reg, std::uint8_t* value,
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::int32_t result = 0;
-    Txxx730::LinkRequest(dat->Rozhrani, dat->HNDL, dat->Adresa, kFcCti, 0, b3, b4, b5, b6, b7,
-                         result, reply);
+    Txxx730::LinkRequest(dat->HNDL, dat->Adresa, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     *value = b6;
     return result == 0;
@@ -194,17 +193,17 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
     return Vysledek::Uspech;
 }
 
-bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t reg,
-                         std::uint8_t value, bool* verified, std::int32_t* code) {
+bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
+                         bool* verified, std::int32_t* code) {
     *verified = false;
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
     std::int32_t result = 0;
-    Txxx730::LinkRequest(typ, h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
+    Txxx730::LinkRequest(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     if (result != 0) return false;
     b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
-    Txxx730::LinkRequest(typ, h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
+    Txxx730::LinkRequest(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     if (result != 0) return false;
     *verified = b6 == value;
@@ -255,7 +254,7 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int*
         }
         bool verified = false;
         std::int32_t code = 0;
-        if (!WriteVerifyRegister(dat->Rozhrani, dat->HNDL, reg, regs[reg], &verified, &code)) {
+        if (!WriteVerifyRegister(dat->HNDL, reg, regs[reg], &verified, &code)) {
             sink.Status(LinkMessage(dat->Rozhrani, code));
             return Vysledek::ChybaLinky;
         }

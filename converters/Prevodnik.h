@@ -77,8 +77,8 @@ QString IdentifikovanyModel(const QString& typVerze);
 // What a write that stopped after zapsano registers has left on the converter, in words.
 QString ZastavenyZapis(int zapsano);
 // Writes one register at device address 0 and reads it back.
-bool WriteVerifyRegister(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t reg,
-                         std::uint8_t value, bool* verified, std::int32_t* code);
+bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
+                         bool* verified, std::int32_t* code);
 
 // ---- The dialogs' controls, shared with the command line ---------------------------------------
 

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "data/Dekl.h"
+#include "link/Rozhrani.h"
+#include "link/Txxx730.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
@@ -18,11 +20,11 @@ namespace {
 constexpr std::int64_t kOd32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kPo32 = std::numeric_limits<std::uint32_t>::max();
 
-// One key of the settings file: its section, its name, the field it holds, the interface type
-// whose save writes it and the numbers it takes (a 32-bit field takes any 32-bit word).
+// One key of the settings file: the interface type whose section holds it and whose save writes
+// it, its name, the field it holds and the numbers it takes (a 32-bit field takes any 32-bit
+// word).
 struct Klic {
     Byte rozhrani;
-    const char16_t* sekce;
     const char16_t* nazev;
     std::variant<Byte TData::*, Cardinal TData::*, QString TData::*> pole;
     std::int64_t od = kOd32;
@@ -31,34 +33,35 @@ struct Klic {
 
 // In the order in which the load reads them and the save writes them.
 const Klic kKlice[] = {
-    {0, u"COMx", u"Port", &TData::COM_Port, 1, 255},
-    {1, u"Modbus COMx", u"Číslo portu", &TData::MCOM_Port, 1, 255},
-    {1, u"Modbus COMx", u"Parita", &TData::MCOM_Parita, 0, 2},
-    {2, u"USB-7730", u"Detekce", &TData::USB7730_Detekce},
-    {2, u"USB-7730", u"Výrobní číslo", &TData::USB7730_VyrobniCislo},
-    {2, u"USB-7730", u"USB timeout", &TData::USB7730_TimeoutUSB},
-    {3, u"KX-7730", u"IP adresa", &TData::KX7730_AdresaIP},
-    {3, u"KX-7730", u"UDP port", &TData::KX7730_PortUDP},
-    {3, u"KX-7730", u"LAN timeout", &TData::KX7730_TimeoutLAN},
-    {4, u"PCI-7730", u"Detekce", &TData::PCI7730_Detekce},
-    {4, u"PCI-7730", u"BUS", &TData::PCI7730_BUS},
-    {4, u"PCI-7730", u"SLOT", &TData::PCI7730_SLOT},
-    {5, u"PCI-7734U", u"Detekce", &TData::PCI7734U_Detekce},
-    {5, u"PCI-7734U", u"BUS", &TData::PCI7734U_BUS},
-    {5, u"PCI-7734U", u"SLOT", &TData::PCI7734U_SLOT},
-    {5, u"PCI-7734U", u"Řadič EUART", &TData::PCI7734U_EUART},
+    {Txxx730::COM, u"Port", &TData::COM_Port, 1, 255},
+    {Txxx730::MCOM, u"Číslo portu", &TData::MCOM_Port, 1, 255},
+    {Txxx730::MCOM, u"Parita", &TData::MCOM_Parita, 0, 2},
+    {Txxx730::USB7730, u"Detekce", &TData::USB7730_Detekce},
+    {Txxx730::USB7730, u"Výrobní číslo", &TData::USB7730_VyrobniCislo},
+    {Txxx730::USB7730, u"USB timeout", &TData::USB7730_TimeoutUSB},
+    {Txxx730::KX7730, u"IP adresa", &TData::KX7730_AdresaIP},
+    {Txxx730::KX7730, u"UDP port", &TData::KX7730_PortUDP},
+    {Txxx730::KX7730, u"LAN timeout", &TData::KX7730_TimeoutLAN},
+    {Txxx730::PCI7730, u"Detekce", &TData::PCI7730_Detekce},
+    {Txxx730::PCI7730, u"BUS", &TData::PCI7730_BUS},
+    {Txxx730::PCI7730, u"SLOT", &TData::PCI7730_SLOT},
+    {Txxx730::PCI7734U, u"Detekce", &TData::PCI7734U_Detekce},
+    {Txxx730::PCI7734U, u"BUS", &TData::PCI7734U_BUS},
+    {Txxx730::PCI7734U, u"SLOT", &TData::PCI7734U_SLOT},
+    {Txxx730::PCI7734U, u"Řadič EUART", &TData::PCI7734U_EUART},
 };
 
-// Section names by interface type; also the value of "Interface" in "Connection".
-const char16_t* const kSekceRozhrani[] = {u"COMx",    u"Modbus COMx", u"USB-7730",
-                                          u"KX-7730", u"PCI-7730",    u"PCI-7734U"};
+// The section of an interface type; also the value of "Interface" in "Connection".
+QString Sekce(Byte rozhrani) {
+    return Rozhrani::Podle(rozhrani)->Sekce();
+}
 
 QString Text(const char16_t* s) {
     return QString::fromUtf16(s);
 }
 
 void Nacti(const platform::IniFile& ini, const Klic& k, TData* d) {
-    const QString sekce = Text(k.sekce);
+    const QString sekce = Sekce(k.rozhrani);
     const QString nazev = Text(k.nazev);
     std::visit(
         [&](auto pole) {
@@ -89,7 +92,7 @@ void Nacti(const platform::IniFile& ini, const Klic& k, TData* d) {
 }
 
 void Zapis(platform::IniFile& ini, const Klic& k, const TData* d) {
-    const QString sekce = Text(k.sekce);
+    const QString sekce = Sekce(k.rozhrani);
     const QString nazev = Text(k.nazev);
     std::visit(
         [&](auto pole) {
@@ -129,7 +132,7 @@ QString SettingsDescription() {
 bool LoadSettings(TData* d) {
     if (!d) return false;
     const platform::IniFile ini(SettingsPath());
-    if (ini.ReadString(QStringLiteral("COMx"), QStringLiteral("Port"), QStringLiteral("jkl")) ==
+    if (ini.ReadString(Sekce(Txxx730::COM), QStringLiteral("Port"), QStringLiteral("jkl")) ==
         QStringLiteral("jkl"))
         return false;
 
@@ -152,10 +155,9 @@ bool SaveSettings(TData* d) {
     if (!d) return false;
     platform::IniFile ini(SettingsPath());
     Byte rozhrani = d->Rozhrani;
-    if (rozhrani > 5) rozhrani = 0;
+    if (!Rozhrani::Podle(rozhrani)) rozhrani = Txxx730::COM;
     if (rozhrani != 0)
-        ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"),
-                        Text(kSekceRozhrani[rozhrani]));
+        ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"), Sekce(rozhrani));
     for (const Klic& k : kKlice)
         if (k.rozhrani == rozhrani) Zapis(ini, k, d);
     if (!ini.Save()) qWarning("The settings of this run were not saved");

@@ -31,8 +31,8 @@ namespace {
 
 const TCodeBlock& kBlock = kBlockKX7730;
 
-constexpr std::uint32_t kLanRates[] = {600,   1200,  2400,   4800,   9600,  19200,
-                                       38400, 57600, 115200, 230400, 460800};
+// Codes 0 .. 10: 600 to 460800 Bd.
+constexpr auto kLanRates = RychlostiDo(10);
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 

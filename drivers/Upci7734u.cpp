@@ -39,9 +39,6 @@ namespace {
 
 const TCodeBlock& kBlock = kBlockPCI7734U;
 
-constexpr std::uint32_t kRates[] = {600,   1200,   2400,   4800,   9600,   19200,  38400,
-                                    57600, 115200, 230400, 460800, 691200, 921600, 1382400};
-
 constexpr std::uint32_t kPrepareLimitMs = 100;
 constexpr std::uint32_t kSpinMs = 16;  // the last ms before the limit are polled without a pause
 
@@ -201,7 +198,7 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
 }  // namespace
 
 std::uint8_t BaudCode(std::uint32_t baud) {
-    return RateCode(kRates, baud);
+    return RateCode(kRychlosti, baud);
 }
 
 std::uint32_t LineOverhead(std::uint32_t baud) {
@@ -232,7 +229,7 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
 }
 
 bool BaudSupported(std::uint32_t baud) {
-    return RateIn(kRates, baud);
+    return RateIn(kRychlosti, baud);
 }
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {

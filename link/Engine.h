@@ -8,6 +8,10 @@
 #include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
 
+namespace Rozhrani {
+struct TRadek;
+}
+
 namespace Uxxx730_dekl {
 
 struct TDriver;
@@ -37,8 +41,9 @@ struct TLinkState {
     TZprava Diag_AktualniZ;
     TLog200 Diag_PosledniZ;
     TLog200 Diag_ChyboveZ;
-    // The driver that opened the link: the dispatcher reaches it through the link itself.
-    const TDriver* Ovladac = nullptr;
+    // The interface whose driver opened the link: the dispatcher reaches the driver, and the
+    // callers the interface's type and names, through the link itself.
+    const Rozhrani::TRadek* Radek = nullptr;
 
     static TPole16 Spaces16() {
         TPole16 p;
@@ -70,10 +75,17 @@ struct TComVariant {
     bool recogniseException;  // Modbus exception replies end the attempt at once
 };
 
-// The rates that most drivers accept, in the order of the codes the modules and cards give them
-// (0 .. 8).
-inline constexpr std::uint32_t kStandardRates[] = {600,   1200,  2400,  4800,  9600,
-                                                   19200, 38400, 57600, 115200};
+// The rate codes 0 .. 13 and their rates. The modules and cards take the same codes; each driver
+// accepts the rates of codes 0 to its highest.
+inline constexpr std::uint32_t kRychlosti[] = {600,    1200,   2400,   4800,   9600,
+                                               19200,  38400,  57600,  115200, 230400,
+                                               460800, 691200, 921600, 1382400};
+// The rates of codes 0 .. highest.
+constexpr std::span<const std::uint32_t> RychlostiDo(std::size_t highest) {
+    return std::span<const std::uint32_t>(kRychlosti).first(highest + 1);
+}
+// The rates that most drivers accept: codes 0 .. 8, 600 to 115200 Bd.
+inline constexpr std::span<const std::uint32_t> kStandardRates = RychlostiDo(8);
 bool StandardBaud(std::uint32_t baud);
 
 // Milliseconds that count characters take on the line at baud Bd, rounded up: 12 bit times each

@@ -4,13 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "drivers/Ucom730.h"
-#include "drivers/Ukx7730u.h"
-#include "drivers/Umcom730.h"
-#include "drivers/Upci7730.h"
-#include "drivers/Upci7734u.h"
-#include "drivers/Uusb7730.h"
 #include "link/Engine.h"
+#include "link/Rozhrani.h"
 
 namespace Txxx730 {
 
@@ -18,14 +13,10 @@ using namespace Uxxx730_dekl;
 
 namespace {
 
-// The interfaces and their drivers, by interface type.
-const TDriver* const kOvladace[] = {&Ucom730::kDriver,  &Umcom730::kDriver, &Uusb7730::kDriver,
-                                    &Ukx7730u::kDriver, &Upci7730::kDriver, &Upci7734u::kDriver};
-static_assert(std::size(kOvladace) == PCI7734U + 1);
-
 // The driver of an interface type, else null.
 const TDriver* Driver(std::uint8_t typ) {
-    return typ < std::size(kOvladace) ? kOvladace[typ] : nullptr;
+    const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
+    return r ? r->ovladac : nullptr;
 }
 
 // The driver that opened a link; the interface type only stands in where no link is given.
@@ -33,7 +24,7 @@ const TDriver* DriverOf(std::uint8_t typ, THandle handle) {
     const TDriver* d = Driver(typ);
     if (!d || !handle) return d;
     const TLinkState* s = StavLinky(handle);
-    return s->Ovladac ? s->Ovladac : d;
+    return s->Radek ? s->Radek->ovladac : d;
 }
 
 const TCodeBlock* Block(std::uint8_t typ) {
@@ -43,9 +34,6 @@ const TCodeBlock* Block(std::uint8_t typ) {
 
 TTrace g_trace = nullptr;
 
-constexpr std::uint32_t kRates[] = {600,   1200,   2400,   4800,   9600,   19200,  38400,
-                                    57600, 115200, 230400, 460800, 691200, 921600, 1382400};
-
 }  // namespace
 
 std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
@@ -54,7 +42,8 @@ std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
     if (!par) return d->LinkOpen(handle, nullptr);
     const TPar copy = *par;  // the driver keeps nothing of the caller's block
     const std::uint32_t code = d->LinkOpen(handle, &copy);
-    if (code == kOK && handle && *handle) static_cast<TLinkState*>(*handle)->Ovladac = d;
+    if (code == kOK && handle && *handle)
+        static_cast<TLinkState*>(*handle)->Radek = Rozhrani::Podle(typ);
     return code;
 }
 
@@ -120,13 +109,11 @@ bool BaudSupported(std::uint8_t typ, std::uint32_t baud) {
 }
 
 std::uint32_t BaudCodeToRate(std::uint8_t code) {
-    return code < 14 ? kRates[code] : 9600;
+    return code < std::size(kRychlosti) ? kRychlosti[code] : 9600;
 }
 
 std::uint8_t BaudRateToCode(std::uint32_t rate) {
-    for (std::uint8_t i = 0; i < 14; ++i)
-        if (kRates[i] == rate) return i;
-    return 4;
+    return RateCode(kRychlosti, rate);
 }
 
 void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uint8_t fc,
@@ -148,6 +135,34 @@ void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uin
     } else {
         b3 = b4 = b5 = b6 = b7 = 0;
     }
+}
+
+std::uint8_t LinkType(THandle handle) {
+    const TLinkState* s = handle ? StavLinky(handle) : nullptr;
+    return s && s->Radek ? s->Radek->typ : 0xFF;
+}
+
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions) {
+    return LinkSetup(LinkType(handle), handle, baud, timeout, repetitions, 0);
+}
+
+std::uint32_t LinkClose(THandle* handle) {
+    return LinkClose(LinkType(handle ? *handle : nullptr), handle);
+}
+
+void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
+                 std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
+                 std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply) {
+    LinkRequest(LinkType(handle), handle, adresa, fc, b2, b3, b4, b5, b6, b7, result, reply);
+}
+
+QString LinkIdentity(THandle handle) {
+    return LinkIdentity(LinkType(handle), handle);
+}
+
+const TLinkState* LinkState(THandle handle) {
+    return LinkState(LinkType(handle), handle);
 }
 
 }  // namespace Txxx730

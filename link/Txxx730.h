@@ -46,6 +46,19 @@ void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uin
                  std::uint8_t b2, std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5,
                  std::uint8_t& b6, std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
 
+// The same operations on an open link, which knows its interface: no type is passed. A null
+// handle changes nothing and gives kMemoryError, as an unknown type does.
+std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
+                        std::uint32_t repetitions);
+std::uint32_t LinkClose(THandle* handle);
+void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
+                 std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
+                 std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
+QString LinkIdentity(THandle handle);
+const Uxxx730_dekl::TLinkState* LinkState(THandle handle);
+// The interface type of an open link; 0xFF for a null handle.
+std::uint8_t LinkType(THandle handle);
+
 // The statistics and logs of an open link: the part of its state that every driver shares. Null
 // for a null handle or a type without a driver in this build. Valid until the link closes.
 // The interface module's or card's own identity as its driver read it at the open, in words

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "link/Spojeni.h"
 #include "platform/PortMap.h"
 #include "sim/PtySim.h"
 
@@ -26,8 +26,7 @@ class SimFixture : public ::testing::Test {
     bool Connect(std::uint32_t address = 0, std::uint32_t timeout = 100,
                  std::uint32_t repetitions = 0, std::uint8_t typ = 0) {
         Spojeni::NastavCOM(&dat, typ, kPort, 0);
-        const Spojeni::TVysledek v =
-            Spojeni::Pripoj(&dat, address, 115200, timeout, repetitions, 0);
+        const Spojeni::TVysledek v = Spojeni::Pripoj(&dat, address, 115200, timeout, repetitions);
         status = v.text;
         return v.ok;
     }

@@ -468,7 +468,7 @@ TEST(LanCliUsage, BadOptionsAreExit2) {
         {{"--interface", "kx7730", "--ip", "::1", "--udp-port", "0", "identify"},
          "--udp-port wants a number from 1 to 65535"},
         {{"--interface", "kx7730", "--ip", "::1", "--port", "1", "identify"}, "for com and mcom"},
-        {{"--ip", "127.0.0.1", "identify"}, "for the kx7730 interface"},
+        {{"--ip", "127.0.0.1", "identify"}, "are for kx7730 only"},
     };
     for (const Row& r : rows) {
         const Outcome o = RunCli(r.args);

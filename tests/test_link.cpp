@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Faults.h"
 #include "MemLink.h"
 #include "link/Engine.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "link/Uxxx730_dekl.h"
 #include "sim/ConverterSim.h"
@@ -360,6 +363,32 @@ TEST(Codes, MessagesByInterface) {
         EXPECT_EQ(Txxx730::LinkErrorText(r.typ, r.code, buffer), 0u);
         EXPECT_EQ(CharArrayToText(buffer), QString::fromLatin1(r.text));
     }
+}
+
+// The interface table is where names, sections and rate lists come from: a row that repeats a
+// name, or a dialog list that offers a rate its driver refuses, would reach users.
+TEST(InterfaceTable, NamesAreOneEachAndTheDialogOffersTheDriversRates) {
+    QStringList names, sections, items;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
+        names << r.Jmeno();
+        sections << r.Sekce().toLower();
+        items << r.Nazev();
+        EXPECT_EQ(Rozhrani::PodleJmena(r.Jmeno()), &r);
+        EXPECT_EQ(Rozhrani::PodleSekce(r.Sekce().toUpper()), &r);
+        const std::vector<std::uint32_t> rates = r.Rychlosti();
+        for (int code = r.nabidka.od; code <= r.nabidka.po; ++code) {
+            const std::uint32_t rate = Txxx730::BaudCodeToRate(static_cast<std::uint8_t>(code));
+            // The COM ports' lists have always offered 230400 Bd, which their driver refuses.
+            const bool known = (r.volby & Rozhrani::kZarizeni) && rate == 230400;
+            EXPECT_EQ(std::count(rates.begin(), rates.end(), rate) == 1, !known)
+                << r.volba << " " << rate;
+        }
+    }
+    for (const QStringList* l : {&names, &sections, &items})
+        EXPECT_EQ(l->size(), QSet<QString>(l->begin(), l->end()).size())
+            << l->join(u',').toStdString();
+    EXPECT_EQ(Rozhrani::PodleJmena(QStringLiteral("COM")), nullptr);
+    EXPECT_EQ(Rozhrani::Podle(6), nullptr);
 }
 
 TEST(Codes, TextBufferAndUnknownInterface) {

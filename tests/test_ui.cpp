@@ -40,8 +40,8 @@
 
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/IniFile.h"
 #include "platform/PortMap.h"
@@ -1702,7 +1702,7 @@ TEST_F(Okna, OpenFailuresSayWhy) {
     Dekl::TData jiny;
     Dekl::SetDefaults(&jiny);
     Spojeni::NastavCOM(&jiny, 0, 1, 0);
-    ASSERT_TRUE(Spojeni::Pripoj(&jiny, 0, 9600, 200, 0, 0).ok);
+    ASSERT_TRUE(Spojeni::Pripoj(&jiny, 0, 9600, 200, 0).ok);
     EXPECT_TRUE(Pripoj(QStringLiteral("1")).contains(QStringLiteral("already in use")));
     Spojeni::Odpoj(&jiny);
 

@@ -765,7 +765,7 @@ TEST_F(UsbEndToEnd, UsageAndFailures) {
         {{"--interface", "usb7730", "--usb-timeout", "60001", "identify"},
          2,
          "--usb-timeout wants a number from 0 to 60000"},
-        {{"--serial", "5", "identify"}, 2, "for the usb7730 interface only"},
+        {{"--serial", "5", "identify"}, 2, "are for usb7730 only"},
         {{"--interface", "usb7730", "--port", "1", "identify"}, 2, "for com and mcom only"},
         // An empty fake tree: no module.
         {{"--interface", "usb7730", "--usb-backend", "tty", "identify"},

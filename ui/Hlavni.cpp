@@ -16,8 +16,9 @@
 #include <QVBoxLayout>
 #include <new>
 
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "link/Spojeni.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/Doktor.h"
 #include "platform/IniFile.h"
@@ -87,7 +88,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     // Normally freed at close; a window destroyed without closing still closes its link.
-    if (Dat && Dat->Init && Dat->HNDL) Txxx730::LinkClose(Dat->Rozhrani, &Dat->HNDL);
+    if (Dat && Dat->Init && Dat->HNDL) Txxx730::LinkClose(&Dat->HNDL);
     delete Dat;
 }
 
@@ -111,9 +112,7 @@ void TForm1::FormShow() {
             const platform::IniFile ini(Dekl::SettingsPath());
             const QString nazev = ini.ReadString(QStringLiteral("Connection"),
                                                  QStringLiteral("Interface"), QString());
-            for (std::uint8_t typ = 0; typ < 6; ++typ)
-                if (nazev.compare(Spojeni::InterfaceName(typ), Qt::CaseInsensitive) == 0)
-                    Dat->Rozhrani = typ;
+            if (const Rozhrani::TRadek* r = Rozhrani::PodleSekce(nazev)) Dat->Rozhrani = r->typ;
         }
         monitor_->Nastav(Dat);
     }
@@ -132,7 +131,7 @@ void TForm1::FormClose() {
     Dekl::SaveSettings(Dat);
     if (Ovladace::VsechnaRozhrani()) UlozRozhrani();
     monitor_->Nastav(nullptr);
-    if (Dat->Init && Dat->HNDL) Txxx730::LinkClose(Dat->Rozhrani, &Dat->HNDL);
+    if (Dat->Init && Dat->HNDL) Txxx730::LinkClose(&Dat->HNDL);
     delete Dat;
     Dat = nullptr;
 }
@@ -142,11 +141,12 @@ void TForm1::FormClose() {
 // takes as the sign of a settings file.
 void TForm1::UlozRozhrani() {
     platform::IniFile ini(Dekl::SettingsPath());
-    const std::uint8_t typ = Dat->Rozhrani < 6 ? Dat->Rozhrani : 0;
+    const Rozhrani::TRadek* r = Rozhrani::Podle(Dat->Rozhrani);
+    const QString com = Rozhrani::Podle(Txxx730::COM)->Sekce();
     ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"),
-                    Spojeni::InterfaceName(typ));
-    if (ini.ReadString(QStringLiteral("COMx"), QStringLiteral("Port"), QString()).isEmpty())
-        ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), Dat->COM_Port);
+                    r ? r->Sekce() : com);
+    if (ini.ReadString(com, QStringLiteral("Port"), QString()).isEmpty())
+        ini.WriteInteger(com, QStringLiteral("Port"), Dat->COM_Port);
     if (!ini.Save()) qWarning("The interface of this run was not saved");
 }
 

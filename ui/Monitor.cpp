@@ -17,8 +17,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "converters/Spojeni.h"
 #include "link/Engine.h"
-#include "link/Spojeni.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "ui/Ovladace.h"
@@ -108,7 +109,7 @@ void TModelLogu::Nastav(const Dekl::TData* dat, bool chybne) {
 
 const TLinkState* TModelLogu::Stav() const {
     if (!dat_ || !dat_->Init || !dat_->HNDL) return nullptr;
-    return Txxx730::LinkState(dat_->Rozhrani, dat_->HNDL);
+    return Txxx730::LinkState(dat_->HNDL);
 }
 
 bool TModelLogu::Obnov() {
@@ -334,7 +335,7 @@ void TMonitor::Pretoc() {
 
 void TMonitor::Obnov() {
     const TLinkState* s =
-        dat_ && dat_->Init && dat_->HNDL ? Txxx730::LinkState(dat_->Rozhrani, dat_->HNDL) : nullptr;
+        dat_ && dat_->Init && dat_->HNDL ? Txxx730::LinkState(dat_->HNDL) : nullptr;
     if (!s) {
         casovac_->stop();
         model_.Obnov();
@@ -343,10 +344,8 @@ void TMonitor::Obnov() {
     }
     if (!casovac_->isActive()) casovac_->start();
     strany_->setCurrentIndex(1);
-    static const char16_t* const kRozhrani[] = {u"Standardní COMx", u"Modbus COMx", u"USB-7730",
-                                                u"KX-7730",         u"PCI-7730",    u"PCI-7734U"};
     rozhrani_->setText(
-        (dat_->Rozhrani < 6 ? QString::fromUtf16(kRozhrani[dat_->Rozhrani]) : QStringLiteral("?")) +
+        (s->Radek ? s->Radek->Nazev() : QStringLiteral("?")) +
         (s->CasSpusteni.isEmpty() ? QString() : QStringLiteral(", open since ") + s->CasSpusteni));
     zarizeni_->setText(Zarizeni(*dat_, s));
     QString ident = dat_->TypVerze;

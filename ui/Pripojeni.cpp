@@ -17,8 +17,9 @@
 #include <string>
 #include <thread>
 
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "link/Spojeni.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
@@ -32,17 +33,22 @@ using Ovladace::Zobraz;
 
 namespace {
 
-// The rate lists start at these rate codes: their item i stands for code i + offset.
-constexpr int kOffsetKX7730 = 1;
-constexpr int kOffsetPCI7734U = 3;
+// The rate codes that an interface's list offers: item i stands for code i + od.
+Rozhrani::TRozsah Nabidka(std::uint8_t typ) {
+    return Rozhrani::Podle(typ)->nabidka;
+}
 
-QStringList Rychlosti(int from, int to) {
-    static const char* const kNazvy[] = {
-        "600 Bd",   "1200 Bd",   "2400 Bd",   "4800 Bd",   "9600 Bd",   "19200 Bd",  "38400 Bd",
-        "57600 Bd", "115200 Bd", "230400 Bd", "460800 Bd", "691200 Bd", "921600 Bd", "1382400 Bd"};
+QStringList Rychlosti(std::uint8_t typ) {
     QStringList items;
-    for (int code = from; code <= to; ++code) items << QString::fromLatin1(kNazvy[code]);
+    for (int code = Nabidka(typ).od; code <= Nabidka(typ).po; ++code)
+        items << QStringLiteral("%1 Bd").arg(
+            Txxx730::BaudCodeToRate(static_cast<std::uint8_t>(code)));
     return items;
+}
+
+// Raises the record's rate to the slowest that the interface's list offers.
+void NejmeneNabidka(Dekl::TData* dat, std::uint8_t typ) {
+    dat->Rychlost = std::max(dat->Rychlost, Txxx730::BaudCodeToRate(Nabidka(typ).od));
 }
 
 QLineEdit* NoveEdit(const QString& objectName, QWidget* parent, int chars = 0) {
@@ -92,11 +98,9 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     // interface list is shown, with all six types, only when the settings file asks for it.
     const bool vsechna = Ovladace::VsechnaRozhrani();
     auto* skryte = new QGridLayout;
-    QStringList rozhrani = {QStringLiteral("Standardní COMx")};
-    if (vsechna)
-        rozhrani << QStringLiteral("Modbus COMx") << QStringLiteral("USB-7730")
-                 << QStringLiteral("KX-7730") << QStringLiteral("PCI-7730")
-                 << QStringLiteral("PCI-7734U");
+    QStringList rozhrani;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
+        if (vsechna || r.typ == Txxx730::COM) rozhrani << r.Nazev();
     ComboBox2 = NovySeznam(QStringLiteral("ComboBox2"), rozhrani, 0, this);
     Edit1 = NoveEdit(QStringLiteral("Edit1"), this);
     Edit3 = NoveEdit(QStringLiteral("Edit3"), this);
@@ -153,7 +157,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     };
     LabelZarizeni = zarizeni(g, Edit2, QStringLiteral("LabelZarizeni"),
                              QStringLiteral("ButtonPorty"), &ButtonPorty);
-    ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(0, 9), 4, this);
+    ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(Txxx730::COM), 4, this);
     Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox1)->hide();
     ComboBox1->hide();
     ComboBox1->setEnabled(false);
@@ -168,7 +172,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         QStringLiteral("ComboBox3"),
         {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")}, 0, this);
     Radek(g, QStringLiteral("P&arita"), ComboBox3);
-    QStringList mcomRychlosti = Rychlosti(0, 9);
+    QStringList mcomRychlosti = Rychlosti(Txxx730::MCOM);
     mcomRychlosti[1] = QStringLiteral("1200 Bs");  // as the list has always read
     ComboBox4 = NovySeznam(QStringLiteral("ComboBox4"), mcomRychlosti, 4, this);
     Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox4);
@@ -183,7 +187,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Radek(g, QStringLiteral("&Výrobní číslo"), Edit6);
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
     Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
-    ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(0, 8), -1, this);
+    ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(Txxx730::USB7730), -1, this);
     Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox6);
 
     // KX7730
@@ -194,7 +198,8 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Radek(g, QStringLiteral("UDP &port"), Edit10);
     Edit11 = NoveEdit(QStringLiteral("Edit11"), this, 6);
     Radek(g, QStringLiteral("LAN &timeout [ms]"), Edit11);
-    ComboBox7 = NovySeznam(QStringLiteral("ComboBox7"), Rychlosti(1, 8), 4 - kOffsetKX7730, this);
+    ComboBox7 = NovySeznam(QStringLiteral("ComboBox7"), Rychlosti(Txxx730::KX7730),
+                           4 - Nabidka(Txxx730::KX7730).od, this);
     Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox7);
 
     // PCI7730 and PCI7734U share the detection list and the bus / slot row.
@@ -216,7 +221,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Edit13 = NoveEdit(QStringLiteral("Edit13"), this, 4);
     Edit14 = NoveEdit(QStringLiteral("Edit14"), this, 4);
     busSlot(g, Edit13, Edit14);
-    ComboBox9 = NovySeznam(QStringLiteral("ComboBox9"), Rychlosti(0, 8), -1, this);
+    ComboBox9 = NovySeznam(QStringLiteral("ComboBox9"), Rychlosti(Txxx730::PCI7730), -1, this);
     Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox9);
 
     panely_[Txxx730::PCI7734U] = NovyPanel(QStringLiteral("Panel_PCI7734U"), this, &g);
@@ -230,7 +235,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("EUART3"), QStringLiteral("EUART4")},
                             -1, this);
     Radek(g, QStringLiteral("Řadič &EUART"), ComboBox11);
-    ComboBox12 = NovySeznam(QStringLiteral("ComboBox12"), Rychlosti(3, 13), -1, this);
+    ComboBox12 = NovySeznam(QStringLiteral("ComboBox12"), Rychlosti(Txxx730::PCI7734U), -1, this);
     Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox12);
 
     for (QWidget* panel : panely_) panel->hide();
@@ -367,8 +372,8 @@ void TFormPripojeni::VypisOkna() {
             Edit9->setText(Dat->KX7730_AdresaIP);
             Edit10->setText(QString::number(Dat->KX7730_PortUDP));
             Edit11->setText(QString::number(Dat->KX7730_TimeoutLAN));
-            if (Dat->Rychlost < 1200) Dat->Rychlost = 1200;  // the module's slowest rate
-            Vyber(ComboBox7, kod() - kOffsetKX7730);
+            NejmeneNabidka(Dat, Txxx730::KX7730);
+            Vyber(ComboBox7, kod() - Nabidka(Txxx730::KX7730).od);
             break;
         case Txxx730::PCI7730:
             Vyber(ComboBox8, static_cast<int>(Dat->PCI7730_Detekce));
@@ -381,8 +386,8 @@ void TFormPripojeni::VypisOkna() {
             Edit5->setText(QString::number(Dat->PCI7734U_BUS));
             Edit8->setText(QString::number(Dat->PCI7734U_SLOT));
             Vyber(ComboBox11, static_cast<int>(Dat->PCI7734U_EUART));
-            if (Dat->Rychlost < 4800) Dat->Rychlost = 4800;  // the card's slowest rate
-            Vyber(ComboBox12, kod() - kOffsetPCI7734U);
+            NejmeneNabidka(Dat, Txxx730::PCI7734U);
+            Vyber(ComboBox12, kod() - Nabidka(Txxx730::PCI7734U).od);
             break;
         default:  // the standard COM port, also when nothing is selected
             Edit2->setText(QString::number(Dat->COM_Port));
@@ -408,7 +413,6 @@ void TFormPripojeni::Button1Click() {
     Edit3->setText(QString::number(timeout));
     const int opakovani = StrToIntDef(Edit12->text(), 2);
     Edit12->setText(QString::number(opakovani));
-    std::uint32_t parita = 0;
 
     Dat->Rozhrani = typ;
     Dat->Par = {};
@@ -428,7 +432,7 @@ void TFormPripojeni::Button1Click() {
             const int port = StrToIntDef(Edit4->text(), 1);
             Edit4->setText(QString::number(port));
             if (!PortPlatny(port, Edit4, &chyba)) break;
-            parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
+            const auto parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
             Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), parita);
             kod = KodRychlosti(ComboBox4, 0);
             break;
@@ -441,7 +445,7 @@ void TFormPripojeni::Button1Click() {
             break;
         case Txxx730::KX7730:
             chyba = NactiKX7730();
-            kod = KodRychlosti(ComboBox7, kOffsetKX7730);
+            kod = KodRychlosti(ComboBox7, Nabidka(Txxx730::KX7730).od);
             break;
         case Txxx730::PCI7730:
             Spojeni::NastavPCI7730(Dat, static_cast<std::uint32_t>(ComboBox8->currentIndex()),
@@ -454,7 +458,7 @@ void TFormPripojeni::Button1Click() {
                                     static_cast<std::uint32_t>(StrToIntDef(Edit5->text(), 0)),
                                     static_cast<std::uint32_t>(StrToIntDef(Edit8->text(), 0)),
                                     static_cast<std::uint32_t>(ComboBox11->currentIndex()));
-            kod = KodRychlosti(ComboBox12, kOffsetPCI7734U);
+            kod = KodRychlosti(ComboBox12, Nabidka(Txxx730::PCI7734U).od);
             break;
         default:
             chyba = QStringLiteral("Unknown interface");
@@ -477,7 +481,7 @@ void TFormPripojeni::Button1Click() {
             platform::LastSystemDetail().clear();
             v = Spojeni::Pripoj(&kopie, static_cast<std::uint32_t>(adresa),
                                 Txxx730::BaudCodeToRate(kod), static_cast<std::uint32_t>(timeout),
-                                static_cast<std::uint32_t>(opakovani), parita);
+                                static_cast<std::uint32_t>(opakovani));
             detail = platform::LastSystemDetail();
             hotovo = true;
         });

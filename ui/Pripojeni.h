@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <array>
 
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "link/Spojeni.h"
 
 class QComboBox;
 class QLabel;

@@ -1,6 +1,7 @@
 // The connect procedure: close the old link, open, set up and identify, store the outcome.
-#include "link/Spojeni.h"
+#include "converters/Spojeni.h"
 
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
 namespace Spojeni {
@@ -8,7 +9,7 @@ namespace Spojeni {
 void Odpoj(Dekl::TData* dat) {
     if (!dat) return;
     if (dat->Init && dat->HNDL) {
-        Txxx730::LinkClose(dat->Rozhrani, &dat->HNDL);
+        Txxx730::LinkClose(&dat->HNDL);
         dat->HNDL = nullptr;
         dat->Init = false;
     }
@@ -52,15 +53,14 @@ void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobn
     dat->Par[2] = timeoutUSB;
 }
 
-std::uint32_t Identifikuj(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t adresa,
-                          QString* typVerze) {
+std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze) {
     QString parts[3];
     std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
     for (std::uint8_t n = 0; n < 3; ++n) {
         b4 = b5 = b6 = b7 = 0;  // byte 3 carries the previous reply's status byte on
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
-        Txxx730::LinkRequest(typ, h, adresa, 200, n, b3, b4, b5, b6, b7, result, reply);
+        Txxx730::LinkRequest(h, adresa, 200, n, b3, b4, b5, b6, b7, result, reply);
         if (result != 0) return static_cast<std::uint32_t>(result);
         for (std::uint8_t b : {b4, b5, b6, b7}) parts[n].append(QChar(b));
     }
@@ -94,7 +94,7 @@ void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, 
 }
 
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
-                 std::uint32_t repetitions, std::uint32_t parity) {
+                 std::uint32_t repetitions) {
     TVysledek v;
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QStringLiteral("COM port failure");
@@ -107,9 +107,9 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
         return v;
     }
     dat->Init = true;
-    code = Txxx730::LinkSetup(typ, h, rate, timeout, repetitions, parity);
+    code = Txxx730::LinkSetup(h, rate, timeout, repetitions);
     if (code != 0) {
-        Txxx730::LinkClose(typ, &h);
+        Txxx730::LinkClose(&h);
         dat->HNDL = h;
         dat->Init = false;
         v.code = code;
@@ -118,11 +118,11 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     }
 
     const auto adr = static_cast<std::uint8_t>(adresa & 0xFF);
-    code = Identifikuj(typ, h, adr, &dat->TypVerze);
+    code = Identifikuj(h, adr, &dat->TypVerze);
     if (code != 0) {
         v.code = code;
         v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
-        Txxx730::LinkClose(typ, &h);
+        Txxx730::LinkClose(&h);
         dat->HNDL = h;
         dat->Init = false;
         return v;
@@ -158,9 +158,8 @@ QString CodeText(std::uint8_t typ, std::uint32_t code) {
 }
 
 QString InterfaceName(std::uint8_t typ) {
-    static const char16_t* const kNazvy[] = {u"COMx",    u"Modbus COMx", u"USB-7730",
-                                             u"KX-7730", u"PCI-7730",    u"PCI-7734U"};
-    return typ < 6 ? QString::fromUtf16(kNazvy[typ]) : QStringLiteral("?");
+    const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
+    return r ? r->Sekce() : QStringLiteral("?");
 }
 
 }  // namespace Spojeni

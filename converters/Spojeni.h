@@ -19,14 +19,14 @@ struct TVysledek {
 
 // Identifies the device at an address of an open link with the three requests of function 200;
 // on success stores "TYPE v.VERSION" in typVerze. Returns 0 or the failing request's code.
-std::uint32_t Identifikuj(std::uint8_t typ, Uxxx730_dekl::THandle h, std::uint8_t adresa,
-                          QString* typVerze);
+std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze);
 
 // Opens the link of dat->Rozhrani with dat->Par, sets it up, identifies the device with three
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.
+// The Modbus COM link's parity travels in the open-parameter block (NastavCOM).
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
-                 std::uint32_t repetitions, std::uint32_t parity);
+                 std::uint32_t repetitions);
 
 // Fills the record's fields and open-parameter block for a COM or Modbus COM link.
 void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
