@@ -20,20 +20,17 @@ using namespace Txxx730;
 
 // By interface type. The dialog's lists: the COM ports' include 230400 Bd, which their drivers
 // refuse, as they always have; the LAN module's starts at 1200 Bd, the PCI-7734U's at 4800 Bd.
+// clang-format off
 constexpr TRadek kRadky[] = {
-    {COM, "com", u"Standardní COMx", u"COMx", &Ucom730::kDriver, {0, 9}, kZarizeni},
-    {MCOM, "mcom", u"Modbus COMx", u"Modbus COMx", &Umcom730::kDriver, {0, 9}, kZarizeni | kParita},
-    {USB7730, "usb7730", u"USB-7730", u"USB-7730", &Uusb7730::kDriver, {0, 8}, kUsb},
-    {KX7730, "kx7730", u"KX-7730", u"KX-7730", &Ukx7730u::kDriver, {1, 8}, kLan},
-    {PCI7730, "pci7730", u"PCI-7730", u"PCI-7730", &Upci7730::kDriver, {0, 8}, kKarta},
-    {PCI7734U,
-     "pci7734u",
-     u"PCI-7734U",
-     u"PCI-7734U",
-     &Upci7734u::kDriver,
-     {3, 13},
-     kKarta | kEuart},
+//   type      name        dialog item          settings section driver               rates    options
+    {COM,      "com",      u"Standardní COMx",  u"COMx",         &Ucom730::kDriver,   {0, 9},  kZarizeni},
+    {MCOM,     "mcom",     u"Modbus COMx",      u"Modbus COMx",  &Umcom730::kDriver,  {0, 9},  kZarizeni | kParita},
+    {USB7730,  "usb7730",  u"USB-7730",         u"USB-7730",     &Uusb7730::kDriver,  {0, 8},  kUsb},
+    {KX7730,   "kx7730",   u"KX-7730",          u"KX-7730",      &Ukx7730u::kDriver,  {1, 8},  kLan},
+    {PCI7730,  "pci7730",  u"PCI-7730",         u"PCI-7730",     &Upci7730::kDriver,  {0, 8},  kKarta},
+    {PCI7734U, "pci7734u", u"PCI-7734U",        u"PCI-7734U",    &Upci7734u::kDriver, {3, 13}, kKarta | kEuart},
 };
+// clang-format on
 
 constexpr bool PoradiTypu() {
     for (std::size_t i = 0; i < std::size(kRadky); ++i)
