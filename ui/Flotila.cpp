@@ -116,7 +116,7 @@ TFormFlotila::TFormFlotila(QWidget* parent) : QDialog(parent) {
 TFormFlotila::~TFormFlotila() {
     // A window destroyed during a run (its owner went) still leaves no thread behind.
     if (vlakno_) {
-        zastavit_ = true;
+        zastavit_ = 2;
         vlakno_->wait();
         delete vlakno_;
     }
@@ -129,7 +129,7 @@ void TFormFlotila::Tlacitka() {
     plan_->setEnabled(muze);
     aplikace_->setEnabled(muze);
     zaloha_->setEnabled(muze);
-    stop_->setEnabled(bezi && !zastavit_);
+    stop_->setEnabled(bezi && zastavit_ == 0);
 }
 
 void TFormFlotila::Zprava(const QString& text, bool chyba) {
@@ -209,7 +209,7 @@ void TFormFlotila::ZalohaClick() {
 
 void TFormFlotila::StopClick() {
     if (!Bezi()) return;
-    zastavit_ = true;
+    zastavit_ = 1;
     souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
     Tlacitka();
 }
@@ -241,7 +241,7 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
 
     vysledky_.assign(polozky_.size(), Flotila::TVysledek{});
     hotovo_ = 0;
-    zastavit_ = false;
+    zastavit_ = 0;
     for (int r = 0; r < tabulka_->rowCount(); ++r)
         tabulka_->item(r, Stav)->setText(QStringLiteral("waiting"));
     souhrn_->setText(QStringLiteral("Running: 0 of %1 done").arg(polozky_.size()));
@@ -251,8 +251,11 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
     beh.Adresar = adresar;
     beh.Pripoj = &Cli::ConnectLink;
     beh.Odpoj = &Cli::DisconnectLink;
-    beh.Zastavit = [this] { return zastavit_.load(); };
-    beh.Zastavil = [] { return QStringLiteral("the Stop button"); };
+    beh.Zastavit = [this] { return zastavit_ != 0; };
+    beh.Zastavil = [this] {
+        return zastavit_ == 2 ? QStringLiteral("closing the window")
+                              : QStringLiteral("the Stop button");
+    };
     beh.Krok = [this](std::size_t i, const QString& text) { emit Krok(static_cast<int>(i), text); };
     beh.Hotovo = [this](std::size_t i, const Flotila::TVysledek& r) {
         emit Hotovo(static_cast<int>(i), r);
@@ -324,7 +327,7 @@ void TFormFlotila::reject() {
         return;
     }
     // Each line stops after its register in flight; the window waits for that, a while.
-    zastavit_ = true;
+    zastavit_ = 2;
     zavritPoKonci_ = true;
     souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
     Tlacitka();

@@ -72,7 +72,7 @@ class TFormFlotila : public QDialog {
     std::vector<Flotila::TPolozka> polozky_;
     std::vector<Flotila::TVysledek> vysledky_;
     QThread* vlakno_ = nullptr;
-    std::atomic<bool> zastavit_{false};
+    std::atomic<int> zastavit_{0};  // 0 going on, 1 the Stop button, 2 closing the window
     int hotovo_ = 0;
     bool zavritPoKonci_ = false;
 };
