@@ -442,6 +442,14 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
         return out;
     }
 
+    // A stop asked for while the converter was being read: nothing is written to it.
+    if (beh.Zastavit()) {
+        out.Stav = QStringLiteral("stopped");
+        out.Nezapsane = out.KZapisu;
+        out.Chyba = QStringLiteral("stopped by %1 before the write: the converter is unchanged")
+                        .arg(beh.Zastavil());
+        return out;
+    }
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
     const Zapis z = ZapisRegistry(
         &dat, target, out.KZapisu, beh.Zastavit, &out.Zapsane, &code,

@@ -2512,13 +2512,19 @@ TEST_F(OknoFlotily, OneConverterFailingLeavesTheOtherToGoOn) {
 }
 
 // Stop, and closing the window during a run, end each line after its register in flight: the rows
-// say truly what was written, and no thread is left running.
+// say truly what was written, and no thread is left running. A stop while the converters are
+// still being read writes nothing at all.
 TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
     for (int i = 0; i < 2; ++i) Sim(i).SetBaud(9600);
     const QString cesta = Inventar(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
                                    R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
-    for (const bool zavrit : {false, true}) {
-        SCOPED_TRACE(zavrit ? "close" : "Stop");
+    struct Row {
+        bool cteni;   // stopped during the read, else during the write
+        bool zavrit;  // by closing the window, else by Stop
+    } rows[] = {{false, false}, {false, true}, {true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.cteni ? "reading, " : "writing, ") +
+                     (row.zavrit ? "close" : "Stop"));
         for (int i = 0; i < 2; ++i)
             Sim(i).With([](sim::ConverterSim& c) {
                 c.SetConfiguration(Dekl::DefaultKX3916());
@@ -2528,9 +2534,9 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
         f.show();
         ASSERT_TRUE(f.Otevri(cesta));
         Klik(&f, "Aplikace");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Zapsane(0).size() >= 3 && Zapsane(1).size() >= 3; }, 20000));
-        if (zavrit) {
+        auto dost = [&](int i) { return row.cteni ? Pozadavky(i) >= 3 : Zapsane(i).size() >= 3; };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dost(0) && dost(1); }, 20000));
+        if (row.zavrit) {
             f.reject();
             EXPECT_FALSE(f.isVisible());
         } else {
@@ -2539,17 +2545,20 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
         }
         EXPECT_FALSE(f.Bezi());
         for (int i = 0; i < 2; ++i) {
-            const std::vector<std::uint8_t>& vysledek =
-                f.Vysledky()[static_cast<std::size_t>(i)].Zapsane;
-            EXPECT_EQ(f.Vysledky()[static_cast<std::size_t>(i)].Stav, "stopped");
-            EXPECT_EQ(vysledek, Zapsane(i));
-            EXPECT_FALSE(f.Vysledky()[static_cast<std::size_t>(i)].Nezapsane.empty());
-            EXPECT_TRUE(f.Vysledky()[static_cast<std::size_t>(i)].Chyba.startsWith(
-                zavrit ? "stopped by closing the window after"
-                       : "stopped by the Stop button after"));
-            EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
-                            .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
-                                        "; not written: "));
+            const Flotila::TVysledek& r = f.Vysledky()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(r.Stav, "stopped");
+            EXPECT_EQ(r.Zapsane, Zapsane(i));
+            EXPECT_FALSE(r.Nezapsane.empty());
+            EXPECT_TRUE(r.Chyba.startsWith(row.zavrit ? "stopped by closing the window"
+                                                      : "stopped by the Stop button"));
+            if (row.cteni) {
+                EXPECT_TRUE(Zapsane(i).empty());
+                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry).startsWith("not written: "));
+            } else {
+                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
+                                .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
+                                            "; not written: "));
+            }
         }
         EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 2 stopped");
     }

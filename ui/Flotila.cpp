@@ -6,14 +6,17 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cli/Cli.h"
 
@@ -110,7 +113,9 @@ TFormFlotila::TFormFlotila(QWidget* parent) : QDialog(parent) {
     connect(this, &TFormFlotila::Hotovo, this, &TFormFlotila::UkazVysledek, Qt::QueuedConnection);
 
     Tlacitka();
-    resize(1000, 480);
+    resize(1200, 560);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
 }
 
 TFormFlotila::~TFormFlotila() {
@@ -140,13 +145,20 @@ void TFormFlotila::Zprava(const QString& text, bool chyba) {
 
 void TFormFlotila::Sloupce() {
     QHeaderView* h = tabulka_->horizontalHeader();
-    for (int c : {Nazev, Model, Vedeni, Stav}) tabulka_->resizeColumnToContents(c);
+    const int okraj = tabulka_->fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+    for (int c : {Nazev, Model, Vedeni, Stav}) {
+        tabulka_->resizeColumnToContents(c);
+        h->resizeSection(c, h->sectionSize(c) + okraj);
+    }
     // The status column keeps room for the longest step, so that it does not jump as it goes.
     const int krok =
         tabulka_->fontMetrics().horizontalAdvance(QStringLiteral("reading back 59/59"));
-    h->resizeSection(Stav, std::max(h->sectionSize(Stav), krok + 16));
+    h->resizeSection(Stav, std::max(h->sectionSize(Stav), krok + okraj));
+    // The changes as wide as they are, up to a third of the table; the last column takes the
+    // rest for the registers or the reason of a failure.
     tabulka_->resizeColumnToContents(Zmeny);
-    h->resizeSection(Zmeny, std::min(std::max(h->sectionSize(Zmeny), 160), 320));
+    h->resizeSection(Zmeny, std::clamp(h->sectionSize(Zmeny) + okraj, 8 * okraj,
+                                       std::max(8 * okraj, tabulka_->viewport()->width() / 3)));
     tabulka_->resizeRowsToContents();
 }
 
@@ -278,20 +290,31 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     if (radek < 0 || radek >= tabulka_->rowCount()) return;
     vysledky_[static_cast<std::size_t>(radek)] = r;
     ++hotovo_;
-    QStringList zmeny;
-    for (const Flotila::TZmena& z : r.Zmeny) zmeny << Flotila::ZmenaText(z);
-    QString registry;
+    // A note is kept padded to its 45 characters; the table shows it without the padding, the
+    // tooltip as the converter keeps it.
+    QStringList zmeny, uplne;
+    for (Flotila::TZmena z : r.Zmeny) {
+        uplne << Flotila::ZmenaText(z);
+        for (QJsonValue* v : {&z.Pred, &z.Po})
+            if (v->isString()) {
+                QString t = v->toString();
+                while (t.endsWith(u' ')) t.chop(1);
+                *v = t;
+            }
+        zmeny << Flotila::ZmenaText(z);
+    }
+    QStringList casti;
     if (r.Stav == QLatin1String("saved"))
-        registry = QDir::toNativeSeparators(r.Soubor);
+        casti << QDir::toNativeSeparators(r.Soubor);
     else if (r.Stav == QLatin1String("would-change"))
-        registry = QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
+        casti << QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
     else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
-        registry = QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
+        casti << QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
     if (!r.Nezapsane.empty())
-        registry += QStringLiteral("; not written: ") + Flotila::RegistryText(r.Nezapsane);
-    if (!r.Chyba.isEmpty())
-        registry += (registry.isEmpty() ? QString() : QStringLiteral("; ")) + r.Chyba;
-    for (const QString& w : r.Varovani) registry += QStringLiteral("; warning: ") + w;
+        casti << QStringLiteral("not written: ") + Flotila::RegistryText(r.Nezapsane);
+    if (!r.Chyba.isEmpty()) casti << r.Chyba;
+    for (const QString& w : r.Varovani) casti << QStringLiteral("warning: ") + w;
+    const QString registry = casti.join(QStringLiteral("; "));
 
     tabulka_->item(radek, Stav)->setText(r.Stav);
     const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
@@ -300,6 +323,7 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // A failed converter was not changed: what it would have been is no news then.
     const bool ukazZmeny = r.Stav != QLatin1String("failed") || !r.Zapsane.empty();
     tabulka_->item(radek, Zmeny)->setText(ukazZmeny ? zmeny.join(u'\n') : QString());
+    tabulka_->item(radek, Zmeny)->setToolTip(ukazZmeny ? uplne.join(u'\n') : QString());
     tabulka_->item(radek, Registry)->setText(registry);
     tabulka_->item(radek, Registry)->setToolTip(registry);
     souhrn_->setText(QStringLiteral("Running: %1 of %2 done").arg(hotovo_).arg(polozky_.size()));
