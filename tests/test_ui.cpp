@@ -2392,6 +2392,7 @@ class OknoFlotily : public Okna {
 TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothing) {
     const QString cesta = Inventar(R"("Presah": 800)", R"("TX_Mode": 1)");
     const auto puvodni = TFormFlotila::VyberInventar;
+    const auto puvodniAdresar = TFormFlotila::VyberAdresar;
     TFormFlotila::VyberInventar = [cesta](QWidget*, const QString&) { return cesta; };
     TForm1 w;
     w.show();
@@ -2439,6 +2440,19 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
             EXPECT_TRUE(Zapsane(i).empty());
         }
         EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 unchanged");
+
+        // Backup asks for its folder, and saves each converter there as NAME.json.
+        const QString zalohy = dir_.filePath(QStringLiteral("backups"));
+        TFormFlotila::VyberAdresar = [zalohy](QWidget*) { return zalohy; };
+        Prikaz(f, "Zaloha");
+        TFormFlotila::VyberAdresar = puvodniAdresar;
+        for (int i = 0; i < 2; ++i) {
+            const QString soubor = zalohy + (i == 0 ? "/boiler-a.json" : "/boiler-b.json");
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Stav), "saved");
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Registry), soubor);
+            EXPECT_TRUE(Obsah(soubor).contains(i == 0 ? "\"Presah\": 800" : "\"TX_Mode\": 1"))
+                << Obsah(soubor).toStdString();
+        }
         Klik(f, "Zavrit");
     });
     TFormFlotila::VyberInventar = puvodni;
