@@ -87,7 +87,8 @@ struct TVysledek {
     std::vector<std::uint8_t> KZapisu, Zapsane, Nezapsane;  // to write, written, not written
 };
 
-// A run over the inventory: the command, how links are opened, and whom it tells.
+// A run over the inventory: the command, how links are opened, and whom it tells. Pripoj, Odpoj,
+// Zastavit and Zastavil must be given; Krok and Hotovo may be left empty.
 struct TBeh {
     Prikaz Co = Prikaz::Plan;
     QString Adresar;  // the backup's folder (made already)
