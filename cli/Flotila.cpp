@@ -1,4 +1,5 @@
-// orva-cli fleet: plan, backup and apply over the converters of an inventory, lines in parallel.
+// orva-cli fleet: plan, backup and apply over the converters of an inventory, as the fleet core
+// carries them out, with live lines on a terminal and a text or JSON report.
 #include "converters/Flotila.h"
 
 #include <unistd.h>
@@ -8,20 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QSet>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "cli/Cli.h"
-#include "converters/KonfiguraceJson.h"
-#include "converters/Spojeni.h"
-#include "platform/SerialPort.h"
 
 namespace Cli {
 
@@ -34,24 +28,13 @@ const char kFleetUsage[] =
     "  apply     write to each converter the registers that differ from the inventory\n"
     "  INVENTORY a JSON file, \"-\" for standard input; --jobs N lines at a time (1..8)\n";
 
-enum class Prikaz { Plan, Zaloha, Aplikace };
+using Flotila::Prikaz;
 
 struct Volby {
     Prikaz prikaz = Prikaz::Plan;
     QString inventar, adresar;
     bool json = false;
     int jobs = 0;  // 0: one per line, at most 8
-};
-
-// What became of one converter.
-struct Vysledek {
-    QString stav = QStringLiteral("skipped");  // saved, unchanged, would-change, changed, failed,
-                                               // stopped, skipped
-    QString chyba;
-    QString soubor;
-    QStringList varovani;
-    std::vector<Flotila::TZmena> zmeny;
-    std::vector<std::uint8_t> kZapisu, zapsane, nezapsane;
 };
 
 struct Chyba {
@@ -107,21 +90,6 @@ QString StopText() {
     return StopSignal() == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("Ctrl-C");
 }
 
-QString LinkFailure(const Dekl::TData& dat, std::int32_t code) {
-    QString text = Spojeni::CodeText(dat.Rozhrani, static_cast<std::uint32_t>(code));
-    std::string& detail = platform::LastSystemDetail();
-    if (!detail.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
-    detail.clear();
-    return text;
-}
-
-QString Registers(const std::vector<std::uint8_t>& regs) {
-    QStringList l;
-    for (const std::uint8_t r : regs) l << QString::number(r);
-    return l.join(u' ');
-}
-
-// Everything a command does with one converter, on its own link.
 // The live lines on a terminal: one per converter, redrawn in place as they go on.
 class Prehled {
   public:
@@ -166,133 +134,23 @@ class Prehled {
     std::chrono::steady_clock::time_point drawn_{};
 };
 
-Vysledek Proved(const Flotila::TPolozka& p, const Volby& v, unsigned comPort,
-                const std::function<void(const QString&)>& krok) {
-    Vysledek out;
-    auto failed = [&](const QString& why) {
-        out.stav = QStringLiteral("failed");
-        out.chyba = why;
-        return out;
-    };
-    if (StopSignal() != 0) {
-        out.chyba = QStringLiteral("not started: stopped by %1").arg(StopText());
-        return out;
-    }
-    Dekl::TData dat;
-    QString why;
-    krok(QStringLiteral("connecting"));
-    if (!ConnectLink(p.Linka, &dat, &why, comPort)) return failed(why);
-    struct Odpojeni {
-        Dekl::TData* dat;
-        ~Odpojeni() { DisconnectLink(dat); }
-    } odpojeni{&dat};
-
-    // Another model reads the same registers differently: it is left as it is.
-    const QString typVerze = QString(dat.TypVerze).remove(QChar(0)).trimmed();
-    const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
-    if (!named.isEmpty() && named != p.Model)
-        return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "
-                                     "read or written")
-                          .arg(named, p.Model));
-    if (named.isEmpty())
-        out.varovani << QStringLiteral(
-                            "the device identifies as \"%1\", which names no known "
-                            "model; taken as a %2")
-                            .arg(typVerze, p.Model);
-
-    Prevodnik::TRegistry held{};
-    std::int32_t code = 0;
-    const int total = static_cast<int>(Prevodnik::Poradi().size());
-    auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
-    if (!Flotila::PrectiRegistry(&dat, &held, &code, reading))
-        return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
-    const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
-
-    if (v.prikaz == Prikaz::Zaloha) {
-        const QString path = QDir(v.adresar).filePath(p.Nazev + QStringLiteral(".json"));
-        QSaveFile f(path);
-        const QByteArray json = KonfiguraceJson::ToJson(device, p.Model) + "\n";
-        if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.commit())
-            return failed(QStringLiteral("cannot save %1: %2").arg(path, f.errorString()));
-        out.stav = QStringLiteral("saved");
-        out.soubor = path;
-        return out;
-    }
-
-    Dekl::TORVA wanted;
-    const QString problem = Flotila::Pozadovana(device, p.Konfigurace, p.Model, &wanted);
-    if (!problem.isEmpty())
-        return failed(QStringLiteral("what the converter holds, with the inventory's fields over "
-                                     "it, is refused (give the field in the inventory): ") +
-                      problem);
-    out.zmeny = Flotila::Zmeny(device, wanted);
-    out.kZapisu = Flotila::RozdilneRegistry(held, wanted);
-    if (out.kZapisu.empty()) {
-        out.stav = QStringLiteral("unchanged");
-        return out;
-    }
-    if (v.prikaz == Prikaz::Plan) {
-        out.stav = QStringLiteral("would-change");
-        return out;
-    }
-
-    const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
-    const Flotila::Zapis z = Flotila::ZapisRegistry(
-        &dat, target, out.kZapisu, [] { return StopSignal() != 0; }, &out.zapsane, &code,
-        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.kZapisu.size())); });
-    out.nezapsane.assign(out.kZapisu.begin() + static_cast<std::ptrdiff_t>(out.zapsane.size()),
-                         out.kZapisu.end());
-    if (z == Flotila::Zapis::Zastaveno) {
-        out.stav = QStringLiteral("stopped");
-        out.chyba = QStringLiteral(
-                        "stopped by %1 after %2 of %3 registers: the converter now "
-                        "holds a mix of old and new values")
-                        .arg(StopText())
-                        .arg(out.zapsane.size())
-                        .arg(out.kZapisu.size());
-        return out;
-    }
-    if (z == Flotila::Zapis::ChybaLinky)
-        return failed(QStringLiteral("write of register %1: %2")
-                          .arg(out.nezapsane.front())
-                          .arg(LinkFailure(dat, code)));
-    if (z == Flotila::Zapis::ChybaZapisu)
-        return failed(QStringLiteral("write of register %1: Write error. (it reads back "
-                                     "otherwise)")
-                          .arg(out.nezapsane.front()));
-
-    // Read back: the converter must now hold what was wanted, every register of it.
-    Prevodnik::TRegistry after{};
-    auto checking = [&](int n) { krok(QStringLiteral("reading back %1/%2").arg(n).arg(total)); };
-    if (!Flotila::PrectiRegistry(&dat, &after, &code, checking))
-        return failed(QStringLiteral("read back: ") + LinkFailure(dat, code));
-    std::vector<std::uint8_t> differ;
-    for (const std::uint8_t reg : Prevodnik::Poradi())
-        if (after[reg] != target[reg]) differ.push_back(reg);
-    if (!differ.empty())
-        return failed(QStringLiteral("read back: registers %1 differ from what was written")
-                          .arg(Registers(differ)));
-    out.stav = QStringLiteral("changed");
-    return out;
-}
-
 // The lines that tell what became of one converter.
-QString Text(const Flotila::TPolozka& p, const Vysledek& r) {
-    QString t = p.Nazev + QStringLiteral(": ") + r.stav;
-    if (r.stav == QLatin1String("saved")) t += QLatin1Char(' ') + r.soubor;
-    if (r.stav == QLatin1String("would-change"))
-        t += QStringLiteral(" (registers %1)").arg(Registers(r.kZapisu));
-    if (r.stav == QLatin1String("changed"))
-        t += QStringLiteral(" (registers written: %1)").arg(Registers(r.zapsane));
-    if (!r.chyba.isEmpty()) t += QStringLiteral(": ") + r.chyba;
+QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
+    QString t = p.Nazev + QStringLiteral(": ") + r.Stav;
+    if (r.Stav == QLatin1String("saved")) t += QLatin1Char(' ') + r.Soubor;
+    if (r.Stav == QLatin1String("would-change"))
+        t += QStringLiteral(" (registers %1)").arg(Flotila::RegistryText(r.KZapisu));
+    if (r.Stav == QLatin1String("changed"))
+        t += QStringLiteral(" (registers written: %1)").arg(Flotila::RegistryText(r.Zapsane));
+    if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + r.Chyba;
     t += QLatin1Char('\n');
-    for (const QString& w : r.varovani) t += QStringLiteral("  warning: ") + w + QLatin1Char('\n');
-    if (r.stav != QLatin1String("failed") || !r.zapsane.empty())
-        for (const Flotila::TZmena& z : r.zmeny)
+    for (const QString& w : r.Varovani) t += QStringLiteral("  warning: ") + w + QLatin1Char('\n');
+    if (r.Stav != QLatin1String("failed") || !r.Zapsane.empty())
+        for (const Flotila::TZmena& z : r.Zmeny)
             t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');
-    if (!r.zapsane.empty() && r.stav != QLatin1String("changed"))
+    if (!r.Zapsane.empty() && r.Stav != QLatin1String("changed"))
         t += QStringLiteral("  registers written: %1; not written: %2\n")
-                 .arg(Registers(r.zapsane), Registers(r.nezapsane));
+                 .arg(Flotila::RegistryText(r.Zapsane), Flotila::RegistryText(r.Nezapsane));
     return t;
 }
 
@@ -303,32 +161,32 @@ QJsonArray RegisterArray(const std::vector<std::uint8_t>& regs) {
 }
 
 QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
-                   const std::vector<Vysledek>& vysledky, const Volby& v) {
+                   const std::vector<Flotila::TVysledek>& vysledky, const Volby& v) {
     QJsonArray list;
     QJsonObject summary;
     for (std::size_t i = 0; i < polozky.size(); ++i) {
-        const Vysledek& r = vysledky[i];
+        const Flotila::TVysledek& r = vysledky[i];
         QJsonObject o{{"name", polozky[i].Nazev},
                       {"model", polozky[i].Model},
-                      {"status", r.stav},
-                      {"error", r.chyba.isEmpty() ? QJsonValue() : QJsonValue(r.chyba)}};
+                      {"status", r.Stav},
+                      {"error", r.Chyba.isEmpty() ? QJsonValue() : QJsonValue(r.Chyba)}};
         if (v.prikaz != Prikaz::Zaloha) {
             QJsonObject changes;
-            for (const Flotila::TZmena& z : r.zmeny)
+            for (const Flotila::TZmena& z : r.Zmeny)
                 changes.insert(z.Pole, QJsonObject{{"from", z.Pred}, {"to", z.Po}});
             o.insert(QStringLiteral("changes"), changes);
         }
         if (v.prikaz == Prikaz::Plan)
-            o.insert(QStringLiteral("registers_to_write"), RegisterArray(r.kZapisu));
+            o.insert(QStringLiteral("registers_to_write"), RegisterArray(r.KZapisu));
         if (v.prikaz == Prikaz::Aplikace) {
-            o.insert(QStringLiteral("registers_written"), RegisterArray(r.zapsane));
-            o.insert(QStringLiteral("registers_not_written"), RegisterArray(r.nezapsane));
+            o.insert(QStringLiteral("registers_written"), RegisterArray(r.Zapsane));
+            o.insert(QStringLiteral("registers_not_written"), RegisterArray(r.Nezapsane));
         }
-        if (!r.soubor.isEmpty()) o.insert(QStringLiteral("file"), r.soubor);
-        if (!r.varovani.isEmpty())
-            o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.varovani));
+        if (!r.Soubor.isEmpty()) o.insert(QStringLiteral("file"), r.Soubor);
+        if (!r.Varovani.isEmpty())
+            o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.Varovani));
         list.append(o);
-        summary.insert(r.stav, summary.value(r.stav).toInt() + 1);
+        summary.insert(r.Stav, summary.value(r.Stav).toInt() + 1);
     }
     summary.insert(QStringLiteral("total"), static_cast<int>(polozky.size()));
     return QJsonObject{{"converters", list}, {"summary", summary}};
@@ -360,64 +218,37 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         return 2;
     }
 
-    // The lines, in the order the inventory first names them; a line's converters one after
-    // another, lines side by side.
-    QStringList vedeni;
-    std::vector<std::vector<std::size_t>> naVedeni;
-    for (std::size_t i = 0; i < polozky.size(); ++i) {
-        qsizetype k = vedeni.indexOf(polozky[i].Vedeni);
-        if (k < 0) {
-            vedeni << polozky[i].Vedeni;
-            naVedeni.emplace_back();
-            k = vedeni.size() - 1;
-        }
-        naVedeni[static_cast<std::size_t>(k)].push_back(i);
-    }
-    const int jobs = std::min<int>(v.jobs > 0 ? v.jobs : 8, static_cast<int>(vedeni.size()));
-
-    // A device path is reached through a COM port number of this process; each worker takes one
-    // that no entry names as its own port.
-    QSet<QString> ownPorts;
-    for (const Flotila::TPolozka& p : polozky)
-        for (qsizetype i = 0; i + 1 < p.Linka.size(); ++i)
-            if (p.Linka[i] == QLatin1String("--port")) ownPorts.insert(p.Linka[i + 1]);
-    std::vector<unsigned> comPorts;
-    for (unsigned port = 255; port > 0 && static_cast<int>(comPorts.size()) < jobs; --port)
-        if (!ownPorts.contains(QString::number(port))) comPorts.push_back(port);
-
-    std::vector<Vysledek> vysledky(polozky.size());
     std::mutex printing;
-    std::atomic<std::size_t> next{0};
     const ZastaveniZapisu zastaveni;
     // On a terminal a live line per converter; on a pipe a line per converter when it ends.
     Prehled prehled(out, polozky, !v.json && ::isatty(::fileno(out)) == 1);
-    auto worker = [&](unsigned comPort) {
-        for (std::size_t line = next++; line < naVedeni.size(); line = next++) {
-            for (const std::size_t i : naVedeni[line]) {
-                const QString name = polozky[i].Nazev + QStringLiteral(": ");
-                vysledky[i] = Proved(polozky[i], v, comPort,
-                                     [&](const QString& krok) { prehled.Set(i, name + krok); });
-                const QString text = Text(polozky[i], vysledky[i]);
-                prehled.Set(i, text.section(u'\n', 0, 0), true);
-                if (v.json || prehled.On()) continue;
-                const std::lock_guard lock(printing);
-                Print(out, text);
-                std::fflush(out);
-            }
-        }
+    Flotila::TBeh beh;
+    beh.Co = v.prikaz;
+    beh.Adresar = v.adresar;
+    beh.Jobs = v.jobs;
+    beh.Pripoj = &ConnectLink;
+    beh.Odpoj = &DisconnectLink;
+    beh.Zastavit = [] { return StopSignal() != 0; };
+    beh.Zastavil = &StopText;
+    beh.Krok = [&](std::size_t i, const QString& krok) {
+        prehled.Set(i, polozky[i].Nazev + QStringLiteral(": ") + krok);
     };
-    std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j)
-        threads.emplace_back(worker, comPorts[static_cast<std::size_t>(j)]);
-    worker(comPorts.front());
-    for (std::thread& t : threads) t.join();
+    beh.Hotovo = [&](std::size_t i, const Flotila::TVysledek& r) {
+        const QString text = Text(polozky[i], r);
+        prehled.Set(i, text.section(u'\n', 0, 0), true);
+        if (v.json || prehled.On()) return;
+        const std::lock_guard lock(printing);
+        Print(out, text);
+        std::fflush(out);
+    };
+    const std::vector<Flotila::TVysledek> vysledky = Flotila::Proved(polozky, beh);
 
     bool failed = false, stopped = false, wouldChange = false;
-    for (const Vysledek& r : vysledky) {
-        failed = failed || r.stav == QLatin1String("failed");
+    for (const Flotila::TVysledek& r : vysledky) {
+        failed = failed || r.Stav == QLatin1String("failed");
         stopped =
-            stopped || r.stav == QLatin1String("stopped") || r.stav == QLatin1String("skipped");
-        wouldChange = wouldChange || r.stav == QLatin1String("would-change");
+            stopped || r.Stav == QLatin1String("stopped") || r.Stav == QLatin1String("skipped");
+        wouldChange = wouldChange || r.Stav == QLatin1String("would-change");
     }
     const QJsonObject report = Report(polozky, vysledky, v);
     if (v.json) {
@@ -428,17 +259,9 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         if (prehled.On())
             for (std::size_t i = 0; i < polozky.size(); ++i)
                 Print(out, Text(polozky[i], vysledky[i]));
-        const QJsonObject summary = report.value(QLatin1String("summary")).toObject();
-        QStringList parts;
-        for (const char* s :
-             {"saved", "unchanged", "would-change", "changed", "failed", "stopped", "skipped"})
-            if (summary.contains(QLatin1String(s)))
-                parts << QStringLiteral("%1 %2")
-                             .arg(summary.value(QLatin1String(s)).toInt())
-                             .arg(QLatin1String(s));
         Print(out, QStringLiteral("%1 converters: %2\n")
                        .arg(polozky.size())
-                       .arg(parts.join(QStringLiteral(", "))));
+                       .arg(Flotila::Souhrn(vysledky)));
     }
     if (stopped) return 128 + (StopSignal() == SIGTERM ? SIGTERM : SIGINT);
     if (failed) return 1;

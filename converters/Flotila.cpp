@@ -1,16 +1,24 @@
-// The fleet inventory and its checks, the register difference, and register-list reads and writes.
+// The fleet inventory and its checks, the register difference, register-list reads and writes, and
+// plan, backup and apply over the converters of an inventory.
 #include "converters/Flotila.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "converters/KonfiguraceJson.h"
+#include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/SerialPort.h"
 
 namespace Flotila {
 
@@ -345,6 +353,202 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
         if (progress) progress(static_cast<int>(zapsane->size()));
     }
     return Zapis::Uspech;
+}
+
+QString RegistryText(const std::vector<std::uint8_t>& regs) {
+    QStringList l;
+    for (const std::uint8_t r : regs) l << QString::number(r);
+    return l.join(u' ');
+}
+
+namespace {
+
+QString LinkFailure(const Dekl::TData& dat, std::int32_t code) {
+    QString text = Spojeni::CodeText(dat.Rozhrani, static_cast<std::uint32_t>(code));
+    std::string& detail = platform::LastSystemDetail();
+    if (!detail.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+    detail.clear();
+    return text;
+}
+
+// Everything the command does with one converter, on its own link.
+TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
+                      const std::function<void(const QString&)>& krok) {
+    TVysledek out;
+    auto failed = [&](const QString& why) {
+        out.Stav = QStringLiteral("failed");
+        out.Chyba = why;
+        return out;
+    };
+    if (beh.Zastavit()) {
+        out.Chyba = QStringLiteral("not started: stopped by %1").arg(beh.Zastavil());
+        return out;
+    }
+    Dekl::TData dat;
+    QString why;
+    krok(QStringLiteral("connecting"));
+    if (!beh.Pripoj(p.Linka, &dat, &why, comPort)) return failed(why);
+    struct Odpojeni {
+        const TBeh& beh;
+        Dekl::TData* dat;
+        ~Odpojeni() { beh.Odpoj(dat); }
+    } odpojeni{beh, &dat};
+
+    // Another model reads the same registers differently: it is left as it is.
+    const QString typVerze = QString(dat.TypVerze).remove(QChar(0)).trimmed();
+    const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
+    if (!named.isEmpty() && named != p.Model)
+        return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "
+                                     "read or written")
+                          .arg(named, p.Model));
+    if (named.isEmpty())
+        out.Varovani << QStringLiteral(
+                            "the device identifies as \"%1\", which names no known "
+                            "model; taken as a %2")
+                            .arg(typVerze, p.Model);
+
+    Prevodnik::TRegistry held{};
+    std::int32_t code = 0;
+    const int total = static_cast<int>(Prevodnik::Poradi().size());
+    auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
+    if (!PrectiRegistry(&dat, &held, &code, reading))
+        return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
+    const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
+
+    if (beh.Co == Prikaz::Zaloha) {
+        const QString path = QDir(beh.Adresar).filePath(p.Nazev + QStringLiteral(".json"));
+        QSaveFile f(path);
+        const QByteArray json = KonfiguraceJson::ToJson(device, p.Model) + "\n";
+        if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.commit())
+            return failed(QStringLiteral("cannot save %1: %2").arg(path, f.errorString()));
+        out.Stav = QStringLiteral("saved");
+        out.Soubor = path;
+        return out;
+    }
+
+    Dekl::TORVA wanted;
+    const QString problem = Pozadovana(device, p.Konfigurace, p.Model, &wanted);
+    if (!problem.isEmpty())
+        return failed(QStringLiteral("what the converter holds, with the inventory's fields over "
+                                     "it, is refused (give the field in the inventory): ") +
+                      problem);
+    out.Zmeny = Zmeny(device, wanted);
+    out.KZapisu = RozdilneRegistry(held, wanted);
+    if (out.KZapisu.empty()) {
+        out.Stav = QStringLiteral("unchanged");
+        return out;
+    }
+    if (beh.Co == Prikaz::Plan) {
+        out.Stav = QStringLiteral("would-change");
+        return out;
+    }
+
+    // A stop asked for while the converter was being read: nothing is written to it.
+    if (beh.Zastavit()) {
+        out.Stav = QStringLiteral("stopped");
+        out.Nezapsane = out.KZapisu;
+        out.Chyba = QStringLiteral("stopped by %1 before the write: the converter is unchanged")
+                        .arg(beh.Zastavil());
+        return out;
+    }
+    const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
+    const Zapis z = ZapisRegistry(
+        &dat, target, out.KZapisu, beh.Zastavit, &out.Zapsane, &code,
+        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size())); });
+    out.Nezapsane.assign(out.KZapisu.begin() + static_cast<std::ptrdiff_t>(out.Zapsane.size()),
+                         out.KZapisu.end());
+    if (z == Zapis::Zastaveno) {
+        out.Stav = QStringLiteral("stopped");
+        out.Chyba = QStringLiteral(
+                        "stopped by %1 after %2 of %3 registers: the converter now "
+                        "holds a mix of old and new values")
+                        .arg(beh.Zastavil())
+                        .arg(out.Zapsane.size())
+                        .arg(out.KZapisu.size());
+        return out;
+    }
+    if (z == Zapis::ChybaLinky)
+        return failed(QStringLiteral("write of register %1: %2")
+                          .arg(out.Nezapsane.front())
+                          .arg(LinkFailure(dat, code)));
+    if (z == Zapis::ChybaZapisu)
+        return failed(QStringLiteral("write of register %1: Write error. (it reads back "
+                                     "otherwise)")
+                          .arg(out.Nezapsane.front()));
+
+    // Read back: the converter must now hold what was wanted, every register of it.
+    Prevodnik::TRegistry after{};
+    auto checking = [&](int n) { krok(QStringLiteral("reading back %1/%2").arg(n).arg(total)); };
+    if (!PrectiRegistry(&dat, &after, &code, checking))
+        return failed(QStringLiteral("read back: ") + LinkFailure(dat, code));
+    std::vector<std::uint8_t> differ;
+    for (const std::uint8_t reg : Prevodnik::Poradi())
+        if (after[reg] != target[reg]) differ.push_back(reg);
+    if (!differ.empty())
+        return failed(QStringLiteral("read back: registers %1 differ from what was written")
+                          .arg(RegistryText(differ)));
+    out.Stav = QStringLiteral("changed");
+    return out;
+}
+
+}  // namespace
+
+std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& beh) {
+    std::vector<TVysledek> vysledky(polozky.size());
+    if (polozky.empty()) return vysledky;
+    // The lines, in the order the inventory first names them.
+    QStringList vedeni;
+    std::vector<std::vector<std::size_t>> naVedeni;
+    for (std::size_t i = 0; i < polozky.size(); ++i) {
+        qsizetype k = vedeni.indexOf(polozky[i].Vedeni);
+        if (k < 0) {
+            vedeni << polozky[i].Vedeni;
+            naVedeni.emplace_back();
+            k = vedeni.size() - 1;
+        }
+        naVedeni[static_cast<std::size_t>(k)].push_back(i);
+    }
+    const int jobs = std::min<int>(beh.Jobs > 0 ? beh.Jobs : 8, static_cast<int>(vedeni.size()));
+
+    // A device path is reached through a COM port number of this process; each worker takes one
+    // that no entry names as its own port.
+    QSet<QString> ownPorts;
+    for (const TPolozka& p : polozky)
+        for (qsizetype i = 0; i + 1 < p.Linka.size(); ++i)
+            if (p.Linka[i] == QLatin1String("--port")) ownPorts.insert(p.Linka[i + 1]);
+    std::vector<unsigned> comPorts;
+    for (unsigned port = 255; port > 0 && static_cast<int>(comPorts.size()) < jobs; --port)
+        if (!ownPorts.contains(QString::number(port))) comPorts.push_back(port);
+
+    std::atomic<std::size_t> next{0};
+    auto worker = [&](unsigned comPort) {
+        for (std::size_t line = next++; line < naVedeni.size(); line = next++) {
+            for (const std::size_t i : naVedeni[line]) {
+                vysledky[i] = ProvedJeden(polozky[i], beh, comPort, [&](const QString& krok) {
+                    if (beh.Krok) beh.Krok(i, krok);
+                });
+                if (beh.Hotovo) beh.Hotovo(i, vysledky[i]);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j)
+        threads.emplace_back(worker, comPorts[static_cast<std::size_t>(j)]);
+    worker(comPorts.front());
+    for (std::thread& t : threads) t.join();
+    return vysledky;
+}
+
+QString Souhrn(const std::vector<TVysledek>& vysledky) {
+    QStringList parts;
+    for (const char* s :
+         {"saved", "unchanged", "would-change", "changed", "failed", "stopped", "skipped"}) {
+        const auto n = std::count_if(vysledky.begin(), vysledky.end(), [&](const TVysledek& r) {
+            return r.Stav == QLatin1String(s);
+        });
+        if (n > 0) parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(s));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace Flotila

@@ -1,5 +1,5 @@
-// A fleet of converters: the inventory, its checks, and the registers that a wanted configuration
-// changes.
+// A fleet of converters: the inventory, its checks, the registers that a wanted configuration
+// changes, and plan, backup and apply over the converters, lines side by side.
 #pragma once
 
 #include <QJsonObject>
@@ -71,5 +71,51 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
                     std::vector<std::uint8_t>* zapsane, std::int32_t* code,
                     const Prubeh& progress = {});
+
+// ---- Plan, backup and apply over an inventory ---------------------------------------------------
+
+enum class Prikaz { Plan, Zaloha, Aplikace };  // plan, backup, apply
+
+// What became of one converter.
+struct TVysledek {
+    // saved, unchanged, would-change, changed, failed, stopped (cut midway), skipped (not begun)
+    QString Stav = QStringLiteral("skipped");
+    QString Chyba;
+    QString Soubor;  // the backup file
+    QStringList Varovani;
+    std::vector<TZmena> Zmeny;
+    std::vector<std::uint8_t> KZapisu, Zapsane, Nezapsane;  // to write, written, not written
+};
+
+// A run over the inventory: the command, how links are opened, and whom it tells. Pripoj, Odpoj,
+// Zastavit and Zastavil must be given; Krok and Hotovo may be left empty.
+struct TBeh {
+    Prikaz Co = Prikaz::Plan;
+    QString Adresar;  // the backup's folder (made already)
+    int Jobs = 0;     // lines at a time; 0: one per line, at most 8
+    // Opens the record's link from the entry's link options (comPort, when not 0, is the COM port
+    // number a device path is reached by); false with the reason. Closes it again.
+    std::function<bool(const QStringList&, Dekl::TData*, QString*, unsigned)> Pripoj;
+    std::function<void(Dekl::TData*)> Odpoj;
+    // Asked before each converter and between two registers of a write: true ends the run there.
+    std::function<bool()> Zastavit;
+    // Who stopped the run, for the messages: "Ctrl-C", "the Stop button".
+    std::function<QString()> Zastavil;
+    // A converter's current step ("connecting", "reading 12/59", "writing 3/7") and its outcome,
+    // by its index in the inventory. Called from the worker threads, each line from its own.
+    std::function<void(std::size_t, const QString&)> Krok;
+    std::function<void(std::size_t, const TVysledek&)> Hotovo;
+};
+
+// Carries out the command on every converter: a line's converters one after another, lines side
+// by side in threads (the calling thread is one of them); one failure does not stop the others.
+// The outcomes in the inventory's order.
+std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& beh);
+
+// How many converters ended in each state, e.g. "3 unchanged, 1 changed, 1 failed".
+QString Souhrn(const std::vector<TVysledek>& vysledky);
+
+// "4 5 11".
+QString RegistryText(const std::vector<std::uint8_t>& regs);
 
 }  // namespace Flotila

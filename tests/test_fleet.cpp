@@ -1,5 +1,6 @@
 // Tests of the fleet inventory, the register difference and orva-cli fleet against simulated
 // converters.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,9 +20,13 @@
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "data/Dekl.h"
+#include "platform/D2xx.h"
+#include "platform/Paths.h"
 #include "sim/LanModuleSim.h"
 #include "sim/PtySim.h"
 #include "sim/UdpSim.h"
+#include "sim/UsbPtySim.h"
+#include "sim/VextuSim.h"
 #include "tests/CliRun.h"
 
 namespace {
@@ -539,6 +544,135 @@ TEST_F(Fleet, LinesOfDifferentKindsRunSideBySide) {
     EXPECT_EQ(RunCli({"fleet", "apply", "-"}, inventory).status, 0);
     EXPECT_EQ(Writes(0), 4);  // the second apply wrote nothing
     server.Stop();
+}
+
+// Every other kind of link, one converter each: the Modbus envelope on a serial line, the USB-7730
+// module through the tty and the D2XX library backends, and both PCI cards. Apply writes what plan
+// said it would, the converter then holds the fields, and a second apply writes nothing.
+TEST_F(Fleet, EveryLinkKindAppliesAPartialConfigurationOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("root"));
+    platform::SetIniPath(dir.filePath(QStringLiteral("ORVA.ini")));
+    {
+        QFile ini(platform::IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Libraries]\nFTD2XX=" ORVA_SIM_D2XX "\n");
+    }
+    setenv("ORVA_SYSROOT", root.toLocal8Bit().constData(), 1);
+    auto kx3916 = [](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return c.SetIdentification("KX-3916 1.00");
+    };
+    std::string error;
+    sim::PtySim modbus;
+    modbus.With([&](sim::ConverterSim& c) {
+        c.SetEnvelope(true);
+        return kx3916(c);
+    });
+    ASSERT_TRUE(modbus.Start(&error)) << error;
+    sim::UsbPtySim usb;
+    usb.With([&](sim::UsbModuleSim& m) { return kx3916(m.Converter()); });
+    usb.SetSysroot(root.toStdString());
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    // The simulated D2XX library, held loaded so that its module keeps its state between runs.
+    setenv("ORVA_D2XX_SIM", "serial=18000043;ident=KX-3916 1.00", 1);
+    void* d2xx = dlopen(ORVA_SIM_D2XX, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(d2xx, nullptr) << dlerror();
+    ASSERT_EQ(OX9162Sim_Configure("card=0x180@1:4"), 0);
+    ASSERT_EQ(OX952Sim_Configure("card=0x401@2:5"), 0);
+
+    // The converters on pseudo-terminals log the registers they were asked to write.
+    auto written = [](auto& sim, auto converter) {
+        return sim.With([&](auto& s) {
+            std::vector<std::uint8_t> regs;
+            for (const sim::LogEntry& e : converter(s).Log())
+                if (e.fc == 103) regs.push_back(e.reg);
+            converter(s).ClearLog();
+            return regs;
+        });
+    };
+    const auto self = [](sim::ConverterSim& c) -> sim::ConverterSim& { return c; };
+    const auto behind = [](sim::UsbModuleSim& m) -> sim::ConverterSim& { return m.Converter(); };
+    struct Row {
+        const char* kind;
+        QJsonObject link;
+        std::function<std::vector<std::uint8_t>()> log;  // empty: the simulator keeps none
+    } rows[] = {
+        {"mcom",
+         {{"interface", "mcom"},
+          {"device", QString::fromStdString(modbus.SlavePath())},
+          {"timeout", 100}},
+         [&] { return written(modbus, self); }},
+        {"usb7730 tty",
+         {{"interface", "usb7730"}, {"usb-backend", "tty"}, {"usb-timeout", 1000}},
+         [&] { return written(usb, behind); }},
+        {"usb7730 d2xx",
+         {{"interface", "usb7730"}, {"usb-backend", "d2xx"}, {"serial", 18000043}},
+         {}},
+        {"pci7730", {{"interface", "pci7730"}, {"baud", 115200}}, {}},
+        {"pci7734u", {{"interface", "pci7734u"}, {"uart", 2}}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        const QByteArray inventory =
+            QJsonDocument(
+                QJsonObject{
+                    {"converters", QJsonArray{QJsonObject{
+                                       {"name", "c"},
+                                       {"model", "KX-3916"},
+                                       {"link", row.link},
+                                       {"config", QJsonObject{{"Presah", 800}, {"TX_Mode", 1}}}}}}})
+                .toJson();
+        const Outcome plan = RunCli({"fleet", "plan", "-", "--json"}, inventory);
+        ASSERT_EQ(plan.status, 3) << plan.err.toStdString() << plan.out.toStdString();
+        const QJsonObject planned = Entry(Report(plan), 0);
+        EXPECT_EQ(planned["changes"].toObject()["Presah"].toObject()["to"].toInt(), 800);
+        const std::vector<std::uint8_t> toWrite = Registers(planned["registers_to_write"]);
+        EXPECT_EQ(std::count(toWrite.begin(), toWrite.end(), 59), 1);  // TX_Mode
+        if (row.log) {
+            EXPECT_TRUE(row.log().empty());
+        }
+
+        const Outcome apply = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+        EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+        const QJsonObject applied = Entry(Report(apply), 0);
+        EXPECT_EQ(applied["status"].toString(), "changed");
+        EXPECT_EQ(Registers(applied["registers_written"]), toWrite);
+        if (row.log) {
+            EXPECT_EQ(row.log(), toWrite);
+        }
+
+        // What the converter holds now, through a plain read on the same link.
+        QStringList link;
+        for (auto i = row.link.begin(); i != row.link.end(); ++i)
+            link << "--" + i.key()
+                 << (i.value().isString() ? i.value().toString()
+                                          : QString::number(i.value().toInteger()));
+        const Outcome read = RunCli(link + QStringList{"read", "KX-3916", "--json"});
+        ASSERT_EQ(read.status, 0) << read.err.toStdString();
+        const QJsonObject held = QJsonDocument::fromJson(read.out.toUtf8()).object();
+        EXPECT_EQ(held["Presah"].toInt(), 800) << read.out.toStdString();
+        EXPECT_EQ(held["TX_Mode"].toInt(), 1) << read.out.toStdString();
+
+        const Outcome again = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+        EXPECT_EQ(again.status, 0) << again.err.toStdString();
+        const QJsonObject second = Entry(Report(again), 0);
+        EXPECT_EQ(second["status"].toString(), "unchanged");
+        EXPECT_TRUE(second["registers_written"].toArray().isEmpty());
+        if (row.log) {
+            EXPECT_TRUE(row.log().empty());
+        }
+        platform::SetD2xxBackendOverride(std::nullopt);
+    }
+
+    usb.Stop();
+    dlclose(d2xx);
+    unsetenv("ORVA_D2XX_SIM");
+    unsetenv("ORVA_SYSROOT");
+    platform::SetIniPath(QString());
+    EXPECT_EQ(OX9162Sim_Configure(""), 0);  // no card was left open
+    EXPECT_EQ(OX952Sim_Configure(""), 0);
 }
 
 TEST_F(Fleet, UsageErrors) {

@@ -25,7 +25,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +53,7 @@
 #include "sim/UdpSim.h"
 #include "sim/UsbPtySim.h"
 #include "ui/About.h"
+#include "ui/Flotila.h"
 #include "ui/Hlavni.h"
 #include "ui/Monitor.h"
 #include "ui/NastavKX3916.h"
@@ -2319,6 +2322,262 @@ TEST_F(Okna, MonitorColumnsFitAndSayWhatTheTimesAre) {
                     .toString()
                     .startsWith("DobaRoz: "));
 }
+// ---- Fleet window ------------------------------------------------------------------------------
+
+// The fixture's converter and a second one, each on its own pseudo-terminal, both KX-3916s holding
+// the defaults, and an inventory of the two.
+class OknoFlotily : public Okna {
+  public:
+    void SetUp() override {
+        Okna::SetUp();
+        std::string error;
+        ASSERT_TRUE(druhy_.Start(&error)) << error;
+        for (sim::PtySim* s : {&sim_, &druhy_})
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                return c.SetIdentification("KX-3916 1.00");
+            });
+    }
+    void TearDown() override {
+        druhy_.Stop();
+        Okna::TearDown();
+    }
+    sim::PtySim& Sim(int i) { return i == 0 ? sim_ : druhy_; }
+    // The inventory file of both converters wanting the config members given.
+    QString Inventar(const QString& config0, const QString& config1) {
+        const QString cesta = dir_.filePath(QStringLiteral("fleet.json"));
+        QFile f(cesta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral(R"({"defaults": {"link": {"timeout": 100, "repetitions": 1}},
+              "converters": [
+                {"name": "boiler-a", "model": "KX-3916", "link": {"device": "%1"}, "config": {%2}},
+                {"name": "boiler-b", "model": "KX-3916", "link": {"device": "%3"}, "config": {%4}}
+              ]})")
+                    .arg(QString::fromStdString(sim_.SlavePath()), config0,
+                         QString::fromStdString(druhy_.SlavePath()), config1)
+                    .toUtf8());
+        return cesta;
+    }
+    // The registers each converter was asked to write, in order.
+    std::vector<std::uint8_t> Zapsane(int i) {
+        return Sim(i).With([](sim::ConverterSim& c) {
+            std::vector<std::uint8_t> regs;
+            for (const sim::LogEntry& e : c.Log())
+                if (e.fc == 103) regs.push_back(e.reg);
+            return regs;
+        });
+    }
+    long Pozadavky(int i) {
+        return Sim(i).With([](sim::ConverterSim& c) { return static_cast<long>(c.Log().size()); });
+    }
+    void ZapomenLogy() {
+        for (int i = 0; i < 2; ++i) Sim(i).With([](sim::ConverterSim& c) { c.ClearLog(); });
+    }
+    // Clicks a command button and waits for the run to end.
+    static void Prikaz(TFormFlotila* f, const char* tlacitko) {
+        Klik(f, tlacitko);
+        ASSERT_TRUE(f->Bezi());
+        ASSERT_TRUE(QTest::qWaitFor([f] { return !f->Bezi(); }, 30000));
+    }
+    static QString Bunka(const TFormFlotila* f, int radek, int sloupec) {
+        const QTableWidgetItem* i = Ovladac<QTableWidget>(f, "Tabulka")->item(radek, sloupec);
+        return i ? i->text() : QStringLiteral("<none>");
+    }
+
+    sim::PtySim druhy_;
+};
+
+// From the main menu: Plan shows what would change and writes nothing; Apply writes exactly
+// that, each row showing its progress; a second Apply finds nothing to change.
+TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothing) {
+    const QString cesta = Inventar(R"("Presah": 800)", R"("TX_Mode": 1)");
+    const auto puvodni = TFormFlotila::VyberInventar;
+    const auto puvodniAdresar = TFormFlotila::VyberAdresar;
+    TFormFlotila::VyberInventar = [cesta](QWidget*, const QString&) { return cesta; };
+    TForm1 w;
+    w.show();
+    VDialogu(Akce(w, "Flotila1"), [&](QDialog* d) {
+        auto* f = qobject_cast<TFormFlotila*>(d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(Ovladac<QPushButton>(f, "Plan")->isEnabled());
+        Klik(f, "Otevrit");
+        EXPECT_EQ(Text(f, "Cesta"), cesta);
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Nazev), "boiler-b");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Vedeni),
+                  "serial device " + QString::fromStdString(druhy_.SlavePath()));
+
+        Prikaz(f, "Plan");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "would-change");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "to write: 11 12 2 3");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Zmeny), "TX_Mode: 0 -> 1");
+        EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 would-change");
+        EXPECT_TRUE(Zapsane(0).empty());
+        EXPECT_TRUE(Zapsane(1).empty());
+
+        QStringList kroky;
+        QObject::connect(f, &TFormFlotila::Krok, f, [&](int radek, const QString& text) {
+            if (radek == 0) kroky << text;
+        });
+        Prikaz(f, "Aplikace");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "changed");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "written: 11 12 2 3");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Registry), "written: 59");
+        EXPECT_EQ(Zapsane(0), (std::vector<std::uint8_t>{11, 12, 2, 3}));
+        EXPECT_EQ(Zapsane(1), std::vector<std::uint8_t>{59});
+        EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 changed");
+        EXPECT_TRUE(kroky.contains("connecting"));
+        EXPECT_TRUE(kroky.contains("writing 4/4"));
+        EXPECT_TRUE(kroky.contains("reading back 59/59"));
+        EXPECT_EQ(Sim(0).With([](sim::ConverterSim& c) { return c.Configuration().Presah; }), 800u);
+
+        ZapomenLogy();
+        Prikaz(f, "Aplikace");
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Stav), "unchanged");
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Zmeny), "");
+            EXPECT_TRUE(Zapsane(i).empty());
+        }
+        EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 unchanged");
+
+        // Backup asks for its folder, and saves each converter there as NAME.json.
+        const QString zalohy = dir_.filePath(QStringLiteral("backups"));
+        TFormFlotila::VyberAdresar = [zalohy](QWidget*) { return zalohy; };
+        Prikaz(f, "Zaloha");
+        TFormFlotila::VyberAdresar = puvodniAdresar;
+        for (int i = 0; i < 2; ++i) {
+            const QString soubor = zalohy + (i == 0 ? "/boiler-a.json" : "/boiler-b.json");
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Stav), "saved");
+            EXPECT_EQ(Bunka(f, i, TFormFlotila::Registry), soubor);
+            EXPECT_TRUE(Obsah(soubor).contains(i == 0 ? "\"Presah\": 800" : "\"TX_Mode\": 1"))
+                << Obsah(soubor).toStdString();
+        }
+        Klik(f, "Zavrit");
+    });
+    TFormFlotila::VyberInventar = puvodni;
+}
+
+// A bad inventory shows the core's message, naming the entry and the key, and nothing is sent:
+// refused when opened, or (two converters on one line) when applied.
+TEST_F(OknoFlotily, BadInventoryShowsWhyAndSendsNothing) {
+    const QString dev = QString::fromStdString(sim_.SlavePath());
+    struct Row {
+        QString inventory;
+        const char* button;  // nullptr: refused when opened
+        const char* message;
+    } rows[] = {
+        {QStringLiteral(R"({"converters": [
+            {"name": "a", "model": "KX-3916", "link": {"device": "%1"}},
+            {"name": "b", "model": "KX-3916", "link": {"device": "%1"}, "config": {"Presah": "x"}}]})")
+             .arg(dev),
+         nullptr, R"(converters[1] "b": config.Presah: )"},
+        {QStringLiteral(R"({"converters": [
+            {"name": "a", "model": "KX-3916", "link": {"device": "%1", "udp-port": 70000}}]})")
+             .arg(dev),
+         nullptr, R"(converters[0] "a": link)"},
+        {QStringLiteral(R"({"converters": [
+            {"name": "a", "model": "KX-3916", "link": {"device": "%1"}},
+            {"name": "b", "model": "KX-3916", "link": {"device": "%1"}}]})")
+             .arg(dev),
+         "Aplikace", R"(converters[1] "b": )"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const QString cesta = dir_.filePath(QStringLiteral("bad.json"));
+        QFile soubor(cesta);
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(row.inventory.toUtf8());
+        soubor.close();
+        TFormFlotila f;
+        f.show();
+        EXPECT_EQ(f.Otevri(cesta), row.button != nullptr);
+        if (row.button) {
+            Klik(&f, row.button);
+            EXPECT_FALSE(f.Bezi());
+        } else {
+            EXPECT_FALSE(Ovladac<QPushButton>(&f, "Plan")->isEnabled());
+            EXPECT_FALSE(Ovladac<QPushButton>(&f, "Aplikace")->isEnabled());
+        }
+        EXPECT_TRUE(Ovladac<QLabel>(&f, "Zprava")->isVisible());
+        EXPECT_TRUE(Text(&f, "Zprava").startsWith(row.message)) << Text(&f, "Zprava").toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(Pozadavky(0), 0);
+    }
+}
+
+// One converter failing (silent from the start) leaves the other to be changed; the row says why.
+TEST_F(OknoFlotily, OneConverterFailingLeavesTheOtherToGoOn) {
+    druhy_.With([](sim::ConverterSim& c) {
+        sim::Faults f;
+        f.silent = true;
+        c.SetFaults(f);
+    });
+    TFormFlotila f;
+    f.show();
+    ASSERT_TRUE(f.Otevri(Inventar(R"("Presah": 800)", R"("Presah": 800)")));
+    Prikaz(&f, "Aplikace");
+    EXPECT_EQ(Bunka(&f, 0, TFormFlotila::Stav), "changed");
+    EXPECT_EQ(Zapsane(0), (std::vector<std::uint8_t>{11, 12, 2, 3}));
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Stav), "failed");
+    EXPECT_FALSE(Bunka(&f, 1, TFormFlotila::Registry).isEmpty());
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), "");
+    EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 1 changed, 1 failed");
+}
+
+// Stop, and closing the window during a run, end each line after its register in flight: the rows
+// say truly what was written, and no thread is left running. A stop while the converters are
+// still being read writes nothing at all.
+TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
+    for (int i = 0; i < 2; ++i) Sim(i).SetBaud(9600);
+    const QString cesta = Inventar(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
+                                   R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
+    struct Row {
+        bool cteni;   // stopped during the read, else during the write
+        bool zavrit;  // by closing the window, else by Stop
+    } rows[] = {{false, false}, {false, true}, {true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.cteni ? "reading, " : "writing, ") +
+                     (row.zavrit ? "close" : "Stop"));
+        for (int i = 0; i < 2; ++i)
+            Sim(i).With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+            });
+        TFormFlotila f;
+        f.show();
+        ASSERT_TRUE(f.Otevri(cesta));
+        Klik(&f, "Aplikace");
+        auto dost = [&](int i) { return row.cteni ? Pozadavky(i) >= 3 : Zapsane(i).size() >= 3; };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dost(0) && dost(1); }, 20000));
+        if (row.zavrit) {
+            f.reject();
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            Klik(&f, "Stop");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Bezi(); }, 20000));
+        }
+        EXPECT_FALSE(f.Bezi());
+        for (int i = 0; i < 2; ++i) {
+            const Flotila::TVysledek& r = f.Vysledky()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(r.Stav, "stopped");
+            EXPECT_EQ(r.Zapsane, Zapsane(i));
+            EXPECT_FALSE(r.Nezapsane.empty());
+            EXPECT_TRUE(r.Chyba.startsWith(row.zavrit ? "stopped by closing the window"
+                                                      : "stopped by the Stop button"));
+            if (row.cteni) {
+                EXPECT_TRUE(Zapsane(i).empty());
+                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry).startsWith("not written: "));
+            } else {
+                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
+                                .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
+                                            "; not written: "));
+            }
+        }
+        EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 2 stopped");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/Doktor.h"
 #include "platform/IniFile.h"
 #include "ui/About.h"
+#include "ui/Flotila.h"
 #include "ui/Monitor.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
@@ -50,6 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         return a;
     };
     polozka(menu, "Pipojen1", QStringLiteral("&Connect"), &TForm1::Pipojen1Click);
+    polozka(menu, "Flotila1", QStringLiteral("&Fleet..."), &TForm1::Flotila1Click);
     QMenu* zarizeni = menu->addMenu(QStringLiteral("&Device"));
     zarizeni->menuAction()->setObjectName(QStringLiteral("Nastaven1"));
     polozka(zarizeni, "TypKX3916", QStringLiteral("KX-3916"), &TForm1::TypKX3916Click);
@@ -164,6 +166,13 @@ void TForm1::Pipojen1Click() {
     }
     panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
     monitor_->Obnov();
+}
+
+// Plan, apply and backup over the converters of an inventory, each on its own link.
+void TForm1::Flotila1Click() {
+    PustMenu();
+    TFormFlotila f(this);
+    f.exec();
 }
 
 template <class Form>

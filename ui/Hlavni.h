@@ -23,6 +23,7 @@ class TForm1 : public QMainWindow {
 
   public slots:
     void Pipojen1Click();   // "&Connect"
+    void Flotila1Click();   // "&Fleet..."
     void TypKX3916Click();  // "&Device" / "KX-3916"
     void TypKX4916Click();
     void TypKX4958Click();

@@ -1,0 +1,365 @@
+// The fleet window TFormFlotila: an inventory's converters in a table, plan, apply and backup run
+// by the fleet core in a worker thread, each row showing its converter's progress and outcome.
+#include "ui/Flotila.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "cli/Cli.h"
+
+std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
+    [](QWidget* parent, const QString& dir) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open inventory"), dir,
+                                            QStringLiteral("Inventories (*.json);;All files (*)"));
+    };
+std::function<QString(QWidget*)> TFormFlotila::VyberAdresar = [](QWidget* parent) {
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Backup folder"));
+};
+
+namespace {
+
+QPushButton* Tlacitko(const char* name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Popisek(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+}  // namespace
+
+TFormFlotila::TFormFlotila(QWidget* parent) : QDialog(parent) {
+    qRegisterMetaType<Flotila::TVysledek>();
+    setObjectName(QStringLiteral("FormFlotila"));
+    setWindowTitle(QStringLiteral("Fleet"));
+
+    otevrit_ = Tlacitko("Otevrit", QStringLiteral("&Open inventory..."), this);
+    cesta_ = Popisek("Cesta", this);
+    cesta_->setText(QStringLiteral("No inventory open"));
+    cesta_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    plan_ = Tlacitko("Plan", QStringLiteral("&Plan"), this);
+    plan_->setToolTip(QStringLiteral("Read each converter and show what Apply would change"));
+    aplikace_ = Tlacitko("Aplikace", QStringLiteral("&Apply"), this);
+    aplikace_->setToolTip(
+        QStringLiteral("Write to each converter the registers that differ from the inventory"));
+    zaloha_ = Tlacitko("Zaloha", QStringLiteral("&Backup..."), this);
+    zaloha_->setToolTip(QStringLiteral("Save each converter's configuration as NAME.json"));
+    stop_ = Tlacitko("Stop", QStringLiteral("&Stop"), this);
+    stop_->setToolTip(QStringLiteral("Stop each line after its register in flight"));
+    zavrit_ = Tlacitko("Zavrit", QStringLiteral("&Close"), this);
+
+    zprava_ = Popisek("Zprava", this);
+    zprava_->setWordWrap(true);
+    zprava_->hide();
+
+    tabulka_ = new QTableWidget(0, PocetSloupcu, this);
+    tabulka_->setObjectName(QStringLiteral("Tabulka"));
+    tabulka_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Model"),
+                                         QStringLiteral("Line"), QStringLiteral("Status"),
+                                         QStringLiteral("Changes"),
+                                         QStringLiteral("Registers written / error")});
+    tabulka_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabulka_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabulka_->setWordWrap(true);
+    tabulka_->verticalHeader()->hide();
+    tabulka_->horizontalHeader()->setStretchLastSection(true);
+    tabulka_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    souhrn_ = Popisek("Souhrn", this);
+
+    auto* horni = new QHBoxLayout;
+    horni->addWidget(otevrit_);
+    horni->addWidget(cesta_, 1);
+    auto* prikazy = new QHBoxLayout;
+    for (QPushButton* b : {plan_, aplikace_, zaloha_, stop_}) prikazy->addWidget(b);
+    prikazy->addStretch(1);
+    auto* dolni = new QHBoxLayout;
+    dolni->addWidget(souhrn_, 1);
+    dolni->addWidget(zavrit_);
+    auto* rozvrzeni = new QVBoxLayout(this);
+    rozvrzeni->addLayout(horni);
+    rozvrzeni->addLayout(prikazy);
+    rozvrzeni->addWidget(zprava_);
+    rozvrzeni->addWidget(tabulka_, 1);
+    rozvrzeni->addLayout(dolni);
+
+    connect(otevrit_, &QPushButton::clicked, this, &TFormFlotila::OtevritClick);
+    connect(plan_, &QPushButton::clicked, this, &TFormFlotila::PlanClick);
+    connect(aplikace_, &QPushButton::clicked, this, &TFormFlotila::AplikaceClick);
+    connect(zaloha_, &QPushButton::clicked, this, &TFormFlotila::ZalohaClick);
+    connect(stop_, &QPushButton::clicked, this, &TFormFlotila::StopClick);
+    connect(zavrit_, &QPushButton::clicked, this, &TFormFlotila::reject);
+    // The worker thread's news reach the table through the event loop of this window's thread.
+    connect(this, &TFormFlotila::Krok, this, &TFormFlotila::UkazKrok, Qt::QueuedConnection);
+    connect(this, &TFormFlotila::Hotovo, this, &TFormFlotila::UkazVysledek, Qt::QueuedConnection);
+
+    Tlacitka();
+    resize(1200, 560);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
+}
+
+TFormFlotila::~TFormFlotila() {
+    // A window destroyed during a run (its owner went) still leaves no thread behind.
+    if (vlakno_) {
+        zastavit_ = 2;
+        vlakno_->wait();
+        delete vlakno_;
+    }
+}
+
+void TFormFlotila::Tlacitka() {
+    const bool bezi = Bezi();
+    const bool muze = !bezi && !inventar_.isEmpty();
+    otevrit_->setEnabled(!bezi);
+    plan_->setEnabled(muze);
+    aplikace_->setEnabled(muze);
+    zaloha_->setEnabled(muze);
+    stop_->setEnabled(bezi && zastavit_ == 0);
+}
+
+void TFormFlotila::Zprava(const QString& text, bool chyba) {
+    zprava_->setText(text);
+    zprava_->setStyleSheet(chyba ? QStringLiteral("color: #b00020") : QString());
+    zprava_->setVisible(!text.isEmpty());
+}
+
+void TFormFlotila::Sloupce() {
+    QHeaderView* h = tabulka_->horizontalHeader();
+    const int okraj = tabulka_->fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+    for (int c : {Nazev, Model, Vedeni, Stav}) {
+        tabulka_->resizeColumnToContents(c);
+        h->resizeSection(c, h->sectionSize(c) + okraj);
+    }
+    // The status column keeps room for the longest step, so that it does not jump as it goes.
+    const int krok =
+        tabulka_->fontMetrics().horizontalAdvance(QStringLiteral("reading back 59/59"));
+    h->resizeSection(Stav, std::max(h->sectionSize(Stav), krok + okraj));
+    // The changes as wide as they are, up to a third of the table; the last column takes the
+    // rest for the registers or the reason of a failure.
+    tabulka_->resizeColumnToContents(Zmeny);
+    h->resizeSection(Zmeny, std::clamp(h->sectionSize(Zmeny) + okraj, 8 * okraj,
+                                       std::max(8 * okraj, tabulka_->viewport()->width() / 3)));
+    tabulka_->resizeRowsToContents();
+}
+
+void TFormFlotila::OtevritClick() {
+    const QString dir = inventar_.isEmpty() ? QDir::currentPath() : QFileInfo(inventar_).path();
+    const QString cesta = VyberInventar(this, dir);
+    if (!cesta.isEmpty()) Otevri(cesta);
+}
+
+bool TFormFlotila::Otevri(const QString& cesta) {
+    if (Bezi()) return false;
+    inventar_.clear();
+    polozky_.clear();
+    vysledky_.clear();
+    tabulka_->setRowCount(0);
+    souhrn_->clear();
+    cesta_->setText(QDir::toNativeSeparators(cesta));
+    cesta_->setToolTip(cesta_->text());
+    QByteArray json;
+    QString why;
+    QStringList problemy;
+    if (!Cli::ReadInput(cesta, nullptr, &json, &why))
+        problemy << why;
+    else
+        problemy = Flotila::NactiInventar(json, false, &Cli::LinkProblem, &polozky_);
+    if (!problemy.isEmpty()) {
+        polozky_.clear();
+        Zprava(problemy.join(u'\n'), true);
+        Tlacitka();
+        return false;
+    }
+    inventar_ = cesta;
+    Zprava({}, false);
+    tabulka_->setRowCount(static_cast<int>(polozky_.size()));
+    for (std::size_t i = 0; i < polozky_.size(); ++i) {
+        const Flotila::TPolozka& p = polozky_[i];
+        const int r = static_cast<int>(i);
+        const QString texty[PocetSloupcu] = {p.Nazev, p.Model, p.Vedeni, {}, {}, {}};
+        for (int c = 0; c < PocetSloupcu; ++c)
+            tabulka_->setItem(r, c, new QTableWidgetItem(texty[c]));
+    }
+    souhrn_->setText(QStringLiteral("%1 converters").arg(polozky_.size()));
+    Sloupce();
+    Tlacitka();
+    return true;
+}
+
+void TFormFlotila::PlanClick() {
+    Spust(Flotila::Prikaz::Plan);
+}
+
+void TFormFlotila::AplikaceClick() {
+    Spust(Flotila::Prikaz::Aplikace);
+}
+
+void TFormFlotila::ZalohaClick() {
+    const QString adresar = VyberAdresar(this);
+    if (!adresar.isEmpty()) Spust(Flotila::Prikaz::Zaloha, adresar);
+}
+
+void TFormFlotila::StopClick() {
+    if (!Bezi()) return;
+    zastavit_ = 1;
+    souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
+    Tlacitka();
+}
+
+bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
+    if (Bezi() || inventar_.isEmpty()) return false;
+    // The file is read again: it may have been edited since it was opened; apply also refuses
+    // two converters on one line.
+    const QString cesta = inventar_;
+    if (!Otevri(cesta)) return false;
+    if (co == Flotila::Prikaz::Aplikace) {
+        QByteArray json;
+        QString why;
+        std::vector<Flotila::TPolozka> polozky;
+        QStringList problemy;
+        if (!Cli::ReadInput(cesta, nullptr, &json, &why))
+            problemy << why;
+        else
+            problemy = Flotila::NactiInventar(json, true, &Cli::LinkProblem, &polozky);
+        if (!problemy.isEmpty()) {
+            Zprava(problemy.join(u'\n'), true);
+            return false;
+        }
+    }
+    if (co == Flotila::Prikaz::Zaloha && !QDir().mkpath(adresar)) {
+        Zprava(QStringLiteral("Cannot make the folder %1").arg(adresar), true);
+        return false;
+    }
+
+    vysledky_.assign(polozky_.size(), Flotila::TVysledek{});
+    hotovo_ = 0;
+    zastavit_ = 0;
+    for (int r = 0; r < tabulka_->rowCount(); ++r)
+        tabulka_->item(r, Stav)->setText(QStringLiteral("waiting"));
+    souhrn_->setText(QStringLiteral("Running: 0 of %1 done").arg(polozky_.size()));
+
+    Flotila::TBeh beh;
+    beh.Co = co;
+    beh.Adresar = adresar;
+    beh.Pripoj = &Cli::ConnectLink;
+    beh.Odpoj = &Cli::DisconnectLink;
+    beh.Zastavit = [this] { return zastavit_ != 0; };
+    beh.Zastavil = [this] {
+        return zastavit_ == 2 ? QStringLiteral("closing the window")
+                              : QStringLiteral("the Stop button");
+    };
+    beh.Krok = [this](std::size_t i, const QString& text) { emit Krok(static_cast<int>(i), text); };
+    beh.Hotovo = [this](std::size_t i, const Flotila::TVysledek& r) {
+        emit Hotovo(static_cast<int>(i), r);
+    };
+    vlakno_ = QThread::create([polozky = polozky_, beh] { Flotila::Proved(polozky, beh); });
+    vlakno_->setObjectName(QStringLiteral("Flotila"));
+    // Queued behind the last converter's outcome, which the thread sent before it ended.
+    connect(vlakno_, &QThread::finished, this, &TFormFlotila::Konec, Qt::QueuedConnection);
+    vlakno_->start();
+    Tlacitka();
+    return true;
+}
+
+void TFormFlotila::UkazKrok(int radek, const QString& text) {
+    if (radek < 0 || radek >= tabulka_->rowCount()) return;
+    tabulka_->item(radek, Stav)->setText(text);
+}
+
+void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
+    if (radek < 0 || radek >= tabulka_->rowCount()) return;
+    vysledky_[static_cast<std::size_t>(radek)] = r;
+    ++hotovo_;
+    // A note is kept padded to its 45 characters; the table shows it without the padding, the
+    // tooltip as the converter keeps it.
+    QStringList zmeny, uplne;
+    for (Flotila::TZmena z : r.Zmeny) {
+        uplne << Flotila::ZmenaText(z);
+        for (QJsonValue* v : {&z.Pred, &z.Po})
+            if (v->isString()) {
+                QString t = v->toString();
+                while (t.endsWith(u' ')) t.chop(1);
+                *v = t;
+            }
+        zmeny << Flotila::ZmenaText(z);
+    }
+    QStringList casti;
+    if (r.Stav == QLatin1String("saved"))
+        casti << QDir::toNativeSeparators(r.Soubor);
+    else if (r.Stav == QLatin1String("would-change"))
+        casti << QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
+    else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
+        casti << QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
+    if (!r.Nezapsane.empty())
+        casti << QStringLiteral("not written: ") + Flotila::RegistryText(r.Nezapsane);
+    if (!r.Chyba.isEmpty()) casti << r.Chyba;
+    for (const QString& w : r.Varovani) casti << QStringLiteral("warning: ") + w;
+    const QString registry = casti.join(QStringLiteral("; "));
+
+    tabulka_->item(radek, Stav)->setText(r.Stav);
+    const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
+    tabulka_->item(radek, Stav)
+        ->setForeground(chyba ? QColor(0xb0, 0x00, 0x20) : tabulka_->palette().text().color());
+    // A failed converter was not changed: what it would have been is no news then.
+    const bool ukazZmeny = r.Stav != QLatin1String("failed") || !r.Zapsane.empty();
+    tabulka_->item(radek, Zmeny)->setText(ukazZmeny ? zmeny.join(u'\n') : QString());
+    tabulka_->item(radek, Zmeny)->setToolTip(ukazZmeny ? uplne.join(u'\n') : QString());
+    tabulka_->item(radek, Registry)->setText(registry);
+    tabulka_->item(radek, Registry)->setToolTip(registry);
+    souhrn_->setText(QStringLiteral("Running: %1 of %2 done").arg(hotovo_).arg(polozky_.size()));
+    Sloupce();
+}
+
+void TFormFlotila::Konec() {
+    if (!vlakno_) return;
+    vlakno_->wait();
+    delete vlakno_;
+    vlakno_ = nullptr;
+    souhrn_->setText(
+        QStringLiteral("%1 converters: %2").arg(polozky_.size()).arg(Flotila::Souhrn(vysledky_)));
+    Tlacitka();
+    emit Dobehl();
+    if (zavritPoKonci_) {
+        zavritPoKonci_ = false;
+        QDialog::reject();
+    }
+}
+
+void TFormFlotila::reject() {
+    if (!Bezi()) {
+        QDialog::reject();
+        return;
+    }
+    // Each line stops after its register in flight; the window waits for that, a while.
+    zastavit_ = 2;
+    zavritPoKonci_ = true;
+    souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
+    Tlacitka();
+    QEventLoop cekani;
+    connect(this, &TFormFlotila::Dobehl, &cekani, &QEventLoop::quit);
+    QTimer::singleShot(kCekaniNaZastaveni, &cekani, &QEventLoop::quit);
+    cekani.exec(QEventLoop::ExcludeUserInputEvents);
+    if (Bezi())
+        souhrn_->setText(QStringLiteral(
+            "Still stopping: the window closes once the converters in flight answer or time out"));
+}
