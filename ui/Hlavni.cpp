@@ -28,6 +28,7 @@
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
 #include "ui/Pripojeni.h"
+#include "ui/StrazLinky.h"
 
 namespace {
 const QString kTitulek = QStringLiteral("ORVA Configuration Utility");
@@ -75,6 +76,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     monitor_ = new TMonitor(this);
     setCentralWidget(monitor_);
 
+    // The open link's device: unplugged, the link closes at once and the window says so; back,
+    // the link opens again by itself.
+    straz_ = new TStrazLinky(this);
+    connect(straz_, &TStrazLinky::hlaseni, this, [this](const QString& text) {
+        panely_[1]->setText(QLatin1Char(' ') + text);
+        monitor_->Hlas(text);
+    });
+    connect(straz_, &TStrazLinky::zmenaLinky, this, [this] {
+        if (Dat) panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+        monitor_->Obnov();
+    });
+
     resize(minimumSize().expandedTo(QSize(940, 560)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(size().boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize()));
@@ -116,6 +129,7 @@ void TForm1::FormShow() {
                     Dat->Rozhrani = typ;
         }
         monitor_->Nastav(Dat);
+        straz_->Nastav(Dat);
     }
     QCoreApplication::setApplicationName(QStringLiteral("ORVA"));
     setWindowTitle(kTitulek);
@@ -132,6 +146,7 @@ void TForm1::FormClose() {
     Dekl::SaveSettings(Dat);
     if (Ovladace::VsechnaRozhrani()) UlozRozhrani();
     monitor_->Nastav(nullptr);
+    straz_->Nastav(nullptr);
     if (Dat->Init && Dat->HNDL) Txxx730::LinkClose(Dat->Rozhrani, &Dat->HNDL);
     delete Dat;
     Dat = nullptr;
@@ -157,10 +172,16 @@ void TForm1::PustMenu() {
 void TForm1::Pipojen1Click() {
     PustMenu();
     if (!Dat) return;
+    straz_->Pripojovani(true);
     {
         TFormPripojeni f(this);
         f.Dat = Dat;
         f.exec();
+    }
+    straz_->Pripojovani(false);
+    if (!straz_->Ceka()) {  // what the device did before is past
+        panely_[1]->clear();
+        monitor_->Hlas(QString());
     }
     panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
     monitor_->Obnov();

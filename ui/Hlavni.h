@@ -7,6 +7,7 @@
 
 class QLabel;
 class TMonitor;
+class TStrazLinky;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -20,6 +21,7 @@ class TForm1 : public QMainWindow {
 
     QLabel* Panel(int i) const { return panely_[i]; }  // the status bar's panels 0 and 1
     TMonitor* Monitor() const { return monitor_; }
+    TStrazLinky* Straz() const { return straz_; }  // the open link's device, unplugged and back
 
   public slots:
     void Pipojen1Click();   // "&Connect"
@@ -47,5 +49,6 @@ class TForm1 : public QMainWindow {
 
     QLabel* panely_[2];
     TMonitor* monitor_;
+    TStrazLinky* straz_;
     bool ukazano_ = false;  // the first show has happened
 };

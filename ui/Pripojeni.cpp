@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +19,13 @@
 #include <thread>
 
 #include "data/Dekl.h"
+#include "drivers/Uusb7730.h"
 #include "link/Spojeni.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
+#include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
 #include "ui/VyberPortu.h"
 
@@ -71,6 +75,27 @@ QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** gri
     (*grid)->setContentsMargins(0, 0, 0, 0);
     (*grid)->setColumnStretch(2, 1);
     return panel;
+}
+
+// After the description of a COM port's device: what is there now (the USB product and serial
+// number), or that nothing is; the default /dev/ttyS names say nothing more.
+QString Pritomnost(unsigned port, const std::vector<platform::TSerialDevice>& pritomna) {
+    const std::string path = platform::ComDevicePath(port);
+    if (path.empty() || platform::ComDeviceDescription(port).endsWith(QStringLiteral("(default)")))
+        return {};
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return QStringLiteral(", not plugged in");
+    const std::string uzel = info.canonicalFilePath().toStdString();
+    for (const platform::TSerialDevice& d : pritomna) {
+        if (d.path != path && QFileInfo(QString::fromStdString(d.path)).canonicalFilePath() !=
+                                  QString::fromStdString(uzel))
+            continue;
+        if (d.product.empty()) break;
+        QString text = QStringLiteral(", %1").arg(QString::fromStdString(d.product));
+        if (!d.serial.empty()) text += QStringLiteral(" %1").arg(QString::fromStdString(d.serial));
+        return text;
+    }
+    return {};
 }
 
 // The rate code that a panel's list selects: its position plus the list's offset.
@@ -181,6 +206,13 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Radek(g, QStringLiteral("Detekce &modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
     Radek(g, QStringLiteral("&Výrobní číslo"), Edit6);
+    // Beside the serial number: the modules present, which follow plugging in and out.
+    ComboModuly = new QComboBox(this);
+    ComboModuly->setObjectName(QStringLiteral("ComboModuly"));
+    ComboModuly->setToolTip(
+        QStringLiteral("The USB-7730 modules present; choosing one connects to it by its serial "
+                       "number"));
+    g->addWidget(ComboModuly, g->rowCount() - 1, 2, Qt::AlignLeft);
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
     Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
     ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(0, 8), -1, this);
@@ -289,7 +321,20 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     connect(ButtonPorty2, &QPushButton::clicked, this, [this] { ButtonPortyClick(Edit4); });
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+    connect(ComboModuly, &QComboBox::activated, this, [this](int i) {
+        Edit6->setText(ComboModuly->itemData(i).toString());
+        Vyber(ComboBox5, 1);  // by serial number
+    });
+    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ComboModuly->setCurrentIndex(ComboModuly->findData(text));
+    });
+    // The hint and the module list follow the devices as they are plugged in and out.
+    connect(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena, this, [this] {
+        UkazZarizeni();
+        UkazModuly();
+    });
     UkazZarizeni();
+    UkazModuly();
 }
 
 void TFormPripojeni::showEvent(QShowEvent* event) {
@@ -336,10 +381,25 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
 }
 
 void TFormPripojeni::UkazZarizeni() {
+    const std::vector<platform::TSerialDevice> pritomna = platform::ListSerialDevices();
     for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
-        const int port = StrToIntDef(pole->text(), 1);
-        label->setText(platform::ComDeviceDescription(static_cast<unsigned>(port)));
+        const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
+        label->setText(platform::ComDeviceDescription(port) + Pritomnost(port, pritomna));
     }
+}
+
+void TFormPripojeni::UkazModuly() {
+    ComboModuly->clear();
+    // Only with the full interface list is the module's panel ever shown.
+    const std::vector<Uusb7730::TModul> moduly =
+        Ovladace::VsechnaRozhrani() ? Uusb7730::Moduly() : std::vector<Uusb7730::TModul>();
+    for (const Uusb7730::TModul& m : moduly) {
+        const QString sn = QString::fromStdString(m.serial);
+        ComboModuly->addItem(m.otevreny ? sn + QStringLiteral(" (in use)") : sn, sn);
+    }
+    ComboModuly->setPlaceholderText(moduly.empty() ? QStringLiteral("no module found")
+                                                   : QStringLiteral("modules present"));
+    ComboModuly->setCurrentIndex(ComboModuly->findData(Edit6->text()));
 }
 
 void TFormPripojeni::VypisOkna() {
