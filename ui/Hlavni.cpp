@@ -81,7 +81,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     straz_ = new TStrazLinky(this);
     connect(straz_, &TStrazLinky::hlaseni, this, [this](const QString& text) {
         panely_[1]->setText(QLatin1Char(' ') + text);
-        monitor_->Hlas(text);
+        monitor_->Hlas(straz_->Ceka() ? text + QStringLiteral("\nThe link opens again by itself "
+                                                              "when the same device is back.")
+                                      : text);
     });
     connect(straz_, &TStrazLinky::zmenaLinky, this, [this] {
         if (Dat) panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);

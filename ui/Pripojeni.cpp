@@ -77,6 +77,8 @@ QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** gri
     return panel;
 }
 
+const QString kNezapojeno = QStringLiteral(", not plugged in");
+
 // After the description of a COM port's device: what is there now (the USB product and serial
 // number), or that nothing is; the default /dev/ttyS names say nothing more.
 QString Pritomnost(unsigned port, const std::vector<platform::TSerialDevice>& pritomna) {
@@ -84,7 +86,7 @@ QString Pritomnost(unsigned port, const std::vector<platform::TSerialDevice>& pr
     if (path.empty() || platform::ComDeviceDescription(port).endsWith(QStringLiteral("(default)")))
         return {};
     const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists()) return QStringLiteral(", not plugged in");
+    if (!info.exists()) return kNezapojeno;
     const std::string uzel = info.canonicalFilePath().toStdString();
     for (const platform::TSerialDevice& d : pritomna) {
         if (d.path != path && QFileInfo(QString::fromStdString(d.path)).canonicalFilePath() !=
@@ -332,6 +334,8 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     connect(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena, this, [this] {
         UkazZarizeni();
         UkazModuly();
+        // The main window closes a link whose device went; the status says why.
+        if (Dat && !busy_ && !Dat->Init) Panel1->setText(Dat->SPripojeni);
     });
     UkazZarizeni();
     UkazModuly();
@@ -384,7 +388,16 @@ void TFormPripojeni::UkazZarizeni() {
     const std::vector<platform::TSerialDevice> pritomna = platform::ListSerialDevices();
     for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
         const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
-        label->setText(platform::ComDeviceDescription(port) + Pritomnost(port, pritomna));
+        const QString pritomnost = Pritomnost(port, pritomna);
+        const QString text = platform::ComDeviceDescription(port) + pritomnost;
+        label->setText(text);
+        // A long path is cut, so the whole text is in the tooltip, and a missing device shows
+        // in the label's colour.
+        label->setToolTip(text + QStringLiteral("\n\n") + pole->toolTip());
+        QPalette barvy = palette();
+        if (pritomnost == kNezapojeno)
+            barvy.setColor(QPalette::PlaceholderText, QColor(0xB0, 0x00, 0x00));
+        label->setPalette(barvy);
     }
 }
 
