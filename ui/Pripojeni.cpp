@@ -207,14 +207,20 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")}, -1, this);
     Radek(g, QStringLiteral("Detekce &modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
-    Radek(g, QStringLiteral("&Výrobní číslo"), Edit6);
     // Beside the serial number: the modules present, which follow plugging in and out.
     ComboModuly = new QComboBox(this);
     ComboModuly->setObjectName(QStringLiteral("ComboModuly"));
     ComboModuly->setToolTip(
         QStringLiteral("The USB-7730 modules present; choosing one connects to it by its serial "
                        "number"));
-    g->addWidget(ComboModuly, g->rowCount() - 1, 2, Qt::AlignLeft);
+    {
+        auto* row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(Edit6);
+        h->addWidget(ComboModuly);
+        Radek(g, QStringLiteral("&Výrobní číslo"), row)->setBuddy(Edit6);
+    }
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
     Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
     ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(0, 8), -1, this);
