@@ -21,7 +21,6 @@ class TForm1 : public QMainWindow {
 
     QLabel* Panel(int i) const { return panely_[i]; }  // the status bar's panels 0 and 1
     TMonitor* Monitor() const { return monitor_; }
-    TStrazLinky* Straz() const { return straz_; }  // the open link's device, unplugged and back
 
   public slots:
     void Pipojen1Click();   // "&Connect"
