@@ -2553,6 +2553,44 @@ TEST_F(Okna, UnpluggedDeviceClosesTheLinkAndTheSameOneReconnects) {
     }
     qunsetenv("ORVA_SYSROOT");
 }
+
+// The device is back before it can be opened (udev has not set its permissions yet, say): the
+// window says why the reopen failed, and the link opens once the device can be opened.
+TEST_F(Okna, ReconnectThatFailsSaysWhyAndIsTriedAgain) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(root + "/dev/serial/by-id"));
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    const QString slave = QString::fromStdString(sim_.SlavePath());
+    const QString byId = root + "/dev/serial/by-id/usb-KX_KX-3916_K100-if00-port0";
+    ASSERT_TRUE(QFile::link(slave, byId));
+    platform::SetComDevice(1, byId.toStdString());
+    TForm1 w;
+    w.show();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+
+    QFile::remove(byId);
+    ASSERT_TRUE(Dockej([&] { return !w.Dat->Init; }));
+    {
+        QFile nicNeodpovida(root + "/dev/ttyUSB7");  // not a terminal: the open fails
+        ASSERT_TRUE(nicNeodpovida.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + "/dev/ttyUSB7", byId));
+    const QString zpet = " The device " + byId + " is back, but the link did not open: ";
+    ASSERT_TRUE(Dockej([&] { return w.Panel(1)->text().startsWith(zpet); }))
+        << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().endsWith(". Trying again.")) << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().contains(byId + ": not a serial device)"))
+        << w.Panel(1)->text().toStdString();
+    EXPECT_FALSE(w.Dat->Init);
+
+    QFile::remove(byId);
+    ASSERT_TRUE(QFile::link(slave, byId));
+    ASSERT_TRUE(Dockej([&] { return w.Dat->Init; })) << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().startsWith(" Reconnected to " + byId));
+    w.close();
+    qunsetenv("ORVA_SYSROOT");
+}
 }  // namespace
 
 namespace {

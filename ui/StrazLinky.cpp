@@ -13,6 +13,7 @@
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/SerialPort.h"
 #include "ui/HlidacZarizeni.h"
 
 namespace {
@@ -189,7 +190,9 @@ void TStrazLinky::Pripoj() {
     const std::uint32_t parita = rozhrani_ == Txxx730::MCOM ? par[1] : 0;
     emit hlaseni(Veta(nazev_) + QStringLiteral(" is back: reconnecting ..."));
     beh_ = std::thread([=, this] {
+        platform::LastSystemDetail().clear();
         vysledek_ = Spojeni::Pripoj(kopie_.get(), adresa, rychlost, timeout, opakovani, parita);
+        detail_ = platform::LastSystemDetail();  // the system's words stay with their thread
         QMetaObject::invokeMethod(this, &TStrazLinky::Dokonceno, Qt::QueuedConnection);
     });
 }
@@ -204,8 +207,9 @@ void TStrazLinky::Dokonceno() {
     }
     if (!vysledek_.ok) {
         const bool znovu = ++pokusu_ < kPokusu;
-        emit hlaseni(Veta(nazev_) + QStringLiteral(" is back, but the link did not open: ") +
-                     vysledek_.text +
+        QString proc = vysledek_.text;
+        if (!detail_.empty()) proc += QStringLiteral(" (%1)").arg(QString::fromStdString(detail_));
+        emit hlaseni(Veta(nazev_) + QStringLiteral(" is back, but the link did not open: ") + proc +
                      (znovu ? QStringLiteral(". Trying again.")
                             : QStringLiteral(". Connect again when it is ready.")));
         if (znovu) znovu_.start();
@@ -219,6 +223,7 @@ void TStrazLinky::Dokonceno() {
     kopie->Init = false;
     stav_ = Stav::Pripojeno;
     pokusu_ = 0;
+    znovu_.stop();
     const QString nazev = nazev_.mid(nazev_.startsWith(QLatin1String("the device ")) ? 11 : 4);
     emit hlaseni(QStringLiteral("Reconnected to %1 (%2).").arg(nazev, dat_->TypVerze));
     emit zmenaLinky();
