@@ -110,6 +110,10 @@ bool LinkReady(const Dekl::TData* dat) {
     return dat && dat->Init && dat->HNDL;
 }
 
+// A request on a closed link would leave its result as it was, so a sequence whose link goes
+// (its device unplugged) stops with this instead.
+const QString kLinkaZavrena = QStringLiteral(" The link was closed: its device is gone.");
+
 QString LinkMessage(std::uint8_t typ, std::int32_t code) {
     char buffer[128] = {};
     Txxx730::LinkErrorText(typ, static_cast<std::uint32_t>(code), buffer);
@@ -149,6 +153,10 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
             sink.Status(
                 QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
             return Vysledek::Zastaveno;
+        }
+        if (!LinkReady(dat)) {  // closed while events ran between registers
+            sink.Status(kLinkaZavrena);
+            return Vysledek::ChybaLinky;
         }
         if (reg == kRegPoznamka) record->Poznamka.clear();
         std::uint8_t v = 0;
@@ -251,6 +259,10 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int*
         if (t > 0 && sink.StopRequested()) {
             sink.Status(QLatin1Char(' ') + ZastavenyZapis(t));
             return Vysledek::Zastaveno;
+        }
+        if (!LinkReady(dat)) {  // closed while events ran between registers
+            sink.Status(kLinkaZavrena);
+            return Vysledek::ChybaLinky;
         }
         bool verified = false;
         std::int32_t code = 0;

@@ -348,6 +348,31 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
+std::vector<TModul> Moduly() {
+    std::vector<TModul> out;
+    try {
+        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
+        if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
+        platform::D2xx& ft = *load.api;
+        std::uint32_t count = 0;
+        if (ft.CreateDeviceInfoList(&count) != kFtOk) return out;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t flags = 0, type = 0, id = 0, location = 0;
+            char serial[platform::kFtSerialSize] = {};
+            char description[platform::kFtDescriptionSize] = {};
+            platform::D2xx::Handle h = nullptr;
+            if (ft.GetDeviceInfoDetail(i, &flags, &type, &id, &location, serial, description, &h) !=
+                    kFtOk ||
+                TextOf(description, sizeof description) != kDescription)
+                continue;
+            out.push_back({TextOf(serial, sizeof serial), (flags & platform::kFtFlagOpened) != 0});
+        }
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
 std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
     return OpenLink<TData>(kBlockUSB7730, handle, par, [](TData& s) {
         s.Par_Detekce = s.Par.Slovo[0];

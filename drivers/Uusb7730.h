@@ -96,6 +96,15 @@ void SetLoader(TLoader loader);
 
 bool BaudSupported(std::uint32_t baud);
 
+// A USB-7730 module as the D2XX calls list it.
+struct TModul {
+    std::string serial;     // its serial number
+    bool otevreny = false;  // opened by a program, this one included
+};
+// The modules present now, through the backend that LinkOpen would load; listing opens none of
+// them (the tty backend reads sysfs). Empty when the backend cannot be loaded.
+std::vector<TModul> Moduly();
+
 std::uint32_t LinkOpen(THandle* handle, const TPar* par);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);

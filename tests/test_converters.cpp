@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <functional>
 
 #include "Faults.h"
 #include "SimFixture.h"
@@ -291,6 +292,47 @@ TEST_F(Sequences, WriteStopsOnMismatchAndOnLinkError) {
     EXPECT_EQ(regs[8], 0x20);  // 500000 = 0x07A120
     EXPECT_EQ(regs[11], 200);
     for (int reg : {12, 0, 1, 2, 3}) EXPECT_EQ(regs[reg], 0) << reg;
+}
+
+// The link closed while events run between registers (the desktop program closes it when its
+// device is unplugged): the read or the write stops there with a link failure, sending nothing
+// more, rather than taking the closed link's untouched results for a converter's replies.
+TEST_F(Sequences, LinkClosedMidwayFailsTheSequence) {
+    class Odpojujici : public RecordingSink {
+      public:
+        explicit Odpojujici(Dekl::TData* d) : dat(d) {}
+        void Pause() override {
+            if (++pauses == 5) Spojeni::Odpoj(dat);
+        }
+        Dekl::TData* dat;
+    };
+    const struct {
+        const char* co;
+        std::function<Vysledek(RecordingSink&)> sekvence;
+        std::uint8_t fc;
+    } pripady[] = {
+        {"read",
+         [&](RecordingSink& s) {
+             TORVA r = Dekl::DefaultKX3916();
+             return Prevodnik::PrectiData(&dat, &r, s);
+         },
+         102},
+        {"write",
+         [&](RecordingSink& s) {
+             return Prevodnik::ZapisData(&dat, Record(9, 3, 0, 0, 500000, 200), s);
+         },
+         103},
+    };
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.co);
+        ASSERT_TRUE(Connect());
+        ClearLog();
+        Odpojujici odpojujici(&dat);
+        EXPECT_EQ(p.sekvence(odpojujici), Vysledek::ChybaLinky);
+        EXPECT_EQ(Registers(p.fc).size(), 5u);
+        EXPECT_EQ(odpojujici.texts.last(),
+                  QStringLiteral(" The link was closed: its device is gone."));
+    }
 }
 
 // ---- The dialogs' checks -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +56,7 @@
 #include "ui/About.h"
 #include "ui/Flotila.h"
 #include "ui/Hlavni.h"
+#include "ui/HlidacZarizeni.h"
 #include "ui/Monitor.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
@@ -2578,6 +2580,274 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
     }
 }
 
+// ---- Devices plugged in and out -----------------------------------------------------------------
+
+// A USB serial adapter in a fake machine tree, laid out as the kernel and udev lay it out: the USB
+// device folder with product and serial number, its tty below it, the node and the by-id name.
+class Adapter {
+  public:
+    Adapter(const QString& root, const QString& tty, const QString& product, const QString& serial)
+        : root_(root), tty_(tty), product_(product), serial_(serial) {}
+    QString Uzel() const { return root_ + "/dev/" + tty_; }
+    QString ById() const {
+        return root_ + "/dev/serial/by-id/usb-" + QString(product_).replace(u' ', u'_') + '_' +
+               serial_ + "-if00-port0";
+    }
+    void Zapoj() const {
+        const QString usb = root_ + "/sys/devices/usb1/1-" + tty_;
+        for (const QString& d : {usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_})
+            ASSERT_TRUE(QDir().mkpath(d));
+        Zapis(usb + "/product", product_ + '\n');
+        Zapis(usb + "/serial", serial_ + '\n');
+        ASSERT_TRUE(
+            QFile::link(usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_ + "/device"));
+        Zapis(Uzel(), QString());
+        ASSERT_TRUE(QFile::link(Uzel(), ById()));
+    }
+    void Odpoj() const {
+        QFile::remove(ById());
+        QFile::remove(Uzel());
+        QDir(root_ + "/sys/class/tty/" + tty_).removeRecursively();
+        QDir(root_ + "/sys/devices/usb1/1-" + tty_).removeRecursively();
+    }
+
+  private:
+    static void Zapis(const QString& file, const QString& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QString root_, tty_, product_, serial_;
+};
+
+// Waits, with events running, until the condition holds; false when it does not within 5 s.
+template <class F>
+bool Dockej(F podminka) {
+    return QTest::qWaitFor(podminka, 5000);
+}
+
+// The Devices list, the connection dialog's device hint and its USB-7730 module list follow
+// adapters and modules as they come and go, keeping what the user chose while it is there.
+TEST_F(Okna, DeviceListsFollowPlugging) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    for (const QString& d : {root + "/dev/serial/by-id", root + "/sys/class/tty"})
+        ASSERT_TRUE(QDir().mkpath(d));
+    const Adapter a(root, "ttyUSB3", "USB-RS485 Cable", "FT4XYZ");
+    const Adapter b(root, "ttyUSB4", "USB Serial", "A10B");
+    b.Zapoj();
+    ZapisIni("[Connection]\nShowInterfaces=1\n[Ports]\nCOM4=" + a.ById().toUtf8() + "\n");
+    platform::ClearComDevices();
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("4");
+    TFormVyberPortu v(4);
+    v.show();
+    auto radky = [&] {
+        QStringList r;
+        for (int i = 0; i < v.Seznam->topLevelItemCount(); ++i)
+            r << v.Seznam->topLevelItem(i)->text(0);
+        return r;
+    };
+    QPushButton* ok = v.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_EQ(radky(), QStringList{b.Uzel()});
+    EXPECT_EQ(v.Vybrane(), b.ById());
+    EXPECT_TRUE(Text(&f, "LabelZarizeni").endsWith(", not plugged in"))
+        << Text(&f, "LabelZarizeni").toStdString();
+
+    struct Krok {
+        const char* co;
+        const Adapter& adapter;
+        bool zapojit;
+        QStringList radky;
+        QString vybrane;   // what stays chosen
+        QString napoveda;  // how COM 4's hint ends
+    } const kroky[] = {
+        {"the mapped adapter comes",
+         a,
+         true,
+         {a.ById(), b.Uzel()},
+         b.ById(),
+         ", USB-RS485 Cable FT4XYZ"},
+        {"the chosen adapter goes", b, false, {a.ById()}, QString(), ", USB-RS485 Cable FT4XYZ"},
+        {"the last adapter goes", a, false, {}, QString(), ", not plugged in"},
+    };
+    for (const Krok& k : kroky) {
+        SCOPED_TRACE(k.co);
+        k.zapojit ? k.adapter.Zapoj() : k.adapter.Odpoj();
+        EXPECT_TRUE(Dockej([&] { return radky() == k.radky; })) << radky().join(u' ').toStdString();
+        EXPECT_EQ(v.Vybrane(), k.vybrane);
+        EXPECT_EQ(ok->isEnabled(), !k.vybrane.isEmpty());
+        EXPECT_EQ(Ovladac<QLabel>(&v, "Prazdny")->isVisible(), k.radky.isEmpty());
+        EXPECT_TRUE(Dockej([&] { return Text(&f, "LabelZarizeni").endsWith(k.napoveda); }))
+            << Text(&f, "LabelZarizeni").toStdString();
+    }
+
+    // A USB-7730 module through the kernel's USB serial device: the list offers its serial number
+    // and keeps the one typed in while the module is away.
+    QComboBox* moduly = Combo(&f, "ComboModuly");
+    EXPECT_EQ(moduly->count(), 0);
+    EXPECT_EQ(moduly->placeholderText(), QStringLiteral("no module found"));
+    sim::UsbPtySim usb;
+    usb.SetSysroot(root.toStdString(), {"ttyUSB9", "USB-7730", "18000043"});
+    std::string error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    ASSERT_TRUE(Dockej([&] { return moduly->count() == 1; }));
+    EXPECT_EQ(moduly->itemText(0), QStringLiteral("18000043"));
+    EXPECT_EQ(moduly->currentIndex(), -1);
+    moduly->activated(0);
+    EXPECT_EQ(Edit(&f, "Edit6")->text(), QStringLiteral("18000043"));
+    EXPECT_EQ(Combo(&f, "ComboBox5")->currentIndex(), 1);  // by serial number
+    usb.Unplug();
+    ASSERT_TRUE(Dockej([&] { return moduly->count() == 0; }));
+    ASSERT_TRUE(usb.Plug(&error)) << error;
+    ASSERT_TRUE(Dockej([&] { return moduly->count() == 1; }));
+    EXPECT_EQ(moduly->currentIndex(), 0);
+    usb.Stop();
+    qunsetenv("ORVA_SYSROOT");
+}
+
+// The open link's device unplugged: the main window says so at once and the link is closed.
+// Another device that appears is not taken; the same one back, the link opens again by itself.
+TEST_F(Okna, UnpluggedDeviceClosesTheLinkAndTheSameOneReconnects) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(root + "/dev/serial/by-id"));
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    const QString slave = QString::fromStdString(sim_.SlavePath());
+    const QString byId = root + "/dev/serial/by-id/usb-KX_KX-3916_K100-if00-port0";
+    const QString jinyById = root + "/dev/serial/by-id/usb-KX_KX-3916_K200-if00-port0";
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) { return m.Converter().SetIdentification("ABCDEFGH1.00"); });
+    usb.SetSysroot(root.toStdString(), {"ttyUSB0", "USB-7730", "18000043"});
+    // Another module, as the kernel lists it (its tty leads nowhere: it must not be tried).
+    const QString jinyUsb = root + "/sys/devices/usb1/1-5";
+    auto jinyModul = [&] {
+        ASSERT_TRUE(QDir().mkpath(jinyUsb + "/1-5:1.0/ttyUSB1"));
+        for (const auto& [soubor, text] :
+             {std::pair{"/product", "USB-7730\n"}, {"/serial", "18000044\n"}}) {
+            QFile f(jinyUsb + soubor);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        ASSERT_TRUE(QFile::link(jinyUsb + "/1-5:1.0/ttyUSB1",
+                                root + "/sys/bus/usb-serial/devices/ttyUSB1"));
+        QFile node(root + "/dev/ttyUSB1");
+        ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    };
+    std::string error;
+
+    struct Pripad {
+        const char* co;
+        std::function<void(QDialog*)> nastav;  // the connection dialog's fields
+        std::function<void()> odpoj, jiny, vrat;
+        QString nazev;  // as the messages name it
+    } const pripady[] = {
+        {"COM port through its by-id name",
+         [&](QDialog* d) {
+             Combo(d, "ComboBox2")->setCurrentIndex(0);
+             Edit(d, "Edit2")->setText("1");
+         },
+         [&] { QFile::remove(byId); }, [&] { QFile::link(slave, jinyById); },
+         [&] { QFile::link(slave, byId); }, "the device " + byId},
+        {"USB-7730 module taken as the first one found",
+         [&](QDialog* d) {
+             Combo(d, "ComboBox2")->setCurrentIndex(2);
+             Combo(d, "ComboBox5")->setCurrentIndex(0);
+             Edit(d, "Edit7")->setText("500");
+             Combo(d, "ComboBox6")->setCurrentIndex(8);
+         },
+         [&] { usb.Unplug(); }, jinyModul, [&] { EXPECT_TRUE(usb.Plug(&error)) << error; },
+         "the USB-7730 module 18000043"},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.co);
+        ASSERT_TRUE(QFile::link(slave, byId));
+        platform::SetComDevice(1, byId.toStdString());
+        ASSERT_TRUE(usb.Start(&error)) << error;
+        TForm1 w;
+        w.show();
+        VDialogu(Akce(w, "Pipojen1"), [&](QDialog* d) {
+            p.nastav(d);
+            Klik(d, "Button1");
+            Klik(d, "Button2");
+        });
+        ASSERT_TRUE(w.Dat->Init);
+        const QString odpojeno = "T" + p.nazev.mid(1) + " was unplugged.";
+
+        p.odpoj();
+        ASSERT_TRUE(Dockej([&] { return !w.Dat->Init; }));
+        EXPECT_EQ(w.Dat->HNDL, nullptr);
+        EXPECT_EQ(w.Panel(1)->text(), ' ' + odpojeno);
+        EXPECT_EQ(w.Panel(0)->text(), QStringLiteral(" Device  "));
+        EXPECT_TRUE(Text(w.Monitor(), "Napoveda").startsWith(odpojeno));
+        EXPECT_TRUE(PortVolny(sim_.SlavePath()));
+
+        QSignalSpy zmeny(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena);
+        p.jiny();
+        ASSERT_TRUE(Dockej([&] { return zmeny.count() > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.Dat->Init);
+        EXPECT_EQ(w.Panel(1)->text(), ' ' + odpojeno);
+
+        p.vrat();
+        ASSERT_TRUE(Dockej([&] { return w.Dat->Init; })) << w.Panel(1)->text().toStdString();
+        EXPECT_EQ(w.Panel(1)->text(), " Reconnected to " +
+                                          p.nazev.mid(p.nazev.startsWith("the device") ? 11 : 4) +
+                                          " (" + kIdent + ").");
+        EXPECT_EQ(w.Panel(0)->text(), " Device  " + kIdent);
+        EXPECT_EQ(Text(w.Monitor(), "MonitorHlaseni"), w.Panel(1)->text().mid(1));
+        QString typVerze;
+        EXPECT_EQ(Spojeni::Identifikuj(w.Dat->HNDL, 0, &typVerze), 0u);
+        EXPECT_EQ(typVerze, kIdent);
+
+        w.close();
+        usb.Stop();
+        QFile::remove(byId);
+        QFile::remove(jinyById);
+    }
+    qunsetenv("ORVA_SYSROOT");
+}
+
+// The device is back before it can be opened (udev has not set its permissions yet, say): the
+// window says why the reopen failed, and the link opens once the device can be opened.
+TEST_F(Okna, ReconnectThatFailsSaysWhyAndIsTriedAgain) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(root + "/dev/serial/by-id"));
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    const QString slave = QString::fromStdString(sim_.SlavePath());
+    const QString byId = root + "/dev/serial/by-id/usb-KX_KX-3916_K100-if00-port0";
+    ASSERT_TRUE(QFile::link(slave, byId));
+    platform::SetComDevice(1, byId.toStdString());
+    TForm1 w;
+    w.show();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+
+    QFile::remove(byId);
+    ASSERT_TRUE(Dockej([&] { return !w.Dat->Init; }));
+    {
+        QFile nicNeodpovida(root + "/dev/ttyUSB7");  // not a terminal: the open fails
+        ASSERT_TRUE(nicNeodpovida.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + "/dev/ttyUSB7", byId));
+    const QString zpet = " The device " + byId + " is back, but the link did not open: ";
+    ASSERT_TRUE(Dockej([&] { return w.Panel(1)->text().startsWith(zpet); }))
+        << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().endsWith(". Trying again.")) << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().contains(byId + ": not a serial device)"))
+        << w.Panel(1)->text().toStdString();
+    EXPECT_FALSE(w.Dat->Init);
+
+    QFile::remove(byId);
+    ASSERT_TRUE(QFile::link(slave, byId));
+    ASSERT_TRUE(Dockej([&] { return w.Dat->Init; })) << w.Panel(1)->text().toStdString();
+    EXPECT_TRUE(w.Panel(1)->text().startsWith(" Reconnected to " + byId));
+    w.close();
+    qunsetenv("ORVA_SYSROOT");
+}
 }  // namespace
 
 namespace {

@@ -30,6 +30,7 @@
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
 #include "ui/Pripojeni.h"
+#include "ui/StrazLinky.h"
 
 namespace {
 const QString kTitulek = QStringLiteral("ORVA Configuration Utility");
@@ -78,6 +79,20 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     monitor_ = new TMonitor(this);
     setCentralWidget(monitor_);
 
+    // The open link's device: unplugged, the link closes at once and the window says so; back,
+    // the link opens again by itself.
+    straz_ = new TStrazLinky(this);
+    connect(straz_, &TStrazLinky::hlaseni, this, [this](const QString& text) {
+        panely_[1]->setText(QLatin1Char(' ') + text);
+        monitor_->Hlas(straz_->Ceka() ? text + QStringLiteral("\nThe link opens again by itself "
+                                                              "when the same device is back.")
+                                      : text);
+    });
+    connect(straz_, &TStrazLinky::zmenaLinky, this, [this] {
+        if (Dat) panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+        monitor_->Obnov();
+    });
+
     resize(minimumSize().expandedTo(QSize(940, 560)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(size().boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize()));
@@ -117,6 +132,7 @@ void TForm1::FormShow() {
             if (const Rozhrani::TRadek* r = Rozhrani::PodleSekce(nazev)) Dat->Rozhrani = r->typ;
         }
         monitor_->Nastav(Dat);
+        straz_->Nastav(Dat);
     }
     QCoreApplication::setApplicationName(QStringLiteral("ORVA"));
     setWindowTitle(kTitulek);
@@ -133,6 +149,7 @@ void TForm1::FormClose() {
     Dekl::SaveSettings(Dat);
     if (Ovladace::VsechnaRozhrani()) UlozRozhrani();
     monitor_->Nastav(nullptr);
+    straz_->Nastav(nullptr);
     if (Dat->Init && Dat->HNDL) Txxx730::LinkClose(&Dat->HNDL);
     delete Dat;
     Dat = nullptr;
@@ -159,10 +176,16 @@ void TForm1::PustMenu() {
 void TForm1::Pipojen1Click() {
     PustMenu();
     if (!Dat) return;
+    straz_->Pripojovani(true);
     {
         TFormPripojeni f(this);
         f.Dat = Dat;
         f.exec();
+    }
+    straz_->Pripojovani(false);
+    if (!straz_->Ceka()) {  // what the device did before is past
+        panely_[1]->clear();
+        monitor_->Hlas(QString());
     }
     panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
     monitor_->Obnov();

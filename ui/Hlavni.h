@@ -7,6 +7,7 @@
 
 class QLabel;
 class TMonitor;
+class TStrazLinky;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -48,5 +49,6 @@ class TForm1 : public QMainWindow {
 
     QLabel* panely_[2];
     TMonitor* monitor_;
+    TStrazLinky* straz_;
     bool ukazano_ = false;  // the first show has happened
 };

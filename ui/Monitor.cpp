@@ -245,6 +245,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
                        "Device.\nThe link's transactions will show here."),
         this);
     napoveda_->setObjectName(QStringLiteral("Napoveda"));
+    vychoziNapoveda_ = napoveda_->text();
     napoveda_->setAlignment(Qt::AlignCenter);
     napoveda_->setWordWrap(true);
     strany_->addWidget(napoveda_);
@@ -268,6 +269,9 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     chyby_ = udaj(1, 2, QStringLiteral("Failed"), "MonitorChyby");
     chybovost_ = udaj(2, 2, QStringLiteral("Error rate"), "MonitorChybovost");
     udaje->setColumnStretch(1, 1);
+    hlaseni_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorHlaseni"), stranka);
+    hlaseni_->hide();
+    v->addWidget(hlaseni_);
     v->addLayout(udaje);
 
     auto* lista = new QHBoxLayout;
@@ -357,6 +361,13 @@ void TMonitor::Obnov() {
     chyby_->setText(QString::number(s->Diag_CelkemChyb));
     chybovost_->setText(QStringLiteral("%1 %").arg(s->Diag_Chybovost, 0, 'f', 1));
     model_.Obnov();
+}
+
+void TMonitor::Hlas(const QString& text) {
+    hlaseni_->setText(text);
+    hlaseni_->setVisible(!text.isEmpty());
+    napoveda_->setText(text.isEmpty() ? vychoziNapoveda_
+                                      : text + QStringLiteral("\n\n") + vychoziNapoveda_);
 }
 
 bool TMonitor::UlozCsv(const QString& path) const {

@@ -65,6 +65,9 @@ class TMonitor : public QWidget {
     // Shows the link as it is now: the hint without a link, else its figures and its log.
     void Obnov();
 
+    // A word on the link from outside (its device unplugged, back); empty clears it.
+    void Hlas(const QString& text);
+
     const TModelLogu& Model() const { return model_; }
     bool UlozCsv(const QString& path) const;
 
@@ -78,6 +81,8 @@ class TMonitor : public QWidget {
     TModelLogu model_;
     QStackedLayout* strany_;
     QLabel* napoveda_;
+    QString vychoziNapoveda_;
+    QLabel* hlaseni_;  // Hlas's text above the link's figures
     QLabel* rozhrani_;
     QLabel* zarizeni_;
     QLabel* identifikace_;

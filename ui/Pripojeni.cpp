@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,10 +20,13 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "drivers/Uusb7730.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
+#include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
 #include "ui/VyberPortu.h"
 
@@ -77,6 +81,29 @@ QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** gri
     (*grid)->setContentsMargins(0, 0, 0, 0);
     (*grid)->setColumnStretch(2, 1);
     return panel;
+}
+
+const QString kNezapojeno = QStringLiteral(", not plugged in");
+
+// After the description of a COM port's device: what is there now (the USB product and serial
+// number), or that nothing is; the default /dev/ttyS names say nothing more.
+QString Pritomnost(unsigned port, const std::vector<platform::TSerialDevice>& pritomna) {
+    const std::string path = platform::ComDevicePath(port);
+    if (path.empty() || platform::ComDeviceDescription(port).endsWith(QStringLiteral("(default)")))
+        return {};
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return kNezapojeno;
+    const std::string uzel = info.canonicalFilePath().toStdString();
+    for (const platform::TSerialDevice& d : pritomna) {
+        if (d.path != path && QFileInfo(QString::fromStdString(d.path)).canonicalFilePath() !=
+                                  QString::fromStdString(uzel))
+            continue;
+        if (d.product.empty()) break;
+        QString text = QStringLiteral(", %1").arg(QString::fromStdString(d.product));
+        if (!d.serial.empty()) text += QStringLiteral(" %1").arg(QString::fromStdString(d.serial));
+        return text;
+    }
+    return {};
 }
 
 // The rate code that a panel's list selects: its position plus the list's offset.
@@ -184,7 +211,20 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")}, -1, this);
     Radek(g, QStringLiteral("Detekce &modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
-    Radek(g, QStringLiteral("&Výrobní číslo"), Edit6);
+    // Beside the serial number: the modules present, which follow plugging in and out.
+    ComboModuly = new QComboBox(this);
+    ComboModuly->setObjectName(QStringLiteral("ComboModuly"));
+    ComboModuly->setToolTip(
+        QStringLiteral("The USB-7730 modules present; choosing one connects to it by its serial "
+                       "number"));
+    {
+        auto* row = new QWidget(this);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(Edit6);
+        h->addWidget(ComboModuly);
+        Radek(g, QStringLiteral("&Výrobní číslo"), row)->setBuddy(Edit6);
+    }
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
     Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
     ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(Txxx730::USB7730), -1, this);
@@ -294,7 +334,22 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     connect(ButtonPorty2, &QPushButton::clicked, this, [this] { ButtonPortyClick(Edit4); });
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+    connect(ComboModuly, &QComboBox::activated, this, [this](int i) {
+        Edit6->setText(ComboModuly->itemData(i).toString());
+        Vyber(ComboBox5, 1);  // by serial number
+    });
+    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ComboModuly->setCurrentIndex(ComboModuly->findData(text));
+    });
+    // The hint and the module list follow the devices as they are plugged in and out.
+    connect(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena, this, [this] {
+        UkazZarizeni();
+        UkazModuly();
+        // The main window closes a link whose device went; the status says why.
+        if (Dat && !busy_ && !Dat->Init) Panel1->setText(Dat->SPripojeni);
+    });
     UkazZarizeni();
+    UkazModuly();
 }
 
 void TFormPripojeni::showEvent(QShowEvent* event) {
@@ -341,10 +396,34 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
 }
 
 void TFormPripojeni::UkazZarizeni() {
+    const std::vector<platform::TSerialDevice> pritomna = platform::ListSerialDevices();
     for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
-        const int port = StrToIntDef(pole->text(), 1);
-        label->setText(platform::ComDeviceDescription(static_cast<unsigned>(port)));
+        const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
+        const QString pritomnost = Pritomnost(port, pritomna);
+        const QString text = platform::ComDeviceDescription(port) + pritomnost;
+        label->setText(text);
+        // A long path is cut, so the whole text is in the tooltip, and a missing device shows
+        // in the label's colour.
+        label->setToolTip(text + QStringLiteral("\n\n") + pole->toolTip());
+        QPalette barvy = palette();
+        if (pritomnost == kNezapojeno)
+            barvy.setColor(QPalette::PlaceholderText, QColor(0xB0, 0x00, 0x00));
+        label->setPalette(barvy);
     }
+}
+
+void TFormPripojeni::UkazModuly() {
+    ComboModuly->clear();
+    // Only with the full interface list is the module's panel ever shown.
+    const std::vector<Uusb7730::TModul> moduly =
+        Ovladace::VsechnaRozhrani() ? Uusb7730::Moduly() : std::vector<Uusb7730::TModul>();
+    for (const Uusb7730::TModul& m : moduly) {
+        const QString sn = QString::fromStdString(m.serial);
+        ComboModuly->addItem(m.otevreny ? sn + QStringLiteral(" (in use)") : sn, sn);
+    }
+    ComboModuly->setPlaceholderText(moduly.empty() ? QStringLiteral("no module found")
+                                                   : QStringLiteral("modules present"));
+    ComboModuly->setCurrentIndex(ComboModuly->findData(Edit6->text()));
 }
 
 void TFormPripojeni::VypisOkna() {

@@ -33,6 +33,7 @@ class TFormPripojeni : public QDialog {
   private:
     void FormShow();
     void UkazZarizeni();                     // the device that the typed COM port reaches
+    void UkazModuly();                       // the USB-7730 modules present
     void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
     QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
     QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const;
@@ -58,6 +59,7 @@ class TFormPripojeni : public QDialog {
     QComboBox* ComboBox4;       // MCOM: rate
     QComboBox* ComboBox5;       // USB7730: detection
     QLineEdit* Edit6;           // USB7730: serial number
+    QComboBox* ComboModuly;     // USB7730: the modules present, to take a serial number from
     QLineEdit* Edit7;           // USB7730: USB timeout
     QComboBox* ComboBox6;       // USB7730: rate
     QLineEdit* Edit9;           // KX7730: IP address

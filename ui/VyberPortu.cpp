@@ -10,14 +10,15 @@
 
 #include "data/Dekl.h"
 #include "platform/IniFile.h"
+#include "ui/HlidacZarizeni.h"
 
-TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent)
-    : QDialog(parent), zarizeni_(platform::ListSerialDevices()) {
+TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormVyberPortu"));
     setWindowTitle(QStringLiteral(" Serial devices"));
     auto* popis = new QLabel(
         QStringLiteral("Choose the device that COM port %1 is to reach. Devices with a by-id name "
-                       "keep it when they are plugged in again.")
+                       "keep it when they are plugged in again. The list follows devices as they "
+                       "are plugged in and out.")
             .arg(comPort),
         this);
     popis->setWordWrap(true);
@@ -28,6 +29,36 @@ TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent)
     Seznam->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("By-id name"),
                              QStringLiteral("USB product"), QStringLiteral("Serial number"),
                              QStringLiteral("Mapped as")});
+    Seznam->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    prazdny_ = new QLabel(QStringLiteral("No serial device found."), this);
+    prazdny_->setObjectName(QStringLiteral("Prazdny"));
+
+    auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = tlacitka->button(QDialogButtonBox::Ok);
+    connect(tlacitka, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(tlacitka, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Seznam, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    // OK takes the chosen device; a chosen device that goes leaves nothing chosen.
+    connect(Seznam, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { ok_->setEnabled(item != nullptr); });
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(popis);
+    v->addWidget(Seznam);
+    v->addWidget(prazdny_);
+    v->addWidget(tlacitka);
+    resize(720, 320);
+
+    Obnov();
+    connect(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena, this, &TFormVyberPortu::Obnov);
+}
+
+void TFormVyberPortu::Obnov() {
+    const QString vybrane = Vybrane();
+    zarizeni_ = platform::ListSerialDevices();
+    Seznam->clear();
+    QTreeWidgetItem* znovu = nullptr;
     for (const platform::TSerialDevice& d : zarizeni_) {
         auto* item = new QTreeWidgetItem(Seznam);
         const QString byId = QString::fromStdString(d.byId);
@@ -36,25 +67,13 @@ TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent)
         item->setText(2, QString::fromStdString(d.product));
         item->setText(3, QString::fromStdString(d.serial));
         item->setText(4, d.comPort ? QStringLiteral("COM%1").arg(d.comPort) : QString());
+        if (QString::fromStdString(d.byId.empty() ? d.path : d.byId) == vybrane) znovu = item;
     }
-    Seznam->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (Seznam->topLevelItemCount() > 0) Seznam->setCurrentItem(Seznam->topLevelItem(0));
-
-    auto* prazdny = new QLabel(QStringLiteral("No serial device found."), this);
-    prazdny->setVisible(zarizeni_.empty());
-
-    auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    tlacitka->button(QDialogButtonBox::Ok)->setEnabled(!zarizeni_.empty());
-    connect(tlacitka, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(tlacitka, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Seznam, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(popis);
-    v->addWidget(Seznam);
-    v->addWidget(prazdny);
-    v->addWidget(tlacitka);
-    resize(720, 320);
+    if (!znovu && vybrane.isEmpty() && Seznam->topLevelItemCount() > 0)
+        znovu = Seznam->topLevelItem(0);  // the first device until one is chosen
+    Seznam->setCurrentItem(znovu);
+    prazdny_->setVisible(zarizeni_.empty());
+    ok_->setEnabled(znovu != nullptr);
 }
 
 QString TFormVyberPortu::Vybrane() const {

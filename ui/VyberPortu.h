@@ -7,20 +7,28 @@
 
 #include "platform/SerialDevices.h"
 
+class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 class TFormVyberPortu : public QDialog {
     Q_OBJECT
   public:
-    // Lists the devices present; comPort is the number the choice is for (shown in the caption).
+    // Lists the devices present, and follows them as they are plugged in and out; comPort is the
+    // number the choice is for (shown in the caption).
     TFormVyberPortu(unsigned comPort, QWidget* parent = nullptr);
     // The chosen device's path (its by-id name where it has one); empty when none is chosen.
     QString Vybrane() const;
 
     QTreeWidget* Seznam;
 
+  public slots:
+    void Obnov();  // the list again, keeping the chosen device when it is still there
+
   private:
     std::vector<platform::TSerialDevice> zarizeni_;
+    QLabel* prazdny_;
+    QPushButton* ok_;
 };
 
 // Maps COM port comPort to device in [Ports] of the settings file, keeping the rest of the file as

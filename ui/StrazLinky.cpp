@@ -1,0 +1,229 @@
+// The open link's device watched through THlidacZarizeni: closed when it goes, reopened when it is
+// back.
+#include "ui/StrazLinky.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "drivers/Uusb7730.h"
+#include "link/Engine.h"
+#include "link/Txxx730.h"
+#include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
+#include "platform/SerialPort.h"
+#include "ui/HlidacZarizeni.h"
+
+namespace {
+
+constexpr int kPokusu = 5;           // reopens tried after the device is back
+constexpr int kMeziPokusyMs = 1000;  // between them
+
+bool Existuje(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), F_OK) == 0;  // a by-id link to nothing: no
+}
+
+// The node a path leads to (the path itself when it leads nowhere).
+std::string Uzel(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+// The sentence begins with the name.
+QString Veta(const QString& text) {
+    return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
+}
+
+// A module's serial number as the link keeps it (its first 8 characters when the first module
+// found was taken) matches the serial number the list gives.
+bool TenModul(const std::string& listed, const std::string& kept) {
+    return !kept.empty() && listed.compare(0, kept.size(), kept) == 0;
+}
+
+}  // namespace
+
+TStrazLinky::TStrazLinky(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("StrazLinky"));
+    znovu_.setSingleShot(true);
+    znovu_.setInterval(kMeziPokusyMs);
+    connect(&znovu_, &QTimer::timeout, this, &TStrazLinky::Zmena);
+    connect(THlidacZarizeni::Instance(), &THlidacZarizeni::zmena, this, &TStrazLinky::Zmena);
+}
+
+TStrazLinky::~TStrazLinky() {
+    if (beh_.joinable()) beh_.join();
+    if (kopie_) Spojeni::Odpoj(kopie_.get());  // its outcome never arrived
+}
+
+void TStrazLinky::Nastav(Dekl::TData* dat) {
+    dat_ = dat;
+    Zapamatuj();
+}
+
+void TStrazLinky::Pripojovani(bool probiha) {
+    pripojovani_ = probiha;
+    if (probiha || !dat_) return;
+    if (dat_->Init && dat_->HNDL) {
+        Zapamatuj();
+    } else if (stav_ == Stav::Ceka && dat_->Rozhrani == rozhrani_ && dat_->Par == par_) {
+        Zmena();  // still waited for; it may be back meanwhile
+    } else {
+        stav_ = Stav::Nic;
+    }
+}
+
+void TStrazLinky::Zapamatuj() {
+    stav_ = Stav::Nic;
+    zarizeni_ = {};
+    nazev_.clear();
+    pokusu_ = 0;
+    znovu_.stop();
+    if (!dat_ || !dat_->Init || !dat_->HNDL) return;
+    rozhrani_ = dat_->Rozhrani;
+    par_ = dat_->Par;
+    switch (rozhrani_) {
+        case Txxx730::COM:
+        case Txxx730::MCOM: {
+            const std::string cesta = platform::ComDevicePath(par_[0]);
+            if (cesta.empty()) return;
+            zarizeni_.cesta = cesta;
+            if (cesta.find("/serial/by-id/") != std::string::npos) zarizeni_.byId = cesta;
+            const std::string uzel = Uzel(cesta);
+            for (const platform::TSerialDevice& d : platform::ListSerialDevices()) {
+                if (Uzel(d.path) != uzel) continue;
+                if (zarizeni_.byId.empty()) zarizeni_.byId = d.byId;
+                zarizeni_.serial = d.serial;
+            }
+            nazev_ = QStringLiteral("the device %1").arg(QString::fromStdString(cesta));
+            break;
+        }
+        case Txxx730::USB7730: {
+            const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_->HNDL);
+            const QString serial = par_[0] == 1 ? QString::number(par_[1])
+                                   : s          ? Uxxx730_dekl::Text16(s->VyrCislo).trimmed()
+                                                : QString();
+            if (serial.isEmpty()) return;
+            zarizeni_.serial = serial.toStdString();
+            nazev_ = QStringLiteral("the USB-7730 module %1").arg(serial);
+            break;
+        }
+        default:  // LAN modules and cards are not plugged in and out
+            return;
+    }
+    stav_ = Stav::Pripojeno;
+}
+
+bool TStrazLinky::Pritomno() const {
+    if (rozhrani_ == Txxx730::USB7730) {
+        for (const Uusb7730::TModul& m : Uusb7730::Moduly())
+            if (TenModul(m.serial, zarizeni_.serial)) return true;
+        return false;
+    }
+    if (!Existuje(zarizeni_.cesta)) return false;
+    if (!zarizeni_.byId.empty() && !Existuje(zarizeni_.byId)) return false;
+    if (zarizeni_.serial.empty()) return true;
+    // The same name may lead to another adapter by now.
+    const std::string uzel = Uzel(zarizeni_.cesta);
+    for (const platform::TSerialDevice& d : platform::ListSerialDevices())
+        if (Uzel(d.path) == uzel) return d.serial == zarizeni_.serial;
+    return false;
+}
+
+std::string TStrazLinky::Navrat() const {
+    if (rozhrani_ == Txxx730::USB7730) return Pritomno() ? zarizeni_.serial : std::string();
+    if (!zarizeni_.byId.empty()) return Existuje(zarizeni_.byId) ? zarizeni_.byId : std::string();
+    if (!zarizeni_.serial.empty()) {
+        for (const platform::TSerialDevice& d : platform::ListSerialDevices())
+            if (d.serial == zarizeni_.serial) return d.byId.empty() ? d.path : d.byId;
+        return {};
+    }
+    return Existuje(zarizeni_.cesta) ? zarizeni_.cesta : std::string();
+}
+
+void TStrazLinky::Zmena() {
+    if (!dat_) return;
+    if (stav_ == Stav::Pripojeno) {
+        if (!dat_->Init || !dat_->HNDL) {  // closed by the program meanwhile
+            stav_ = Stav::Nic;
+            return;
+        }
+        if (Pritomno()) return;
+        Spojeni::Odpoj(dat_);
+        const QString text = Veta(nazev_) + QStringLiteral(" was unplugged.");
+        dat_->SPripojeni = text;
+        stav_ = Stav::Ceka;
+        pokusu_ = 0;
+        emit hlaseni(text);
+        emit zmenaLinky();
+        return;
+    }
+    if (stav_ == Stav::Ceka && !pripojovani_ && !beh_.joinable() && !dat_->Init &&
+        !Navrat().empty())
+        Pripoj();
+}
+
+void TStrazLinky::Pripoj() {
+    Uxxx730_dekl::TPar par = par_;
+    if (rozhrani_ == Txxx730::USB7730) {
+        // By its serial number: with "the first module found" another module could be taken.
+        bool cislo = false;
+        const std::uint32_t sn = QString::fromStdString(zarizeni_.serial).toUInt(&cislo);
+        if (cislo) {
+            par[0] = 1;
+            par[1] = sn;
+        }
+    } else {
+        // Back under another node (a port mapped to /dev/ttyUSB0 that came back as ttyUSB1):
+        // the port reaches it in this run of the program.
+        const std::string kde = Navrat();
+        if (Uzel(platform::ComDevicePath(par[0])) != Uzel(kde)) platform::SetComDevice(par[0], kde);
+    }
+    kopie_ = std::make_unique<Dekl::TData>(*dat_);
+    kopie_->HNDL = nullptr;
+    kopie_->Init = false;
+    kopie_->Rozhrani = rozhrani_;
+    kopie_->Par = par;
+    const std::uint32_t adresa = dat_->Adresa, rychlost = dat_->Rychlost, timeout = dat_->Timeout,
+                        opakovani = dat_->Opakovani;
+    emit hlaseni(Veta(nazev_) + QStringLiteral(" is back: reconnecting ..."));
+    beh_ = std::thread([=, this] {
+        platform::LastSystemDetail().clear();
+        vysledek_ = Spojeni::Pripoj(kopie_.get(), adresa, rychlost, timeout, opakovani);
+        detail_ = platform::LastSystemDetail();  // the system's words stay with their thread
+        QMetaObject::invokeMethod(this, &TStrazLinky::Dokonceno, Qt::QueuedConnection);
+    });
+}
+
+void TStrazLinky::Dokonceno() {
+    if (beh_.joinable()) beh_.join();
+    const std::unique_ptr<Dekl::TData> kopie = std::move(kopie_);
+    if (!kopie) return;
+    if (!dat_ || stav_ != Stav::Ceka || pripojovani_ || dat_->Init) {
+        Spojeni::Odpoj(kopie.get());  // the user connected meanwhile, or the window closes
+        return;
+    }
+    if (!vysledek_.ok) {
+        const bool znovu = ++pokusu_ < kPokusu;
+        QString proc = vysledek_.text;
+        if (!detail_.empty()) proc += QStringLiteral(" (%1)").arg(QString::fromStdString(detail_));
+        emit hlaseni(Veta(nazev_) + QStringLiteral(" is back, but the link did not open: ") + proc +
+                     (znovu ? QStringLiteral(". Trying again.")
+                            : QStringLiteral(". Connect again when it is ready.")));
+        if (znovu) znovu_.start();
+        return;
+    }
+    dat_->HNDL = kopie->HNDL;
+    dat_->Init = true;
+    dat_->TypVerze = kopie->TypVerze;
+    dat_->SPripojeni = QStringLiteral("OK");
+    kopie->HNDL = nullptr;
+    kopie->Init = false;
+    stav_ = Stav::Pripojeno;
+    pokusu_ = 0;
+    znovu_.stop();
+    const QString nazev = nazev_.mid(nazev_.startsWith(QLatin1String("the device ")) ? 11 : 4);
+    emit hlaseni(QStringLiteral("Reconnected to %1 (%2).").arg(nazev, dat_->TypVerze));
+    emit zmenaLinky();
+}

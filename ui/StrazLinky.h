@@ -1,0 +1,72 @@
+// The open link's device as it is unplugged and plugged in again: the link closes and comes back.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "converters/Spojeni.h"
+#include "data/Dekl.h"
+
+// Watches the device of the record's open link (a COM or Modbus COM port's device, or a USB-7730
+// module) through THlidacZarizeni. When it goes, the link is closed at once, so that no request
+// waits on a device that is not there and none reports success; when the same device is back
+// (the same by-id name, or the same USB serial number; a device without either by its path), the
+// link is opened again with the same settings, beside the GUI thread. Another device that appears
+// is not taken. Presence is looked up in /dev and /sys; no device is opened to find out.
+class TStrazLinky : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TStrazLinky(QObject* parent = nullptr);
+    ~TStrazLinky() override;  // waits for a reconnect under way, and closes what it opened
+
+    // The record whose link is watched (null: none); its open link's device is taken as it is.
+    void Nastav(Dekl::TData* dat);
+    // The user connects (true while the connection dialog is open): nothing reconnects meanwhile.
+    // After it, the link the dialog left is watched; a link still waited for stays waited for
+    // when its settings did not change.
+    void Pripojovani(bool probiha);
+
+    bool Ceka() const { return stav_ == Stav::Ceka; }  // the link waits for its device
+    QString Nazev() const { return nazev_; }           // the watched device in words
+
+  signals:
+    void hlaseni(const QString& text);  // what happened to the link, for the user
+    void zmenaLinky();                  // the link was closed or opened again
+
+  private:
+    enum class Stav { Nic, Pripojeno, Ceka };
+
+    struct TZarizeni {
+        std::string cesta;   // the path the port reaches (COM), or empty (module)
+        std::string byId;    // its by-id name, if it has one
+        std::string serial;  // its USB serial number (the module's serial number), if known
+    };
+
+    void Zapamatuj();            // the open link's device
+    void Zmena();                // the devices changed
+    bool Pritomno() const;       // the watched device is there (the same one)
+    std::string Navrat() const;  // the path it is back at; empty while it is not back
+    void Pripoj();               // opens the link again, beside the GUI thread
+    void Dokonceno();            // the reopen's outcome, on the GUI thread
+
+    Dekl::TData* dat_ = nullptr;
+    Stav stav_ = Stav::Nic;
+    TZarizeni zarizeni_;
+    QString nazev_;
+    std::uint8_t rozhrani_ = 0;  // the settings the link was opened with
+    Uxxx730_dekl::TPar par_{};
+    bool pripojovani_ = false;
+
+    std::thread beh_;  // a reopen under way
+    std::unique_ptr<Dekl::TData> kopie_;
+    Spojeni::TVysledek vysledek_;
+    std::string detail_;  // the system's own text of a failed reopen
+    int pokusu_ = 0;      // failed reopens since the device came back
+    QTimer znovu_;        // the next attempt after a failed one
+};
