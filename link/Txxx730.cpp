@@ -154,6 +154,11 @@ std::uint32_t LinkClose(THandle* handle) {
 void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
                  std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
                  std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply) {
+    if (!handle) {  // no link: a failure, never the caller's bytes taken for a reply
+        b3 = b4 = b5 = b6 = b7 = 0;
+        result = static_cast<std::int32_t>(kMemoryError);
+        return;
+    }
     LinkRequest(LinkType(handle), handle, adresa, fc, b2, b3, b4, b5, b6, b7, result, reply);
 }
 

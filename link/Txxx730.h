@@ -47,7 +47,9 @@ void LinkRequest(std::uint8_t typ, THandle handle, std::uint8_t adresa, std::uin
                  std::uint8_t& b6, std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
 
 // The same operations on an open link, which knows its interface: no type is passed. A null
-// handle changes nothing and gives kMemoryError, as an unknown type does.
+// handle changes nothing and gives kMemoryError, as an unknown type does; LinkRequest then
+// gives it as the result, with bytes 3..7 zero, so that a sequence whose link was closed
+// meanwhile cannot take its own request bytes for a reply.
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkClose(THandle* handle);

@@ -323,6 +323,11 @@ TEST_P(ComPort, LinkRequestOutcomes) {
     Txxx730::LinkRequest(typ, nullptr, 0, 102, 0, b3, b4, b5, b6, b7, result, reply);
     EXPECT_EQ(result, 77);
     EXPECT_EQ(b3 + b4 + b5 + b6 + b7, 15);
+    // Without the type, a missing link is a failure: a write's read-back that kept its own
+    // request bytes would verify a register that was never written.
+    Txxx730::LinkRequest(nullptr, 0, 103, 0, b3, b4, b5, b6, b7, result, reply);
+    EXPECT_EQ(result, static_cast<std::int32_t>(Uxxx730_dekl::kMemoryError));
+    EXPECT_EQ(b3 + b4 + b5 + b6 + b7, 0);
 
     // The block is copied at open: changing it afterwards does not touch the link.
     ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
