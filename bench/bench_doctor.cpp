@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Doktor.h"
+#include "platform/SerialDevices.h"
 
 namespace {
 
@@ -56,8 +57,12 @@ int main(int argc, char** argv) {
     const platform::TIdentita who = platform::TIdentita::Current();
     const double report = MicrosecondsPer(std::max(runs / 10, 1),
                                           [&] { held += platform::Vysetri(who).zarizeni.size(); });
-    std::printf("%d processes, %d descriptors: busy check %.0f us per open, whole report %.0f us\n",
-                processes, fds, busy, report);
+    const double list =
+        MicrosecondsPer(runs, [&] { held += platform::ListSerialDevices().size(); });
+    std::printf(
+        "%d processes, %d descriptors: busy check %.0f us per open, whole report %.0f us, "
+        "device list %.0f us\n",
+        processes, fds, busy, report, list);
     close(master);
     close(slave);
     return held == static_cast<std::size_t>(-1);

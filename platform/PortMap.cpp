@@ -6,6 +6,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/IniFile.h"
@@ -41,7 +42,9 @@ QString Problem(unsigned port, const QString& path) {
     return {};
 }
 
-Source Lookup(unsigned port, std::string* path, QString* problem = nullptr) {
+// With ini, the settings file as already read: a caller that asks for many ports reads it once.
+Source Lookup(unsigned port, std::string* path, QString* problem = nullptr,
+              const IniFile* ini = nullptr) {
     path->clear();
     if (port < 1 || port > kMaxPort) return Source::None;
     {
@@ -53,9 +56,10 @@ Source Lookup(unsigned port, std::string* path, QString* problem = nullptr) {
             return Source::Override;
         }
     }
-    const IniFile ini(IniPath());
+    std::optional<IniFile> own;
+    if (!ini) ini = &own.emplace(IniPath());
     const QString fromIni =
-        ini.ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), QString());
+        ini->ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), QString());
     if (!fromIni.isEmpty()) {
         const QString why = Problem(port, fromIni);
         if (!why.isEmpty()) {
@@ -82,6 +86,17 @@ QString ComDeviceProblem(unsigned port) {
     QString problem;
     Lookup(port, &path, &problem);
     return problem;
+}
+
+std::map<unsigned, std::string> MappedComDevices() {
+    const IniFile ini(IniPath());
+    std::map<unsigned, std::string> mapped;
+    for (unsigned port = 1; port <= kMaxPort; ++port) {
+        std::string path;
+        const Source source = Lookup(port, &path, nullptr, &ini);
+        if (source == Source::Override || source == Source::Settings) mapped[port] = path;
+    }
+    return mapped;
 }
 
 QString ComDeviceDescription(unsigned port) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,9 @@ std::string ComDevicePath(unsigned port);
 // it) or is longer than any path. Such a port has no device: ComDevicePath gives "".
 QString ComDeviceProblem(unsigned port);
 
+// The ports whose device is set in this process or in the settings file (not the ttyS default,
+// not an unusable entry), with their devices; the file is read once.
+std::map<unsigned, std::string> MappedComDevices();
 // The device with where it came from, for the connection dialog to show, e.g.
 // "/dev/ttyUSB0 (from ORVA.ini)" or "/dev/ttyS0 (default)".
 QString ComDeviceDescription(unsigned port);

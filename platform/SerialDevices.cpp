@@ -75,10 +75,7 @@ std::vector<TSerialDevice> ListSerialDevices() {
         if (d.path.empty()) d.path = node;
         return d;
     };
-    for (unsigned port = 1; port <= 255; ++port) {
-        const QString description = ComDeviceDescription(port);
-        if (description.endsWith(QStringLiteral("(default)"))) continue;
-        const std::string path = ComDevicePath(port);
+    for (const auto& [port, path] : MappedComDevices()) {
         if (path.empty() || ::access(path.c_str(), F_OK) != 0) continue;
         TSerialDevice& d = add(path);
         d.path = path;
