@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
 #include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
 namespace Flotila {
@@ -511,14 +513,24 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
     const int jobs = std::min<int>(beh.Jobs > 0 ? beh.Jobs : 8, static_cast<int>(vedeni.size()));
 
     // A device path is reached through a COM port number of this process; each worker takes one
-    // that no entry names as its own port.
+    // that no entry names as its own port and that reaches nothing set in the settings file or
+    // in this process (the desktop program's own link may use such a port meanwhile). The run
+    // gives them back as it found them.
     QSet<QString> ownPorts;
     for (const TPolozka& p : polozky)
         for (qsizetype i = 0; i + 1 < p.Linka.size(); ++i)
             if (p.Linka[i] == QLatin1String("--port")) ownPorts.insert(p.Linka[i + 1]);
+    const std::map<unsigned, std::string> mapped = platform::MappedComDevices();
     std::vector<unsigned> comPorts;
     for (unsigned port = 255; port > 0 && static_cast<int>(comPorts.size()) < jobs; --port)
-        if (!ownPorts.contains(QString::number(port))) comPorts.push_back(port);
+        if (!ownPorts.contains(QString::number(port)) && !mapped.count(port))
+            comPorts.push_back(port);
+    struct Vraceni {
+        const std::vector<unsigned>& ports;
+        ~Vraceni() {
+            for (unsigned port : ports) platform::ForgetComDevice(port);
+        }
+    } vraceni{comPorts};
 
     std::atomic<std::size_t> next{0};
     auto worker = [&](unsigned comPort) {
@@ -531,8 +543,19 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
             }
         }
     };
+    if (comPorts.empty()) {  // every number is taken: no device path can be reached
+        for (std::size_t i = 0; i < polozky.size(); ++i) {
+            vysledky[i].Stav = QStringLiteral("failed");
+            vysledky[i].Chyba = QStringLiteral(
+                "every COM port number 1 to 255 is in use: "
+                "nothing was read or written");
+            if (beh.Hotovo) beh.Hotovo(i, vysledky[i]);
+        }
+        return vysledky;
+    }
     std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j)
+    const int workers = std::min(jobs, static_cast<int>(comPorts.size()));
+    for (int j = 1; j < workers; ++j)
         threads.emplace_back(worker, comPorts[static_cast<std::size_t>(j)]);
     worker(comPorts.front());
     for (std::thread& t : threads) t.join();

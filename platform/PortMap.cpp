@@ -125,6 +125,12 @@ void SetComDevice(unsigned port, std::string path) {
     o.paths[port] = std::move(path);
 }
 
+void ForgetComDevice(unsigned port) {
+    Overrides& o = TheOverrides();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    o.paths.erase(port);
+}
+
 void ClearComDevices() {
     Overrides& o = TheOverrides();
     const std::lock_guard<std::mutex> guard(o.lock);

@@ -28,6 +28,8 @@ QString ComDeviceDescription(unsigned port);
 
 // Points a port at a device for the rest of the run, ahead of the settings file.
 void SetComDevice(unsigned port, std::string path);
+// Forgets the device set for one port with SetComDevice.
+void ForgetComDevice(unsigned port);
 // Forgets every device set with SetComDevice.
 void ClearComDevices();
 

@@ -22,6 +22,7 @@
 #include "data/Dekl.h"
 #include "platform/D2xx.h"
 #include "platform/Paths.h"
+#include "platform/PortMap.h"
 #include "sim/LanModuleSim.h"
 #include "sim/PtySim.h"
 #include "sim/UdpSim.h"
@@ -350,6 +351,29 @@ TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
         EXPECT_EQ(Writes(0) + Writes(1), 0);
     }
     EXPECT_EQ(RunCli({"fleet", "plan", "-"}, inventory).status, 0);
+}
+
+// Device paths are reached through COM port numbers of the process. In the desktop program the
+// main window's own link may use a number meanwhile: the run takes only numbers that reach
+// nothing set, and leaves every number as it found it.
+TEST_F(Fleet, DevicePathsBorrowFreeComPortNumbersAndGiveThemBack) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetIniPath(dir.filePath(QStringLiteral("ORVA.ini")));
+    {
+        QFile ini(platform::IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[COMx]\nPort=1\n[Ports]\nCOM255=/dev/mapped-in-settings\n");
+    }
+    platform::SetComDevice(254, "/dev/set-in-this-process");
+    const Outcome plan = RunCli({"fleet", "plan", "-", "--jobs", "2"}, Inventory("", ""));
+    EXPECT_EQ(plan.status, 0) << plan.err.toStdString();
+    EXPECT_EQ(platform::ComDevicePath(255), "/dev/mapped-in-settings");
+    EXPECT_EQ(platform::ComDevicePath(254), "/dev/set-in-this-process");
+    EXPECT_EQ(platform::ComDevicePath(253), "/dev/ttyS252");
+    EXPECT_EQ(platform::ComDevicePath(252), "/dev/ttyS251");
+    platform::ForgetComDevice(254);
+    platform::SetIniPath(QString());
 }
 
 TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
