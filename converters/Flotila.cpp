@@ -19,6 +19,7 @@
 #include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
@@ -525,10 +526,13 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
     for (unsigned port = 255; port > 0 && static_cast<int>(comPorts.size()) < jobs; --port)
         if (!ownPorts.contains(QString::number(port)) && !mapped.count(port))
             comPorts.push_back(port);
+    // The USB-7730 backend that an entry chooses is the process's until the run ends.
     struct Vraceni {
         const std::vector<unsigned>& ports;
+        std::optional<platform::D2xxBackend> backend = platform::D2xxBackendOverride();
         ~Vraceni() {
             for (unsigned port : ports) platform::ForgetComDevice(port);
+            platform::SetD2xxBackendOverride(backend);
         }
     } vraceni{comPorts};
 

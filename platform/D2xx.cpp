@@ -2,6 +2,7 @@
 #include "platform/D2xx.h"
 
 #include <QDebug>
+#include <mutex>
 #include <thread>
 
 #include "platform/IniFile.h"
@@ -14,18 +15,26 @@ void D2xx::WaitForBytes(Handle, std::uint32_t queued, std::uint32_t, std::uint32
 }
 
 namespace {
+// Set and read from the fleet's worker threads too.
+std::mutex g_overrideLock;
 std::optional<D2xxBackend>& Override() {
     static std::optional<D2xxBackend> backend;
     return backend;
 }
 }  // namespace
 
+std::optional<D2xxBackend> D2xxBackendOverride() {
+    const std::lock_guard<std::mutex> guard(g_overrideLock);
+    return Override();
+}
+
 void SetD2xxBackendOverride(std::optional<D2xxBackend> backend) {
+    const std::lock_guard<std::mutex> guard(g_overrideLock);
     Override() = backend;
 }
 
 D2xxBackend ChosenD2xxBackend() {
-    if (Override()) return *Override();
+    if (const std::optional<D2xxBackend> chosen = D2xxBackendOverride()) return *chosen;
     const IniFile ini(IniPath());
     const QString name = ini.ReadString(QStringLiteral("USB-7730"), QStringLiteral("Backend"),
                                         QStringLiteral("tty"));

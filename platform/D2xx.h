@@ -76,6 +76,7 @@ std::unique_ptr<D2xx> MakeD2xxTty();
 enum class D2xxBackend { Tty, Library };
 // Set by the command line; while set it wins over the settings file.
 void SetD2xxBackendOverride(std::optional<D2xxBackend> backend);
+std::optional<D2xxBackend> D2xxBackendOverride();
 // The override, else ORVA.ini [USB-7730] Backend (tty or d2xx), else tty.
 D2xxBackend ChosenD2xxBackend();
 // ORVA.ini [Libraries] FTD2XX, else kD2xxLibraryName.

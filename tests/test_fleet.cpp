@@ -366,8 +366,20 @@ TEST_F(Fleet, DevicePathsBorrowFreeComPortNumbersAndGiveThemBack) {
         ini.write("[COMx]\nPort=1\n[Ports]\nCOM255=/dev/mapped-in-settings\n");
     }
     platform::SetComDevice(254, "/dev/set-in-this-process");
-    const Outcome plan = RunCli({"fleet", "plan", "-", "--jobs", "2"}, Inventory("", ""));
-    EXPECT_EQ(plan.status, 0) << plan.err.toStdString();
+    // A USB-7730 entry's backend is the process's only while the run lasts (here it finds no
+    // module in an empty tree).
+    platform::SetD2xxBackendOverride(platform::D2xxBackend::Library);
+    setenv("ORVA_SYSROOT", dir.path().toLocal8Bit().constData(), 1);
+    QByteArray inventory = Inventory("", "");
+    inventory.replace("]}", R"(, {"name": "usb", "model": "KX-3916",
+        "link": {"interface": "usb7730", "usb-backend": "tty"}}]})");
+    const Outcome plan = RunCli({"fleet", "plan", "-", "--jobs", "3"}, inventory);
+    unsetenv("ORVA_SYSROOT");
+    EXPECT_EQ(plan.status, 1) << plan.err.toStdString();
+    EXPECT_TRUE(plan.out.contains("boiler-a: unchanged")) << plan.out.toStdString();
+    EXPECT_TRUE(plan.out.contains("usb: failed")) << plan.out.toStdString();
+    EXPECT_EQ(platform::D2xxBackendOverride(), platform::D2xxBackend::Library);
+    platform::SetD2xxBackendOverride(std::nullopt);
     EXPECT_EQ(platform::ComDevicePath(255), "/dev/mapped-in-settings");
     EXPECT_EQ(platform::ComDevicePath(254), "/dev/set-in-this-process");
     EXPECT_EQ(platform::ComDevicePath(253), "/dev/ttyS252");
