@@ -320,11 +320,12 @@ QString ZmenaText(const TZmena& z) {
 }
 
 bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
-                    const Prubeh& progress) {
+                    const Prubeh& progress, const std::function<bool()>& stop) {
     int done = 0;
     *code = 0;
     if (!dat || !dat->Init || !dat->HNDL) return false;
     for (const std::uint8_t reg : Prevodnik::Poradi()) {
+        if (done > 0 && stop && stop()) return false;
         std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
@@ -414,8 +415,13 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
     std::int32_t code = 0;
     const int total = static_cast<int>(Prevodnik::Poradi().size());
     auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
-    if (!PrectiRegistry(&dat, &held, &code, reading))
-        return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
+    if (!PrectiRegistry(&dat, &held, &code, reading, beh.Zastavit)) {
+        if (code != 0) return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
+        out.Stav = QStringLiteral("stopped");
+        out.Chyba = QStringLiteral("stopped by %1 during the read: nothing was written")
+                        .arg(beh.Zastavil());
+        return out;
+    }
     const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
 
     if (beh.Co == Prikaz::Zaloha) {

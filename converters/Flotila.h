@@ -58,10 +58,11 @@ QString ZmenaText(const TZmena& z);
 
 // Reads every register that a write sets (the 55 of a read and the four derived ones) at the
 // record's address. False with the link's result code in *code on a failure. progress, when
-// given, hears how many registers are done after each.
+// given, hears how many registers are done after each; stop, when given, is asked before each
+// register after the first and ends the read there (false, *code 0).
 using Prubeh = std::function<void(int)>;
 bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
-                    const Prubeh& progress = {});
+                    const Prubeh& progress = {}, const std::function<bool()>& stop = {});
 
 enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
 // Writes the listed registers of `target` one by one, each verified by reading it back; before

@@ -2564,13 +2564,16 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
             const Flotila::TVysledek& r = f.Vysledky()[static_cast<std::size_t>(i)];
             EXPECT_EQ(r.Stav, "stopped");
             EXPECT_EQ(r.Zapsane, Zapsane(i));
-            EXPECT_FALSE(r.Nezapsane.empty());
             EXPECT_TRUE(r.Chyba.startsWith(row.zavrit ? "stopped by closing the window"
                                                       : "stopped by the Stop button"));
             if (row.cteni) {
+                // The read ends at the stop too, not after all 59 registers.
                 EXPECT_TRUE(Zapsane(i).empty());
-                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry).startsWith("not written: "));
+                EXPECT_LT(Pozadavky(i), 3 + 59);
+                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
+                                .endsWith("during the read: nothing was written"));
             } else {
+                EXPECT_FALSE(r.Nezapsane.empty());
                 EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
                                 .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
                                             "; not written: "));
