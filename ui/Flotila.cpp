@@ -1,5 +1,4 @@
-// The fleet window TFormFlotila: an inventory's converters in a table, plan, apply and backup run
-// by the fleet core in a worker thread, each row showing its converter's progress and outcome.
+// The fleet window: the fleet core's runs in a worker thread, each converter's progress in a row.
 #include "ui/Flotila.h"
 
 #include <QDir>

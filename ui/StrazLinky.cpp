@@ -1,5 +1,4 @@
-// The open link's device watched through THlidacZarizeni: closed when it goes, reopened when it is
-// back.
+// The open link's device watched: the link closed when it goes, reopened when it is back.
 #include "ui/StrazLinky.h"
 
 #include <limits.h>
