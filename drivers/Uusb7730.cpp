@@ -146,6 +146,26 @@ std::string TextOf(const char* buffer, std::size_t size) {
     return std::string(buffer, strnlen(buffer, size));
 }
 
+// One entry of the D2XX device list, as its details give it.
+struct TPolozkaFt {
+    std::uint32_t flags = 0;
+    std::string serial, description;
+};
+
+// The details of entry i; false when the library cannot give them.
+bool DetailFt(platform::D2xx& ft, std::uint32_t i, TPolozkaFt* p) {
+    std::uint32_t type = 0, id = 0, location = 0;
+    char serial[platform::kFtSerialSize] = {};
+    char description[platform::kFtDescriptionSize] = {};
+    platform::D2xx::Handle h = nullptr;
+    if (ft.GetDeviceInfoDetail(i, &p->flags, &type, &id, &location, serial, description, &h) !=
+        kFtOk)
+        return false;
+    p->serial = TextOf(serial, sizeof serial);
+    p->description = TextOf(description, sizeof description);
+    return true;
+}
+
 std::uint32_t UsbFindAndOpen(TData* s) {
     if (!s) return kBlockUSB7730.Code(kHandleError);
     s->Otevreno = 0;
@@ -157,17 +177,10 @@ std::uint32_t UsbFindAndOpen(TData* s) {
         if (count < 1) return kNotFound;
         const std::string wanted = s->Par_Serial.toStdString();
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint32_t flags = 0, type = 0, id = 0, location = 0;
-            char serial[platform::kFtSerialSize] = {};
-            char description[platform::kFtDescriptionSize] = {};
-            platform::D2xx::Handle h = nullptr;
-            if (ft.GetDeviceInfoDetail(i, &flags, &type, &id, &location, serial, description, &h) !=
-                kFtOk)
-                return kInfoDetailError;
-            const std::string sn = TextOf(serial, sizeof serial);
-            if (TextOf(description, sizeof description) != kDescription ||
-                (flags & platform::kFtFlagOpened))
-                continue;
+            TPolozkaFt p;
+            if (!DetailFt(ft, i, &p)) return kInfoDetailError;
+            const std::string& sn = p.serial;
+            if (p.description != kDescription || (p.flags & platform::kFtFlagOpened)) continue;
             if (s->Par_Detekce == 0) {
                 chosen = static_cast<int>(i);
                 s->VyrCislo = TLinkState::Spaces16();
@@ -357,15 +370,9 @@ std::vector<TModul> Moduly() {
         std::uint32_t count = 0;
         if (ft.CreateDeviceInfoList(&count) != kFtOk) return out;
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint32_t flags = 0, type = 0, id = 0, location = 0;
-            char serial[platform::kFtSerialSize] = {};
-            char description[platform::kFtDescriptionSize] = {};
-            platform::D2xx::Handle h = nullptr;
-            if (ft.GetDeviceInfoDetail(i, &flags, &type, &id, &location, serial, description, &h) !=
-                    kFtOk ||
-                TextOf(description, sizeof description) != kDescription)
-                continue;
-            out.push_back({TextOf(serial, sizeof serial), (flags & platform::kFtFlagOpened) != 0});
+            TPolozkaFt p;
+            if (!DetailFt(ft, i, &p) || p.description != kDescription) continue;
+            out.push_back({p.serial, (p.flags & platform::kFtFlagOpened) != 0});
         }
     } catch (...) {
         out.clear();

@@ -167,6 +167,19 @@ void TFormFlotila::OtevritClick() {
     if (!cesta.isEmpty()) Otevri(cesta);
 }
 
+namespace {
+
+// The inventory file read and checked (for apply, zapis: also two converters on one line); what
+// is wrong with it, or nothing.
+QStringList NactiSoubor(const QString& cesta, bool zapis, std::vector<Flotila::TPolozka>* polozky) {
+    QByteArray json;
+    QString why;
+    if (!Cli::ReadInput(cesta, nullptr, &json, &why)) return {why};
+    return Flotila::NactiInventar(json, zapis, &Cli::LinkProblem, polozky);
+}
+
+}  // namespace
+
 bool TFormFlotila::Otevri(const QString& cesta) {
     if (Bezi()) return false;
     inventar_.clear();
@@ -176,13 +189,7 @@ bool TFormFlotila::Otevri(const QString& cesta) {
     souhrn_->clear();
     cesta_->setText(QDir::toNativeSeparators(cesta));
     cesta_->setToolTip(cesta_->text());
-    QByteArray json;
-    QString why;
-    QStringList problemy;
-    if (!Cli::ReadInput(cesta, nullptr, &json, &why))
-        problemy << why;
-    else
-        problemy = Flotila::NactiInventar(json, false, &Cli::LinkProblem, &polozky_);
+    const QStringList problemy = NactiSoubor(cesta, false, &polozky_);
     if (!problemy.isEmpty()) {
         polozky_.clear();
         Zprava(problemy.join(u'\n'), true);
@@ -232,14 +239,8 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
     const QString cesta = inventar_;
     if (!Otevri(cesta)) return false;
     if (co == Flotila::Prikaz::Aplikace) {
-        QByteArray json;
-        QString why;
         std::vector<Flotila::TPolozka> polozky;
-        QStringList problemy;
-        if (!Cli::ReadInput(cesta, nullptr, &json, &why))
-            problemy << why;
-        else
-            problemy = Flotila::NactiInventar(json, true, &Cli::LinkProblem, &polozky);
+        const QStringList problemy = NactiSoubor(cesta, true, &polozky);
         if (!problemy.isEmpty()) {
             Zprava(problemy.join(u'\n'), true);
             return false;
