@@ -259,9 +259,8 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         if (prehled.On())
             for (std::size_t i = 0; i < polozky.size(); ++i)
                 Print(out, Text(polozky[i], vysledky[i]));
-        Print(out, QStringLiteral("%1 converters: %2\n")
-                       .arg(polozky.size())
-                       .arg(Flotila::Souhrn(vysledky)));
+        Print(out, QStringLiteral("%1: %2\n")
+                       .arg(Flotila::Pocet(polozky.size()), Flotila::Souhrn(vysledky)));
     }
     if (stopped) return 128 + (StopSignal() == SIGTERM ? SIGTERM : SIGINT);
     if (failed) return 1;

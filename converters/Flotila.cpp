@@ -572,6 +572,10 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
     return vysledky;
 }
 
+QString Pocet(std::size_t n) {
+    return n == 1 ? QStringLiteral("1 converter") : QStringLiteral("%1 converters").arg(n);
+}
+
 QString Souhrn(const std::vector<TVysledek>& vysledky) {
     QStringList parts;
     for (const char* s :

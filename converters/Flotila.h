@@ -115,6 +115,8 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
 
 // How many converters ended in each state, e.g. "3 unchanged, 1 changed, 1 failed".
 QString Souhrn(const std::vector<TVysledek>& vysledky);
+// "1 converter", "5 converters".
+QString Pocet(std::size_t n);
 
 // "4 5 11".
 QString RegistryText(const std::vector<std::uint8_t>& regs);

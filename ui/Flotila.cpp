@@ -206,7 +206,7 @@ bool TFormFlotila::Otevri(const QString& cesta) {
         for (int c = 0; c < PocetSloupcu; ++c)
             tabulka_->setItem(r, c, new QTableWidgetItem(texty[c]));
     }
-    souhrn_->setText(QStringLiteral("%1 converters").arg(polozky_.size()));
+    souhrn_->setText(Flotila::Pocet(polozky_.size()));
     Sloupce();
     Tlacitka();
     return true;
@@ -336,7 +336,7 @@ void TFormFlotila::Konec() {
     delete vlakno_;
     vlakno_ = nullptr;
     souhrn_->setText(
-        QStringLiteral("%1 converters: %2").arg(polozky_.size()).arg(Flotila::Souhrn(vysledky_)));
+        QStringLiteral("%1: %2").arg(Flotila::Pocet(polozky_.size()), Flotila::Souhrn(vysledky_)));
     Tlacitka();
     emit Dobehl();
     if (zavritPoKonci_) {
