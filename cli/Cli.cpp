@@ -20,7 +20,6 @@
 
 #include "cli/Doktor.h"
 #include "cli/Sledovani.h"
-#include "cli/Volby.h"
 #include "cli/Zarizeni.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
@@ -44,31 +43,6 @@ void Print(std::FILE* f, const QString& text) {
 }
 
 namespace {
-
-// The configuration in a file, or on standard input for "-". A configuration is a few hundred
-// bytes; anything beyond 1 MiB is refused before it fills the memory.
-QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
-    constexpr qint64 kLimit = 1 << 20;
-    QFile f;
-    const bool standardInput = file == QLatin1String("-");
-    const QString what = standardInput ? QStringLiteral("standard input") : file;
-    if (standardInput) {
-        if (!in || ::fcntl(::fileno(in), F_GETFL) == -1)
-            throw FileError(QStringLiteral("cannot read standard input"));
-        if (!f.open(in, QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("cannot read standard input"));
-    } else {
-        f.setFileName(file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw FileError("cannot read " + file + ": " + f.errorString());
-    }
-    const QByteArray data = f.read(kLimit + 1);
-    if (f.error() != QFileDevice::NoError)
-        throw FileError("cannot read " + what + ": " + f.errorString());
-    if (data.size() > kLimit)
-        throw FileError(what + QStringLiteral(" is larger than 1 MiB: not a configuration"));
-    return data;
-}
 
 // The reason behind the last failure, from the system, when it has one.
 void PrintDetail(std::FILE* err) {
@@ -109,39 +83,11 @@ class TerminalSink : public Prevodnik::Sink {
 };
 
 // Connects as the connection dialog does; on failure prints why and returns false.
-// Fills the record's interface fields and open-parameter block from the options, as the
-// connection dialog does from its panel.
-void NastavRozhrani(const Options& o, Dekl::TData* dat) {
-    Dekl::SetDefaults(dat);
-    if (o.typ == Txxx730::KX7730) {
-        Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
-    } else if (o.typ == Txxx730::USB7730) {
-        platform::SetD2xxBackendOverride(o.usbBackend);
-        Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
-                               o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
-    } else if (o.typ == Txxx730::PCI7730) {
-        Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
-    } else if (o.typ == Txxx730::PCI7734U) {
-        Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
-    } else {
-        const std::uint32_t port = o.port ? o.port : 1;
-        if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
-        Spojeni::NastavCOM(dat, o.typ, port, o.parity);
-    }
-}
-
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
-    NastavRozhrani(o, dat);
-    platform::LastSystemDetail().clear();
-    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions);
-    if (v.ok) return true;
-    QString line = v.text;
-    if (line == QStringLiteral("COM port failure") && v.code != 0)
-        line += QStringLiteral(": %1 (%2)")
-                    .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(o.typ, v.code)))
-                    .arg(v.code);
-    Print(err, line + "\n");
-    PrintDetail(err);
+    QString why, detail;
+    if (Volby::Pripoj(o, dat, &why, &detail)) return true;
+    Print(err, why + "\n");
+    if (!detail.isEmpty()) Print(err, QStringLiteral("detail: %1\n").arg(detail));
     return false;
 }
 
@@ -387,7 +333,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     int found = 0;
     for (const Options& t : targets) {
         if (g_stopScan) break;
-        NastavRozhrani(t, dat);
+        Volby::NastavRozhrani(t, dat);
         const QString where = o.ports ? t.device + QStringLiteral(": ") : QString();
         platform::LastSystemDetail().clear();
         Uxxx730_dekl::THandle h = nullptr;
@@ -477,55 +423,6 @@ ZastaveniZapisu::~ZastaveniZapisu() {
 
 int StopSignal() {
     return g_stopSignal;
-}
-
-QString LinkProblem(const QStringList& linkArgs) {
-    try {
-        const Options o = Parse(linkArgs);
-        if (!o.positional.isEmpty())
-            return QStringLiteral("unexpected \"%1\"").arg(o.positional[0]);
-        return {};
-    } catch (const UsageError& e) {
-        return e.message;
-    }
-}
-
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort) {
-    Options o;
-    try {
-        o = Parse(linkArgs);
-    } catch (const UsageError& e) {
-        *why = e.message;
-        return false;
-    }
-    if (comPort != 0 && !o.device.isEmpty()) o.port = comPort;
-    // What Connect prints is the reason.
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = ::open_memstream(&text, &size);
-    if (!f) {
-        *why = QStringLiteral("out of memory");
-        return false;
-    }
-    const bool ok = Connect(o, dat, f);
-    std::fclose(f);
-    *why = QString::fromUtf8(text, static_cast<qsizetype>(size)).trimmed().replace(u'\n', u' ');
-    std::free(text);
-    return ok;
-}
-
-void DisconnectLink(Dekl::TData* dat) {
-    Disconnect(dat);
-}
-
-bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why) {
-    try {
-        *data = ReadConfiguration(file, in);
-        return true;
-    } catch (const UsageError& e) {
-        *why = e.message;
-        return false;
-    }
 }
 
 namespace {

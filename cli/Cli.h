@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "converters/Volby.h"
 #include "data/Dekl.h"
 
 namespace Cli {
@@ -17,16 +18,20 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in =
 
 // ---- What the fleet commands share with the others ---------------------------------------------
 
-// Why link options (as on the command line, e.g. "--interface", "com", "--port", "3") cannot be
-// used, or an empty text when they can.
-QString LinkProblem(const QStringList& linkArgs);
-// Connects the record with the link options as the command line does (comPort, when not 0, is
-// the COM port number that a --device path is reached by). False with the reason in *why.
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort = 0);
-// Closes the record's link.
-void DisconnectLink(Dekl::TData* dat);
-// A file's contents, or standard input's for "-" (at most 1 MiB). False with the reason.
-bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why);
+// The options and connecting by them are the core's, shared with the desktop program's fleet.
+using Volby::ConnectLink;
+using Volby::DisconnectLink;
+using Volby::FileError;
+using Volby::Help;
+using Volby::LinkProblem;
+using Volby::Number;
+using Volby::Options;
+using Volby::Parse;
+using Volby::ReadConfiguration;
+using Volby::ReadInput;
+using Volby::Usage;
+using Volby::UsageError;
+
 void Print(std::FILE* f, const QString& text);
 
 // While one lives, SIGINT and SIGTERM ask a write to stop between two registers instead of ending

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "cli/Cli.h"
+#include "converters/Volby.h"
 
 std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
     [](QWidget* parent, const QString& dir) {
@@ -174,8 +174,8 @@ namespace {
 QStringList NactiSoubor(const QString& cesta, bool zapis, std::vector<Flotila::TPolozka>* polozky) {
     QByteArray json;
     QString why;
-    if (!Cli::ReadInput(cesta, nullptr, &json, &why)) return {why};
-    return Flotila::NactiInventar(json, zapis, &Cli::LinkProblem, polozky);
+    if (!Volby::ReadInput(cesta, nullptr, &json, &why)) return {why};
+    return Flotila::NactiInventar(json, zapis, &Volby::LinkProblem, polozky);
 }
 
 }  // namespace
@@ -261,8 +261,8 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
     Flotila::TBeh beh;
     beh.Co = co;
     beh.Adresar = adresar;
-    beh.Pripoj = &Cli::ConnectLink;
-    beh.Odpoj = &Cli::DisconnectLink;
+    beh.Pripoj = &Volby::ConnectLink;
+    beh.Odpoj = &Volby::DisconnectLink;
     beh.Zastavit = [this] { return zastavit_ != 0; };
     beh.Zastavil = [this] {
         return zastavit_ == 2 ? QStringLiteral("closing the window")

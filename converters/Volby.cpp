@@ -1,15 +1,20 @@
-// orva-cli's options: the usage texts, and the parsing and checks of a command line.
-#include "cli/Volby.h"
+// The options: the usage texts, the parsing and checks of a command line, connecting by them.
+#include "converters/Volby.h"
+
+#include <fcntl.h>
 
 #include <QFile>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
+#include "platform/D2xx.h"
 #include "platform/PortMap.h"
+#include "platform/SerialPort.h"
 
-namespace Cli {
+namespace Volby {
 
 namespace {
 
@@ -358,4 +363,102 @@ Options Parse(const QStringList& args) {
     return o;
 }
 
-}  // namespace Cli
+void NastavRozhrani(const Options& o, Dekl::TData* dat) {
+    Dekl::SetDefaults(dat);
+    if (o.typ == Txxx730::KX7730) {
+        Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
+    } else if (o.typ == Txxx730::USB7730) {
+        platform::SetD2xxBackendOverride(o.usbBackend);
+        Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
+                               o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
+    } else if (o.typ == Txxx730::PCI7730) {
+        Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
+    } else if (o.typ == Txxx730::PCI7734U) {
+        Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
+    } else {
+        const std::uint32_t port = o.port ? o.port : 1;
+        if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
+        Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+    }
+}
+
+bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
+    NastavRozhrani(o, dat);
+    platform::LastSystemDetail().clear();
+    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions);
+    std::string& d = platform::LastSystemDetail();
+    *detail = QString::fromStdString(d);
+    d.clear();
+    if (v.ok) return true;
+    *why = v.text;
+    if (*why == QStringLiteral("COM port failure") && v.code != 0)
+        *why += QStringLiteral(": %1 (%2)")
+                    .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(o.typ, v.code)))
+                    .arg(v.code);
+    return false;
+}
+
+QString LinkProblem(const QStringList& linkArgs) {
+    try {
+        const Options o = Parse(linkArgs);
+        if (!o.positional.isEmpty())
+            return QStringLiteral("unexpected \"%1\"").arg(o.positional[0]);
+        return {};
+    } catch (const UsageError& e) {
+        return e.message;
+    }
+}
+
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort) {
+    Options o;
+    try {
+        o = Parse(linkArgs);
+    } catch (const UsageError& e) {
+        *why = e.message;
+        return false;
+    }
+    if (comPort != 0 && !o.device.isEmpty()) o.port = comPort;
+    QString detail;
+    if (Pripoj(o, dat, why, &detail)) return true;
+    if (!detail.isEmpty()) *why += QStringLiteral(" detail: ") + detail;
+    return false;
+}
+
+void DisconnectLink(Dekl::TData* dat) {
+    Spojeni::Odpoj(dat);
+}
+
+QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
+    constexpr qint64 kLimit = 1 << 20;
+    QFile f;
+    const bool standardInput = file == QLatin1String("-");
+    const QString what = standardInput ? QStringLiteral("standard input") : file;
+    if (standardInput) {
+        if (!in || ::fcntl(::fileno(in), F_GETFL) == -1)
+            throw FileError(QStringLiteral("cannot read standard input"));
+        if (!f.open(in, QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("cannot read standard input"));
+    } else {
+        f.setFileName(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw FileError("cannot read " + file + ": " + f.errorString());
+    }
+    const QByteArray data = f.read(kLimit + 1);
+    if (f.error() != QFileDevice::NoError)
+        throw FileError("cannot read " + what + ": " + f.errorString());
+    if (data.size() > kLimit)
+        throw FileError(what + QStringLiteral(" is larger than 1 MiB: not a configuration"));
+    return data;
+}
+
+bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why) {
+    try {
+        *data = ReadConfiguration(file, in);
+        return true;
+    } catch (const UsageError& e) {
+        *why = e.message;
+        return false;
+    }
+}
+
+}  // namespace Volby

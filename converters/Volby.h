@@ -1,16 +1,18 @@
-// orva-cli's options: what a command line gives, how it is parsed and checked, the usage texts.
+// The link and command-line options: parsing, checks, usage texts, and connecting by them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "data/Dekl.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 
-namespace Cli {
+namespace Volby {
 
 // The usage lines (shown after a usage error) and the rest of --help, with the interfaces and
 // their rates as the interface table gives them.
@@ -64,4 +66,27 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
 // The options and the positional words of a command line, checked alone and together.
 Options Parse(const QStringList& args);
 
-}  // namespace Cli
+// ---- Connecting by options: the command line, the fleet and its window ------------------------
+
+// Fills the record's interface fields and open-parameter block from the options, as the
+// connection dialog does from its panel.
+void NastavRozhrani(const Options& o, Dekl::TData* dat);
+// Connects the record as the connection dialog does. False with the reason in *why and the
+// system's own words, when it gave any, in *detail.
+bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail);
+// Why link options (as on the command line, e.g. "--interface", "com", "--port", "3") cannot be
+// used, or an empty text when they can.
+QString LinkProblem(const QStringList& linkArgs);
+// Connects the record with the link options as the command line does (comPort, when not 0, is
+// the COM port number that a --device path is reached by). False with the reason in *why.
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort = 0);
+// Closes the record's link.
+void DisconnectLink(Dekl::TData* dat);
+
+// A configuration or inventory in a file, or on standard input (in) for "-"; more than 1 MiB is
+// refused before it fills the memory. A file that cannot be read is a FileError.
+QByteArray ReadConfiguration(const QString& file, std::FILE* in);
+// The same, false with the reason.
+bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why);
+
+}  // namespace Volby
