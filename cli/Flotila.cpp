@@ -30,7 +30,7 @@ const char kFleetUsage[] =
 
 using Flotila::Prikaz;
 
-struct Volby {
+struct VolbyFlotily {
     Prikaz prikaz = Prikaz::Plan;
     QString inventar, adresar;
     bool json = false;
@@ -41,8 +41,8 @@ struct Chyba {
     QString message;
 };
 
-Volby ParseFleet(const QStringList& args) {
-    Volby v;
+VolbyFlotily ParseFleet(const QStringList& args) {
+    VolbyFlotily v;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -161,7 +161,7 @@ QJsonArray RegisterArray(const std::vector<std::uint8_t>& regs) {
 }
 
 QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
-                   const std::vector<Flotila::TVysledek>& vysledky, const Volby& v) {
+                   const std::vector<Flotila::TVysledek>& vysledky, const VolbyFlotily& v) {
     QJsonArray list;
     QJsonObject summary;
     for (std::size_t i = 0; i < polozky.size(); ++i) {
@@ -195,7 +195,7 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
 }  // namespace
 
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
-    Volby v;
+    VolbyFlotily v;
     std::vector<Flotila::TPolozka> polozky;
     try {
         v = ParseFleet(args);
