@@ -38,11 +38,6 @@ std::string FirstLine(const std::string& file) {
     return line;
 }
 
-std::string RealPath(const std::string& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
-}
-
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -63,6 +58,11 @@ void UsbIdentity(const std::string& sys, const std::string& tty, TSerialDevice* 
 }
 
 }  // namespace
+
+std::string RealPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
 
 std::vector<TSerialDevice> ListSerialDevices() {
     const std::string root = Root();

@@ -20,4 +20,7 @@ struct TSerialDevice {
 // $ORVA_SYSROOT when it is set.
 std::vector<TSerialDevice> ListSerialDevices();
 
+// The node a path leads to; the path itself when it leads nowhere.
+std::string RealPath(const std::string& path);
+
 }  // namespace platform

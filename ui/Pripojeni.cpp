@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -86,11 +87,13 @@ QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** gri
 const QString kNezapojeno = QStringLiteral(", not plugged in");
 
 // After the description of a COM port's device: what is there now (the USB product and serial
-// number), or that nothing is; the default /dev/ttyS names say nothing more.
-QString Pritomnost(unsigned port, const std::vector<platform::TSerialDevice>& pritomna) {
-    const std::string path = platform::ComDevicePath(port);
-    if (path.empty() || platform::ComDeviceDescription(port).endsWith(QStringLiteral("(default)")))
-        return {};
+// number), or that nothing is; the default /dev/ttyS names (not among the mapped) say nothing
+// more.
+QString Pritomnost(unsigned port, const std::map<unsigned, std::string>& mapovane,
+                   const std::vector<platform::TSerialDevice>& pritomna) {
+    const auto it = mapovane.find(port);
+    if (it == mapovane.end() || it->second.empty()) return {};
+    const std::string& path = it->second;
     const QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return kNezapojeno;
     const std::string uzel = info.canonicalFilePath().toStdString();
@@ -397,9 +400,10 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
 
 void TFormPripojeni::UkazZarizeni() {
     const std::vector<platform::TSerialDevice> pritomna = platform::ListSerialDevices();
+    const std::map<unsigned, std::string> mapovane = platform::MappedComDevices();
     for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
         const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
-        const QString pritomnost = Pritomnost(port, pritomna);
+        const QString pritomnost = Pritomnost(port, mapovane, pritomna);
         const QString text = platform::ComDeviceDescription(port) + pritomnost;
         label->setText(text);
         // A long path is cut, so the whole text is in the tooltip, and a missing device shows

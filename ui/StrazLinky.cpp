@@ -1,8 +1,6 @@
 // The open link's device watched: the link closed when it goes, reopened when it is back.
 #include "ui/StrazLinky.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <vector>
@@ -22,12 +20,6 @@ constexpr int kMeziPokusyMs = 1000;  // between them
 
 bool Existuje(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), F_OK) == 0;  // a by-id link to nothing: no
-}
-
-// The node a path leads to (the path itself when it leads nowhere).
-std::string Uzel(const std::string& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
 // The sentence begins with the name.
@@ -89,9 +81,9 @@ void TStrazLinky::Zapamatuj() {
             if (cesta.empty()) return;
             zarizeni_.cesta = cesta;
             if (cesta.find("/serial/by-id/") != std::string::npos) zarizeni_.byId = cesta;
-            const std::string uzel = Uzel(cesta);
+            const std::string uzel = platform::RealPath(cesta);
             for (const platform::TSerialDevice& d : platform::ListSerialDevices()) {
-                if (Uzel(d.path) != uzel) continue;
+                if (platform::RealPath(d.path) != uzel) continue;
                 if (zarizeni_.byId.empty()) zarizeni_.byId = d.byId;
                 zarizeni_.serial = d.serial;
             }
@@ -124,9 +116,9 @@ bool TStrazLinky::Pritomno() const {
     if (!zarizeni_.byId.empty() && !Existuje(zarizeni_.byId)) return false;
     if (zarizeni_.serial.empty()) return true;
     // The same name may lead to another adapter by now.
-    const std::string uzel = Uzel(zarizeni_.cesta);
+    const std::string uzel = platform::RealPath(zarizeni_.cesta);
     for (const platform::TSerialDevice& d : platform::ListSerialDevices())
-        if (Uzel(d.path) == uzel) return d.serial == zarizeni_.serial;
+        if (platform::RealPath(d.path) == uzel) return d.serial == zarizeni_.serial;
     return false;
 }
 
@@ -177,7 +169,8 @@ void TStrazLinky::Pripoj() {
         // Back under another node (a port mapped to /dev/ttyUSB0 that came back as ttyUSB1):
         // the port reaches it in this run of the program.
         const std::string kde = Navrat();
-        if (Uzel(platform::ComDevicePath(par[0])) != Uzel(kde)) platform::SetComDevice(par[0], kde);
+        if (platform::RealPath(platform::ComDevicePath(par[0])) != platform::RealPath(kde))
+            platform::SetComDevice(par[0], kde);
     }
     kopie_ = std::make_unique<Dekl::TData>(*dat_);
     kopie_->HNDL = nullptr;
