@@ -145,7 +145,7 @@ QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + r.Chyba;
     t += QLatin1Char('\n');
     for (const QString& w : r.Varovani) t += QStringLiteral("  warning: ") + w + QLatin1Char('\n');
-    if (r.Stav != QLatin1String("failed") || !r.Zapsane.empty())
+    if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)
             t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');
     if (!r.Zapsane.empty() && r.Stav != QLatin1String("changed"))

@@ -86,6 +86,10 @@ struct TVysledek {
     QStringList Varovani;
     std::vector<TZmena> Zmeny;
     std::vector<std::uint8_t> KZapisu, Zapsane, Nezapsane;  // to write, written, not written
+
+    // Whether the changes are worth showing: a converter that failed unwritten was not changed,
+    // and what it would have become is no news then.
+    bool ZmenyPlati() const { return Stav != QLatin1String("failed") || !Zapsane.empty(); }
 };
 
 // A run over the inventory: the command, how links are opened, and whom it tells. Pripoj, Odpoj,

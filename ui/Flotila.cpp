@@ -320,8 +320,7 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
     tabulka_->item(radek, Stav)
         ->setForeground(chyba ? QColor(0xb0, 0x00, 0x20) : tabulka_->palette().text().color());
-    // A failed converter was not changed: what it would have been is no news then.
-    const bool ukazZmeny = r.Stav != QLatin1String("failed") || !r.Zapsane.empty();
+    const bool ukazZmeny = r.ZmenyPlati();
     tabulka_->item(radek, Zmeny)->setText(ukazZmeny ? zmeny.join(u'\n') : QString());
     tabulka_->item(radek, Zmeny)->setToolTip(ukazZmeny ? uplne.join(u'\n') : QString());
     tabulka_->item(radek, Registry)->setText(registry);
