@@ -202,8 +202,11 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         QByteArray json;
         QString why;
         if (!ReadInput(v.inventar, in, &json, &why)) throw Chyba{why};
-        const QStringList problems =
+        QStringList problems =
             Flotila::NactiInventar(json, v.prikaz == Prikaz::Aplikace, &LinkProblem, &polozky);
+        // Before anything is sent: the line each entry reaches, whatever its spelling.
+        if (problems.isEmpty())
+            problems = Flotila::RozlisVedeni(&polozky, v.prikaz == Prikaz::Aplikace);
         if (!problems.isEmpty()) {
             const QString name =
                 v.inventar == QLatin1String("-") ? QStringLiteral("standard input") : v.inventar;

@@ -17,6 +17,8 @@
 
 #include "converters/KonfiguraceJson.h"
 #include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
+#include "converters/Volby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
@@ -267,6 +269,44 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         out.push_back({name, model, args, line, config});
     }
     if (problems.isEmpty() && polozky) *polozky = std::move(out);
+    return problems;
+}
+
+QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
+    QStringList problems;
+    std::map<QString, std::size_t> prvni;  // a line's key -> the first entry that reaches it
+    for (std::size_t i = 0; i < polozky->size(); ++i) {
+        TPolozka& p = (*polozky)[i];
+        Volby::Options o;
+        try {
+            o = Volby::Parse(p.Linka);
+        } catch (const Volby::UsageError& e) {
+            problems
+                << QStringLiteral("converters[%1] \"%2\": link: %3").arg(i).arg(p.Nazev, e.message);
+            continue;
+        }
+        const std::vector<Vedeni::TKlic> klice = Vedeni::Klice(o);
+        const Vedeni::TKlic* spolecny = nullptr;
+        std::size_t j = 0;
+        for (const Vedeni::TKlic& k : klice) {
+            const auto it = prvni.find(k.klic);
+            if (it != prvni.end()) {
+                spolecny = &k;
+                j = it->second;
+                break;
+            }
+        }
+        if (spolecny && zapis) {
+            problems << QStringLiteral(
+                            "converters[%1] \"%2\": link: the same line as \"%3\" (%4); a write "
+                            "goes to address 0, which every converter on a line answers")
+                            .arg(i)
+                            .arg(p.Nazev, (*polozky)[j].Nazev, spolecny->text);
+            continue;
+        }
+        p.Vedeni = spolecny ? (*polozky)[j].Vedeni : klice.front().text;
+        for (const Vedeni::TKlic& k : klice) prvni.emplace(k.klic, spolecny ? j : i);
+    }
     return problems;
 }
 

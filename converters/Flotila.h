@@ -35,6 +35,14 @@ using KontrolaLinky = std::function<QString(const QStringList&)>;
 QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
                           std::vector<TPolozka>* polozky);
 
+// Resolves the line that each entry reaches, as the link's own identity names it (the device
+// node, the module's serial number, the address, the card's bus and slot; "the first found"
+// becomes the one found now), and gives entries on one line the same Vedeni, so that a run takes
+// them one after another. With zapis (apply), two entries that reach one line are refused
+// whatever their spelling. Opens no link and sends nothing. The problems found, as
+// NactiInventar gives them.
+QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis);
+
 // The configuration that a converter holding `device` should hold: its own values with the wanted
 // fields put over them, checked as a configuration file is. An empty text on success, else why not.
 QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const QString& model,

@@ -711,6 +711,129 @@ TEST_F(Fleet, EveryLinkKindAppliesAPartialConfigurationOnce) {
     EXPECT_EQ(OX952Sim_Configure(""), 0);
 }
 
+// Writes go to address 0, so two entries that reach one line must never both be applied, however
+// each spells its link: a device and a link to it, a COM number mapped to it, the Modbus envelope
+// on the same device, a host name and its address, a module or card by its number and "the first
+// found". Each pair is refused before anything is sent; lines that differ only in part are not.
+TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("root"));
+    const QString alias = dir.filePath(QStringLiteral("by-id-alias"));
+    ASSERT_TRUE(QFile::link(Device(0), alias));
+    platform::SetIniPath(dir.filePath(QStringLiteral("ORVA.ini")));
+    {
+        QFile ini(platform::IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Libraries]\nFTD2XX=" ORVA_SIM_D2XX "\n[Ports]\nCOM7=" + alias.toLocal8Bit() +
+                  "\n");
+    }
+    setenv("ORVA_SYSROOT", root.toLocal8Bit().constData(), 1);
+    std::string error;
+    sim::UsbPtySim usb;
+    usb.SetSysroot(root.toStdString());
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    setenv("ORVA_D2XX_SIM", "serial=18000077", 1);
+    ASSERT_EQ(OX9162Sim_Configure("card=0x180@1:4"), 0);
+    ASSERT_EQ(OX952Sim_Configure("card=0x401@2:5"), 0);
+    auto usbRequests = [&] {
+        return usb.With(
+            [](sim::UsbModuleSim& m) { return static_cast<long>(m.Converter().Log().size()); });
+    };
+    const QString device = Device(0);
+    const QJsonObject lan{{"interface", "kx7730"}, {"udp-port", 5999}};
+    auto with = [](QJsonObject o, const char* key, const QJsonValue& v) {
+        o.insert(QLatin1String(key), v);
+        return o;
+    };
+    struct Row {
+        const char* what;
+        QJsonObject a, b;
+        const char* line;  // what the message names
+    } rows[] = {
+        {"a device and a link to it", {{"device", device}}, {{"device", alias}}, "serial device"},
+        {"a COM number mapped to the device", {{"device", device}}, {{"port", 7}}, "serial device"},
+        {"the Modbus envelope on the same device",
+         {{"device", alias}},
+         {{"interface", "mcom"}, {"device", device}},
+         "serial device"},
+        {"a host name and its address", with(lan, "ip", "127.0.0.1"), with(lan, "ip", "localhost"),
+         "KX-7730 module"},
+        {"a tty module by number and the first found",
+         {{"interface", "usb7730"}, {"usb-backend", "tty"}, {"serial", 18000043}},
+         {{"interface", "usb7730"}, {"usb-backend", "tty"}},
+         "USB-7730 module 18000043"},
+        {"a D2XX module by number and the first found",
+         {{"interface", "usb7730"}, {"usb-backend", "d2xx"}},
+         {{"interface", "usb7730"}, {"usb-backend", "d2xx"}, {"serial", 18000077}},
+         "USB-7730 module 18000077"},
+        {"a PCI-7730 by bus and slot and the first card",
+         {{"interface", "pci7730"}},
+         {{"interface", "pci7730"}, {"bus", 1}, {"slot", 4}},
+         "PCI-7730 card at bus 1 slot 4"},
+        {"a PCI-7734U channel by bus and slot and on the first card",
+         {{"interface", "pci7734u"}, {"bus", 2}, {"slot", 5}, {"uart", 1}},
+         {{"interface", "pci7734u"}, {"uart", 1}},
+         "PCI-7734U card at bus 2 slot 5 EUART2"},
+    };
+    auto inventory = [](const QJsonObject& a, const QJsonObject& b) {
+        QJsonArray list;
+        for (const auto& [name, link] : {std::pair{"a", a}, std::pair{"b", b}})
+            list.append(QJsonObject{{"name", name}, {"model", "KX-3916"}, {"link", link}});
+        return QJsonDocument(QJsonObject{{"converters", list}}).toJson();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ClearLogs();
+        const Outcome o = RunCli({"fleet", "apply", "-"}, inventory(row.a, row.b));
+        EXPECT_EQ(o.status, 2) << o.err.toStdString() << o.out.toStdString();
+        EXPECT_TRUE(o.err.startsWith(QStringLiteral(
+            "orva-cli: standard input: converters[1] \"b\": link: the same line as \"a\" (")))
+            << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(row.line))) << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+        EXPECT_EQ(Requests(0), 0);
+        EXPECT_EQ(usbRequests(), 0);
+        platform::SetD2xxBackendOverride(std::nullopt);
+    }
+
+    // Lines that share a part of their spelling are still two lines; a plan takes converters on
+    // one line one after another whatever the spelling.
+    struct Apart {
+        const char* what;
+        QJsonObject a, b;
+    } apart[] = {
+        {"two devices", {{"device", device}}, {{"device", Device(1)}}},
+        {"two channels of one card",
+         {{"interface", "pci7734u"}, {"uart", 0}},
+         {{"interface", "pci7734u"}, {"uart", 1}}},
+        {"two UDP ports of one host", with(lan, "ip", "127.0.0.1"),
+         with(with(lan, "ip", "localhost"), "udp-port", 5998)},
+        {"a module by a number no module has",
+         {{"interface", "usb7730"}, {"usb-backend", "tty"}},
+         {{"interface", "usb7730"}, {"usb-backend", "tty"}, {"serial", 1}}},
+    };
+    for (const Apart& row : apart) {
+        SCOPED_TRACE(row.what);
+        std::vector<Flotila::TPolozka> polozky;
+        ASSERT_TRUE(Flotila::NactiInventar(inventory(row.a, row.b), true, {}, &polozky).isEmpty());
+        EXPECT_TRUE(Flotila::RozlisVedeni(&polozky, true).isEmpty());
+        EXPECT_NE(polozky[0].Vedeni, polozky[1].Vedeni);
+    }
+    std::vector<Flotila::TPolozka> polozky;
+    ASSERT_TRUE(
+        Flotila::NactiInventar(inventory(rows[0].a, rows[0].b), false, {}, &polozky).isEmpty());
+    EXPECT_TRUE(Flotila::RozlisVedeni(&polozky, false).isEmpty());
+    EXPECT_EQ(polozky[0].Vedeni, polozky[1].Vedeni);
+
+    usb.Stop();
+    unsetenv("ORVA_D2XX_SIM");
+    unsetenv("ORVA_SYSROOT");
+    platform::SetIniPath(QString());
+    EXPECT_EQ(OX9162Sim_Configure(""), 0);
+    EXPECT_EQ(OX952Sim_Configure(""), 0);
+}
+
 TEST_F(Fleet, UsageErrors) {
     struct Row {
         QStringList args;

@@ -175,7 +175,8 @@ QStringList NactiSoubor(const QString& cesta, bool zapis, std::vector<Flotila::T
     QByteArray json;
     QString why;
     if (!Volby::ReadInput(cesta, nullptr, &json, &why)) return {why};
-    return Flotila::NactiInventar(json, zapis, &Volby::LinkProblem, polozky);
+    const QStringList problemy = Flotila::NactiInventar(json, zapis, &Volby::LinkProblem, polozky);
+    return problemy.isEmpty() ? Flotila::RozlisVedeni(polozky, zapis) : problemy;
 }
 
 }  // namespace

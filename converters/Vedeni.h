@@ -1,0 +1,26 @@
+// Which line a link's options reach, resolved without opening the link: two spellings of one line
+// (a device and a link to it, a COM number mapped to it, a host name and its address, a module or
+// card by number and "the first found") come out the same.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "converters/Volby.h"
+
+namespace Vedeni {
+
+// One way of naming the line that the link reaches; two links whose keys share one reach the same
+// line. text says it in words for the messages.
+struct TKlic {
+    QString klic;
+    QString text;
+};
+
+// The keys of the line that the options reach. Device paths and COM numbers are resolved to the
+// device node, host names to their addresses, a USB-7730 module or a PCI card chosen as "the
+// first found" to the one that detection finds now (nothing is opened or sent). What cannot be
+// resolved (a missing device, a name that does not resolve, no module) stays as it is spelled.
+std::vector<TKlic> Klice(const Volby::Options& o);
+
+}  // namespace Vedeni
