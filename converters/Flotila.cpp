@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,8 +20,6 @@
 #include "converters/Volby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
-#include "platform/D2xx.h"
-#include "platform/PortMap.h"
 #include "platform/SerialPort.h"
 
 namespace Flotila {
@@ -304,7 +301,8 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
                             .arg(p.Nazev, (*polozky)[j].Nazev, spolecny->text);
             continue;
         }
-        p.Vedeni = spolecny ? (*polozky)[j].Vedeni : klice.front().text;
+        // One line is shown and run as its first entry spells it.
+        if (spolecny) p.Vedeni = (*polozky)[j].Vedeni;
         for (const Vedeni::TKlic& k : klice) prvni.emplace(k.klic, spolecny ? j : i);
     }
     return problems;
@@ -416,7 +414,7 @@ QString LinkFailure(const Dekl::TData& dat, std::int32_t code) {
 }
 
 // Everything the command does with one converter, on its own link.
-TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
+TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                       const std::function<void(const QString&)>& krok) {
     TVysledek out;
     auto failed = [&](const QString& why) {
@@ -431,7 +429,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
     Dekl::TData dat;
     QString why;
     krok(QStringLiteral("connecting"));
-    if (!beh.Pripoj(p.Linka, &dat, &why, comPort)) return failed(why);
+    if (!beh.Pripoj(p.Linka, &dat, &why)) return failed(why);
     struct Odpojeni {
         const TBeh& beh;
         Dekl::TData* dat;
@@ -559,55 +557,20 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
     }
     const int jobs = std::min<int>(beh.Jobs > 0 ? beh.Jobs : 8, static_cast<int>(vedeni.size()));
 
-    // A device path is reached through a COM port number of this process; each worker takes one
-    // that no entry names as its own port and that reaches nothing set in the settings file or
-    // in this process (the desktop program's own link may use such a port meanwhile). The run
-    // gives them back as it found them.
-    QSet<QString> ownPorts;
-    for (const TPolozka& p : polozky)
-        for (qsizetype i = 0; i + 1 < p.Linka.size(); ++i)
-            if (p.Linka[i] == QLatin1String("--port")) ownPorts.insert(p.Linka[i + 1]);
-    const std::map<unsigned, std::string> mapped = platform::MappedComDevices();
-    std::vector<unsigned> comPorts;
-    for (unsigned port = 255; port > 0 && static_cast<int>(comPorts.size()) < jobs; --port)
-        if (!ownPorts.contains(QString::number(port)) && !mapped.count(port))
-            comPorts.push_back(port);
-    // The USB-7730 backend that an entry chooses is the process's until the run ends.
-    struct Vraceni {
-        const std::vector<unsigned>& ports;
-        std::optional<platform::D2xxBackend> backend = platform::D2xxBackendOverride();
-        ~Vraceni() {
-            for (unsigned port : ports) platform::ForgetComDevice(port);
-            platform::SetD2xxBackendOverride(backend);
-        }
-    } vraceni{comPorts};
-
     std::atomic<std::size_t> next{0};
-    auto worker = [&](unsigned comPort) {
+    auto worker = [&] {
         for (std::size_t line = next++; line < naVedeni.size(); line = next++) {
             for (const std::size_t i : naVedeni[line]) {
-                vysledky[i] = ProvedJeden(polozky[i], beh, comPort, [&](const QString& krok) {
+                vysledky[i] = ProvedJeden(polozky[i], beh, [&](const QString& krok) {
                     if (beh.Krok) beh.Krok(i, krok);
                 });
                 if (beh.Hotovo) beh.Hotovo(i, vysledky[i]);
             }
         }
     };
-    if (comPorts.empty()) {  // every number is taken: no device path can be reached
-        for (std::size_t i = 0; i < polozky.size(); ++i) {
-            vysledky[i].Stav = QStringLiteral("failed");
-            vysledky[i].Chyba = QStringLiteral(
-                "every COM port number 1 to 255 is in use: "
-                "nothing was read or written");
-            if (beh.Hotovo) beh.Hotovo(i, vysledky[i]);
-        }
-        return vysledky;
-    }
     std::vector<std::thread> threads;
-    const int workers = std::min(jobs, static_cast<int>(comPorts.size()));
-    for (int j = 1; j < workers; ++j)
-        threads.emplace_back(worker, comPorts[static_cast<std::size_t>(j)]);
-    worker(comPorts.front());
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
     for (std::thread& t : threads) t.join();
     return vysledky;
 }

@@ -106,9 +106,9 @@ struct TBeh {
     Prikaz Co = Prikaz::Plan;
     QString Adresar;  // the backup's folder (made already)
     int Jobs = 0;     // lines at a time; 0: one per line, at most 8
-    // Opens the record's link from the entry's link options (comPort, when not 0, is the COM port
-    // number a device path is reached by); false with the reason. Closes it again.
-    std::function<bool(const QStringList&, Dekl::TData*, QString*, unsigned)> Pripoj;
+    // Opens the record's link from the entry's link options; false with the reason. Closes it
+    // again.
+    std::function<bool(const QStringList&, Dekl::TData*, QString*)> Pripoj;
     std::function<void(Dekl::TData*)> Odpoj;
     // Asked before each converter and between two registers of a write: true ends the run there.
     std::function<bool()> Zastavit;

@@ -57,10 +57,7 @@ std::vector<TKlic> UsbKeys(const Volby::Options& o) {
         return {{QStringLiteral("usb %1").arg(*o.serial),
                  QStringLiteral("USB-7730 module %1").arg(*o.serial)}};
     // "The first found" is the first module free now, through the backend the entry chooses.
-    const std::optional<platform::D2xxBackend> before = platform::D2xxBackendOverride();
-    platform::SetD2xxBackendOverride(o.usbBackend ? o.usbBackend : before);
-    const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly();
-    platform::SetD2xxBackendOverride(before);
+    const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly(o.usbBackend);
     for (const Uusb7730::TModul& m : moduly)
         if (!m.otevreny) {
             const QString sn = QString::fromStdString(m.serial);

@@ -368,17 +368,16 @@ void NastavRozhrani(const Options& o, Dekl::TData* dat) {
     if (o.typ == Txxx730::KX7730) {
         Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
     } else if (o.typ == Txxx730::USB7730) {
-        platform::SetD2xxBackendOverride(o.usbBackend);
         Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
                                o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
+        dat->Par.UsbBackend = o.usbBackend;
     } else if (o.typ == Txxx730::PCI7730) {
         Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
     } else if (o.typ == Txxx730::PCI7734U) {
         Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
     } else {
-        const std::uint32_t port = o.port ? o.port : 1;
-        if (!o.device.isEmpty()) platform::SetComDevice(port, o.device.toStdString());
-        Spojeni::NastavCOM(dat, o.typ, port, o.parity);
+        Spojeni::NastavCOM(dat, o.typ, o.port ? o.port : 1, o.parity);
+        dat->Par.Zarizeni = QFile::encodeName(o.device).toStdString();
     }
 }
 
@@ -409,7 +408,7 @@ QString LinkProblem(const QStringList& linkArgs) {
     }
 }
 
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort) {
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why) {
     Options o;
     try {
         o = Parse(linkArgs);
@@ -417,7 +416,6 @@ bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, un
         *why = e.message;
         return false;
     }
-    if (comPort != 0 && !o.device.isEmpty()) o.port = comPort;
     QString detail;
     if (Pripoj(o, dat, why, &detail)) return true;
     if (!detail.isEmpty()) *why += QStringLiteral(" detail: ") + detail;

@@ -77,9 +77,9 @@ bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail);
 // Why link options (as on the command line, e.g. "--interface", "com", "--port", "3") cannot be
 // used, or an empty text when they can.
 QString LinkProblem(const QStringList& linkArgs);
-// Connects the record with the link options as the command line does (comPort, when not 0, is
-// the COM port number that a --device path is reached by). False with the reason in *why.
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why, unsigned comPort = 0);
+// Connects the record with the link options as the command line does. False with the reason in
+// *why.
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why);
 // Closes the record's link.
 void DisconnectLink(Dekl::TData* dat);
 

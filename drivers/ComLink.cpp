@@ -30,7 +30,8 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
     if (!s) return v.com.block->Code(kHandleError);
     s->Otevreno = 0;
     if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
-    const std::string path = platform::ComDevicePath(s->Par_COM);
+    const std::string path =
+        s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
     if (!s->port.Open(path)) {
         qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
         return v.com.block->Code(kComAccess);

@@ -361,10 +361,10 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::vector<TModul> Moduly() {
+std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend) {
     std::vector<TModul> out;
     try {
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
+        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(backend);
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
         platform::D2xx& ft = *load.api;
         std::uint32_t count = 0;
@@ -386,7 +386,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
         s.Par_Serial = QString::number(s.Par.Slovo[1]);
         s.Par_USBTimeout = s.Par.Slovo[2] == 0 ? kDefaultUsbTimeout : s.Par.Slovo[2];
 
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadChosenD2xx();
+        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(s.Par.UsbBackend);
         if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;
         s.FT = std::move(load.api);

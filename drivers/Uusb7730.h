@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -103,7 +104,8 @@ struct TModul {
 };
 // The modules present now, through the backend that LinkOpen would load; listing opens none of
 // them (the tty backend reads sysfs). Empty when the backend cannot be loaded.
-std::vector<TModul> Moduly();
+// backend: none for the settings file's choice.
+std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend = std::nullopt);
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+
+#include "platform/D2xx.h"
 
 namespace Uxxx730_dekl {
 
@@ -20,10 +24,15 @@ using THandle = void*;
 
 // The open-parameter block: sixteen words whose meaning depends on the interface type. The
 // KX-7730 IP address travels as a text beside the words (word 0 stays 0), so that no address has
-// to fit into 32 bits.
+// to fit into 32 bits. What no word can carry travels beside them too, with the link it opens,
+// never through the process: the serial device that a COM link opens, and the USB-7730 backend.
 struct TPar {
     std::array<std::uint32_t, 16> Slovo{};
     QString Text;
+    // COM and Modbus COM: the device to open; empty: the device the COM number (word 0) reaches.
+    std::string Zarizeni;
+    // USB-7730: the backend; none: the settings file's choice.
+    std::optional<platform::D2xxBackend> UsbBackend;
 
     std::uint32_t& operator[](std::size_t i) { return Slovo[i]; }
     std::uint32_t operator[](std::size_t i) const { return Slovo[i]; }

@@ -53,7 +53,12 @@ std::string D2xxLibraryPath() {
 }
 
 D2xxLoad LoadChosenD2xx() {
-    if (ChosenD2xxBackend() == D2xxBackend::Library) return LoadD2xxLibrary(D2xxLibraryPath());
+    return LoadD2xx(std::nullopt);
+}
+
+D2xxLoad LoadD2xx(std::optional<D2xxBackend> backend) {
+    if (backend.value_or(ChosenD2xxBackend()) == D2xxBackend::Library)
+        return LoadD2xxLibrary(D2xxLibraryPath());
     D2xxLoad load;
     load.outcome = D2xxLoad::Outcome::Ok;
     load.api = MakeD2xxTty();

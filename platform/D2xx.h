@@ -83,5 +83,7 @@ D2xxBackend ChosenD2xxBackend();
 std::string D2xxLibraryPath();
 // Loads the chosen backend.
 D2xxLoad LoadChosenD2xx();
+// Loads the backend given, or the chosen one for none.
+D2xxLoad LoadD2xx(std::optional<D2xxBackend> backend);
 
 }  // namespace platform

@@ -353,21 +353,26 @@ TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
     EXPECT_EQ(RunCli({"fleet", "plan", "-"}, inventory).status, 0);
 }
 
-// Device paths are reached through COM port numbers of the process. In the desktop program the
-// main window's own link may use a number meanwhile: the run takes only numbers that reach
-// nothing set, and leaves every number as it found it.
-TEST_F(Fleet, DevicePathsBorrowFreeComPortNumbersAndGiveThemBack) {
+// A device path and a USB-7730 backend travel with the entry's own link, never through the
+// process: with every COM port number mapped a device path is still reached, no number changes,
+// and the backend that an entry chooses is not the process's (the desktop program's own link may
+// use either meanwhile).
+TEST_F(Fleet, DevicePathsAndBackendsTravelWithTheirLinkNotThroughTheProcess) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     platform::SetIniPath(dir.filePath(QStringLiteral("ORVA.ini")));
     {
         QFile ini(platform::IniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[COMx]\nPort=1\n[Ports]\nCOM255=/dev/mapped-in-settings\n");
+        QByteArray text = "[COMx]\nPort=1\n[Ports]\n";
+        for (int port = 1; port <= 255; ++port)
+            text += "COM" + QByteArray::number(port) + "=/dev/mapped-" + QByteArray::number(port) +
+                    "\n";
+        ini.write(text);
     }
     platform::SetComDevice(254, "/dev/set-in-this-process");
-    // A USB-7730 entry's backend is the process's only while the run lasts (here it finds no
-    // module in an empty tree).
+    // The process's choice is the D2XX library, which is not there; the entry's is the kernel's
+    // driver, which finds no module in an empty tree.
     platform::SetD2xxBackendOverride(platform::D2xxBackend::Library);
     setenv("ORVA_SYSROOT", dir.path().toLocal8Bit().constData(), 1);
     QByteArray inventory = Inventory("", "");
@@ -377,13 +382,14 @@ TEST_F(Fleet, DevicePathsBorrowFreeComPortNumbersAndGiveThemBack) {
     unsetenv("ORVA_SYSROOT");
     EXPECT_EQ(plan.status, 1) << plan.err.toStdString();
     EXPECT_TRUE(plan.out.contains("boiler-a: unchanged")) << plan.out.toStdString();
+    EXPECT_TRUE(plan.out.contains("boiler-b: unchanged")) << plan.out.toStdString();
     EXPECT_TRUE(plan.out.contains("usb: failed")) << plan.out.toStdString();
+    EXPECT_FALSE(plan.out.contains("library")) << plan.out.toStdString();
     EXPECT_EQ(platform::D2xxBackendOverride(), platform::D2xxBackend::Library);
     platform::SetD2xxBackendOverride(std::nullopt);
-    EXPECT_EQ(platform::ComDevicePath(255), "/dev/mapped-in-settings");
+    EXPECT_EQ(platform::ComDevicePath(255), "/dev/mapped-255");
     EXPECT_EQ(platform::ComDevicePath(254), "/dev/set-in-this-process");
-    EXPECT_EQ(platform::ComDevicePath(253), "/dev/ttyS252");
-    EXPECT_EQ(platform::ComDevicePath(252), "/dev/ttyS251");
+    EXPECT_EQ(platform::ComDevicePath(1), "/dev/mapped-1");
     platform::ForgetComDevice(254);
     platform::SetIniPath(QString());
 }

@@ -48,20 +48,24 @@ QString Pole16(const Uxxx730_dekl::TPole16& p) {
         .trimmed();
 }
 
+// The device a COM link opened: its own when it was given one, else the one its number reaches.
+QString ComDevice(const Dekl::TData& d, unsigned port) {
+    return QString::fromStdString(d.Par.Zarizeni.empty() ? platform::ComDevicePath(port)
+                                                         : d.Par.Zarizeni);
+}
+
 // Where the link of the record leads, as the connection dialog took it.
 QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
     QString text;
     switch (d.Rozhrani) {
         case Txxx730::COM:
-            text = QStringLiteral("COM%1 = %2")
-                       .arg(d.COM_Port)
-                       .arg(QString::fromStdString(platform::ComDevicePath(d.COM_Port)));
+            text = QStringLiteral("COM%1 = %2").arg(d.COM_Port).arg(ComDevice(d, d.COM_Port));
             break;
         case Txxx730::MCOM: {
             static const char* const kParita[] = {"even", "odd", "none"};
             text = QStringLiteral("COM%1 = %2, parity %3")
                        .arg(d.MCOM_Port)
-                       .arg(QString::fromStdString(platform::ComDevicePath(d.MCOM_Port)),
+                       .arg(ComDevice(d, d.MCOM_Port),
                             QLatin1String(d.MCOM_Parita < 3 ? kParita[d.MCOM_Parita] : "?"));
             break;
         }

@@ -77,7 +77,8 @@ void TStrazLinky::Zapamatuj() {
     switch (rozhrani_) {
         case Txxx730::COM:
         case Txxx730::MCOM: {
-            const std::string cesta = platform::ComDevicePath(par_[0]);
+            const std::string cesta =
+                par_.Zarizeni.empty() ? platform::ComDevicePath(par_[0]) : par_.Zarizeni;
             if (cesta.empty()) return;
             zarizeni_.cesta = cesta;
             if (cesta.find("/serial/by-id/") != std::string::npos) zarizeni_.byId = cesta;
@@ -108,7 +109,7 @@ void TStrazLinky::Zapamatuj() {
 
 bool TStrazLinky::Pritomno() const {
     if (rozhrani_ == Txxx730::USB7730) {
-        for (const Uusb7730::TModul& m : Uusb7730::Moduly())
+        for (const Uusb7730::TModul& m : Uusb7730::Moduly(par_.UsbBackend))
             if (TenModul(m.serial, zarizeni_.serial)) return true;
         return false;
     }
@@ -167,10 +168,11 @@ void TStrazLinky::Pripoj() {
         }
     } else {
         // Back under another node (a port mapped to /dev/ttyUSB0 that came back as ttyUSB1):
-        // the port reaches it in this run of the program.
+        // the link opens it there.
         const std::string kde = Navrat();
-        if (platform::RealPath(platform::ComDevicePath(par[0])) != platform::RealPath(kde))
-            platform::SetComDevice(par[0], kde);
+        const std::string bylo =
+            par.Zarizeni.empty() ? platform::ComDevicePath(par[0]) : par.Zarizeni;
+        if (platform::RealPath(bylo) != platform::RealPath(kde)) par.Zarizeni = kde;
     }
     kopie_ = std::make_unique<Dekl::TData>(*dat_);
     kopie_->HNDL = nullptr;
