@@ -85,15 +85,20 @@ class Link {
             ::unlink(path_.c_str());
         }
     }
+    // Refuses a name that holds anything but a symbolic link; a missing name is fine.
+    static void Check(const std::string& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+            Fail(QStringLiteral("--link: %1 is %2, not a symbolic link; not replaced")
+                     .arg(QString::fromLocal8Bit(path.c_str()),
+                          S_ISDIR(st.st_mode)   ? QStringLiteral("a folder")
+                          : S_ISREG(st.st_mode) ? QStringLiteral("a file")
+                                                : QStringLiteral("no link")));
+    }
     void Make(const std::string& path, const std::string& target) {
+        Check(path);
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
-            if (!S_ISLNK(st.st_mode))
-                Fail(QStringLiteral("--link: %1 is %2, not a symbolic link; not replaced")
-                         .arg(QString::fromLocal8Bit(path.c_str()),
-                              S_ISDIR(st.st_mode)   ? QStringLiteral("a folder")
-                              : S_ISREG(st.st_mode) ? QStringLiteral("a file")
-                                                    : QStringLiteral("no link")));
             if (::unlink(path.c_str()) != 0) {
                 Fail(QStringLiteral("--link: cannot replace %1: %2")
                          .arg(path.c_str(), std::strerror(errno)));
@@ -444,6 +449,8 @@ int main(int argc, char** argv) {
         return ServeUdp(p, lan, std::move(converter), stopSignals, p.isSet(verbose));
     }
 
+    // A name that cannot be taken is refused before the terminal is made.
+    if (p.isSet(link)) Link::Check(p.value(link).toStdString());
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);
     pty.SetTurnaroundUs(turnaroundMs * 1000);
