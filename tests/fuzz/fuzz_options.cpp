@@ -21,7 +21,7 @@ namespace {
 QStringList Canonical(const Volby::Options& o) {
     QStringList a{"--interface", o.interfaceName};
     auto number = [&](const char* option, std::uint64_t v) {
-        a << QLatin1String(option) << QString::number(v);
+        a << QString::fromLatin1(option) << QString::number(v);
     };
     if (o.port) number("--port", o.port);
     if (!o.device.isEmpty()) a << "--device" << o.device;
@@ -30,7 +30,7 @@ QStringList Canonical(const Volby::Options& o) {
     if (o.timeoutGiven) number("--timeout", o.timeout);
     number("--repetitions", o.repetitions);
     static const char* const kParities[] = {"even", "odd", "none"};
-    a << "--parity" << QLatin1String(kParities[o.parity]);
+    a << "--parity" << QString::fromLatin1(kParities[o.parity]);
     number("--count", o.count);
     if (o.lanOptions) {
         a << "--ip" << o.ip;
