@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QList>
 #include <cstdlib>
 
 namespace Cli {

@@ -729,8 +729,9 @@ TEST(OutsideText, ControlCharactersEscaped) {
     for (const Row& r : rows) {
         EXPECT_EQ(platform::Tisknutelne(std::string_view(r.in)), r.out);
         const QString q = QString::fromUtf8(r.in.data(), static_cast<qsizetype>(r.in.size()));
-        if (q.toUtf8() == QByteArray::fromStdString(r.in))  // valid UTF-8: the same either way
+        if (q.toUtf8() == QByteArray::fromStdString(r.in)) {  // valid UTF-8: the same either way
             EXPECT_EQ(platform::Tisknutelne(q).toStdString(), r.out);
+        }
     }
 }
 
@@ -936,10 +937,18 @@ std::pair<int, std::string> Simulator(const std::vector<std::string>& args) {
         ::waitpid(pid, nullptr, 0);
     } else {
         result.second = ReadLine(err[0]);
+        // A refusal ends the program at once; one that goes on serving is ended here.
         int status = 0;
-        ::kill(pid, SIGKILL);  // nothing to end if it refused, as it should have
-        ::waitpid(pid, &status, 0);
-        result.first = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        pid_t ended = 0;
+        for (int i = 0; i < 500 && ended == 0; ++i) {
+            ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        result.first = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
     ::close(out[0]);
     ::close(err[0]);
