@@ -103,10 +103,11 @@ Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
 }
 
 QString Latin1(const QString& s) {
-    // Device texts are bytes; code-0 characters are shown as nothing.
+    // Device texts are bytes; code-0 characters are shown as nothing, other control characters
+    // escaped.
     QString out = s;
     out.remove(QChar(0));
-    return out;
+    return platform::Tisknutelne(out);
 }
 
 int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
@@ -334,12 +335,14 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     for (const Options& t : targets) {
         if (g_stopScan) break;
         Volby::NastavRozhrani(t, dat);
-        const QString where = o.ports ? t.device + QStringLiteral(": ") : QString();
+        const QString where =
+            o.ports ? platform::Tisknutelne(t.device) + QStringLiteral(": ") : QString();
         platform::LastSystemDetail().clear();
         Uxxx730_dekl::THandle h = nullptr;
         const std::uint32_t code = Txxx730::LinkOpen(t.typ, &h, &dat->Par);
         if (code != 0) {
             const std::string& detail = platform::LastSystemDetail();
+            if (tty) Print(err, QStringLiteral("\r\033[K"));  // the last device's live line
             Print(err,
                   QStringLiteral("%1skipped: %2 (%3)%4\n")
                       .arg(o.ports ? where : QStringLiteral("scan: "),
@@ -357,7 +360,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
             if (g_stopScan) break;
             if (Txxx730::LinkSetup(h, rate, timeout, 0) != 0) continue;
             auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
-                if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
+                if (tty) Print(err, QStringLiteral("\r\033[K"));
                 Print(out, QStringLiteral("%1%2 Bd, address %3: %4%5\n")
                                .arg(where)
                                .arg(rate)
@@ -374,10 +377,14 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
             for (const std::uint8_t address : addresses) {
                 if (g_stopScan) break;
                 if (tty) {
-                    Print(err, QStringLiteral("\r%1%2 Bd, address %3 ...   ")
-                                   .arg(where)
-                                   .arg(rate)
-                                   .arg(address));
+                    // Cut to the terminal's width: a line that wrapped would not be redrawn in
+                    // place but leave a copy behind at each address.
+                    Print(err, QStringLiteral("\r\033[K") +
+                                   Orizni(QStringLiteral("%1%2 Bd, address %3 ...")
+                                              .arg(where)
+                                              .arg(rate)
+                                              .arg(address),
+                                          SirkaTerminalu(err)));
                     std::fflush(err);
                 }
                 QString ident;
@@ -396,7 +403,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
         Txxx730::LinkClose(&h);
     }
     ::sigaction(SIGINT, &previous, nullptr);
-    if (tty) Print(err, QStringLiteral("\r%1\r").arg(QString(60, u' ')));
+    if (tty) Print(err, QStringLiteral("\r\033[K"));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Print(err, QStringLiteral("scan: %1 found in %2 s%3\n")

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "cli/ZivyRadek.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
 

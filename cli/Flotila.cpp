@@ -118,10 +118,14 @@ class Prehled {
     bool On() const { return on_; }
 
   private:
+    // Each line cut to the terminal's width (taken anew, the window may have changed), so that
+    // going up lines_.size() lines lands on the first of them; outside text in them escaped.
     void Draw() {
+        const int width = SirkaTerminalu(out_);
         QString text;
         if (shown_) text += QStringLiteral("\033[%1A").arg(lines_.size());
-        for (const QString& line : lines_) text += QStringLiteral("\r\033[K") + line + u'\n';
+        for (const QString& line : lines_)
+            text += QStringLiteral("\r\033[K") + Orizni(platform::Tisknutelne(line), width) + u'\n';
         Print(out_, text);
         std::fflush(out_);
         shown_ = true;

@@ -13,6 +13,7 @@
 
 #include "platform/Hlidac.h"
 #include "platform/SerialDevices.h"
+#include "platform/Tisknutelne.h"
 
 namespace Cli {
 
@@ -28,14 +29,23 @@ void Print(std::FILE* f, const QByteArray& text) {
     std::fflush(f);
 }
 
+// The names and the USB texts come from outside (udev, the device itself): escaped for the
+// terminal.
 QString Line(const platform::TSerialDevice& d) {
-    QString line = QString::fromStdString(d.path);
+    auto t = [](const std::string& s) {
+        return QString::fromStdString(platform::Tisknutelne(std::string_view(s)));
+    };
+    QString line = t(d.path);
     if (d.comPort) line += QStringLiteral("  COM%1").arg(d.comPort);
-    if (!d.byId.empty() && d.byId != d.path) line += "  " + QString::fromStdString(d.byId);
-    if (!d.product.empty())
-        line += QStringLiteral("  \"%1\"").arg(QString::fromStdString(d.product));
-    if (!d.serial.empty()) line += "  " + QString::fromStdString(d.serial);
+    if (!d.byId.empty() && d.byId != d.path) line += "  " + t(d.byId);
+    if (!d.product.empty()) line += QStringLiteral("  \"%1\"").arg(t(d.product));
+    if (!d.serial.empty()) line += "  " + t(d.serial);
     return line;
+}
+
+bool Same(const platform::TSerialDevice& a, const platform::TSerialDevice& b) {
+    return a.path == b.path && a.byId == b.byId && a.product == b.product && a.serial == b.serial &&
+           a.comPort == b.comPort;
 }
 
 QJsonObject Object(const platform::TSerialDevice& d) {
@@ -75,12 +85,16 @@ int Zarizeni(const QStringList& args, std::FILE* out, std::FILE* err) {
     }
     // Set up before the first listing, so that nothing that comes meanwhile is missed.
     std::optional<platform::THlidac> hlidac;
+    auto lost = [&] {
+        Print(err, ("orva-cli: devices --watch: " +
+                    QString::fromStdString(platform::Tisknutelne(hlidac->Chyba())) +
+                    "; the devices are no longer followed\n")
+                       .toUtf8());
+        return 1;
+    };
     if (watch) {
         hlidac.emplace();
-        if (!hlidac->Ok()) {
-            Print(err, "orva-cli: cannot watch /dev for devices\n");
-            return 1;
-        }
+        if (!hlidac->Chyba().empty()) return lost();
     }
     auto before = Present();
     if (json && !watch) {
@@ -89,13 +103,17 @@ int Zarizeni(const QStringList& args, std::FILE* out, std::FILE* err) {
         Print(out, QJsonDocument(QJsonObject{{"devices", devices}}).toJson());
         return 0;
     }
+    // "added" (+), "removed" (-), or "changed" (~: the same node with another by-id name, USB
+    // text or COM number, as when udev makes the by-id name after the node).
     auto event = [&](const char* what, const platform::TSerialDevice& d) {
-        if (json)
+        if (json) {
             Print(out, QJsonDocument(QJsonObject{{"event", what}, {"device", Object(d)}})
                                .toJson(QJsonDocument::Compact) +
                            "\n");
-        else
-            Print(out, ((what[0] == 'a' ? (watch ? "+ " : "") : "- ") + Line(d) + "\n").toUtf8());
+            return;
+        }
+        const char* mark = what[0] == 'a' ? (watch ? "+ " : "") : what[0] == 'r' ? "- " : "~ ";
+        Print(out, (mark + Line(d) + "\n").toUtf8());
     };
     for (const auto& [key, d] : before) event("added", d);
     if (!watch) return 0;
@@ -108,18 +126,29 @@ int Zarizeni(const QStringList& args, std::FILE* out, std::FILE* err) {
     sigemptyset(&stop.sa_mask);
     ::sigaction(SIGINT, &stop, &previousInt);
     ::sigaction(SIGTERM, &stop, &previousTerm);
+    int status = 0;
     while (!g_stopWatch) {
-        if (!hlidac->Cekej(200)) continue;
+        const bool changed = hlidac->Cekej(200);
+        if (!hlidac->Chyba().empty()) {
+            status = lost();
+            break;
+        }
+        if (!changed) continue;
         const auto now = Present();
         for (const auto& [key, d] : before)
             if (!now.count(key)) event("removed", d);
-        for (const auto& [key, d] : now)
-            if (!before.count(key)) event("added", d);
+        for (const auto& [key, d] : now) {
+            const auto was = before.find(key);
+            if (was == before.end())
+                event("added", d);
+            else if (!Same(was->second, d))
+                event("changed", d);
+        }
         before = now;
     }
     ::sigaction(SIGINT, &previousInt, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
-    return 0;
+    return status;
 }
 
 }  // namespace Cli

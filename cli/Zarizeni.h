@@ -6,7 +6,8 @@
 
 namespace Cli {
 
-// Runs "devices [--json] [--watch]": 0, or 1 when the devices cannot be watched, 2 bad usage.
+// Runs "devices [--json] [--watch]": 0, or 1 when the devices cannot be watched or the watch
+// fails (the folder watched goes away), 2 bad usage.
 int Zarizeni(const QStringList& args, std::FILE* out, std::FILE* err);
 
 }  // namespace Cli

@@ -139,6 +139,12 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
 
 }  // namespace
 
+bool KlicLinkyCiselny(const QString& key) {
+    for (const LinkKey& k : kLinkKeys)
+        if (key == QLatin1String(k.key)) return k.number;
+    return false;
+}
+
 QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
                           std::vector<TPolozka>* polozky) {
     QStringList problems;

@@ -28,6 +28,9 @@ struct TPolozka {
 // are good, otherwise why not.
 using KontrolaLinky = std::function<QString(const QStringList&)>;
 
+// Whether a link key of the inventory takes a number ("port", "baud") rather than a text.
+bool KlicLinkyCiselny(const QString& key);
+
 // Reads and checks a whole inventory. Every problem found is one message naming the entry and
 // the key ("converters[1] \"gate-2\": link.udp-port: ..."); none means the inventory is good and
 // fills the list. With zapis (apply) two entries on one line are refused too: writes go to

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "converters/Prevodnik.h"
+#include "platform/Tisknutelne.h"
 
 namespace KonfiguraceJson {
 
@@ -207,16 +208,7 @@ QString Listing(const Dekl::TORVA& r) {
     };
     QString baud = r.Baud == 9 ? QStringLiteral("custom (%1 Bd)").arg(r.Volitelna)
                                : item(BaudItems(), r.Baud) + (r.Baud < 9 ? " Bd" : "");
-    QString note;
-    for (const QChar c : r.Poznamka) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
-            note += QString::asprintf("\\x%02X", static_cast<unsigned>(u));
-        else if (u == u'\\')
-            note += QLatin1String("\\\\");
-        else
-            note += c;
-    }
+    const QString note = platform::Tisknutelne(r.Poznamka);
     return QStringLiteral(
                "TX mode: %1\nRX mode: %2\nBaud rate: %3\nData bits: %4\nParity bit: %5\n"
                "Stop bits: %6\nCustom baud rate: %7 Bd\nHold time: %8 ms\nNote: \"%9\"\n")

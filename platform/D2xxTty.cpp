@@ -22,6 +22,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/Atribut.h"
 #include "platform/D2xx.h"
 #include "platform/SerialPort.h"
 
@@ -38,15 +39,6 @@ std::string SysRoot() {
     std::string r = root ? root : "";
     while (!r.empty() && r.back() == '/') r.pop_back();
     return r;
-}
-
-// The first line of a sysfs text file without its line end; empty when missing.
-std::string ReadAttribute(const std::string& path) {
-    std::ifstream f(path);
-    std::string line;
-    if (!f || !std::getline(f, line)) return {};
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
 }
 
 std::uint32_t Hex16(const std::string& text) {
@@ -111,10 +103,10 @@ class Tty : public D2xx {
                     // tty folder -> interface folder -> USB device folder
                     std::string usb = real;
                     for (int up = 0; up < 2; ++up) usb = usb.substr(0, usb.rfind('/'));
-                    entry.product = ReadAttribute(usb + "/product");
-                    entry.serial = ReadAttribute(usb + "/serial");
-                    entry.id = Hex16(ReadAttribute(usb + "/idVendor")) << 16 |
-                               Hex16(ReadAttribute(usb + "/idProduct"));
+                    entry.product = Atribut(usb + "/product");
+                    entry.serial = Atribut(usb + "/serial");
+                    entry.id = Hex16(Atribut(usb + "/idVendor")) << 16 |
+                               Hex16(Atribut(usb + "/idProduct"));
                 }
                 list_.push_back(entry);
             }
@@ -341,7 +333,7 @@ class Tty : public D2xx {
     }
     bool UucpLocked(const std::string& name) const {
         for (const char* dir : {"/run/lock/LCK..", "/var/lock/LCK.."}) {
-            std::ifstream f(root_ + dir + name);
+            std::istringstream f(CtiMalySoubor(root_ + dir + name));
             long pid = 0;
             if (!(f >> pid) || pid <= 0 || pid > INT_MAX) continue;
             if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return true;

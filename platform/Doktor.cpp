@@ -17,13 +17,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 
+#include "platform/Atribut.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/Tisknutelne.h"
 
 namespace platform {
 
@@ -48,10 +49,8 @@ std::string ProcRoot() {
 }
 
 std::string FirstLine(const std::string& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    std::string line = Atribut(file);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
 
@@ -233,7 +232,7 @@ bool HoldsMaster(const std::string& pidDir, int index) {
         const ssize_t n = ::readlink((pidDir + "/fd/" + fd).c_str(), target, sizeof target - 1);
         if (n <= 0 || BaseName(std::string(target, static_cast<std::size_t>(n))) != "ptmx")
             continue;
-        std::ifstream info(pidDir + "/fdinfo/" + fd);
+        std::istringstream info(CtiMalySoubor(pidDir + "/fdinfo/" + fd));
         std::string line;
         while (std::getline(info, line))
             if (line.rfind("tty-index:", 0) == 0 && std::atoi(line.c_str() + 10) == index)
@@ -264,7 +263,8 @@ std::optional<TNalez> NoUart(const Sysfs& s) {
 }
 
 bool UdevIgnoresForModemManager(const std::string& root, const std::string& devNumber) {
-    std::ifstream data(root + "/run/udev/data/c" + devNumber);
+    // A device's udev data runs to a few kilobytes; this bound only keeps out what is no such file.
+    std::istringstream data(CtiMalySoubor(root + "/run/udev/data/c" + devNumber, 1 << 16));
     std::string line;
     while (std::getline(data, line))
         if (line == "E:ID_MM_DEVICE_IGNORE=1") return true;
@@ -496,25 +496,28 @@ std::string TextDrzitelu(const std::vector<TDrzitel>& holders) {
 }
 
 std::string Text(const TPosudek& z) {
+    // Every text here may come from outside (a USB device's product and serial number, names in
+    // /dev, the findings that quote them): each is shown with its control characters escaped.
+    auto t = [](const std::string& s) { return Tisknutelne(s); };
     std::ostringstream out;
     int problems = 0;
     auto finding = [&](const TNalez& n) {
-        out << "  problem " << n.druh << ": " << n.text << "\n";
+        out << "  problem " << n.druh << ": " << t(n.text) << "\n";
         ++problems;
     };
     if (z.zarizeni.empty()) out << "No serial device found.\n";
     for (const TVysetreni& v : z.zarizeni) {
-        out << v.path;
+        out << t(v.path);
         if (v.comPort) out << "  (COM" << v.comPort << ")";
         out << "\n";
-        if (!v.node.empty() && v.node != v.path) out << "  node: " << v.node << "\n";
+        if (!v.node.empty() && v.node != v.path) out << "  node: " << t(v.node) << "\n";
         for (const std::string& b : v.byId)
-            if (b != v.path) out << "  by-id: " << b << "\n";
-        if (!v.driver.empty()) out << "  driver: " << v.driver << "\n";
+            if (b != v.path) out << "  by-id: " << t(b) << "\n";
+        if (!v.driver.empty()) out << "  driver: " << t(v.driver) << "\n";
         if (!v.usbId.empty()) {
-            out << "  USB: " << v.usbId;
-            if (!v.product.empty()) out << " \"" << v.product << "\"";
-            if (!v.serial.empty()) out << ", serial number " << v.serial;
+            out << "  USB: " << t(v.usbId);
+            if (!v.product.empty()) out << " \"" << t(v.product) << "\"";
+            if (!v.serial.empty()) out << ", serial number " << t(v.serial);
             out << "\n";
         }
         if (v.nalezy.empty()) out << "  no problem found\n";

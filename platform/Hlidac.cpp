@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,13 @@ THlidac::THlidac() {
     root_ = r ? r : "";
     while (!root_.empty() && root_.back() == '/') root_.pop_back();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    (void)::inotify_add_watch(fd_, (root_ + "/dev").c_str(), kMask);
+    if (fd_ < 0) {
+        chyba_ = std::string("inotify: ") + std::strerror(errno);
+        return;
+    }
+    dev_ =
+        ::inotify_add_watch(fd_, (root_ + "/dev").c_str(), kMask | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (dev_ < 0) chyba_ = "cannot watch " + root_ + "/dev: " + std::strerror(errno);
     (void)::inotify_add_watch(fd_, (root_ + "/dev/serial").c_str(), kMask);
     WatchById();
 }
@@ -46,15 +52,27 @@ void THlidac::WatchById() {
 bool THlidac::Cekej(int waitMs) {
     if (fd_ < 0) return false;
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) <= 0) return false;
+    const int ready = ::poll(&p, 1, waitMs);
+    if (ready < 0 && errno != EINTR) chyba_ = std::string("poll: ") + std::strerror(errno);
+    if (ready <= 0) return false;
     bool changed = false;
     alignas(inotify_event) char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            chyba_ = std::string("reading the events: ") + std::strerror(errno);
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) {
+                changed = true;  // events were lost: the caller looks again at everything
+                continue;
+            }
+            if (e->wd == dev_ && (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) {
+                if (chyba_.empty()) chyba_ = root_ + "/dev went away";
+                continue;
+            }
             if (e->mask & IN_IGNORED) {
                 if (e->wd == byId_) byId_ = -1;  // the folder went with its last name
                 continue;
@@ -72,7 +90,7 @@ bool THlidac::Cekej(int waitMs) {
             }
         }
     }
-    if (byId_ < 0) WatchById();
+    if (byId_ < 0 && chyba_.empty()) WatchById();
     return changed;
 }
 

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
+#include "platform/Atribut.h"
 #include "platform/PortMap.h"
 
 namespace platform {
@@ -31,13 +31,6 @@ std::vector<std::string> Glob(const std::string& pattern) {
     return out;
 }
 
-std::string FirstLine(const std::string& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -47,10 +40,10 @@ std::string BaseName(const std::string& path) {
 void UsbIdentity(const std::string& sys, const std::string& tty, TSerialDevice* d) {
     std::string dir = RealPath(sys + "/class/tty/" + tty + "/device");
     for (int up = 0; up < 4 && dir.size() > 1; ++up) {
-        const std::string product = FirstLine(dir + "/product");
+        const std::string product = Atribut(dir + "/product");
         if (!product.empty()) {
             d->product = product;
-            d->serial = FirstLine(dir + "/serial");
+            d->serial = Atribut(dir + "/serial");
             return;
         }
         dir = dir.substr(0, dir.rfind('/'));
@@ -85,7 +78,7 @@ std::vector<TSerialDevice> ListSerialDevices() {
     for (const char* pattern : {"/ttyUSB*", "/ttyACM*"})
         for (const std::string& p : Glob(dev + pattern)) add(p);
     for (const std::string& p : Glob(dev + "/ttyS*")) {
-        const std::string type = FirstLine(sys + "/class/tty/" + BaseName(p) + "/type");
+        const std::string type = Atribut(sys + "/class/tty/" + BaseName(p) + "/type");
         if (!type.empty() && type != "0") add(p);
     }
     std::vector<TSerialDevice> out;

@@ -8,7 +8,6 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "converters/KonfiguraceJson.h"
+#include "converters/Volby.h"
 #include "data/Dekl.h"
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
@@ -73,7 +73,8 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 }
 
 // The symbolic link that gives the pseudo-terminal a stable name; removed at exit if it still
-// points where we made it point.
+// points where we made it point. Only a symbolic link is replaced: anything else at the name (a
+// file given by mistake) is left as it is.
 class Link {
   public:
     ~Link() {
@@ -84,11 +85,20 @@ class Link {
             ::unlink(path_.c_str());
         }
     }
+    // Refuses a name that holds anything but a symbolic link; a missing name is fine.
+    static void Check(const std::string& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+            Fail(QStringLiteral("--link: %1 is %2, not a symbolic link; not replaced")
+                     .arg(QString::fromLocal8Bit(path.c_str()),
+                          S_ISDIR(st.st_mode)   ? QStringLiteral("a folder")
+                          : S_ISREG(st.st_mode) ? QStringLiteral("a file")
+                                                : QStringLiteral("no link")));
+    }
     void Make(const std::string& path, const std::string& target) {
+        Check(path);
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
-                Fail(QStringLiteral("--link: %1 is a folder").arg(path.c_str()));
             if (::unlink(path.c_str()) != 0) {
                 Fail(QStringLiteral("--link: cannot replace %1: %2")
                          .arg(path.c_str(), std::strerror(errno)));
@@ -258,8 +268,8 @@ int main(int argc, char** argv) {
         QStringLiteral("TEXT"), QLatin1String(kDefaultIdent));
     const QCommandLineOption link(
         QStringLiteral("link"),
-        QStringLiteral("Make PATH a symbolic link to the terminal (replacing what is there), "
-                       "removed at exit."),
+        QStringLiteral("Make PATH a symbolic link to the terminal (replacing a symbolic link "
+                       "that is there; anything else is refused), removed at exit."),
         QStringLiteral("PATH"));
     const QCommandLineOption silent(QStringLiteral("silent"),
                                     QStringLiteral("Fault: never answer."));
@@ -365,12 +375,14 @@ int main(int argc, char** argv) {
     std::uint32_t turnaroundMs = 1;
 
     if (p.isSet(config)) {
-        QFile file(p.value(config));
-        if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        // Read as orva-cli reads a configuration: more than 1 MiB (/dev/zero) is refused.
+        const QString name = p.value(config);
+        QByteArray json;
+        QString why;
+        if (!Volby::ReadInput(name, stdin, &json, &why)) Fail(why);
         Dekl::TORVA r = Dekl::DefaultKX3916();
-        const QString problem = KonfiguraceJson::FromJson(file.readAll(), &r);
-        if (!problem.isEmpty()) Fail(file.fileName() + QStringLiteral(": ") + problem.trimmed());
+        const QString problem = KonfiguraceJson::FromJson(json, &r);
+        if (!problem.isEmpty()) Fail(name + QStringLiteral(": ") + problem.trimmed());
         converter.SetConfiguration(r);
     }
 
@@ -437,6 +449,8 @@ int main(int argc, char** argv) {
         return ServeUdp(p, lan, std::move(converter), stopSignals, p.isSet(verbose));
     }
 
+    // A name that cannot be taken is refused before the terminal is made.
+    if (p.isSet(link)) Link::Check(p.value(link).toStdString());
     sim::PtySim pty(std::move(converter));
     pty.SetBaud(baudRate);
     pty.SetTurnaroundUs(turnaroundMs * 1000);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "data/Dekl.h"
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
+#include "tests/Terminal.h"
 
 namespace {
 
@@ -564,4 +567,82 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         "\\nWrite stopped after register \\d+ of 59: the converter now holds a mix")))
         << o.err.toStdString();
     EXPECT_TRUE(o.err.contains("detail: ") && o.err.contains("device gone")) << o.err.toStdString();
+}
+
+// ---- Text from the converter, live lines ------------------------------------------------------
+
+// An identification with control characters is printed escaped, by identify and by scan.
+TEST_F(Cli, IdentificationControlBytesEscaped) {
+    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("A\x1b[2JXYZ1.00"); });
+    const Outcome identify = Run({"identify"});
+    EXPECT_EQ(identify.status, 0) << identify.err.toStdString();
+    EXPECT_EQ(identify.out, "A\\x1B[2JXYZ v.1.00\n");
+    const Outcome scan = Run({"scan", "--addresses", "1-1", "--baud", "9600", "--timeout", "5"});
+    EXPECT_EQ(scan.out, "9600 Bd, address 0: A\\x1B[2JXYZ v.1.00\n") << scan.err.toStdString();
+}
+
+// The columns a text takes and the cut that keeps a live line within the terminal.
+TEST(LiveLines, CutToColumns) {
+    struct Row {
+        QString line;
+        int width;
+        QString cut;
+        int columns;  // of the whole line
+    } rows[] = {
+        {"reading 12/59", 80, "reading 12/59", 13},
+        {"boiler-a: reading 12/59", 10, "boiler-a: ", 23},
+        {"", 5, "", 0},
+        {QStringLiteral("Žluťoučký kůň"), 4, QStringLiteral("Žluť"), 13},
+        {QStringLiteral("日本語のテキスト"), 5, QStringLiteral("日本"),
+         16},  // wide: never cut in half
+        {QStringLiteral("e\u0301e\u0301e\u0301"), 2, QStringLiteral("e\u0301e\u0301"),
+         3},                                                             // a combining accent stays
+        {QStringLiteral("ab\U0001F600cd"), 3, QStringLiteral("ab"), 6},  // outside the BMP, wide
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(::Cli::Orizni(r.line, r.width), r.cut) << r.line.toStdString();
+        EXPECT_EQ(::Cli::Sloupce(r.line), r.columns) << r.line.toStdString();
+    }
+}
+
+// The terminal's width: its window size, else $COLUMNS, else 80.
+TEST(LiveLines, TerminalWidth) {
+    terminal::UzkyTerminal tty(40);
+    ASSERT_TRUE(tty.file);
+    std::FILE* file = std::tmpfile();
+    const QByteArray columns = qgetenv("COLUMNS");
+    qputenv("COLUMNS", "33");
+    EXPECT_EQ(::Cli::SirkaTerminalu(tty.file), 40);
+    EXPECT_EQ(::Cli::SirkaTerminalu(file), 33);
+    qputenv("COLUMNS", "wide");
+    EXPECT_EQ(::Cli::SirkaTerminalu(file), 80);
+    qunsetenv("COLUMNS");
+    EXPECT_EQ(::Cli::SirkaTerminalu(file), 80);
+    if (!columns.isNull()) qputenv("COLUMNS", columns);
+    std::fclose(file);
+}
+
+// scan --ports on a narrow terminal: the live line of a device with a long name is cut to the
+// width, so each redraw overwrites the last instead of wrapping below it.
+TEST_F(Cli, ScanLiveLineCutToTheTerminal) {
+    QTemporaryDir root;
+    const QString byId = root.filePath("dev/serial/by-id");
+    ASSERT_TRUE(QDir().mkpath(byId));
+    const QString name = byId + "/usb-A_very_long_USB_serial_adapter_name_0123456789-if00-port0";
+    ASSERT_EQ(::symlink(sim.SlavePath().c_str(), QFile::encodeName(name).constData()), 0);
+    qputenv("ORVA_SYSROOT", root.path().toUtf8());
+    terminal::UzkyTerminal err(30);
+    ASSERT_TRUE(err.file);
+    std::FILE* out = std::tmpfile();
+    const int status =
+        ::Cli::Run({"scan", "--ports", "--addresses", "1-2", "--baud", "9600", "--timeout", "5"},
+                   out, err.file);
+    qunsetenv("ORVA_SYSROOT");
+    const QByteArray shown = err.Drain();
+    EXPECT_EQ(status, 0);
+    // The found line on the output is whole.
+    EXPECT_EQ(ReadAll(out), name + ": 9600 Bd, address 0: ABCDEFGH v.1.00\n");
+    const std::vector<int> live = terminal::LiveLineColumns(shown);
+    ASSERT_FALSE(live.empty()) << shown.toStdString();
+    EXPECT_EQ(*std::max_element(live.begin(), live.end()), 30) << shown.toStdString();
 }

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -26,10 +27,12 @@
 #include <thread>
 
 #include "CliRun.h"
+#include "platform/Atribut.h"
 #include "platform/Doktor.h"
 #include "platform/Hlidac.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
+#include "platform/Tisknutelne.h"
 
 namespace {
 
@@ -697,6 +700,291 @@ TEST(DevicesWatch, List) {
     const auto bad = cli_run::RunCli({"devices", "--port", "1"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains("not --port")) << bad.err.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Text from devices and files ---------------------------------------------------------------
+
+// Control characters (and stray bytes) of outside text are shown as \xNN, a backslash doubled;
+// everything else, other scripts included, stays as it is.
+TEST(OutsideText, ControlCharactersEscaped) {
+    struct Row {
+        std::string in, out;
+    } rows[] = {
+        {"FT232R USB UART", "FT232R USB UART"},
+        {"Evil\x1b[31mRed\x07", "Evil\\x1B[31mRed\\x07"},
+        {"tab\tline\nend\r\x7f", "tab\\x09line\\x0Aend\\x0D\\x7F"},
+        {"a\\b", "a\\\\b"},
+        {"\xc5\xbdlu\xc5\xa5ou\xc4\x8dk\xc3\xbd", "\xc5\xbdlu\xc5\xa5ou\xc4\x8dk\xc3\xbd"},
+        {"C1 \xc2\x9b"
+         "2J",
+         "C1 \\x9B2J"},  // U+009B, the one-character CSI
+        {"stray \xff\xfe and cut \xc5", "stray \\xFF\\xFE and cut \\xC5"},
+        {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(platform::Tisknutelne(std::string_view(r.in)), r.out);
+        const QString q = QString::fromUtf8(r.in.data(), static_cast<qsizetype>(r.in.size()));
+        if (q.toUtf8() == QByteArray::fromStdString(r.in)) {  // valid UTF-8: the same either way
+            EXPECT_EQ(platform::Tisknutelne(q).toStdString(), r.out);
+        }
+    }
+}
+
+// A USB adapter's product and serial number (and the by-id name made of them) reach the terminal
+// escaped in doctor's and devices' text; their JSON keeps the true strings.
+TEST(DoctorTrees, DeviceTextsEscaped) {
+    FakeMachine m;
+    FakeMachine::Usb u;
+    u.text = "Evil\x1b[31mRed";
+    u.serial = "S\x07N\\1";
+    m.AddUsb(u);
+    for (const char* command : {"doctor", "devices"}) {
+        const auto text = cli_run::RunCli({command});
+        EXPECT_TRUE(text.out.contains("Evil\\x1B[31mRed")) << text.out.toStdString();
+        EXPECT_TRUE(text.out.contains("S\\x07N\\\\1")) << text.out.toStdString();
+        EXPECT_FALSE(text.out.contains(QChar(0x1B)) || text.out.contains(QChar(0x07)))
+            << text.out.toStdString();
+        const auto json = cli_run::RunCli({command, "--json"});
+        const QJsonObject device =
+            QJsonDocument::fromJson(json.out.toUtf8()).object()["devices"].toArray()[0].toObject();
+        EXPECT_EQ(device["product"].toString().toStdString(), u.text) << json.out.toStdString();
+        EXPECT_EQ(device["serial"].toString().toStdString(), u.serial);
+    }
+}
+
+// Attributes are read up to the kernel's page and from regular files only: a tree may link one
+// to /dev/zero (which never ends) or put a FIFO there (which waits for a writer).
+TEST(DoctorTrees, AttributesBoundedAndFromRegularFilesOnly) {
+    FakeMachine m;
+    m.AddUsb(FakeMachine::Usb{});
+    const std::string usb = m.Root() + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1";
+    const std::string product = usb + "/product", serial = usb + "/serial";
+    ASSERT_EQ(::unlink(product.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", product.c_str()), 0);
+    ASSERT_EQ(::unlink(serial.c_str()), 0);
+    ASSERT_EQ(::mkfifo(serial.c_str(), 0600), 0);
+    m.File("/attr/lines", "first\r\nsecond");
+    m.File("/attr/long", std::string(10000, 'x'));
+    m.Dir("/attr/folder");
+
+    // Should a read wait on the FIFO after all, a writer lets it go and the test fails.
+    std::atomic<bool> done{false}, stuck{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 1000 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        stuck = true;
+        const int fd = ::open(serial.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const platform::TPosudek z = platform::Vysetri(Superuser());
+    const auto devices = cli_run::RunCli({"devices", "--json"});
+    const std::string fifo = platform::CtiMalySoubor(serial);
+    done = true;
+    guard.join();
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(fifo, "");
+    ASSERT_EQ(z.zarizeni.size(), 1u);
+    EXPECT_EQ(z.zarizeni[0].product, "");
+    EXPECT_EQ(z.zarizeni[0].serial, "");
+    EXPECT_EQ(z.zarizeni[0].usbId, "0403:6001");
+    const QJsonObject device =
+        QJsonDocument::fromJson(devices.out.toUtf8()).object()["devices"].toArray()[0].toObject();
+    EXPECT_TRUE(device["product"].isNull()) << devices.out.toStdString();
+
+    struct Row {
+        std::string path, firstLine;
+        std::size_t size;
+    } rows[] = {
+        {"/attr/lines", "first", 14},
+        {"/attr/long", std::string(platform::kAtributMax, 'x'), platform::kAtributMax},
+        {"/attr/folder", "", 0},
+        {"/attr/missing", "", 0},
+        {"/dev/ttyUSB0", "", 1},  // the fake tree's node is a file holding a line end
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(platform::Atribut(m.Root() + r.path), r.firstLine) << r.path;
+        EXPECT_EQ(platform::CtiMalySoubor(m.Root() + r.path).size(), r.size) << r.path;
+    }
+}
+
+// ---- devices --watch ---------------------------------------------------------------------------
+
+// orva-cli devices --watch as its own process, its output and errors on pipes; ended by SIGKILL
+// if a test leaves it running.
+class WatchProcess {
+  public:
+    explicit WatchProcess(bool json = false) {
+        int out[2], err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            ::execl(ORVA_CLI, ORVA_CLI, "devices", "--watch", json ? "--json" : nullptr,
+                    static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~WatchProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+    std::string Out() { return ReadLine(out_); }
+    std::string Err() { return ReadLine(err_); }
+    // The exit status after signal sig (0: none sent), -1 when it did not exit by itself.
+    int End(int sig) {
+        if (sig) ::kill(pid_, sig);
+        int status = 0;
+        const pid_t pid = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+};
+
+// udev makes the by-id name after the node: the device is listed without it, then reported
+// again when it comes.
+TEST(DevicesWatch, ByIdNameThatComesAfterTheNode) {
+    for (const bool json : {false, true}) {
+        FakeMachine m;
+        m.AddUsb(FakeMachine::Usb{});
+        const std::string byIdName = "/dev/serial/by-id/usb-FT232R USB UART_A1B2C3-if00-port0";
+        ASSERT_EQ(::unlink((m.Root() + byIdName).c_str()), 0);
+        WatchProcess cli(json);
+        const std::string first = cli.Out();
+        EXPECT_NE(first.find(m.Root() + "/dev/ttyUSB0"), std::string::npos) << first;
+        EXPECT_EQ(first.find("by-id"), std::string::npos) << first;
+        m.Link("/dev/ttyUSB0", byIdName);
+        const std::string changed = cli.Out();
+        if (json) {
+            const QJsonObject o =
+                QJsonDocument::fromJson(QByteArray::fromStdString(changed)).object();
+            EXPECT_EQ(o["event"], "changed") << changed;
+            EXPECT_EQ(o["device"].toObject()["by_id"].toString().toStdString(),
+                      m.Root() + byIdName);
+        } else {
+            EXPECT_EQ(changed.rfind("~ " + m.Root() + "/dev/ttyUSB0  " + m.Root() + byIdName, 0),
+                      0u)
+                << changed;
+        }
+        EXPECT_EQ(cli.End(SIGINT), 0);
+    }
+}
+
+// A watch that cannot begin, or whose folder goes away, says so and ends with status 1.
+TEST(DevicesWatch, LostFolderEndsTheWatch) {
+    FakeMachine m;
+    m.AddUsb(FakeMachine::Usb{});
+    WatchProcess cli;
+    EXPECT_FALSE(cli.Out().empty());
+    ASSERT_TRUE(QDir(QString::fromStdString(m.Root() + "/dev")).removeRecursively());
+    const std::string said = cli.Err();
+    EXPECT_EQ(said, "orva-cli: devices --watch: " + m.Root() +
+                        "/dev went away; the devices are no longer followed\n");
+    EXPECT_EQ(cli.End(0), 1);
+
+    const auto never = cli_run::RunCli({"devices", "--watch"});  // /dev is gone already
+    EXPECT_EQ(never.status, 1);
+    EXPECT_TRUE(never.err.startsWith(QString::fromStdString(
+        "orva-cli: devices --watch: cannot watch " + m.Root() + "/dev: No such file")))
+        << never.err.toStdString();
+    EXPECT_TRUE(never.out.isEmpty());
+}
+
+// ---- orva-sim's file options -------------------------------------------------------------------
+
+// orva-sim with the arguments given: its exit status and first line of errors once it refused,
+// or -1 and its first line of output when it serves (then it is ended).
+std::pair<int, std::string> Simulator(const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {-2, {}};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        std::vector<char*> argv{const_cast<char*>(ORVA_SIM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ORVA_SIM, argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    // Either a line on the output (serving) or one on the errors (refused) comes first.
+    pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    ::poll(p, 2, 5000);
+    std::pair<int, std::string> result;
+    if (p[0].revents & POLLIN) {
+        result = {-1, ReadLine(out[0])};
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    } else {
+        result.second = ReadLine(err[0]);
+        // A refusal ends the program at once; one that goes on serving is ended here.
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 500 && ended == 0; ++i) {
+            ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        result.first = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    return result;
+}
+
+// --config is read as orva-cli reads a configuration (no more than 1 MiB); --link replaces a
+// symbolic link only, and a file that is there is left as it was.
+TEST(SimulatorFiles, ConfigBoundedAndLinkReplacesOnlyLinks) {
+    const auto zero = Simulator({"--config", "/dev/zero"});
+    EXPECT_EQ(zero.first, 2);
+    EXPECT_EQ(zero.second, "orva-sim: /dev/zero is larger than 1 MiB: not a configuration\n");
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("notes.txt").toStdString();
+    std::ofstream(file) << "keep me\n";
+    const auto onFile = Simulator({"--link", file});
+    EXPECT_EQ(onFile.first, 2);
+    EXPECT_EQ(onFile.second,
+              "orva-sim: --link: " + file + " is a file, not a symbolic link; not replaced\n");
+    std::ifstream kept(file);
+    std::string line;
+    EXPECT_TRUE(std::getline(kept, line) && line == "keep me");
+    const auto onFolder = Simulator({"--link", dir.path().toStdString()});
+    EXPECT_EQ(onFolder.first, 2);
+    EXPECT_NE(onFolder.second.find("is a folder, not a symbolic link"), std::string::npos)
+        << onFolder.second;
+
+    // An old link is replaced by one to the terminal, which goes again at the end.
+    const std::string link = dir.filePath("kx").toStdString();
+    ASSERT_EQ(::symlink("/nowhere", link.c_str()), 0);
+    const auto serving = Simulator({"--link", link});
+    EXPECT_EQ(serving.first, -1);
+    EXPECT_EQ(serving.second.rfind("/dev/pts/", 0), 0u) << serving.second;
+    struct stat st {};
+    EXPECT_NE(::lstat(link.c_str(), &st), 0);
 }
 
 }  // namespace

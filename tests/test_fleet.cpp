@@ -29,6 +29,7 @@
 #include "sim/UsbPtySim.h"
 #include "sim/VextuSim.h"
 #include "tests/CliRun.h"
+#include "tests/Terminal.h"
 
 namespace {
 
@@ -858,6 +859,30 @@ TEST_F(Fleet, UsageErrors) {
         EXPECT_EQ(o.status, 2) << row.args.join(' ').toStdString();
         EXPECT_TRUE(o.err.startsWith(row.message)) << o.err.toStdString();
     }
+}
+
+// On a narrow terminal the live line of each converter is cut to the width (a wrapped line would
+// not be redrawn in place: going up one line per converter would land inside the last one), and
+// the report that replaces them is whole.
+TEST_F(Fleet, LiveLinesCutToANarrowTerminal) {
+    const QString name = QStringLiteral("boiler-house-line-a-cabinet-4-the-long-name");
+    const QByteArray inventory = Inventory({}, {}).replace("boiler-a", name.toUtf8());
+    terminal::UzkyTerminal out(24);
+    ASSERT_TRUE(out.file);
+    std::FILE* err = std::tmpfile();
+    std::FILE* in = std::tmpfile();
+    std::fwrite(inventory.constData(), 1, static_cast<std::size_t>(inventory.size()), in);
+    std::rewind(in);
+    const int status = ::Cli::Run({"fleet", "plan", "-"}, out.file, err, in);
+    std::fclose(in);
+    const QByteArray shown = out.Drain();
+    const QString errors = cli_run::ReadAll(err);
+    EXPECT_EQ(status, 0) << errors.toStdString();
+    const std::vector<int> live = terminal::LiveLineColumns(shown);
+    ASSERT_FALSE(live.empty()) << shown.toStdString();
+    EXPECT_EQ(*std::max_element(live.begin(), live.end()), 24) << shown.toStdString();
+    EXPECT_TRUE(shown.contains((name + QStringLiteral(": unchanged")).toUtf8()))
+        << shown.toStdString();
 }
 
 }  // namespace
