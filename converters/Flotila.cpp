@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -22,6 +21,7 @@
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
+#include "platform/WholeFile.h"
 
 namespace Flotila {
 
@@ -426,10 +426,10 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh, unsigned comPort,
 
     if (beh.Co == Prikaz::Zaloha) {
         const QString path = QDir(beh.Adresar).filePath(p.Nazev + QStringLiteral(".json"));
-        QSaveFile f(path);
+        // The name is replaced itself, never written through: a link there leads nowhere.
         const QByteArray json = KonfiguraceJson::ToJson(device, p.Model) + "\n";
-        if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.commit())
-            return failed(QStringLiteral("cannot save %1: %2").arg(path, f.errorString()));
+        const QString error = platform::WriteWholeFile(path, json);
+        if (!error.isEmpty()) return failed(QStringLiteral("cannot save %1: %2").arg(path, error));
         out.Stav = QStringLiteral("saved");
         out.Soubor = path;
         return out;
