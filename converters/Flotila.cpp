@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/SerialPort.h"
+#include "platform/WholeFile.h"
 
 namespace Flotila {
 
@@ -470,10 +470,10 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
 
     if (beh.Co == Prikaz::Zaloha) {
         const QString path = QDir(beh.Adresar).filePath(p.Nazev + QStringLiteral(".json"));
-        QSaveFile f(path);
+        // The name is replaced itself, never written through: a link there leads nowhere.
         const QByteArray json = KonfiguraceJson::ToJson(device, p.Model) + "\n";
-        if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.commit())
-            return failed(QStringLiteral("cannot save %1: %2").arg(path, f.errorString()));
+        const QString error = platform::WriteWholeFile(path, json);
+        if (!error.isEmpty()) return failed(QStringLiteral("cannot save %1: %2").arg(path, error));
         out.Stav = QStringLiteral("saved");
         out.Soubor = path;
         return out;

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <iconv.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 
@@ -200,50 +200,12 @@ bool ParseDecimal(const QString& text, std::int64_t* value) {
     return true;
 }
 
-// What a save's temporary file adds to the file's name, before the process id and a number.
-constexpr char kTempMark[] = ".tmp";
-
-// Removes the temporary files that a save killed midway left beside the file: those whose
-// process is gone.
-void RemoveStaleTemporaries(const QByteArray& targetName) {
-    const QFileInfo info(QFile::decodeName(targetName));
-    const QString prefix = info.fileName() + QLatin1String(kTempMark);
-    const QDir dir = info.absoluteDir();
-    const QStringList names =
-        dir.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        const QStringList parts = name.mid(prefix.size()).split(u'-');
-        bool pidOk = false, numberOk = false;
-        if (parts.size() != 2) continue;
-        const qlonglong pid = parts[0].toLongLong(&pidOk, 10);
-        parts[1].toUInt(&numberOk, 10);
-        if (!pidOk || !numberOk || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
-    }
-}
-
 // mkdir -p; errno tells why when it fails.
 bool MakeFolders(const QByteArray& path) {
     for (qsizetype i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         const QByteArray part = path.left(i);
         if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= n;
     }
     return true;
 }
@@ -273,6 +235,35 @@ IniFile::IniFile(QString path, const QString& seed) : path_(std::move(path)) {
         }
     }
     Read(bytes);
+    const QString foreign = NotSettings();
+    if (foreign.isEmpty()) return;
+    if (existed_) {
+        foreign_ = foreign;
+        return;
+    }
+    // A seed that is no settings file is not carried over: the first save starts a new file.
+    WarnSkipped(seed, foreign);
+    lines_.clear();
+    crlf_ = false;
+}
+
+QString IniFile::NotSettings() const {
+    bool inSection = false;
+    QString name;
+    int valueStart = 0;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString t = lines_[i].text.trimmed();
+        if (t.isEmpty() || IsComment(t)) continue;
+        if (ParseSection(lines_[i].text, &name)) {
+            inSection = true;
+        } else if (!ParseKey(lines_[i].text, &name, &valueStart)) {
+            return QStringLiteral("line %1 is neither a section, a key=value line nor a comment")
+                .arg(i + 1);
+        } else if (!inSection) {
+            return QStringLiteral("line %1 is a key before any section").arg(i + 1);
+        }
+    }
+    return {};
 }
 
 void IniFile::Read(const QByteArray& bytes) {
@@ -419,6 +410,10 @@ bool IniFile::Save() {
     };
     // What was not read must not be replaced by the little this object knows of it.
     if (!skipped_.isEmpty()) return refuse(QStringLiteral("it was not read (%1)").arg(skipped_));
+    // Nor is a file that is something else than settings (a copy of /etc/passwd, a shell
+    // profile): the keys of a save would be added to it.
+    if (!foreign_.isEmpty())
+        return refuse(QStringLiteral("it is no settings file (%1)").arg(foreign_));
 
     // A link is replaced at the regular file it leads to, so the link itself stays. A link that
     // loops or leads nowhere is left alone: following it by hand would make a file in some other
@@ -466,55 +461,14 @@ bool IniFile::Save() {
         !MakeFolders(QFile::encodeName(folder)))
         return fail("creating the folder", errno);
 
-    RemoveStaleTemporaries(targetName);
-
     QByteArray data;
     for (const Line& line : lines_)
         data += line.original ? line.raw : (line.text + line.end).toUtf8();
 
-    // The temporary file gets the usual mode through the umask; an old file passes its own on.
-    int fd = -1;
-    QByteArray tempName;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = targetName + kTempMark + QByteArray::number(::getpid()) + '-' +
-                   QByteArray::number(attempt);
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail("creating a temporary file", errno);
-
-    auto discard = [&](const char* what) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tempName.constData());
-        return fail(what, err);
-    };
-
-    if (hadOld) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return discard("keeping the file's mode");
-        // Only root may give the file back to its owner; the group, anyone who is in it.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        }
-    }
-    if (!WriteAll(fd, data)) return discard("writing the temporary file");
-    if (::fsync(fd) != 0) return discard("flushing the temporary file");
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tempName.constData());
-        return fail("closing the temporary file", err);
-    }
-    if (::rename(tempName.constData(), targetName.constData()) != 0) {
-        const int err = errno;
-        ::unlink(tempName.constData());
-        return fail("replacing the old file", err);
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no reason to fail.
-    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    const QString error = WriteWholeFile(target, data, Inherit::ModeAndOwner);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "INI file" << target << "not saved:" << error;
+        return false;
     }
 
     modified_ = false;

@@ -28,6 +28,9 @@ namespace platform {
 //
 // Only a regular file is read (a symbolic link to one too), and only up to kMaxSize bytes; any
 // other file is skipped, the reason logged once per process, and is never replaced by a save.
+// Nor is a file that is read but is no settings file: one with a line that is neither blank, a
+// comment, a section header nor a key=value line, or with a key before the first section (a
+// copy of /etc/passwd, a shell profile). Its keys are read as usual.
 class IniFile {
   public:
     // Larger files are no settings files of ours.
@@ -36,8 +39,8 @@ class IniFile {
     // Reads the file at path. A missing file reads as an empty one; an unreadable one too, and
     // that is logged. While no file is at path, the file at seed (when given) is read in its
     // place, and the first save writes it to path: an installed program's settings left beside it
-    // by an older version. The one-argument form takes the seed that the settings file's location
-    // gives (see IniSeedFor in Paths.h).
+    // by an older version; a seed that is no settings file is not taken. The one-argument form
+    // takes the seed that the settings file's location gives (see IniSeedFor in Paths.h).
     explicit IniFile(QString path);
     IniFile(QString path, const QString& seed);
 
@@ -65,8 +68,9 @@ class IniFile {
     // over the old one, so the old file stays intact when anything fails. Does nothing and
     // succeeds when nothing was changed and the file exists. A symbolic link is saved through to
     // the existing regular file it leads to, and stays a link; a link that loops or leads nowhere,
-    // a file that is not a regular one, a file that was skipped when read and a file that this
-    // process may not write (for root: one without any write permission) are not replaced. The
+    // a file that is not a regular one, a file that was skipped when read or is no settings file,
+    // and a file that this process may not write (for root: one without any write permission)
+    // are not replaced. The
     // new file keeps the old one's mode, and its owner and group where the process may set them.
     // Temporary files left by a save that was killed are removed. Failures are logged with their
     // reason and give false; the values stay in this object.
@@ -91,12 +95,16 @@ class IniFile {
     int FindSection(const QString& section) const;  // index of its header line, or -1
     int SectionEnd(int header) const;               // index of the next header, or the line count
     KeyLine FindKey(const QString& section, const QString& key) const;
+    // Why the lines read are no settings file: the first line that is none of a settings file's
+    // kinds, or a key before any section; empty when they are one.
+    QString NotSettings() const;
     QString NewLineEnd() const;
     void InsertLine(int at, const QString& line);  // with the file's line ending
 
     QString path_;
     QList<Line> lines_;
     QString skipped_;
+    QString foreign_;  // why the file read is no settings file, empty when it is one
     bool existed_ = false;
     bool crlf_ = false;
     bool modified_ = false;

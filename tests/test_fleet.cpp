@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "sim/UsbPtySim.h"
 #include "sim/VextuSim.h"
 #include "tests/CliRun.h"
+#include "tests/SmallDisk.h"
 #include "tests/Terminal.h"
 
 namespace {
@@ -504,6 +508,84 @@ TEST_F(Fleet, BackupSavesEachConverterAndAFailureKeepsTheOldFile) {
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), saved);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"boiler-a.json", "boiler-b.json"}));
+}
+
+// A backup folder on a disk that is full: nothing can be saved, every converter says why, the
+// run fails, and the backups of the run before stay as they were.
+TEST_F(Fleet, BackupOnAFullDiskFailsAndKeepsTheOldBackups) {
+    const SmallDisk disk;
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    const QString out = disk.Path() + QStringLiteral("/backups");
+    const QByteArray inventory = Inventory({}, {});
+    const Outcome first = RunCli({"fleet", "backup", "-", "--out", out}, inventory);
+    ASSERT_EQ(first.status, 0) << first.out.toStdString() << first.err.toStdString();
+    QByteArray before[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile f(out + QStringLiteral("/boiler-%1.json").arg(QChar(u'a' + i)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[i] = f.readAll();
+        ASSERT_FALSE(before[i].isEmpty());
+    }
+    // What the converters hold now differs from the backups.
+    for (auto& s : sims)
+        s->With([](sim::ConverterSim& c) {
+            Dekl::TORVA changed = Dekl::DefaultKX3916();
+            changed.Presah = 777;
+            c.SetConfiguration(changed);
+            return 0;
+        });
+    ASSERT_TRUE(disk.Fill());
+
+    const Outcome o = RunCli({"fleet", "backup", "-", "--out", out}, inventory);
+    EXPECT_EQ(o.status, 1);
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (int i = 0; i < 2; ++i) {
+        const QString file = out + QStringLiteral("/boiler-%1.json").arg(QChar(u'a' + i));
+        EXPECT_TRUE(o.out.contains(QStringLiteral("boiler-%1: failed: cannot save %2: ")
+                                       .arg(QChar(u'a' + i))
+                                       .arg(file)) &&
+                    o.out.contains(full))
+            << o.out.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before[i]);
+    }
+    EXPECT_TRUE(o.out.endsWith("\n2 converters: 2 failed\n")) << o.out.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"boiler-a.json", "boiler-b.json"}))
+        << "no temporary file is left behind";
+}
+
+// A link in the backup folder (in a shared folder, made by another user) is replaced by the
+// backup: the file it leads to keeps its contents, and a link to nothing makes no file there.
+TEST_F(Fleet, BackupReplacesLinksInTheFolderAndNeverWritesThroughThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath("backups"), elsewhere = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(elsewhere));
+    const QString precious = elsewhere + "/shadow", missing = elsewhere + "/created-by-backup";
+    {
+        QFile f(precious);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root:$6$secret:19000::::::\n");
+    }
+    ASSERT_TRUE(QFile::link(precious, out + "/boiler-a.json"));
+    ASSERT_TRUE(QFile::link(missing, out + "/boiler-b.json"));
+
+    const Outcome o = RunCli({"fleet", "backup", "-", "--out", out}, Inventory({}, {}));
+    EXPECT_EQ(o.status, 0) << o.out.toStdString() << o.err.toStdString();
+    QFile f(precious);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("root:$6$secret:19000::::::\n"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::System), QStringList{"shadow"});
+    for (const char* name : {"/boiler-a.json", "/boiler-b.json"}) {
+        SCOPED_TRACE(name);
+        const QFileInfo backup(out + name);
+        EXPECT_TRUE(backup.isFile() && !backup.isSymLink());
+        QFile b(out + name);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(b.readAll().startsWith("{\"Model\": \"KX-3916\", "));
+    }
 }
 
 TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {

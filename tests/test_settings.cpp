@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,8 @@
 #include "platform/Paths.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/WholeFile.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -661,6 +664,249 @@ TEST_F(SettingsTest, ReadOnlyFileIsNotReplacedByAnyone) {
     EXPECT_TRUE(Warnings().first().contains(geteuid() == 0 ? "read-only (mode 0444)"
                                                            : std::strerror(EACCES)))
         << Warnings().first().toStdString();
+}
+
+// A settings path that leads to a file which is something else than settings (a link to a copy
+// of /etc/passwd, a shell profile) is never saved over: the save would add its keys to it.
+TEST_F(SettingsTest, FileThatIsNoSettingsFileIsNeverSavedOver) {
+    const QByteArray passwd =
+        "root:x:0:0:root:/root:/bin/bash\n"
+        "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        bool link;        // the settings path is a link to the file
+        const char* why;  // in the warning of the save
+    };
+    const Case cases[] = {
+        {"a link to a copy of /etc/passwd", passwd, true, "line 1 is neither"},
+        {"a copy of /etc/passwd itself", passwd, false, "line 1 is neither"},
+        {"keys before any section", "# profile\nPATH=/usr/bin\n[COMx]\nPort=2\n", true,
+         "line 2 is a key before any section"},
+        {"a section header left open", "[COMx]\nPort=2\n[Ports\nCOM1=/dev/ttyS4\n", false,
+         "line 3 is neither"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings().clear();
+        const QString file = dir.filePath(QStringLiteral("other-%1").arg(++n));
+        Put(file, c.contents);
+        const QString settings = c.link ? dir.filePath(QStringLiteral("ORVA-%1.ini").arg(n)) : file;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(file, settings));
+        }
+        Dekl::SetSettingsPath(settings);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+
+        TData d = Fresh();
+        Dekl::LoadSettings(&d);
+        d.COM_Port = 1;
+        EXPECT_TRUE(Dekl::SaveSettings(&d));
+        EXPECT_EQ(Get(file), c.contents);
+        EXPECT_EQ(QFileInfo(settings).isSymLink(), c.link);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), filesBefore);
+        ASSERT_FALSE(Warnings().isEmpty());
+        EXPECT_TRUE(Warnings().first().contains("no settings file") &&
+                    Warnings().first().contains(QString::fromUtf8(c.why)))
+            << Warnings().first().toStdString();
+    }
+
+    // An older version's file beside an installed program is carried over only when it is a
+    // settings file; otherwise the first save starts the user's file afresh.
+    const QString seed = dir.filePath(QStringLiteral("seed.ini"));
+    const QString own = dir.filePath(QStringLiteral("own/ORVA.ini"));
+    Put(seed, passwd);
+    platform::IniFile ini(own, seed);
+    ini.WriteInteger(QStringLiteral("COMx"), QStringLiteral("Port"), 1);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(Get(own), QByteArray("[COMx]\nPort=1\n"));
+    EXPECT_EQ(Get(seed), passwd);
+}
+
+// A real file system out of room: the old settings stay as they were and the log says why.
+TEST_F(SettingsTest, SaveOnAFullDiskKeepsTheOldFile) {
+    const SmallDisk disk;
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    const QString file = disk.Path() + QStringLiteral("/ORVA.ini");
+    const QByteArray contents = "[COMx]\nPort=2\n; old\n";
+    Put(file, contents);
+    ASSERT_TRUE(disk.Fill());
+    Dekl::SetSettingsPath(file);
+
+    TData d = Fresh();
+    ASSERT_TRUE(Dekl::LoadSettings(&d));
+    d.Rozhrani = 3;
+    EXPECT_TRUE(Dekl::SaveSettings(&d)) << "a record that exists is always reported saved";
+    EXPECT_EQ(Get(file), contents);
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), (QStringList{"filler", "ORVA.ini"}))
+        << "no temporary file is left behind";
+    ASSERT_FALSE(Warnings().isEmpty());
+    EXPECT_TRUE(Warnings().first().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << Warnings().join(u'\n').toStdString();
+}
+
+// ---- Whole-file writes --------------------------------------------------------------------------
+
+class WholeFile : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { platform::SetWholeFileCalls(nullptr, nullptr); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    static QByteArray Get(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void Put(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    QStringList Entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(WholeFile, NoRoomLeftKeepsTheOldFileAndSaysWhy) {
+    const SmallDisk disk;
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    const QString file = disk.Path() + QStringLiteral("/backup.json");
+    Put(file, "old contents\n");
+    ASSERT_TRUE(disk.Fill());
+
+    const QString error = platform::WriteWholeFile(file, QByteArray(100, 'n'));
+    EXPECT_EQ(error, "writing the temporary file failed: " +
+                         QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(Get(file), QByteArray("old contents\n"));
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files), (QStringList{"backup.json", "filler"}));
+}
+
+// What the failing calls do; each keeps its own count of calls.
+std::atomic<int> calls{0};
+
+ssize_t WriteFails(int, const void*, std::size_t) {
+    errno = EIO;
+    return -1;
+}
+// Writes a little, then finds the disk full: the end of a buffered write on a full disk.
+ssize_t WritesThenFull(int fd, const void* data, std::size_t size) {
+    if (calls++ > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, data, std::min<std::size_t>(size, 3));
+}
+ssize_t WritesNothing(int, const void*, std::size_t) {
+    return 0;
+}
+// A byte at a time: a slow pipe or a signal between the bytes; the writer goes on.
+ssize_t WritesAByteAtATime(int fd, const void* data, std::size_t) {
+    return ::write(fd, data, 1);
+}
+int SyncFails(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(WholeFile, AFailingWriteOrFlushKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        platform::WriteCall write;
+        platform::SyncCall sync;
+        QString error;  // empty: written
+    };
+    const QString io = QString::fromLocal8Bit(std::strerror(EIO));
+    const Case cases[] = {
+        {"the first write fails", WriteFails, nullptr, "writing the temporary file failed: " + io},
+        {"a short write, then the disk is full", WritesThenFull, nullptr,
+         "writing the temporary file failed: " + QString::fromLocal8Bit(std::strerror(ENOSPC))},
+        {"a write that takes nothing", WritesNothing, nullptr,
+         "writing the temporary file failed: " + io},
+        {"the flush to disk fails", nullptr, SyncFails,
+         "flushing the temporary file failed: " + io},
+        {"short writes are carried on", WritesAByteAtATime, nullptr, {}},
+    };
+    const QString file = Path("settings.json");
+    const QByteArray data = "{\"Presah\": 1234}\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(file, "old\n");
+        calls = 0;
+        platform::SetWholeFileCalls(c.write, c.sync);
+        EXPECT_EQ(platform::WriteWholeFile(file, data), c.error);
+        platform::SetWholeFileCalls(nullptr, nullptr);
+        EXPECT_EQ(Get(file), c.error.isEmpty() ? data : QByteArray("old\n"));
+        EXPECT_EQ(Entries(), QStringList{"settings.json"}) << "no temporary file is left behind";
+    }
+}
+
+// The name is replaced itself: nothing is written where a link there leads, and a link to a
+// file that does not exist makes no file there.
+TEST_F(WholeFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+    const QString elsewhere = Path("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct Case {
+        const char* name;
+        const char* target;  // where the link leads, in elsewhere
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"a link to an existing file", "precious.conf", true},
+        {"a link to a file that does not exist", "missing.conf", false},
+        {"a link to a folder", ".", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = elsewhere + u'/' + QString::fromUtf8(c.target);
+        if (c.targetExists && !QFileInfo(target).isDir()) Put(target, "precious\n");
+        const QString file = Path("a1.json");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::link(target, file));
+        const QStringList before = QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
+
+        EXPECT_EQ(platform::WriteWholeFile(file, "new\n"), QString());
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(Get(file), QByteArray("new\n"));
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), before);
+        if (c.targetExists && !QFileInfo(target).isDir()) {
+            EXPECT_EQ(Get(target), QByteArray("precious\n"));
+        }
+    }
+}
+
+// A new file's mode comes from the umask; where asked, a regular file at the name passes its own
+// on, but a link's target does not.
+TEST_F(WholeFile, ModeComesFromTheUmaskOrTheOldFile) {
+    const mode_t mask = ::umask(022);
+    struct Case {
+        const char* name;
+        bool link;  // the name is a link to a file of mode 0600
+        platform::Inherit inherit;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"from the umask", false, platform::Inherit::Nothing, 0644},
+        {"kept from the old file", false, platform::Inherit::ModeAndOwner, 0600},
+        {"not taken from a link's target", true, platform::Inherit::ModeAndOwner, 0644},
+    };
+    const QString file = Path("link.csv"), target = Path("target.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QFile::remove(target);
+        Put(c.link ? target : file, "old\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(c.link ? target : file).constData(), 0600), 0);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(target, file));
+        }
+        EXPECT_EQ(platform::WriteWholeFile(file, "new\n", c.inherit), QString());
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    ::umask(mask);
 }
 
 // Each line is read in its own encoding and written back as it was unless the save changed it:

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,6 +55,7 @@
 #include "sim/PtySim.h"
 #include "sim/UdpSim.h"
 #include "sim/UsbPtySim.h"
+#include "tests/SmallDisk.h"
 #include "ui/About.h"
 #include "ui/Flotila.h"
 #include "ui/Hlavni.h"
@@ -1222,6 +1225,37 @@ TEST_F(Okna, CommandLineFileOpensAndSavesTheSameBytes) {
         << Text(&f, "StatusBar1_Panel0").toStdString();
 }
 
+// On a disk that is full, the dialog's configuration file and the monitor's CSV keep their old
+// contents, and what failed is said.
+TEST_F(Okna, FilesSavedOnAFullDiskKeepTheirOldContents) {
+    const SmallDisk disk;
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    const QString konfigurace = disk.Path() + "/pump.json", csv = disk.Path() + "/link.csv";
+    for (const QString& cesta : {konfigurace, csv}) {
+        QFile f(cesta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\n");
+    }
+    ASSERT_TRUE(disk.Fill());
+    const QString plny = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    VybranySoubor soubor(konfigurace);
+    Spust(&f, "ActionUlozit");
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
+              " Cannot save " + konfigurace + ": writing the temporary file failed: " + plny);
+    EXPECT_EQ(Obsah(konfigurace), QByteArray("old\n"));
+
+    TMonitor m;
+    EXPECT_EQ(m.UlozCsv(csv), "writing the temporary file failed: " + plny);
+    EXPECT_EQ(Obsah(csv), QByteArray("old\n"));
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files),
+              (QStringList{"filler", "link.csv", "pump.json"}))
+        << "no temporary file is left behind";
+}
+
 TEST_F(Okna, RefusedFileChangesNoControl) {
     Dekl::TORVA dtr;
     dtr.TX_Mode = 2;  // DTR: not one of the KX-4916's modes
@@ -1909,7 +1943,7 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     EXPECT_EQ(prvni[7], QStringLiteral("Timeout - no reply"));
     EXPECT_EQ(prvni[8], QStringLiteral("1"));
     const QString soubor = dir_.filePath(QStringLiteral("link.csv"));
-    ASSERT_TRUE(m->UlozCsv(soubor));
+    ASSERT_EQ(m->UlozCsv(soubor), QString());
     QFile f(soubor);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), log.Csv());

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
+#include "platform/WholeFile.h"
 #include "ui/Ovladace.h"
 
 using Uxxx730_dekl::TLinkState;
@@ -374,11 +374,8 @@ void TMonitor::Hlas(const QString& text) {
                                       : text + QStringLiteral("\n\n") + vychoziNapoveda_);
 }
 
-bool TMonitor::UlozCsv(const QString& path) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(model_.Csv().toUtf8());
-    return f.commit();
+QString TMonitor::UlozCsv(const QString& path) const {
+    return platform::WriteWholeFile(path, model_.Csv().toUtf8(), platform::Inherit::ModeAndOwner);
 }
 
 void TMonitor::UlozitJako() {
@@ -386,6 +383,7 @@ void TMonitor::UlozitJako() {
         this, QStringLiteral("Save the transactions as CSV"), QStringLiteral("orva-link.csv"),
         QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
-    ulozeno_->setText(UlozCsv(path) ? QStringLiteral("Saved to %1").arg(path)
-                                    : QStringLiteral("Could not write %1").arg(path));
+    const QString chyba = UlozCsv(path);
+    ulozeno_->setText(chyba.isEmpty() ? QStringLiteral("Saved to %1").arg(path)
+                                      : QStringLiteral("Could not write %1: %2").arg(path, chyba));
 }

@@ -69,7 +69,8 @@ class TMonitor : public QWidget {
     void Hlas(const QString& text);
 
     const TModelLogu& Model() const { return model_; }
-    bool UlozCsv(const QString& path) const;
+    // Writes the table as CSV, whole or not at all; the reason of a failure, empty on success.
+    QString UlozCsv(const QString& path) const;
 
   public slots:
     void UlozitJako();  // asks for a file and saves the table there

@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -29,6 +28,7 @@
 #include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "platform/SerialPort.h"
+#include "platform/WholeFile.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
@@ -631,13 +631,15 @@ void TFormNastavKX::UlozSoubor() {
     if (busy_ || !PrectiOkno()) return;
     const QString cesta = VyberSoubor ? VyberSoubor(this, true) : QString();
     if (cesta.isEmpty()) return;
-    QSaveFile f(cesta);
     // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
     // the converter prints.
     const Dekl::TORVA ulozeny = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(zaznam_));
     const QByteArray obsah = KonfiguraceJson::ToJson(ulozeny, model_.nazev) + "\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(obsah) != obsah.size() || !f.commit()) {
-        Status(QStringLiteral(" Cannot save %1: %2").arg(cesta, f.errorString()));
+    // Whole or not at all: a full disk leaves the old file as it was. A link at the name is
+    // replaced by the file, not written through.
+    const QString chyba = platform::WriteWholeFile(cesta, obsah, platform::Inherit::ModeAndOwner);
+    if (!chyba.isEmpty()) {
+        Status(QStringLiteral(" Cannot save %1: %2").arg(cesta, chyba));
         return;
     }
     Status(QStringLiteral(" Saved to %1").arg(QFileInfo(cesta).fileName()));
