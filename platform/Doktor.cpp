@@ -431,7 +431,9 @@ std::vector<TDrzitel> Drzitele(const std::string& path) {
     if (::stat(path.c_str(), &node) != 0) return out;
     const int ptyIndex = PtyIndex(node);
     const std::string proc = ProcRoot();
-    const std::string self = std::to_string(::getpid());
+    // This process is no holder; a test tree's /proc has no such process, and its numbers may be
+    // anyone's, ours included.
+    const std::string self = proc == "/proc" ? std::to_string(::getpid()) : std::string();
     // Every serial-port open walks this, so it stays lean: one directory read per process and
     // one stat per descriptor, relative to the open folder; names only for the holders.
     DIR* procDir = ::opendir(proc.c_str());
