@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
-                       "'orva-cli read --json' prints."),
+                       "'orva-cli read --json' prints; any value its registers hold is taken."),
         QStringLiteral("FILE"));
     p.addOptions({lineRate});
     p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::ReadOnly))
             Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         Dekl::TORVA r = Dekl::DefaultKX3916();
-        const QString problem = KonfiguraceJson::FromJson(file.readAll(), &r);
+        const QString problem = KonfiguraceJson::FromJsonAsHeld(file.readAll(), &r);
         if (!problem.isEmpty()) Fail(file.fileName() + QStringLiteral(": ") + problem.trimmed());
         converter.SetConfiguration(r);
     }
