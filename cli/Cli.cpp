@@ -43,6 +43,17 @@ void Print(std::FILE* f, const QString& text) {
 }
 
 namespace {
+int g_outputError = 0;  // why the output of the run was lost, 0 while it is not
+}  // namespace
+
+int OutputError(std::FILE* out) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    if (g_outputError == 0) g_outputError = errno != 0 ? errno : EIO;
+    return g_outputError;
+}
+
+namespace {
 
 // The reason behind the last failure, from the system, when it has one.
 void PrintDetail(std::FILE* err) {
@@ -242,12 +253,15 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     QString problem = KonfiguraceJson::FromJson(json, &r, model);
     if (!problem.isEmpty()) {
         // A backup of a converter that holds values the dialogs do not offer: the values its
-        // registers can hold are taken, to be put back only when asked for.
+        // registers can hold are taken, to be put back only when asked for. With --force the
+        // registers' limits are the rules, and a refusal tells them.
         Dekl::TORVA held = *record;
-        if (KonfiguraceJson::FromJsonAsHeld(json, &held, model).isEmpty() &&
-            !KonfiguraceJson::OutsideRanges(held, model, {}).isEmpty()) {
+        const QString asHeld = KonfiguraceJson::FromJsonAsHeld(json, &held, model);
+        if (asHeld.isEmpty() && !KonfiguraceJson::OutsideRanges(held, model, {}).isEmpty()) {
             r = held;
             problem.clear();
+        } else if (!asHeld.isEmpty() && o.force) {
+            problem = asHeld;
         }
     }
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
@@ -511,13 +525,12 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
 }  // namespace
 
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+    g_outputError = 0;
     const int status = RunCommand(args, out, err, in);
     // What was printed must have reached its file: a full disk or a closed output is a failure,
     // whatever the command found, not a success with an empty file nor "changes found" (3) that
     // a script would act on without the report.
-    errno = 0;
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        const int e = errno != 0 ? errno : EIO;
+    if (const int e = OutputError(out)) {
         Print(err, QStringLiteral("orva-cli: cannot write the output: %1\n")
                        .arg(QString::fromLocal8Bit(std::strerror(e))));
         return 1;

@@ -34,6 +34,10 @@ using Volby::UsageError;
 
 void Print(std::FILE* f, const QString& text);
 
+// Flushes out: 0 when everything printed to it has reached it, else the system's reason (EIO when
+// it gives none). The first reason of a run is kept, so that a later check tells the same one.
+int OutputError(std::FILE* out);
+
 // While one lives, SIGINT, SIGTERM and SIGHUP (the terminal closed, the ssh session dropped) ask
 // a write to stop between two registers instead of ending the program in the middle of one; the
 // previous handling comes back when it ends.

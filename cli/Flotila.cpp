@@ -240,7 +240,7 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         if (v.json || prehled.On()) return;
         const std::lock_guard lock(printing);
         Print(out, text);
-        std::fflush(out);
+        OutputError(out);  // a lost output is told at the end, with its first reason
     };
     const std::vector<Flotila::TVysledek> vysledky = Flotila::Proved(polozky, beh);
 
@@ -266,7 +266,7 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
     }
     // A lost output (a closed pipe, a full disk) did not stop the run; what became of each
     // converter is told on standard error instead, and the status says the report is lost.
-    if (std::fflush(out) != 0 || std::ferror(out)) {
+    if (OutputError(out) != 0) {
         Print(err, QStringLiteral("orva-cli: the report could not be written; what became of "
                                   "each converter:\n"));
         for (std::size_t i = 0; i < polozky.size(); ++i) Print(err, Text(polozky[i], vysledky[i]));

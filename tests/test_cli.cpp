@@ -577,7 +577,7 @@ TEST_F(Cli, AWriteAnsweredButNotReadBackIsToldAsUncertain) {
     // The identification (three requests), registers 59 and 4 written and read back, then the
     // write of register 5 is answered and the read that checks it is not.
     sim.With([](sim::ConverterSim& c) {
-        c.ClearLog();
+        c.SetConfiguration(Dekl::DefaultKX3916());
         return c.SetIdentification("KX-3916 1.00");
     });
     const QByteArray file = Run({"read", "KX-3916", "--json"}).out.toUtf8();
@@ -659,12 +659,13 @@ TEST_F(Cli, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackOnlyByForce) {
         "251)\n"));
     EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Registers(); }), oddRegisters);
 
-    // Values that no register can hold are refused even so.
+    // A value that no register can hold is refused even so, with what the register holds.
     reset();
     const Outcome beyond =
         Run({"write", "KX-4916", "-", "--force"}, QByteArray(backup).replace("251", "256"));
     EXPECT_EQ(beyond.status, 2);
-    EXPECT_TRUE(beyond.err.contains("\"Baud\" must be a whole number from 0 to 9"))
+    EXPECT_TRUE(beyond.err.contains(
+        "\"Baud\" must be a whole number from 0 to 255 (what its register holds)"))
         << beyond.err.toStdString();
     EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
 }
@@ -672,6 +673,10 @@ TEST_F(Cli, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackOnlyByForce) {
 TEST_F(Cli, AClosedPipeDoesNotStopAWrite) {
     // Standard output and standard error both go to a pipe whose reader is gone: the warning
     // about the identification is lost, the write goes on to its end.
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return 0;
+    });
     const QByteArray file = Run({"read", "KX-3916", "--json"}).out.toUtf8();
     ASSERT_FALSE(file.isEmpty());
     const Dekl::TORVA wanted = sim.With([](sim::ConverterSim& c) { return c.Configuration(); });

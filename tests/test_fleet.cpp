@@ -684,6 +684,7 @@ TEST_F(Fleet, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackByForce) {
                                                        {"force", force}}}}})
             .toJson();
     };
+    ClearLogs();
     const Outcome refused = RunCli({"fleet", "apply", "-"}, inventory(false));
     EXPECT_EQ(refused.status, 2);
     for (const char* value : {"\"Baud\" must be a whole number from 0 to 9",
