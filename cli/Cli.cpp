@@ -266,7 +266,8 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     }
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     // Everything that the write would refuse is refused here, before the link is opened.
-    const QStringList outside = KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the file"));
+    const QStringList outside =
+        KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the file"));
     if (!outside.isEmpty() && !o.force)
         throw FileError(file + QStringLiteral(": values that the dialogs do not take:\n  ") +
                         outside.join(QStringLiteral("\n  ")) +
@@ -463,9 +464,12 @@ int StopSignal() {
 
 QString StopText() {
     switch (g_stopSignal) {
-        case SIGTERM: return QStringLiteral("SIGTERM");
-        case SIGHUP: return QStringLiteral("SIGHUP");
-        default: return QStringLiteral("Ctrl-C");
+        case SIGTERM:
+            return QStringLiteral("SIGTERM");
+        case SIGHUP:
+            return QStringLiteral("SIGHUP");
+        default:
+            return QStringLiteral("Ctrl-C");
     }
 }
 
@@ -524,7 +528,38 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
 
 }  // namespace
 
+namespace {
+
+// While one lives (and is on), SIGPIPE is ignored: a print to a pipe whose reader is gone fails
+// with its error instead of ending the program.
+class BezSigpipe {
+  public:
+    explicit BezSigpipe(bool on) : on_(on) {
+        if (!on_) return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~BezSigpipe() {
+        if (on_) ::sigaction(SIGPIPE, &previous_, nullptr);
+    }
+    BezSigpipe(const BezSigpipe&) = delete;
+    BezSigpipe& operator=(const BezSigpipe&) = delete;
+
+  private:
+    bool on_;
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+    // A lost output never stops a write: the run goes on to its end and its last message too.
+    // (A command that only prints, such as devices --watch, still ends with its reader.)
+    const QString prikaz = Prikaz(args);
+    const BezSigpipe bezSigpipe(prikaz == QLatin1String("write") ||
+                                prikaz == QLatin1String("fleet"));
     g_outputError = 0;
     const int status = RunCommand(args, out, err, in);
     // What was printed must have reached its file: a full disk or a closed output is a failure,

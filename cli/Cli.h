@@ -14,6 +14,8 @@ namespace Cli {
 
 // Runs one command line (without the program name); returns the exit status:
 // 0 success, 1 link or device failure or an output that could not be written, 2 bad usage.
+// A write and the fleet commands ignore SIGPIPE while they run: a closed pipe on the output
+// never ends them midway.
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 
 // ---- What the fleet commands share with the others ---------------------------------------------

@@ -2,7 +2,6 @@
 #include <QString>
 #include <QStringList>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +13,6 @@ int main(int argc, char** argv) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "orva-cli: %s\n", qPrintable(msg));
     });
-    // A closed pipe must not end a write midway: a failed print is seen by its error instead, and
-    // the run goes on to its end.
-    std::signal(SIGPIPE, SIG_IGN);
     // No application object: nothing here needs an event loop, and starting is faster without.
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

@@ -367,8 +367,8 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
 
 Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
-                    const Prubeh& progress, bool* potvrzeny) {
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code, const Prubeh& progress,
+                    bool* potvrzeny) {
     zapsane->clear();
     *code = 0;
     if (potvrzeny) *potvrzeny = false;

@@ -207,16 +207,17 @@ QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& mo
         double max;
     };
     static constexpr Field kFields[] = {
-        {"TX_Mode", 3},   {"RX_Mode", 1},         {"Baud", 255},        {"Parita", 255},
-        {"Delka", 255},   {"StopBity", 255},      {"Volitelna", 16777215}, {"Presah", 65535},
+        {"TX_Mode", 3}, {"RX_Mode", 1},    {"Baud", 255},           {"Parita", 255},
+        {"Delka", 255}, {"StopBity", 255}, {"Volitelna", 16777215}, {"Presah", 65535},
     };
     double values[std::size(kFields)] = {};
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
         const Field& f = kFields[i];
         if (!WholeNumber(o.value(QLatin1String(f.key)), &values[i]) || values[i] < 0 ||
             values[i] > f.max)
-            return QStringLiteral("\"%1\" must be a whole number from 0 to %2 (what its "
-                                  "register holds)")
+            return QStringLiteral(
+                       "\"%1\" must be a whole number from 0 to %2 (what its "
+                       "register holds)")
                 .arg(QLatin1String(f.key))
                 .arg(static_cast<qint64>(f.max));
     }
@@ -250,9 +251,12 @@ QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QStr
         const QStringList& items;
         unsigned value;
     } lists[] = {
-        {"TX_Mode", TxModesOf(model), r.TX_Mode}, {"RX_Mode", RxModes(), r.RX_Mode},
-        {"Baud", BaudItems(), r.Baud},            {"Parita", ParityItems(), r.Parita},
-        {"Delka", DataBitItems(), r.Delka},       {"StopBity", StopBitItems(), r.StopBity},
+        {"TX_Mode", TxModesOf(model), r.TX_Mode},
+        {"RX_Mode", RxModes(), r.RX_Mode},
+        {"Baud", BaudItems(), r.Baud},
+        {"Parita", ParityItems(), r.Parita},
+        {"Delka", DataBitItems(), r.Delka},
+        {"StopBity", StopBitItems(), r.StopBity},
     };
     for (const auto& f : lists)
         if (f.value >= static_cast<unsigned>(f.items.size()))
@@ -268,11 +272,13 @@ QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QStr
                    holds.arg(holder).arg(r.Presah);
     std::uint16_t us = 0;
     if (!Prevodnik::CasZnaku(r, &us))
-        out << QStringLiteral("Incorrect parameter. (the character time it gives is out of "
-                              "range: a write sets registers 0 and 1 to 0)");
+        out << QStringLiteral(
+            "Incorrect parameter. (the character time it gives is out of "
+            "range: a write sets registers 0 and 1 to 0)");
     if (!Prevodnik::DobaPridrzeni(r, &us))
-        out << QStringLiteral("Incorrect parameter. (the hold time it gives is out of range: a "
-                              "write sets registers 2 and 3 to 0)");
+        out << QStringLiteral(
+            "Incorrect parameter. (the hold time it gives is out of range: a "
+            "write sets registers 2 and 3 to 0)");
     return out;
 }
 

@@ -591,10 +591,11 @@ TEST_F(Cli, AWriteAnsweredButNotReadBackIsToldAsUncertain) {
     });
     const Outcome o = Run({"--timeout", "50", "--repetitions", "0", "write", "KX-3916", "-"}, file);
     EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(o.err.contains("Write stopped after register 2 of 59: the converter now holds a "
-                               "mix of old and new values.\n"
-                               "Register 5 may already hold the new value: the converter "
-                               "answered its write, but not the read that checks it.\n"))
+    EXPECT_TRUE(
+        o.err.contains("Write stopped after register 2 of 59: the converter now holds a "
+                       "mix of old and new values.\n"
+                       "Register 5 may already hold the new value: the converter "
+                       "answered its write, but not the read that checks it.\n"))
         << o.err.toStdString();
     const auto log = sim.With([](sim::ConverterSim& c) { return c.Log(); });
     ASSERT_GE(log.size(), 8u);
@@ -618,16 +619,17 @@ TEST_F(Cli, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackOnlyByForce) {
     const Outcome read = Run({"read", "KX-4916", "--json"});
     ASSERT_EQ(read.status, 0) << read.err.toStdString();
     const QByteArray backup = read.out.toUtf8();
-    for (const char* value : {"\"TX_Mode\" must be a whole number from 0 to 1 (the converter holds 3)",
-                              "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)",
-                              "\"Parita\" must be a whole number from 0 to 1 (the converter holds 254)",
-                              "\"Volitelna\": The Baud rate must be in the range 300-500000 Bd (the "
-                              "converter holds 200)",
-                              // 263.5 bit times of 5000 µs: beyond the character time's registers
-                              "Incorrect parameter. (the character time it gives is out of range: "
-                              "a write sets registers 0 and 1 to 0)"})
-        EXPECT_TRUE(read.err.contains(QStringLiteral("warning: %1; write --force puts it back\n")
-                                          .arg(QLatin1String(value))))
+    for (const char* value :
+         {"\"TX_Mode\" must be a whole number from 0 to 1 (the converter holds 3)",
+          "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)",
+          "\"Parita\" must be a whole number from 0 to 1 (the converter holds 254)",
+          "\"Volitelna\": The Baud rate must be in the range 300-500000 Bd (the "
+          "converter holds 200)",
+          // 263.5 bit times of 5000 µs: beyond the character time's registers
+          "Incorrect parameter. (the character time it gives is out of range: "
+          "a write sets registers 0 and 1 to 0)"})
+        EXPECT_TRUE(read.err.contains(
+            QStringLiteral("warning: %1; write --force puts it back\n").arg(QLatin1String(value))))
             << value << "\n"
             << read.err.toStdString();
 
@@ -693,8 +695,8 @@ TEST_F(Cli, AClosedPipeDoesNotStopAWrite) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Configuration(); }), wanted);
     EXPECT_EQ(sim.With([](sim::ConverterSim& c) {
-                  return std::count_if(c.Log().begin(), c.Log().end(),
-                                       [](const sim::LogEntry& e) { return e.fc == 103; });
-              }),
+        return std::count_if(c.Log().begin(), c.Log().end(),
+                             [](const sim::LogEntry& e) { return e.fc == 103; });
+    }),
               59);
 }

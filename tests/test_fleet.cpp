@@ -17,8 +17,8 @@
 #include <memory>
 #include <thread>
 
-#include "converters/Flotila.h"
 #include "cli/Cli.h"
+#include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
@@ -231,8 +231,7 @@ TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
              R"(, {"name": "b", "model": "KX-3916", "config": {"Poznamka": "a → b"}}]})",
          R"(converters[1] "b": config.Poznamka: The Note cannot hold the character)"},
         {"plan",
-         "{\"converters\": [" + good +
-             R"(, {"name": "b", "model": "KX-3916", "force": "yes"}]})",
+         "{\"converters\": [" + good + R"(, {"name": "b", "model": "KX-3916", "force": "yes"}]})",
          R"(converters[1] "b": force: wants true or false)"},
         {"plan", "{\"converters\": [" + good + "," + good + "]}",
          R"(converters[1] "a": name: also the name of converters[0])"},
@@ -412,9 +411,11 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
         {"cut off midway", [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2)); },
          "write of register", true},
         // The third register's write is answered, the read that checks it is not.
-        {"cut off after a write", [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2 + 1)); },
+        {"cut off after a write",
+         [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2 + 1)); },
          "register 2 may already hold the new value, and the converter holds a mix of old and new "
-         "values", true},
+         "values",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -561,7 +562,8 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
             const char* by = row.signal == SIGINT    ? "stopped by Ctrl-C after"
                              : row.signal == SIGTERM ? "stopped by SIGTERM after"
                                                      : "stopped by SIGHUP after";
-            EXPECT_TRUE(e["error"].toString().startsWith(by)) << e["error"].toString().toStdString();
+            EXPECT_TRUE(e["error"].toString().startsWith(by))
+                << e["error"].toString().toStdString();
         }
         struct sigaction now {};
         ::sigaction(row.signal, nullptr, &now);
@@ -615,25 +617,41 @@ TEST_F(Fleet, ALostOutputEndsWithStatusOneAndTheReportOnStandardError) {
 TEST_F(Fleet, AClosedPipeDoesNotStopAnApply) {
     // "orva-cli fleet apply ... | head -1": the reader is gone when the first converter's line is
     // printed, while the other line (at 9600 Bd, slower) is still being written. Both are written
-    // to the end, and what became of each is told on standard error.
+    // to the end, and what became of each is told on standard error; with "2>&1" it is lost too,
+    // and still no write is cut off.
     sims[1]->SetBaud(9600);
-    const QByteArray inventory = Inventory(R"("Poznamka": "Boiler house, line A")",
-                                           R"("Poznamka": "Boiler house, line B")");
-    const Outcome o = cli_run::RunWithClosedOutput(ORVA_CLI, {"fleet", "apply", "-", "--jobs", "2"},
-                                                   inventory);
-    EXPECT_EQ(o.status, 1) << o.err.toStdString();
-    EXPECT_TRUE(o.err.contains("orva-cli: cannot write the output: Broken pipe\n"))
-        << o.err.toStdString();
-    for (int i = 0; i < 2; ++i) {
-        const std::vector<std::uint8_t> written = WrittenRegisters(i);
-        EXPECT_FALSE(written.empty());
-        EXPECT_TRUE(o.err.contains(QStringLiteral("boiler-%1: changed (registers written: %2)\n")
+    const QByteArray inventory =
+        Inventory(R"("Poznamka": "Boiler house, line A")", R"("Poznamka": "Boiler house, line B")");
+    for (const bool errorsToo : {false, true}) {
+        SCOPED_TRACE(errorsToo ? "standard error too" : "standard output");
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+                return 0;
+            });
+        const Outcome o = cli_run::RunWithClosedOutput(
+            ORVA_CLI, {"fleet", "apply", "-", "--jobs", "2"}, inventory, errorsToo);
+        EXPECT_EQ(o.status, 1) << o.err.toStdString();
+        if (!errorsToo) {
+            EXPECT_TRUE(o.err.contains("orva-cli: cannot write the output: Broken pipe\n"))
+                << o.err.toStdString();
+        }
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::uint8_t> written = WrittenRegisters(i);
+            EXPECT_EQ(written.size(), 23u);
+            if (!errorsToo) {
+                EXPECT_TRUE(
+                    o.err.contains(QStringLiteral("boiler-%1: changed (registers written: %2)\n")
                                        .arg(QChar(u'a' + i))
                                        .arg(Flotila::RegistryText(written))))
-            << o.err.toStdString();
+                    << o.err.toStdString();
+            }
+            EXPECT_EQ(
+                sims[i]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Poznamka,
+                QStringLiteral("Boiler house, line %1").arg(QChar(u'A' + i)).leftJustified(45));
+        }
     }
-    EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Poznamka,
-              QStringLiteral("Boiler house, line B").leftJustified(45));
 }
 
 TEST_F(Fleet, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackByForce) {
@@ -662,8 +680,9 @@ TEST_F(Fleet, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackByForce) {
           "Incorrect parameter. (the hold time it gives is out of range: a write sets registers 2 "
           "and 3 to 0)"})
         expected << QLatin1String(value) +
-                        QStringLiteral("; a backup of it goes back with write --force or an "
-                                       "entry's \"force\": true");
+                        QStringLiteral(
+                            "; a backup of it goes back with write --force or an "
+                            "entry's \"force\": true");
     const QStringList warnings = saved["warnings"].toVariant().toStringList();
     EXPECT_EQ(warnings, expected) << warnings.join('\n').toStdString();
     EXPECT_FALSE(Entry(Report(backup), 1).contains("warnings"));
@@ -687,9 +706,9 @@ TEST_F(Fleet, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackByForce) {
     ClearLogs();
     const Outcome refused = RunCli({"fleet", "apply", "-"}, inventory(false));
     EXPECT_EQ(refused.status, 2);
-    for (const char* value : {"\"Baud\" must be a whole number from 0 to 9",
-                              "\"Parita\" must be a whole number from 0 to 1",
-                              "\"force\": true writes them as given"})
+    for (const char* value :
+         {"\"Baud\" must be a whole number from 0 to 9",
+          "\"Parita\" must be a whole number from 0 to 1", "\"force\": true writes them as given"})
         EXPECT_TRUE(refused.err.contains(QLatin1String(value))) << refused.err.toStdString();
     EXPECT_EQ(Requests(1), 0);
 

@@ -16,7 +16,7 @@ description:
   - A converter that identifies as another model is left untouched and the task fails.
   - Check mode runs C(orva-cli fleet plan) and writes nothing. Diff mode shows the fields that
     change, before and after.
-  - A write that fails partway fails the task with C(changed=true): the converter then holds a
+  - A write that fails partway fails the task with C(changed=true); the converter then holds a
     mix of old and new values, told by C(registers_written), C(registers_not_written) and
     C(registers_uncertain).
   - The warnings of C(orva-cli) (a device whose identification names no model, values outside
