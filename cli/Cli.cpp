@@ -43,6 +43,17 @@ void Print(std::FILE* f, const QString& text) {
 }
 
 namespace {
+int g_outputError = 0;  // why the output of the run was lost, 0 while it is not
+}  // namespace
+
+int OutputError(std::FILE* out) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+    if (g_outputError == 0) g_outputError = errno != 0 ? errno : EIO;
+    return g_outputError;
+}
+
+namespace {
 
 // The reason behind the last failure, from the system, when it has one.
 void PrintDetail(std::FILE* err) {
@@ -51,7 +62,7 @@ void PrintDetail(std::FILE* err) {
     d.clear();
 }
 
-// The signal that asked a write to stop (SIGINT or SIGTERM), 0 while none has.
+// The signal that asked a write to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
 volatile std::sig_atomic_t g_stopSignal = 0;
 void StopWrite(int signal) {
     g_stopSignal = signal;
@@ -211,6 +222,13 @@ bool ModelAgrees(const Options& o, const Dekl::TData& dat, const QString& model,
     return false;
 }
 
+// Values that the dialogs do not offer: a file of them is written back only with --force.
+void WarnOutsideRanges(const Dekl::TORVA& r, const QString& model, std::FILE* err) {
+    for (const QString& value :
+         KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the converter")))
+        Print(err, QStringLiteral("warning: %1; write --force puts it back\n").arg(value));
+}
+
 int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
     Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
@@ -220,6 +238,7 @@ int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (!RunSequence(dat, err,
                      [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
         return 1;
+    WarnOutsideRanges(r, o.positional[1], err);
     Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r, o.positional[1])) + "\n"
                       : KonfiguraceJson::Listing(r));
     return 0;
@@ -232,38 +251,54 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     const QString file = o.positional[2];
     const QByteArray json = ReadConfiguration(file, in);
     Dekl::TORVA r = *record;
-    const QString problem = KonfiguraceJson::FromJson(json, &r, model);
+    QString problem = KonfiguraceJson::FromJson(json, &r, model);
+    if (!problem.isEmpty()) {
+        // A backup of a converter that holds values the dialogs do not offer: the values its
+        // registers can hold are taken, to be put back only when asked for. With --force the
+        // registers' limits are the rules, and a refusal tells them.
+        Dekl::TORVA held = *record;
+        const QString asHeld = KonfiguraceJson::FromJsonAsHeld(json, &held, model);
+        if (asHeld.isEmpty() && !KonfiguraceJson::OutsideRanges(held, model, {}).isEmpty()) {
+            r = held;
+            problem.clear();
+        } else if (!asHeld.isEmpty() && o.force) {
+            problem = asHeld;
+        }
+    }
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     // Everything that the write would refuse is refused here, before the link is opened.
-    std::uint16_t cas = 0, pridrzeni = 0;
-    if (!Prevodnik::CasZnaku(r, &cas) || !Prevodnik::DobaPridrzeni(r, &pridrzeni))
-        throw FileError(file + QStringLiteral(": Incorrect parameter. (the character time or the "
-                                              "hold time it gives is out of range)"));
+    const QStringList outside =
+        KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the file"));
+    if (!outside.isEmpty() && !o.force)
+        throw FileError(file + QStringLiteral(": values that the dialogs do not take:\n  ") +
+                        outside.join(QStringLiteral("\n  ")) +
+                        QStringLiteral("\n--force writes them as saved"));
+    for (const QString& value : outside)
+        Print(err, QStringLiteral("warning: written as saved: %1\n").arg(value));
     const ZastaveniZapisu zastaveni;
     if (!Connect(o, dat, err)) return 1;
     if (!ModelAgrees(o, *dat, model, true, err)) {
         Disconnect(dat);
         return 1;
     }
-    int zapsano = 0;
+    int zapsano = 0, nejisty = -1;
     Prevodnik::Vysledek v;
     QString last;
     {
         TerminalSink sink(err);
-        v = Prevodnik::ZapisData(dat, r, sink, &zapsano);
+        v = Prevodnik::ZapisHodnoty(dat, Prevodnik::EncodeRegisters(r), sink, &zapsano, &nejisty);
         last = sink.Last().trimmed();
     }
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return 0;
     if (v == Prevodnik::Vysledek::Zastaveno) {
-        Print(err, last + QStringLiteral(" (stopped by %1)\n")
-                              .arg(g_stopSignal == SIGTERM ? QStringLiteral("SIGTERM")
-                                                           : QStringLiteral("Ctrl-C")));
-        return 128 + (g_stopSignal == SIGTERM ? SIGTERM : SIGINT);
+        Print(err, last + QStringLiteral(" (stopped by %1)\n").arg(StopText()));
+        return StopStatus();
     }
     Print(err, last + "\n");
     if (v == Prevodnik::Vysledek::ChybaLinky || v == Prevodnik::Vysledek::ChybaZapisu)
         Print(err, Prevodnik::ZastavenyZapis(zapsano) + "\n");
+    if (nejisty >= 0) Print(err, Prevodnik::NejistyRegistr(nejisty) + "\n");
     PrintDetail(err);
     return 1;
 }
@@ -421,15 +456,32 @@ ZastaveniZapisu::ZastaveniZapisu() {
     sigemptyset(&stop.sa_mask);
     ::sigaction(SIGINT, &stop, &previousInt_);
     ::sigaction(SIGTERM, &stop, &previousTerm_);
+    ::sigaction(SIGHUP, &stop, &previousHup_);
 }
 
 ZastaveniZapisu::~ZastaveniZapisu() {
     ::sigaction(SIGINT, &previousInt_, nullptr);
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    ::sigaction(SIGHUP, &previousHup_, nullptr);
 }
 
 int StopSignal() {
     return g_stopSignal;
+}
+
+QString StopText() {
+    switch (g_stopSignal) {
+        case SIGTERM:
+            return QStringLiteral("SIGTERM");
+        case SIGHUP:
+            return QStringLiteral("SIGHUP");
+        default:
+            return QStringLiteral("Ctrl-C");
+    }
+}
+
+int StopStatus() {
+    return 128 + (g_stopSignal != 0 ? static_cast<int>(g_stopSignal) : SIGINT);
 }
 
 namespace {
@@ -483,16 +535,47 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
 
 }  // namespace
 
+namespace {
+
+// While one lives (and is on), SIGPIPE is ignored: a print to a pipe whose reader is gone fails
+// with its error instead of ending the program.
+class BezSigpipe {
+  public:
+    explicit BezSigpipe(bool on) : on_(on) {
+        if (!on_) return;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~BezSigpipe() {
+        if (on_) ::sigaction(SIGPIPE, &previous_, nullptr);
+    }
+    BezSigpipe(const BezSigpipe&) = delete;
+    BezSigpipe& operator=(const BezSigpipe&) = delete;
+
+  private:
+    bool on_;
+    struct sigaction previous_ {};
+};
+
+}  // namespace
+
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
+    // A lost output never stops a write: the run goes on to its end and its last message too.
+    // (A command that only prints, such as devices --watch, still ends with its reader.)
+    const QString prikaz = Prikaz(args);
+    const BezSigpipe bezSigpipe(prikaz == QLatin1String("write") ||
+                                prikaz == QLatin1String("fleet"));
+    g_outputError = 0;
     const int status = RunCommand(args, out, err, in);
     // What was printed must have reached its file: a full disk or a closed output is a failure,
-    // not a success with an empty file.
-    errno = 0;
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        const int e = errno != 0 ? errno : EIO;
+    // whatever the command found, not a success with an empty file nor "changes found" (3) that
+    // a script would act on without the report.
+    if (const int e = OutputError(out)) {
         Print(err, QStringLiteral("orva-cli: cannot write the output: %1\n")
                        .arg(QString::fromLocal8Bit(std::strerror(e))));
-        return status == 0 ? 1 : status;
+        return 1;
     }
     return status;
 }

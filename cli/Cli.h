@@ -14,7 +14,9 @@
 namespace Cli {
 
 // Runs one command line (without the program name); returns the exit status:
-// 0 success, 1 link or device failure, 2 bad usage.
+// 0 success, 1 link or device failure or an output that could not be written, 2 bad usage.
+// A write and the fleet commands ignore SIGPIPE while they run: a closed pipe on the output
+// never ends them midway.
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 
 // ---- What the fleet commands share with the others ---------------------------------------------
@@ -35,8 +37,13 @@ using Volby::UsageError;
 
 void Print(std::FILE* f, const QString& text);
 
-// While one lives, SIGINT and SIGTERM ask a write to stop between two registers instead of ending
-// the program in the middle of one; the previous handling comes back when it ends.
+// Flushes out: 0 when everything printed to it has reached it, else the system's reason (EIO when
+// it gives none). The first reason of a run is kept, so that a later check tells the same one.
+int OutputError(std::FILE* out);
+
+// While one lives, SIGINT, SIGTERM and SIGHUP (the terminal closed, the ssh session dropped) ask
+// a write to stop between two registers instead of ending the program in the middle of one; the
+// previous handling comes back when it ends.
 class ZastaveniZapisu {
   public:
     ZastaveniZapisu();
@@ -47,9 +54,14 @@ class ZastaveniZapisu {
   private:
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
+    struct sigaction previousHup_ {};
 };
-// The signal that asked a write to stop (SIGINT or SIGTERM), 0 while none has.
+// The signal that asked a write to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
 int StopSignal();
+// Who stopped it, for the messages: "Ctrl-C", "SIGTERM", "SIGHUP".
+QString StopText();
+// The exit status of a stopped run: 128 plus the signal.
+int StopStatus();
 
 // orva-cli fleet plan|backup|apply INVENTORY ...: args without "fleet".
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in);

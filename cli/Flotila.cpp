@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <mutex>
 
@@ -86,10 +85,6 @@ VolbyFlotily ParseFleet(const QStringList& args) {
     return v;
 }
 
-QString StopText() {
-    return StopSignal() == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("Ctrl-C");
-}
-
 // The live lines on a terminal: one per converter, redrawn in place as they go on.
 class Prehled {
   public:
@@ -152,9 +147,14 @@ QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)
             t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');
-    if (!r.Zapsane.empty() && r.Stav != QLatin1String("changed"))
-        t += QStringLiteral("  registers written: %1; not written: %2\n")
+    if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != QLatin1String("changed")) {
+        t += QStringLiteral("  registers written: %1; not written: %2")
                  .arg(Flotila::RegistryText(r.Zapsane), Flotila::RegistryText(r.Nezapsane));
+        if (!r.Nejiste.empty())
+            t += QStringLiteral("; uncertain: %1 (may already hold the new value)")
+                     .arg(Flotila::RegistryText(r.Nejiste));
+        t += QLatin1Char('\n');
+    }
     return t;
 }
 
@@ -185,6 +185,7 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
         if (v.prikaz == Prikaz::Aplikace) {
             o.insert(QStringLiteral("registers_written"), RegisterArray(r.Zapsane));
             o.insert(QStringLiteral("registers_not_written"), RegisterArray(r.Nezapsane));
+            o.insert(QStringLiteral("registers_uncertain"), RegisterArray(r.Nejiste));
         }
         if (!r.Soubor.isEmpty()) o.insert(QStringLiteral("file"), r.Soubor);
         if (!r.Varovani.isEmpty())
@@ -246,7 +247,7 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         if (v.json || prehled.On()) return;
         const std::lock_guard lock(printing);
         Print(out, text);
-        std::fflush(out);
+        OutputError(out);  // a lost output is told at the end, with its first reason
     };
     const std::vector<Flotila::TVysledek> vysledky = Flotila::Proved(polozky, beh);
 
@@ -258,6 +259,8 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         wouldChange = wouldChange || r.Stav == QLatin1String("would-change");
     }
     const QJsonObject report = Report(polozky, vysledky, v);
+    const QString souhrn =
+        QStringLiteral("%1: %2\n").arg(Flotila::Pocet(polozky.size()), Flotila::Souhrn(vysledky));
     if (v.json) {
         Print(out, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Indented)));
     } else {
@@ -266,10 +269,18 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         if (prehled.On())
             for (std::size_t i = 0; i < polozky.size(); ++i)
                 Print(out, Text(polozky[i], vysledky[i]));
-        Print(out, QStringLiteral("%1: %2\n")
-                       .arg(Flotila::Pocet(polozky.size()), Flotila::Souhrn(vysledky)));
+        Print(out, souhrn);
     }
-    if (stopped) return 128 + (StopSignal() == SIGTERM ? SIGTERM : SIGINT);
+    // A lost output (a closed pipe, a full disk) did not stop the run; what became of each
+    // converter is told on standard error instead, and the status says the report is lost.
+    if (OutputError(out) != 0) {
+        Print(err, QStringLiteral("orva-cli: the report could not be written; what became of "
+                                  "each converter:\n"));
+        for (std::size_t i = 0; i < polozky.size(); ++i) Print(err, Text(polozky[i], vysledky[i]));
+        Print(err, souhrn);
+        return 1;
+    }
+    if (stopped) return StopStatus();
     if (failed) return 1;
     return wouldChange ? 3 : 0;
 }

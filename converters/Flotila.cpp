@@ -191,7 +191,11 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             continue;
         }
         const int before = static_cast<int>(problems.size());
-        UnknownKeys(e, {"name", "model", "link", "config"}, where, &problems);
+        UnknownKeys(e, {"name", "model", "link", "config", "force"}, where, &problems);
+        const QJsonValue forceValue = e.value(QLatin1String("force"));
+        if (!forceValue.isUndefined() && !forceValue.isBool())
+            problems << where + QStringLiteral("force: wants true or false");
+        const bool sila = forceValue.toBool(false);
 
         if (!e.value(QLatin1String("name")).isString() || name.isEmpty())
             problems << where + QStringLiteral("name: missing (a text naming the converter)");
@@ -246,7 +250,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             }
             Dekl::TORVA r;
             const QString problem =
-                Pozadovana(DefaultOf(model), QJsonObject{{it.key(), it.value()}}, model, &r);
+                Pozadovana(DefaultOf(model), QJsonObject{{it.key(), it.value()}}, model, &r, sila);
             if (!problem.isEmpty()) {
                 problems << where + QStringLiteral("config.%1: %2").arg(it.key(), problem);
                 configGood = false;
@@ -254,7 +258,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         }
         if (configGood) {
             Dekl::TORVA r;
-            const QString problem = Pozadovana(DefaultOf(model), config, model, &r);
+            const QString problem = Pozadovana(DefaultOf(model), config, model, &r, sila);
             if (!problem.isEmpty()) problems << where + QStringLiteral("config: ") + problem;
         }
 
@@ -269,7 +273,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
                 lines.insert(line, name.isEmpty() ? QStringLiteral("converters[%1]").arg(i)
                                                   : QStringLiteral("\"%1\"").arg(name));
         }
-        out.push_back({name, model, args, line, config});
+        out.push_back({name, model, args, line, config, sila});
     }
     if (problems.isEmpty() && polozky) *polozky = std::move(out);
     return problems;
@@ -315,19 +319,39 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
 }
 
 QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const QString& model,
-                   Dekl::TORVA* wanted) {
+                   Dekl::TORVA* wanted, bool sila, QStringList* mimo) {
     QJsonObject o = QJsonDocument::fromJson(KonfiguraceJson::ToJson(device)).object();
     for (auto it = chtene.begin(); it != chtene.end(); ++it) o.insert(it.key(), it.value());
+    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     Dekl::TORVA r = device;
-    const QString problem =
-        KonfiguraceJson::FromJson(QJsonDocument(o).toJson(QJsonDocument::Compact), &r, model);
-    if (!problem.isEmpty()) return problem.trimmed();
-    std::uint16_t cas = 0, pridrzeni = 0;
-    if (!Prevodnik::CasZnaku(r, &cas) || !Prevodnik::DobaPridrzeni(r, &pridrzeni))
-        return QStringLiteral(
+    if (sila) {
+        const QString problem = KonfiguraceJson::FromJsonAsHeld(json, &r, model);
+        if (!problem.isEmpty()) return problem.trimmed();
+        if (mimo)
+            *mimo = KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the configuration"));
+        *wanted = r;
+        return {};
+    }
+    QString problem = KonfiguraceJson::FromJson(json, &r, model);
+    if (problem.isEmpty()) {
+        std::uint16_t cas = 0, pridrzeni = 0;
+        if (Prevodnik::CasZnaku(r, &cas) && Prevodnik::DobaPridrzeni(r, &pridrzeni)) {
+            *wanted = r;
+            return {};
+        }
+        problem = QStringLiteral(
             "Incorrect parameter. (the character time or the hold time it gives is out of range)");
-    *wanted = r;
-    return {};
+    }
+    // Values that only the dialogs refuse are named each, with the way to write them anyway.
+    Dekl::TORVA held = device;
+    if (KonfiguraceJson::FromJsonAsHeld(json, &held, model).isEmpty()) {
+        const QStringList outside =
+            KonfiguraceJson::OutsideRanges(held, model, QStringLiteral("the configuration"));
+        if (!outside.isEmpty())
+            return outside.join(QStringLiteral("; ")) +
+                   QStringLiteral(" (\"force\": true writes them as given)");
+    }
+    return problem.trimmed();
 }
 
 std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
@@ -387,14 +411,16 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
 
 Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
-                    const Prubeh& progress) {
+                    std::vector<std::uint8_t>* zapsane, std::int32_t* code, const Prubeh& progress,
+                    bool* potvrzeny) {
     zapsane->clear();
     *code = 0;
+    if (potvrzeny) *potvrzeny = false;
     for (const std::uint8_t reg : registry) {
         if (!zapsane->empty() && stop && stop()) return Zapis::Zastaveno;
         bool verified = false;
-        if (!Prevodnik::WriteVerifyRegister(dat->HNDL, reg, target[reg], &verified, code))
+        if (!Prevodnik::WriteVerifyRegister(dat->HNDL, reg, target[reg], &verified, code,
+                                            potvrzeny))
             return Zapis::ChybaLinky;
         if (!verified) return Zapis::ChybaZapisu;
         zapsane->push_back(reg);
@@ -467,6 +493,12 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         return out;
     }
     const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
+    // Values that the dialogs do not offer: a backup of them goes back only by force.
+    for (const QString& value :
+         KonfiguraceJson::OutsideRanges(device, p.Model, QStringLiteral("the converter")))
+        out.Varovani << value + QStringLiteral(
+                                    "; a backup of it goes back with write --force or an "
+                                    "entry's \"force\": true");
 
     if (beh.Co == Prikaz::Zaloha) {
         const QString path = QDir(beh.Adresar).filePath(p.Nazev + QStringLiteral(".json"));
@@ -480,7 +512,9 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     }
 
     Dekl::TORVA wanted;
-    const QString problem = Pozadovana(device, p.Konfigurace, p.Model, &wanted);
+    QStringList mimo;
+    const QString problem = Pozadovana(device, p.Konfigurace, p.Model, &wanted, p.Sila, &mimo);
+    for (const QString& value : mimo) out.Varovani << QStringLiteral("as given: ") + value;
     if (!problem.isEmpty())
         return failed(QStringLiteral("what the converter holds, with the inventory's fields over "
                                      "it, is refused (give the field in the inventory): ") +
@@ -505,9 +539,11 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         return out;
     }
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
+    bool potvrzeny = false;
     const Zapis z = ZapisRegistry(
         &dat, target, out.KZapisu, beh.Zastavit, &out.Zapsane, &code,
-        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size())); });
+        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size())); },
+        &potvrzeny);
     out.Nezapsane.assign(out.KZapisu.begin() + static_cast<std::ptrdiff_t>(out.Zapsane.size()),
                          out.KZapisu.end());
     if (z == Zapis::Zastaveno) {
@@ -520,10 +556,27 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                         .arg(out.KZapisu.size());
         return out;
     }
+    if (z == Zapis::ChybaLinky && potvrzeny) {
+        // The converter took the write; only the read that checks it went unanswered.
+        out.Nejiste.push_back(out.Nezapsane.front());
+        out.Nezapsane.erase(out.Nezapsane.begin());
+        return failed(QStringLiteral("write of register %1 answered, its read back: %2; register "
+                                     "%1 may already hold the new value%3")
+                          .arg(out.Nejiste.front())
+                          .arg(LinkFailure(dat, code))
+                          .arg(out.Zapsane.empty()
+                                   ? QString()
+                                   : QStringLiteral(", and the converter holds a mix of old and "
+                                                    "new values")));
+    }
     if (z == Zapis::ChybaLinky)
-        return failed(QStringLiteral("write of register %1: %2")
+        return failed(QStringLiteral("write of register %1: %2%3")
                           .arg(out.Nezapsane.front())
-                          .arg(LinkFailure(dat, code)));
+                          .arg(LinkFailure(dat, code))
+                          .arg(out.Zapsane.empty()
+                                   ? QString()
+                                   : QStringLiteral("; the converter now holds a mix of old and "
+                                                    "new values")));
     if (z == Zapis::ChybaZapisu)
         return failed(QStringLiteral("write of register %1: Write error. (it reads back "
                                      "otherwise)")

@@ -22,6 +22,8 @@ struct TPolozka {
     QStringList Linka;        // the link as orva-cli options: "--interface", "com", ...
     QString Vedeni;           // the line: converters with the same text share one line
     QJsonObject Konfigurace;  // the wanted fields (defaults first, then the entry's)
+    // "force": true: values outside the dialogs' ranges (a backup's) are written as given.
+    bool Sila = false;
 };
 
 // Checks the link options of one entry (given as command-line options); an empty text when they
@@ -48,8 +50,10 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis);
 
 // The configuration that a converter holding `device` should hold: its own values with the wanted
 // fields put over them, checked as a configuration file is. An empty text on success, else why not.
+// With sila the values that the registers can hold are taken also outside the dialogs' ranges,
+// each of them then listed in *mimo (when given) as a warning.
 QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const QString& model,
-                   Dekl::TORVA* wanted);
+                   Dekl::TORVA* wanted, bool sila = false, QStringList* mimo = nullptr);
 
 // The registers whose contents differ between what the converter holds and what the wanted
 // configuration is written as, derived timing registers included, in the order of the write.
@@ -78,11 +82,13 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
 enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
 // Writes the listed registers of `target` one by one, each verified by reading it back; before
 // each register after the first, stop() may end the write there. zapsane receives the registers
-// written and verified, *code the link's result code of a link failure.
+// written and verified, *code the link's result code of a link failure; on a link failure,
+// *potvrzeny (when given) whether the converter had answered the failed register's write, so
+// that only its read back failed and it may hold the new value.
 Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
                     const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
                     std::vector<std::uint8_t>* zapsane, std::int32_t* code,
-                    const Prubeh& progress = {});
+                    const Prubeh& progress = {}, bool* potvrzeny = nullptr);
 
 // ---- Plan, backup and apply over an inventory ---------------------------------------------------
 
@@ -97,10 +103,15 @@ struct TVysledek {
     QStringList Varovani;
     std::vector<TZmena> Zmeny;
     std::vector<std::uint8_t> KZapisu, Zapsane, Nezapsane;  // to write, written, not written
+    // Registers whose write the converter answered but whose read back failed: they may hold
+    // the new value or the old one.
+    std::vector<std::uint8_t> Nejiste;
 
     // Whether the changes are worth showing: a converter that failed unwritten was not changed,
     // and what it would have become is no news then.
-    bool ZmenyPlati() const { return Stav != QLatin1String("failed") || !Zapsane.empty(); }
+    bool ZmenyPlati() const {
+        return Stav != QLatin1String("failed") || !Zapsane.empty() || !Nejiste.empty();
+    }
 };
 
 // A run over the inventory: the command, how links are opened, and whom it tells. Pripoj, Odpoj,

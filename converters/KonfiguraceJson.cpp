@@ -108,8 +108,12 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
     return out;
 }
 
-QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
-    const QStringList& txModes = TxModesOf(model);
+namespace {
+
+// The checks of a configuration's form that FromJson and FromJsonAsHeld share: one object, each
+// key known and given once, Model the command's, every field there. An empty text and the object
+// on success.
+QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* object) {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
@@ -135,6 +139,17 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
     for (const char* key : kKeys)
         if (!o.contains(QLatin1String(key)))
             return QStringLiteral("missing key \"%1\"").arg(QLatin1String(key));
+    *object = o;
+    return {};
+}
+
+}  // namespace
+
+QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
+    const QStringList& txModes = TxModesOf(model);
+    QJsonObject o;
+    const QString form = CheckForm(json, model, &o);
+    if (!form.isEmpty()) return form;
 
     // The lists offer only their items: a position outside them is refused.
     struct ListField {
@@ -181,6 +196,91 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
     out.Presah = static_cast<std::uint32_t>(presah);
     *r = out;
     return {};
+}
+
+QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
+    QJsonObject o;
+    const QString form = CheckForm(json, model, &o);
+    if (!form.isEmpty()) return form;
+    // What each field's registers hold: two bits, one bit, a byte, three bytes, two bytes.
+    struct Field {
+        const char* key;
+        double max;
+    };
+    static constexpr Field kFields[] = {
+        {"TX_Mode", 3}, {"RX_Mode", 1},    {"Baud", 255},           {"Parita", 255},
+        {"Delka", 255}, {"StopBity", 255}, {"Volitelna", 16777215}, {"Presah", 65535},
+    };
+    double values[std::size(kFields)] = {};
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+        const Field& f = kFields[i];
+        if (!WholeNumber(o.value(QLatin1String(f.key)), &values[i]) || values[i] < 0 ||
+            values[i] > f.max)
+            return QStringLiteral(
+                       "\"%1\" must be a whole number from 0 to %2 (what its "
+                       "register holds)")
+                .arg(QLatin1String(f.key))
+                .arg(static_cast<qint64>(f.max));
+    }
+    if (!o.value(QStringLiteral("Poznamka")).isString())
+        return QStringLiteral("\"Poznamka\" must be a string");
+    // The note as the dialog takes it: the converter's code page, 45 characters.
+    Prevodnik::TOkno okno;
+    okno.Edit1 = QStringLiteral("9600");
+    okno.Edit2 = QStringLiteral("0");
+    okno.Edit3 = o.value(QStringLiteral("Poznamka")).toString();
+    Dekl::TORVA out = *r;
+    const QString status = Prevodnik::PrectiOkno(okno, QLocale::c(), true, &out);
+    if (status != QStringLiteral(" ")) return status;
+    out.TX_Mode = static_cast<Dekl::Byte>(values[0]);
+    out.RX_Mode = static_cast<Dekl::Byte>(values[1]);
+    out.Baud = static_cast<Dekl::Byte>(values[2]);
+    out.Parita = static_cast<Dekl::Byte>(values[3]);
+    out.Delka = static_cast<Dekl::Byte>(values[4]);
+    out.StopBity = static_cast<Dekl::Byte>(values[5]);
+    out.Volitelna = static_cast<std::uint32_t>(values[6]);
+    out.Presah = static_cast<std::uint32_t>(values[7]);
+    *r = out;
+    return {};
+}
+
+QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QString& holder) {
+    QStringList out;
+    const QString holds = QStringLiteral(" (%1 holds %2)");
+    const struct {
+        const char* key;
+        const QStringList& items;
+        unsigned value;
+    } lists[] = {
+        {"TX_Mode", TxModesOf(model), r.TX_Mode},
+        {"RX_Mode", RxModes(), r.RX_Mode},
+        {"Baud", BaudItems(), r.Baud},
+        {"Parita", ParityItems(), r.Parita},
+        {"Delka", DataBitItems(), r.Delka},
+        {"StopBity", StopBitItems(), r.StopBity},
+    };
+    for (const auto& f : lists)
+        if (f.value >= static_cast<unsigned>(f.items.size()))
+            out << QStringLiteral("\"%1\" must be a whole number from 0 to %2")
+                           .arg(QLatin1String(f.key))
+                           .arg(f.items.size() - 1) +
+                       holds.arg(holder).arg(f.value);
+    if (r.Volitelna < 300 || r.Volitelna > 500000)
+        out << QStringLiteral("\"Volitelna\": The Baud rate must be in the range 300-500000 Bd") +
+                   holds.arg(holder).arg(r.Volitelna);
+    if (r.Presah > 65000)
+        out << QStringLiteral("\"Presah\": The Hold time must be in the range 0-65 ms") +
+                   holds.arg(holder).arg(r.Presah);
+    std::uint16_t us = 0;
+    if (!Prevodnik::CasZnaku(r, &us))
+        out << QStringLiteral(
+            "Incorrect parameter. (the character time it gives is out of "
+            "range: a write sets registers 0 and 1 to 0)");
+    if (!Prevodnik::DobaPridrzeni(r, &us))
+        out << QStringLiteral(
+            "Incorrect parameter. (the hold time it gives is out of range: a "
+            "write sets registers 2 and 3 to 0)");
+    return out;
 }
 
 QStringList Rozdily(const Dekl::TORVA& wanted, const Dekl::TORVA& device,

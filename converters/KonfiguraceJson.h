@@ -34,6 +34,19 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model = {});
 // given twice is refused.
 QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
+// Parses a configuration as the converter holds it, for putting a backup back: every value that
+// its registers can hold is taken (TX_Mode 0-3, RX_Mode 0-1, Baud, Parita, Delka and StopBity
+// 0-255, Volitelna up to 16777215, Presah up to 65535 µs), also outside the dialogs' ranges; the
+// file's form, its Model and the note are checked as FromJson checks them. An empty text on
+// success (r filled, the note padded), otherwise the message.
+QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
+
+// The values of a configuration that the model's dialog would not take, one text each, e.g.
+// "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)", `holder` naming where
+// the values are ("the converter", "the file"); the derived timing values that do not fit their
+// registers too (a write sets those registers to 0). Empty when the dialog takes them all.
+QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QString& holder);
+
 // The fields in which the converter as read (device) differs from a wanted configuration, one
 // line each, "Presah: file 1500, converter 200" (file standing for what the wanted side is
 // called). The wanted side is first taken as the converter would keep it after a write (the note

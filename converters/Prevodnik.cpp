@@ -202,14 +202,16 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
 }
 
 bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
-                         bool* verified, std::int32_t* code) {
+                         bool* verified, std::int32_t* code, bool* answered) {
     *verified = false;
+    if (answered) *answered = false;
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
     std::int32_t result = 0;
     Txxx730::LinkRequest(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     if (result != 0) return false;
+    if (answered) *answered = true;
     b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
     Txxx730::LinkRequest(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
@@ -237,10 +239,17 @@ QString ZastavenyZapis(int zapsano) {
         .arg(kZapisovanychRegistru);
 }
 
-Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int* zapsano) {
-    int unused = 0;
-    int& t = zapsano ? *zapsano : unused;
-    t = 0;
+QString NejistyRegistr(int reg) {
+    return QStringLiteral(
+               "Register %1 may already hold the new value: the converter answered its write, "
+               "but not the read that checks it.")
+        .arg(reg);
+}
+
+Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int* zapsano,
+                   int* nejisty) {
+    if (zapsano) *zapsano = 0;
+    if (nejisty) *nejisty = -1;
     const TORVA r = record;
     if (!LinkReady(dat)) return Vysledek::Neprobehlo;
     std::uint16_t cas = 0, pridrzeni = 0;
@@ -248,10 +257,20 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int*
         sink.Status(QStringLiteral(" Incorrect parameter."));
         return Vysledek::NespravnyParametr;
     }
+    return ZapisHodnoty(dat, EncodeRegisters(r), sink, zapsano, nejisty);
+}
+
+Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink, int* zapsano,
+                      int* nejisty) {
+    int unused = 0, unusedReg = 0;
+    int& t = zapsano ? *zapsano : unused;
+    int& uncertain = nejisty ? *nejisty : unusedReg;
+    t = 0;
+    uncertain = -1;
+    if (!LinkReady(dat)) return Vysledek::Neprobehlo;
     sink.Status(Percent("Writing to device", 0));
     sink.Progress(0);
 
-    const TRegistry regs = EncodeRegisters(r);
     const std::span<const std::uint8_t> order = Poradi();
     const int total = static_cast<int>(order.size());  // 59
 
@@ -264,9 +283,10 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int*
             sink.Status(kLinkaZavrena);
             return Vysledek::ChybaLinky;
         }
-        bool verified = false;
+        bool verified = false, answered = false;
         std::int32_t code = 0;
-        if (!WriteVerifyRegister(dat->HNDL, reg, regs[reg], &verified, &code)) {
+        if (!WriteVerifyRegister(dat->HNDL, reg, regs[reg], &verified, &code, &answered)) {
+            if (answered) uncertain = reg;
             sink.Status(LinkMessage(dat->Rozhrani, code));
             return Vysledek::ChybaLinky;
         }

@@ -67,18 +67,28 @@ Vysledek PrectiData(const Dekl::TData* dat, Dekl::TORVA* record, Sink& sink,
                     int* precteno = nullptr);
 inline constexpr int kCtenychRegistru = 55;
 // Writes the record (59 registers, each verified by reading it back). zapsano receives how many
-// registers were written and verified, also when the write stops early.
+// registers were written and verified, also when the write stops early; nejisty the register
+// whose write the converter answered but whose read back failed (it may hold the new value), or
+// -1.
 Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink,
-                   int* zapsano = nullptr);
+                   int* zapsano = nullptr, int* nejisty = nullptr);
+// The same for register values as they are, without the record's checks: registers 0..3 as
+// given too (EncodeRegisters makes them 0 when the derived values do not fit).
+Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink,
+                      int* zapsano = nullptr, int* nejisty = nullptr);
 inline constexpr int kZapisovanychRegistru = 59;
 // The model that a device's identification (TypVerze) names: "KX-3916", "KX-4916" or "KX-4958",
 // or an empty text when it names none of them.
 QString IdentifikovanyModel(const QString& typVerze);
 // What a write that stopped after zapsano registers has left on the converter, in words.
 QString ZastavenyZapis(int zapsano);
-// Writes one register at device address 0 and reads it back.
+// "Register 23 may already hold the new value: ...", for a register whose write was answered and
+// whose read back failed.
+QString NejistyRegistr(int reg);
+// Writes one register at device address 0 and reads it back. On a link failure, answered (when
+// given) tells whether the converter had answered the write, so that only the read back failed.
 bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
-                         bool* verified, std::int32_t* code);
+                         bool* verified, std::int32_t* code, bool* answered = nullptr);
 
 // ---- The dialogs' controls, shared with the command line ---------------------------------------
 

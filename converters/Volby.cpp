@@ -56,9 +56,10 @@ const char kHelpText[] =
     "  read            connect and read the converter's configuration; --json prints one JSON\n"
     "                  object (the format that write takes)\n"
     "  write           connect and write the configuration of FILE, each register verified;\n"
-    "                  refused when the converter identifies as another model (--force writes\n"
-    "                  anyway). Ctrl-C or SIGTERM stops after the register in flight and says\n"
-    "                  how far the write got\n"
+    "                  refused when the converter identifies as another model or FILE holds\n"
+    "                  values outside the dialogs' ranges (--force writes anyway, each such\n"
+    "                  value warned of). Ctrl-C, SIGTERM or SIGHUP stops after the register in\n"
+    "                  flight and says how far the write got\n"
     "  verify          connect, read the converter and compare it with FILE; one line per\n"
     "                  field that differs (exit 0 equal, 1 different)\n"
     "  scan            look for converters on the link: for each rate of the link (or --baud\n"
@@ -112,7 +113,8 @@ const char kHelpText[] =
     "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
     "  --count N       (request) number of requests\n"
     "  --json          (read) print JSON\n"
-    "  --force         (write) write also to a converter that identifies as another model\n"
+    "  --force         (write) write also to a converter that identifies as another model,\n"
+    "                  and a file's values outside the dialogs' ranges exactly as saved\n"
     "\n"
     "Examples:\n"
     "  orva-cli --device /dev/ttyUSB0 identify\n"
@@ -123,8 +125,9 @@ const char kHelpText[] =
     "  orva-cli --interface usb7730 --serial 18000043 identify\n"
     "  orva-cli --interface pci7734u --bus 2 --slot 5 --uart 1 read KX-4958\n"
     "\n"
-    "Exit status: 0 success, 1 link or device failure (or output that could not be written),\n"
-    "2 bad usage, 130 or 143 a write stopped by Ctrl-C or SIGTERM.\n";
+    "Exit status: 0 success, 1 link or device failure (or output that could not be written,\n"
+    "whatever the command found), 2 bad usage, 130, 143 or 129 a write stopped by Ctrl-C,\n"
+    "SIGTERM or SIGHUP.\n";
 
 // "a", "a and b", "a, b and c".
 QString Vycet(const QStringList& items) {

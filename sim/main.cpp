@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Start with the converter configuration of FILE, in the JSON form that "
-                       "'orva-cli read --json' prints."),
+                       "'orva-cli read --json' prints; any value its registers hold is taken."),
         QStringLiteral("FILE"));
     p.addOptions({lineRate});
     p.addOptions({precise, config, address, envelope, baud, turnaround, ident, link, silent, late,
@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
         QString why;
         if (!Volby::ReadInput(name, stdin, &json, &why)) Fail(why);
         Dekl::TORVA r = Dekl::DefaultKX3916();
-        const QString problem = KonfiguraceJson::FromJson(json, &r);
+        const QString problem = KonfiguraceJson::FromJsonAsHeld(json, &r);
         if (!problem.isEmpty()) Fail(name + QStringLiteral(": ") + problem.trimmed());
         converter.SetConfiguration(r);
     }

@@ -1,10 +1,17 @@
-// Runs orva-cli in-process with its output, errors and input in temporary files.
+// Runs orva-cli in-process with its output, errors and input in temporary files, or as a child
+// process whose output nobody reads.
 #pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/Cli.h"
 
@@ -36,6 +43,47 @@ inline Outcome RunCli(const QStringList& args, const QByteArray& input = {}) {
     const int status = ::Cli::Run(args, out, err, in);
     std::fclose(in);
     return {status, ReadAll(out), ReadAll(err)};
+}
+
+// Runs the program as a child whose standard output is a pipe that nobody reads (its reader
+// closed before the child starts, as after "| head -1"); with errorsToo its standard error is
+// that pipe as well, else a file that the outcome holds. SIGPIPE is left to its default in the
+// child, so that only the program's own handling keeps it alive. A child killed by a signal ends
+// with 128 plus the signal.
+inline Outcome RunWithClosedOutput(const char* program, const QStringList& args,
+                                   const QByteArray& input = {}, bool errorsToo = false) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {-1, {}, QStringLiteral("pipe failed")};
+    ::close(pipeFds[0]);
+    std::FILE* err = std::tmpfile();
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.constData(), 1, static_cast<std::size_t>(input.size()), in);
+    std::fflush(in);
+    std::rewind(in);
+    // Everything the child needs is made before the fork: only exec and its preparations follow.
+    std::vector<std::string> words{program};
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::dup2(::fileno(in), 0);
+        ::dup2(pipeFds[1], 1);
+        ::dup2(errorsToo ? pipeFds[1] : ::fileno(err), 2);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::fclose(in);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, {}, ReadAll(err)};
 }
 
 }  // namespace cli_run

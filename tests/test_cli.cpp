@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "cli/Cli.h"
+#include "converters/KonfiguraceJson.h"
+#include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
@@ -528,7 +530,8 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         for (int i = 0; i < 2000 && writes() < n; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // SIGHUP (the terminal closed, the ssh session dropped) stops it as SIGTERM does.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         sim.With([](sim::ConverterSim& c) {
             c.ClearLog();
@@ -542,9 +545,12 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         EXPECT_EQ(o.status, 128 + signal);
         static const QRegularExpression stopped(
             "^Write stopped after register (\\d+) of 59: the converter now holds a mix of old and "
-            "new values\\. \\(stopped by (Ctrl-C|SIGTERM)\\)\\n$");
+            "new values\\. \\(stopped by (Ctrl-C|SIGTERM|SIGHUP)\\)\\n$");
         const QRegularExpressionMatch m = stopped.match(o.err);
         ASSERT_TRUE(m.hasMatch()) << o.err.toStdString();
+        EXPECT_EQ(m.captured(2), signal == SIGINT    ? "Ctrl-C"
+                                 : signal == SIGTERM ? "SIGTERM"
+                                                     : "SIGHUP");
         // The register in flight was finished: as many written as reported.
         EXPECT_EQ(m.captured(1).toLong(), writes());
         struct sigaction now {};
@@ -645,4 +651,130 @@ TEST_F(Cli, ScanLiveLineCutToTheTerminal) {
     const std::vector<int> live = terminal::LiveLineColumns(shown);
     ASSERT_FALSE(live.empty()) << shown.toStdString();
     EXPECT_EQ(*std::max_element(live.begin(), live.end()), 30) << shown.toStdString();
+TEST_F(Cli, AWriteAnsweredButNotReadBackIsToldAsUncertain) {
+    // The identification (three requests), registers 59 and 4 written and read back, then the
+    // write of register 5 is answered and the read that checks it is not.
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return c.SetIdentification("KX-3916 1.00");
+    });
+    const QByteArray file = Run({"read", "KX-3916", "--json"}).out.toUtf8();
+    ASSERT_FALSE(file.isEmpty());
+    sim.With([](sim::ConverterSim& c) {
+        c.ClearLog();
+        sim::Faults f;
+        f.silentAfter = 3 + 2 * 2 + 1;
+        c.SetFaults(f);
+        return 0;
+    });
+    const Outcome o = Run({"--timeout", "50", "--repetitions", "0", "write", "KX-3916", "-"}, file);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(
+        o.err.contains("Write stopped after register 2 of 59: the converter now holds a "
+                       "mix of old and new values.\n"
+                       "Register 5 may already hold the new value: the converter "
+                       "answered its write, but not the read that checks it.\n"))
+        << o.err.toStdString();
+    const auto log = sim.With([](sim::ConverterSim& c) { return c.Log(); });
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_TRUE(log[7].fc == 103 && log[7].reg == 5 && log[7].answered);
+}
+
+TEST_F(Cli, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackOnlyByForce) {
+    // A converter set by other means: a rate code, a parity code and a transmitter mode that no
+    // dialog offers (the last one only for the KX-4916), a custom rate below the dialog's.
+    Dekl::TORVA odd = Dekl::DefaultKX3916();
+    odd.Baud = 251;
+    odd.Parita = 254;
+    odd.TX_Mode = 3;
+    odd.Volitelna = 200;
+    odd.Poznamka = QStringLiteral("odd").leftJustified(45);
+    const Prevodnik::TRegistry oddRegisters = Prevodnik::EncodeRegisters(odd);
+    sim.With([&](sim::ConverterSim& c) {
+        c.SetRegisters(oddRegisters);
+        return c.SetIdentification("KX-4916 1.00");
+    });
+    const Outcome read = Run({"read", "KX-4916", "--json"});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    const QByteArray backup = read.out.toUtf8();
+    for (const char* value :
+         {"\"TX_Mode\" must be a whole number from 0 to 1 (the converter holds 3)",
+          "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)",
+          "\"Parita\" must be a whole number from 0 to 1 (the converter holds 254)",
+          "\"Volitelna\": The Baud rate must be in the range 300-500000 Bd (the "
+          "converter holds 200)",
+          // 263.5 bit times of 5000 µs: beyond the character time's registers
+          "Incorrect parameter. (the character time it gives is out of range: "
+          "a write sets registers 0 and 1 to 0)"})
+        EXPECT_TRUE(read.err.contains(
+            QStringLiteral("warning: %1; write --force puts it back\n").arg(QLatin1String(value))))
+            << value << "\n"
+            << read.err.toStdString();
+
+    auto reset = [this] {
+        sim.With([](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            c.ClearLog();
+            return 0;
+        });
+    };
+    // Without --force: refused before the link opens, each value named.
+    reset();
+    const Outcome refused = Run({"write", "KX-4916", "-"}, backup);
+    EXPECT_EQ(refused.status, 2);
+    for (const char* value : {"\"TX_Mode\" must be a whole number from 0 to 1 (the file holds 3)",
+                              "\"Baud\" must be a whole number from 0 to 9 (the file holds 251)",
+                              "\"Parita\" must be a whole number from 0 to 1 (the file holds 254)",
+                              "(the file holds 200)", "--force writes them as saved"})
+        EXPECT_TRUE(refused.err.contains(QLatin1String(value))) << refused.err.toStdString();
+    EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
+
+    // With it: every register as it was, byte for byte, and a warning for each value.
+    reset();
+    const Outcome forced = Run({"write", "KX-4916", "-", "--force"}, backup);
+    EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+    EXPECT_EQ(forced.err.count("warning: written as saved: "), 5) << forced.err.toStdString();
+    EXPECT_TRUE(forced.err.contains(
+        "warning: written as saved: \"Baud\" must be a whole number from 0 to 9 (the file holds "
+        "251)\n"));
+    EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Registers(); }), oddRegisters);
+
+    // A value that no register can hold is refused even so, with what the register holds.
+    reset();
+    const Outcome beyond =
+        Run({"write", "KX-4916", "-", "--force"}, QByteArray(backup).replace("251", "256"));
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_TRUE(beyond.err.contains(
+        "\"Baud\" must be a whole number from 0 to 255 (what its register holds)"))
+        << beyond.err.toStdString();
+    EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
+}
+
+TEST_F(Cli, AClosedPipeDoesNotStopAWrite) {
+    // Standard output and standard error both go to a pipe whose reader is gone: the warning
+    // about the identification is lost, the write goes on to its end.
+    sim.With([](sim::ConverterSim& c) {
+        c.SetConfiguration(Dekl::DefaultKX3916());
+        return 0;
+    });
+    const QByteArray file = Run({"read", "KX-3916", "--json"}).out.toUtf8();
+    ASSERT_FALSE(file.isEmpty());
+    const Dekl::TORVA wanted = sim.With([](sim::ConverterSim& c) { return c.Configuration(); });
+    sim.With([](sim::ConverterSim& c) {
+        Dekl::TORVA other = Dekl::DefaultKX3916();
+        other.Presah = 4321;
+        c.SetConfiguration(other);
+        c.ClearLog();
+        return 0;
+    });
+    const Outcome o = cli_run::RunWithClosedOutput(
+        ORVA_CLI, {"--device", QString::fromStdString(sim.SlavePath()), "write", "KX-3916", "-"},
+        file, true);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Configuration(); }), wanted);
+    EXPECT_EQ(sim.With([](sim::ConverterSim& c) {
+        return std::count_if(c.Log().begin(), c.Log().end(),
+                             [](const sim::LogEntry& e) { return e.fc == 103; });
+    }),
+              59);
 }

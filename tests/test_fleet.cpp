@@ -20,8 +20,10 @@
 #include <memory>
 #include <thread>
 
+#include "cli/Cli.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 #include "platform/D2xx.h"
 #include "platform/Paths.h"
@@ -233,6 +235,9 @@ TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
          "{\"converters\": [" + good +
              R"(, {"name": "b", "model": "KX-3916", "config": {"Poznamka": "a → b"}}]})",
          R"(converters[1] "b": config.Poznamka: The Note cannot hold the character)"},
+        {"plan",
+         "{\"converters\": [" + good + R"(, {"name": "b", "model": "KX-3916", "force": "yes"}]})",
+         R"(converters[1] "b": force: wants true or false)"},
         {"plan", "{\"converters\": [" + good + "," + good + "]}",
          R"(converters[1] "a": name: also the name of converters[0])"},
         {"plan", "{\"converters\": [" + good + R"(, {"name": "../etc", "model": "KX-3916"}]})",
@@ -416,6 +421,12 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
         // then two registers of the four that differ).
         {"cut off midway", [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2)); },
          "write of register", true},
+        // The third register's write is answered, the read that checks it is not.
+        {"cut off after a write",
+         [](sim::ConverterSim& c) { c.SetFaults(Silent(3 + 59 + 2 * 2 + 1)); },
+         "register 2 may already hold the new value, and the converter holds a mix of old and new "
+         "values",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -439,11 +450,16 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
             << a["error"].toString().toStdString();
         // What was written is told truly, and what was not: together the four registers that
         // differ (hold time 300 = 0x012C, derived 352 = 0x0160).
+        // A register whose write was answered but not read back is neither: it is uncertain.
         const std::vector<std::uint8_t> written = Registers(a["registers_written"]);
-        EXPECT_EQ(written, AnsweredWrites(0));
+        const std::vector<std::uint8_t> uncertain = Registers(a["registers_uncertain"]);
+        std::vector<std::uint8_t> answered = written;
+        answered.insert(answered.end(), uncertain.begin(), uncertain.end());
+        EXPECT_EQ(answered, AnsweredWrites(0));
+        EXPECT_EQ(uncertain.size(), QByteArray(row.what) == "cut off after a write" ? 1u : 0u);
         if (row.cutOff) {
             EXPECT_FALSE(written.empty());
-            std::vector<std::uint8_t> all = written;
+            std::vector<std::uint8_t> all = answered;
             for (const std::uint8_t r : Registers(a["registers_not_written"])) all.push_back(r);
             EXPECT_EQ(all, (std::vector<std::uint8_t>{11, 12, 2, 3}));
         } else {
@@ -596,11 +612,12 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
         Inventory(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
                   R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
     // Lines side by side: each stops after its register in flight. One line at a time: the
-    // converter being written stops, the one not begun is skipped and never contacted.
+    // converter being written stops, the one not begun is skipped and never contacted. SIGHUP
+    // (the terminal closed, the ssh session dropped) stops as SIGTERM does.
     struct Row {
         int signal;
         const char* jobs;
-    } rows[] = {{SIGINT, "2"}, {SIGTERM, "2"}, {SIGINT, "1"}};
+    } rows[] = {{SIGINT, "2"}, {SIGTERM, "2"}, {SIGINT, "1"}, {SIGHUP, "2"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.signal) + " --jobs " + row.jobs);
         const bool sideBySide = QByteArray(row.jobs) == "2";
@@ -631,13 +648,166 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
             // Truly what was written: the register in flight was finished and counted.
             EXPECT_EQ(Registers(e["registers_written"]), WrittenRegisters(i));
             EXPECT_FALSE(e["registers_not_written"].toArray().isEmpty());
-            EXPECT_TRUE(e["error"].toString().startsWith(
-                row.signal == SIGINT ? "stopped by Ctrl-C after" : "stopped by SIGTERM after"));
+            const char* by = row.signal == SIGINT    ? "stopped by Ctrl-C after"
+                             : row.signal == SIGTERM ? "stopped by SIGTERM after"
+                                                     : "stopped by SIGHUP after";
+            EXPECT_TRUE(e["error"].toString().startsWith(by))
+                << e["error"].toString().toStdString();
         }
         struct sigaction now {};
         ::sigaction(row.signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
+}
+
+TEST_F(Fleet, ALostOutputEndsWithStatusOneAndTheReportOnStandardError) {
+    const QByteArray inventory =
+        Inventory(R"("Presah": 300)", R"("Poznamka": "Boiler house, line B")");
+    // A full disk: plan found changes (3) and apply succeeded (0), but the report is lost: a
+    // script testing for 3 must not go on without it. The converters are written all the same.
+    struct Row {
+        const char* command;
+        bool json;
+    } rows[] = {{"plan", false}, {"plan", true}, {"apply", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.command) + (row.json ? " --json" : ""));
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+                return 0;
+            });
+        QStringList args{"fleet", row.command, "-"};
+        if (row.json) args << "--json";
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        std::FILE* in = std::tmpfile();
+        std::fwrite(inventory.constData(), 1, static_cast<std::size_t>(inventory.size()), in);
+        std::rewind(in);
+        const int status = ::Cli::Run(args, full, err, in);
+        std::fclose(full);
+        std::fclose(in);
+        const QString errors = cli_run::ReadAll(err);
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(errors.contains("cannot write the output: No space left on device"))
+            << errors.toStdString();
+        const bool apply = QByteArray(row.command) == "apply";
+        EXPECT_TRUE(errors.contains(apply ? "boiler-a: changed (registers written: 11 12 2 3)\n"
+                                          : "boiler-a: would-change (registers 11 12 2 3)\n"))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(apply ? "2 converters: 2 changed\n"
+                                          : "2 converters: 2 would-change\n"));
+        EXPECT_EQ(WrittenRegisters(0),
+                  apply ? (std::vector<std::uint8_t>{11, 12, 2, 3}) : std::vector<std::uint8_t>{});
+    }
+}
+
+TEST_F(Fleet, AClosedPipeDoesNotStopAnApply) {
+    // "orva-cli fleet apply ... | head -1": the reader is gone when the first converter's line is
+    // printed, while the other line (at 9600 Bd, slower) is still being written. Both are written
+    // to the end, and what became of each is told on standard error; with "2>&1" it is lost too,
+    // and still no write is cut off.
+    sims[1]->SetBaud(9600);
+    const QByteArray inventory =
+        Inventory(R"("Poznamka": "Boiler house, line A")", R"("Poznamka": "Boiler house, line B")");
+    for (const bool errorsToo : {false, true}) {
+        SCOPED_TRACE(errorsToo ? "standard error too" : "standard output");
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+                return 0;
+            });
+        const Outcome o = cli_run::RunWithClosedOutput(
+            ORVA_CLI, {"fleet", "apply", "-", "--jobs", "2"}, inventory, errorsToo);
+        EXPECT_EQ(o.status, 1) << o.err.toStdString();
+        if (!errorsToo) {
+            EXPECT_TRUE(o.err.contains("orva-cli: cannot write the output: Broken pipe\n"))
+                << o.err.toStdString();
+        }
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::uint8_t> written = WrittenRegisters(i);
+            EXPECT_EQ(written.size(), 23u);
+            if (!errorsToo) {
+                EXPECT_TRUE(
+                    o.err.contains(QStringLiteral("boiler-%1: changed (registers written: %2)\n")
+                                       .arg(QChar(u'a' + i))
+                                       .arg(Flotila::RegistryText(written))))
+                    << o.err.toStdString();
+            }
+            EXPECT_EQ(
+                sims[i]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Poznamka,
+                QStringLiteral("Boiler house, line %1").arg(QChar(u'A' + i)).leftJustified(45));
+        }
+    }
+}
+
+TEST_F(Fleet, ABackupHoldingValuesOutsideTheDialogsRangesGoesBackByForce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Dekl::TORVA odd = Dekl::DefaultKX3916();
+    odd.Baud = 251;
+    odd.Parita = 254;
+    odd.Presah = 65535;
+    const Prevodnik::TRegistry oddRegisters = Prevodnik::EncodeRegisters(odd);
+    sims[0]->With([&](sim::ConverterSim& c) {
+        c.SetRegisters(oddRegisters);
+        return 0;
+    });
+    const Outcome backup =
+        RunCli({"fleet", "backup", "-", "--out", dir.path(), "--json"}, Inventory({}, {}));
+    EXPECT_EQ(backup.status, 0) << backup.err.toStdString();
+    const QJsonObject saved = Entry(Report(backup), 0);
+    EXPECT_EQ(saved["status"].toString(), "saved");
+    QStringList expected;
+    for (const char* value :
+         {"\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)",
+          "\"Parita\" must be a whole number from 0 to 1 (the converter holds 254)",
+          "\"Presah\": The Hold time must be in the range 0-65 ms (the converter holds 65535)",
+          // 65535 µs and half a bit time: beyond what the hold time's registers hold
+          "Incorrect parameter. (the hold time it gives is out of range: a write sets registers 2 "
+          "and 3 to 0)"})
+        expected << QLatin1String(value) +
+                        QStringLiteral(
+                            "; a backup of it goes back with write --force or an "
+                            "entry's \"force\": true");
+    const QStringList warnings = saved["warnings"].toVariant().toStringList();
+    EXPECT_EQ(warnings, expected) << warnings.join('\n').toStdString();
+    EXPECT_FALSE(Entry(Report(backup), 1).contains("warnings"));
+
+    // The backup as an inventory entry for the second converter: refused without force, each
+    // value named; with it, every register as saved.
+    QFile file(dir.filePath("boiler-a.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    config.remove("Model");
+    auto inventory = [&](bool force) {
+        return QJsonDocument(
+                   QJsonObject{{"converters",
+                                QJsonArray{QJsonObject{{"name", "b"},
+                                                       {"model", "KX-3916"},
+                                                       {"link", QJsonObject{{"device", Device(1)}}},
+                                                       {"config", config},
+                                                       {"force", force}}}}})
+            .toJson();
+    };
+    ClearLogs();
+    const Outcome refused = RunCli({"fleet", "apply", "-"}, inventory(false));
+    EXPECT_EQ(refused.status, 2);
+    for (const char* value :
+         {"\"Baud\" must be a whole number from 0 to 9",
+          "\"Parita\" must be a whole number from 0 to 1", "\"force\": true writes them as given"})
+        EXPECT_TRUE(refused.err.contains(QLatin1String(value))) << refused.err.toStdString();
+    EXPECT_EQ(Requests(1), 0);
+
+    const Outcome forced = RunCli({"fleet", "apply", "-", "--json"}, inventory(true));
+    EXPECT_EQ(forced.status, 0) << forced.err.toStdString() << forced.out.toStdString();
+    const QJsonObject b = Entry(Report(forced), 0);
+    EXPECT_EQ(b["status"].toString(), "changed");
+    EXPECT_TRUE(b["warnings"].toVariant().toStringList().join('\n').contains(
+        "as given: \"Baud\" must be a whole number from 0 to 9 (the configuration holds 251)"));
+    EXPECT_EQ(sims[1]->With([](sim::ConverterSim& c) { return c.Registers(); }), oddRegisters);
 }
 
 TEST_F(Fleet, LinesOfDifferentKindsRunSideBySide) {

@@ -2561,6 +2561,26 @@ TEST_F(OknoFlotily, OneConverterFailingLeavesTheOtherToGoOn) {
     EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 1 changed, 1 failed");
 }
 
+// A converter that answers a register's write and then falls silent: that register is told as
+// one that may already hold the new value, not as one left unwritten.
+TEST_F(OknoFlotily, ARegisterAnsweredButNotReadBackIsShownAsUncertain) {
+    druhy_.With([](sim::ConverterSim& c) {
+        sim::Faults f;
+        f.silentAfter = 3 + 59 + 2 * 2 + 1;  // identification, read, two registers, a write
+        c.SetFaults(f);
+    });
+    TFormFlotila f;
+    f.show();
+    ASSERT_TRUE(f.Otevri(Inventar(R"("Presah": 800)", R"("Presah": 800)")));
+    Prikaz(&f, "Aplikace");
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Stav), "failed");
+    EXPECT_TRUE(Bunka(&f, 1, TFormFlotila::Registry)
+                    .startsWith("written: 11 12; may already hold the new value: 2; not written: "
+                                "3; write of register 2 answered"))
+        << Bunka(&f, 1, TFormFlotila::Registry).toStdString();
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), "Presah: 200 -> 800");
+}
+
 // Stop, and closing the window during a run, end each line after its register in flight: the rows
 // say truly what was written, and no thread is left running. A stop while the converters are
 // still being read writes nothing at all.

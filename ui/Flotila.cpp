@@ -311,6 +311,10 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
         casti << QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
     else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
         casti << QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
+    // Answered but not read back: neither written for sure nor left as it was.
+    if (!r.Nejiste.empty())
+        casti << QStringLiteral("may already hold the new value: ") +
+                     Flotila::RegistryText(r.Nejiste);
     if (!r.Nezapsane.empty())
         casti << QStringLiteral("not written: ") + Flotila::RegistryText(r.Nezapsane);
     if (!r.Chyba.isEmpty()) casti << r.Chyba;

@@ -16,6 +16,11 @@ description:
   - A converter that identifies as another model is left untouched and the task fails.
   - Check mode runs C(orva-cli fleet plan) and writes nothing. Diff mode shows the fields that
     change, before and after.
+  - A write that fails partway fails the task with C(changed=true); the converter then holds a
+    mix of old and new values, told by C(registers_written), C(registers_not_written) and
+    C(registers_uncertain).
+  - The warnings of C(orva-cli) (a device whose identification names no model, values outside
+    the dialogs' ranges) become the task's warnings.
 version_added: "1.50.0"
 options:
   name:
@@ -77,7 +82,9 @@ EXAMPLES = r"""
 
 RETURN = r"""
 changed:
-  description: Whether registers were written (in check mode, whether they would be).
+  description:
+    - Whether registers were written (in check mode, whether they would be); true also when
+      the write failed after some of them.
   type: bool
   returned: always
 registers_written:
@@ -85,6 +92,18 @@ registers_written:
   type: list
   elements: int
   returned: always
+registers_not_written:
+  description: After a write that failed partway, the registers that still hold their old value.
+  type: list
+  elements: int
+  returned: failure
+registers_uncertain:
+  description:
+    - After a write that failed partway, the register whose write the converter answered but
+      whose read back failed; it may already hold the new value.
+  type: list
+  elements: int
+  returned: failure
 changes:
   description: The fields that changed (or would), each with C(from) and C(to).
   type: dict
@@ -107,8 +126,12 @@ import tempfile
 from ansible.module_utils.basic import AnsibleModule
 
 
+WARNED = set()
+
+
 def run_fleet(module, cli, command, entry, extra=None):
-    """Runs orva-cli fleet COMMAND on the one entry; returns (rc, report entry or None, stderr)."""
+    """Runs orva-cli fleet COMMAND on the one entry; returns (rc, report entry or None, stderr).
+    The report's warnings become the task's, each once."""
     inventory = json.dumps({"converters": [entry]})
     args = [cli, "fleet", command, "-", "--json"] + (extra or [])
     rc, out, err = module.run_command(args, data=inventory, binary_data=True)
@@ -117,6 +140,10 @@ def run_fleet(module, cli, command, entry, extra=None):
         report = json.loads(out)["converters"][0]
     except (ValueError, KeyError, IndexError, TypeError):
         pass
+    for warning in (report or {}).get("warnings", []):
+        if warning not in WARNED:
+            WARNED.add(warning)
+            module.warn("%s: %s" % (entry["name"], warning))
     return rc, report, err
 
 
@@ -126,6 +153,35 @@ def fail(module, command, rc, report, err, **extra):
     else:
         msg = (err or "").strip() or "orva-cli fleet %s ended with status %d" % (command, rc)
     module.fail_json(msg=msg, rc=rc, **extra)
+
+
+def reg_text(regs):
+    return " ".join(str(r) for r in regs) or "none"
+
+
+def fail_apply(module, rc, applied, err):
+    """A failed apply: when registers were written (or may have been), the converter changed and
+    holds a mix of old and new values, which the result says."""
+    applied = applied or {}
+    written = applied.get("registers_written", [])
+    not_written = applied.get("registers_not_written", [])
+    uncertain = applied.get("registers_uncertain", [])
+    changed = bool(written or uncertain)
+    if applied.get("error"):
+        msg = applied["error"]
+    else:
+        msg = (err or "").strip() or "orva-cli fleet apply ended with status %d" % rc
+    if changed:
+        if "mix of old and new values" not in msg:
+            msg += "; the converter now holds a mix of old and new values"
+        msg += " (registers written: %s; not written: %s" % (reg_text(written),
+                                                            reg_text(not_written))
+        if uncertain:
+            msg += "; uncertain, they may already hold the new value: %s" % reg_text(uncertain)
+        msg += ")"
+    module.fail_json(msg=msg, rc=rc, changed=changed, changes=applied.get("changes", {}),
+                     registers_written=written, registers_not_written=not_written,
+                     registers_uncertain=uncertain)
 
 
 def read_config(module, cli, entry, folder):
@@ -187,9 +243,7 @@ def main():
 
         rc, applied, err = run_fleet(module, cli, "apply", entry)
         if rc != 0 or not applied or applied.get("status") not in ("changed", "unchanged"):
-            fail(module, "apply", rc, applied, err,
-                 registers_written=(applied or {}).get("registers_written", []),
-                 registers_not_written=(applied or {}).get("registers_not_written", []))
+            fail_apply(module, rc, applied, err)
         result["changed"] = applied["status"] == "changed"
         result["changes"] = applied.get("changes", {})
         result["registers_written"] = applied.get("registers_written", [])
