@@ -651,6 +651,8 @@ TEST_F(Cli, ScanLiveLineCutToTheTerminal) {
     const std::vector<int> live = terminal::LiveLineColumns(shown);
     ASSERT_FALSE(live.empty()) << shown.toStdString();
     EXPECT_EQ(*std::max_element(live.begin(), live.end()), 30) << shown.toStdString();
+}
+
 TEST_F(Cli, AWriteAnsweredButNotReadBackIsToldAsUncertain) {
     // The identification (three requests), registers 59 and 4 written and read back, then the
     // write of register 5 is answered and the read that checks it is not.
