@@ -49,6 +49,15 @@ endforeach()
 add_custom_target(orva_man ALL DEPENDS ${ORVA_MAN_PAGES})
 install(FILES ${ORVA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Bash completion, where bash-completion loads it on demand by the program's name.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/orva-cli
+              ${CMAKE_SOURCE_DIR}/packaging/completion/orva-sim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The JSON Schemas of the configuration, the inventory and the reports (also compiled into
+# orva-cli, which prints them with "orva-cli schema NAME").
+file(GLOB ORVA_SCHEMAS ${CMAKE_SOURCE_DIR}/schemas/orva-*.schema.json)
+install(FILES ${ORVA_SCHEMAS} DESTINATION ${CMAKE_INSTALL_DATADIR}/orva/schemas)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
