@@ -147,11 +147,12 @@ TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
     EXPECT_EQ(Strings(p.value("Model").toObject().value("enum")),
               (QStringList{"KX-3916", "KX-4916", "KX-4958"}));
     // Every key that write takes is described, and they are all required but Model.
-    QStringList required = Strings(schema.value("required"));
+    const QStringList required = Strings(schema.value("required"));
     const QJsonObject written =
         QJsonDocument::fromJson(KonfiguraceJson::ToJson(Dekl::TORVA{})).object();
+    const QStringList keys = written.keys();
     EXPECT_EQ(QSet<QString>(required.begin(), required.end()),
-              QSet<QString>(written.keys().begin(), written.keys().end()));
+              QSet<QString>(keys.begin(), keys.end()));
     for (const QString& key : p.keys())
         EXPECT_FALSE(p.value(key).toObject().value("description").toString().isEmpty())
             << key.toStdString();
@@ -168,7 +169,8 @@ TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
     for (char32_t c = 0; c < 0x10000; ++c) {
         if (c >= 0xD800 && c < 0xE000) continue;
         const bool matches = one.match(QString::fromUcs4(&c, 1)).hasMatch();
-        ASSERT_EQ(matches, Cp1250::Byte(c).has_value()) << "U+" << std::hex << c;
+        ASSERT_EQ(matches, Cp1250::Byte(c).has_value())
+            << "U+" << std::hex << static_cast<unsigned>(c);
         taken += matches;
     }
     EXPECT_EQ(taken, 256);
@@ -287,9 +289,9 @@ TEST(Completion, WordListsComeFromTheProgramsTables) {
     // the command; every other option takes one.
     const QStringList flags = words({"flags"});
     const QStringList options = words({"options"});
-    for (const QString& flag :
+    for (const char* flag :
          {"--json", "--force", "--trace", "--ports", "--watch", "--help", "--version"})
-        EXPECT_TRUE(flags.contains(flag)) << flag.toStdString();
+        EXPECT_TRUE(flags.contains(QLatin1String(flag))) << flag;
     for (const QString& option : options) {
         SCOPED_TRACE(option.toStdString());
         // These two answer before any command is looked for.

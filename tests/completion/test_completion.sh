@@ -3,8 +3,8 @@
 # with Debian's bash-completion, against the programs of the build.
 # Usage: tests/completion/test_completion.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$1
-src=$2
+bin=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/orva-completion.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
@@ -46,8 +46,15 @@ check() {
     COMPREPLY=()
     local func
     func=$(complete -p "$1" | sed 's/.*-F \([^ ]*\) .*/\1/')
-    "$func" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    # bash-completion is written for an interactive shell, not for set -eu.
+    set +u
+    "$func" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" || true
+    set -u
     local got="${COMPREPLY[*]-}"
+    # Files come in the order of the folder; bash shows them sorted.
+    if [[ ${sorted-} == 1 ]]; then
+        got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
+    fi
     if [[ $got == "$want" ]]; then
         passed=$((passed + 1))
     else
@@ -60,15 +67,16 @@ check() {
 
 # Commands and options.
 check "identify request read write verify scan fleet doctor devices schema" orva-cli ""
-check "read request" orva-cli r
+check "request read" orva-cli r
 check "--interface" orva-cli --int
-check "--port --ports" orva-cli --device x scan --port
+check "--ports --port" orva-cli --device x scan --port
 check "--version" orva-cli --vers
 # Values: what the program's tables give, nothing for a number.
 check "com mcom usb7730 kx7730 pci7730 pci7734u" orva-cli --interface ""
 check "600 1200 2400 4800 9600 19200 38400 57600 115200" orva-cli --baud ""
-check "115200 1382400" orva-cli --interface pci7734u --device x --baud 1
-check "230400 460800" orva-cli --interface kx7730 --baud 4
+check "1200 19200 115200 1382400" orva-cli --interface pci7734u --baud 1
+check "230400" orva-cli --interface kx7730 --ip h --baud 23
+check "" orva-cli --interface com --baud 23
 check "even odd none" orva-cli --interface mcom --parity ""
 check "tty d2xx" orva-cli --usb-backend ""
 check "3 12" orva-cli --port ""
@@ -80,10 +88,10 @@ check "$root/dev/ttyACM0" orva-cli --device "$root/dev/ttyA"
 # The command's arguments, past options and their values.
 check "KX-3916 KX-4916 KX-4958" orva-cli --device /dev/ttyUSB0 --json read ""
 check "KX-4916 KX-4958" orva-cli --address 3 verify KX-4
-check "backups kx.json" orva-cli write KX-3916 ""
+sorted=1 check "backups kx.json plant.json" orva-cli write KX-3916 ""
 check "" orva-cli identify ""
 check "plan backup apply" orva-cli fleet ""
-check "backups kx.json plant.json" orva-cli fleet plan ""
+sorted=1 check "backups kx.json plant.json" orva-cli fleet plan ""
 check "backups" orva-cli fleet backup plant.json --out ""
 check "config inventory fleet-report doctor-report devices-report" orva-cli schema ""
 # Entry names from the inventory named on the line, none without one.
@@ -91,8 +99,8 @@ check "boiler-a gate-2" orva-cli fleet plan --inventory plant.json --converter "
 check "gate-2" orva-cli --inventory plant.json --converter g
 check "" orva-cli --converter ""
 # orva-sim: the options of its --help, a path after --link.
-check "--link" orva-sim --lin
-check "backups kx.json notes.txt plant.json" orva-sim --link ""
+check "--duplicate" orva-sim --dup
+sorted=1 check "backups kx.json notes.txt plant.json" orva-sim --link ""
 check "" orva-sim --baud ""
 
 echo "completion: $passed passed, $failed failed"

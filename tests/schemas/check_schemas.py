@@ -139,11 +139,11 @@ def main():
     sims = []
     with tempfile.TemporaryDirectory() as d:
         try:
-            for n, ident in ((1, "KX-3916 1.00"), (2, "KX-4958 1.00")):
+            for n, ident in ((1, "KX-3916 1.00"), (2, "KX-4958 1.00"), (3, "KX-3916 1.00")):
                 sims.append(subprocess.Popen(
                     [str(BIN / "orva-sim"), "--ident", ident, "--link", "%s/kx%d" % (d, n)],
                     stdout=subprocess.DEVNULL))
-            for n in (1, 2):
+            for n in (1, 2, 3):
                 for _ in range(100):
                     if os.path.exists("%s/kx%d" % (d, n)):
                         break
@@ -167,7 +167,7 @@ def main():
                     {"name": "gate-2", "model": "KX-4958", "link": {"device": kx2, "address": 0}},
                     {"name": "nowhere", "model": "KX-3916",
                      "link": {"device": d + "/absent"}},
-                    {"name": "other", "model": "KX-4916", "link": {"device": kx2}},
+                    {"name": "other", "model": "KX-4916", "link": {"device": d + "/kx3"}},
                 ]}
             check(not problems("inventory", inventory), "the fleet's inventory: %s" %
                   problems("inventory", inventory))
