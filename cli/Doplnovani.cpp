@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <set>
+#include <optional>
 
 #include "cli/Cli.h"
 #include "link/Rozhrani.h"
@@ -23,7 +23,7 @@ QString Text() {
 // The options that the usage and help texts name, in their order, each once; with hodnota only
 // those followed by a value (an upper-case word, "N", or a list "a|b|c"), without it only those
 // that are not.
-QStringList Volby(std::optional<bool> hodnota) {
+QStringList Moznosti(std::optional<bool> hodnota) {
     static const QRegularExpression option(QStringLiteral(
         R"((?<![\w-])(--[a-z][a-z0-9-]*)(?: ([A-Z][A-Z-]*|[a-z0-9]+(?:\|[a-z0-9]+)+)(?![\w|]))?)"));
     QStringList all, withValue;
@@ -88,9 +88,9 @@ int Doplnovani(const QStringList& args, std::FILE* out) {
     if (what == QLatin1String("commands")) {
         words = Prikazy();
     } else if (what == QLatin1String("options")) {
-        words = Volby(std::nullopt);
+        words = Moznosti(std::nullopt);
     } else if (what == QLatin1String("flags")) {
-        words = Volby(false);
+        words = Moznosti(false);
     } else if (what == QLatin1String("values")) {
         words = Hodnoty(arg);
     } else if (what == QLatin1String("interfaces")) {
