@@ -105,6 +105,9 @@ TEST(Schema, PrintsTheInstalledFilesByNameAndListsThem) {
                   QStringLiteral("https://json-schema.org/draft/2020-12/schema"));
     }
     EXPECT_TRUE(Cli::SchemaNames().contains(QStringLiteral("config")));
+    // --help names each of them.
+    for (const QString& name : Cli::SchemaNames())
+        EXPECT_TRUE(Cli::Help().contains(name)) << name.toStdString();
     for (const QStringList& bad :
          {QStringList{"schema", "settings"}, QStringList{"schema", "config", "inventory"}}) {
         const Outcome o = RunCli(bad);
