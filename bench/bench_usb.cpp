@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "link/Txxx730.h"
@@ -64,7 +65,8 @@ bool MeasureTty(const std::string& dir, int count) {
     const bool ok = Measure("tty", count);
     kill(std::atoi(pid), SIGTERM);
     pclose(sim);
-    std::system((std::string("rm -rf ") + root).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
     return ok;
 }
 

@@ -492,8 +492,15 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
+    if (args.contains(QLatin1String("--version"))) {
+        Print(out, QStringLiteral("orva-cli %1\n").arg(QLatin1String(ORVA_VERZE)));
+        return 0;
+    }
     if (!args.isEmpty() && args[0] == QLatin1String("fleet"))
         return Fleet(args.mid(1), out, err, in);
+    if (!args.isEmpty() && args[0] == QLatin1String("schema")) return Schema(args.mid(1), out, err);
+    if (!args.isEmpty() && args[0] == QLatin1String("__complete"))
+        return Doplnovani(args.mid(1), out);
     // The commands that look at the serial devices, with no link.
     const QString prikaz = Prikaz(args);
     if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);

@@ -66,4 +66,16 @@ int StopStatus();
 // orva-cli fleet plan|backup|apply INVENTORY ...: args without "fleet".
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in);
 
+// orva-cli schema [NAME]: the JSON Schema of a file or report the program reads or writes, or
+// with no name the list of them; args without "schema".
+int Schema(const QStringList& args, std::FILE* out, std::FILE* err);
+// The names that Schema takes, and the file each is installed as.
+QStringList SchemaNames();
+// The schema's text, empty for an unknown name.
+QByteArray SchemaText(const QString& name);
+
+// orva-cli __complete WHAT [ARG]: the words that the shell's completion offers (one a line),
+// taken from the program's own tables and usage text; args without "__complete".
+int Doplnovani(const QStringList& args, std::FILE* out);
+
 }  // namespace Cli

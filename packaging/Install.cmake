@@ -49,6 +49,19 @@ endforeach()
 add_custom_target(orva_man ALL DEPENDS ${ORVA_MAN_PAGES})
 install(FILES ${ORVA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Bash completion, where bash-completion loads it on demand by the program's name.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/completion/orva-cli
+              ${CMAKE_SOURCE_DIR}/packaging/completion/orva-sim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The JSON Schemas of the configuration, the inventory and the reports (also compiled into
+# orva-cli, which prints them with "orva-cli schema NAME").
+file(GLOB ORVA_SCHEMAS ${CMAKE_SOURCE_DIR}/schemas/orva-*.schema.json)
+install(FILES ${ORVA_SCHEMAS} DESTINATION ${CMAKE_INSTALL_DATADIR}/orva/schemas)
+
+# The tags of lintian that the package overrides, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME orva)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -67,6 +80,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "every function can be tried without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/StripSections.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder (default build/) and checks it: the files it
-# must hold, its description, lintian (no error, no warning), and the programs run from an
-# unpacked copy (orva-cli --help; orva-sim answering orva-cli identify).
+# must hold (manual pages, bash completion and JSON Schemas among them), its description,
+# lintian with its informational and pedantic tags, and the programs run from an unpacked copy
+# (orva-cli --help and --version, the schemas it prints being the installed files; orva-sim
+# answering orva-cli identify).
 # Usage: scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,14 @@ for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
          ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \
          ./usr/share/doc/orva/settings.md ./usr/share/doc/orva/serial-linux.md \
          ./usr/share/doc/orva/copyright \
-         ./usr/share/doc/orva/changelog.gz; do
+         ./usr/share/doc/orva/changelog.gz \
+         ./usr/share/bash-completion/completions/orva-cli \
+         ./usr/share/bash-completion/completions/orva-sim \
+         ./usr/share/orva/schemas/orva-config.schema.json \
+         ./usr/share/orva/schemas/orva-inventory.schema.json \
+         ./usr/share/orva/schemas/orva-fleet-report.schema.json \
+         ./usr/share/orva/schemas/orva-doctor-report.schema.json \
+         ./usr/share/orva/schemas/orva-devices-report.schema.json; do
     grep -qxF "$f" <<<"$listing" || { echo "package: $f missing"; missing=1; }
 done
 [ $missing -eq 0 ] || exit 1
@@ -34,18 +43,19 @@ if grep -q ";" <<<"$description"; then
     echo "$description"
     exit 1
 fi
-# Debian's own judgement of the package: any error or warning fails. An override would need a
-# file in the package with the reason written beside each line; there is none.
+# Debian's own judgement of the package, down to its informational and pedantic tags: any tag
+# fails, unless the package's override file (packaging/lintian-overrides) names it with the
+# reason written above it.
 if ! command -v lintian >/dev/null; then
     echo "package: lintian is not installed (scripts/install-deps.sh installs it)"
     exit 1
 fi
-if ! findings=$(lintian --fail-on error,warning "$deb" 2>&1); then
-    echo "package: lintian:"
+findings=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>&1) || {
+    echo "package: lintian -I --pedantic:"
     echo "$findings"
     exit 1
-fi
-echo "package: lintian reports no error or warning"
+}
+echo "package: lintian -I --pedantic reports nothing that is not overridden with a reason"
 if command -v desktop-file-validate >/dev/null; then
     dpkg-deb --fsys-tarfile "$deb" > "$dir/pkg/orva.tar"
     tar -xOf "$dir/pkg/orva.tar" ./usr/share/applications/orva.desktop > "$dir/pkg/orva.desktop"
@@ -65,6 +75,15 @@ dpkg -x "$deb" "$root"
 # leave the program writing into a closed pipe.
 help=$("$root/usr/bin/orva-cli" --help) || { echo "package: orva-cli --help failed"; exit 1; }
 grep -q "^Usage:" <<<"$help" || { echo "package: orva-cli --help shows no usage line"; exit 1; }
+version=$("$root/usr/bin/orva-cli" --version)
+[ "$version" = "orva-cli $(dpkg-deb -f "$deb" Version)" ] ||
+    { echo "package: orva-cli --version gave \"$version\""; exit 1; }
+for schema in "$root"/usr/share/orva/schemas/orva-*.schema.json; do
+    name=$(basename "$schema" .schema.json)
+    "$root/usr/bin/orva-cli" schema "${name#orva-}" > "$root/printed.json"
+    cmp -s "$schema" "$root/printed.json" ||
+        { echo "package: orva-cli schema ${name#orva-} is not $schema"; exit 1; }
+done
 "$root/usr/bin/orva-sim" --link "$root/kx" > "$root/sim.out" &
 sim=$!
 for _ in $(seq 50); do [ -s "$root/sim.out" ] && break; sleep 0.1; done

@@ -1,11 +1,19 @@
 // orva: the desktop configuration utility for KX serial-line converters.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "ui/Hlavni.h"
 #include "ui/Ovladace.h"
 #include "ui/Ukonceni.h"
 
 int main(int argc, char** argv) {
+    // Answered before the application object exists: that one wants a display, this does not.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("orva %s\n", ORVA_VERZE);
+            return std::fclose(stdout) == 0 ? 0 : 1;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
     Ovladace::NastavPismo();

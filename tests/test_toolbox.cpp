@@ -1,0 +1,315 @@
+// Tests of what fits orva-cli into the Linux toolbox: --version, the JSON Schemas and the words
+// of the shell's completion, each held to the program's own tables and checks.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <set>
+
+#include "cli/Cli.h"
+#include "cli/Doktor.h"
+#include "converters/Flotila.h"
+#include "converters/KonfiguraceJson.h"
+#include "data/Cp1250.h"
+#include "link/Rozhrani.h"
+#include "tests/CliRun.h"
+
+namespace {
+
+using cli_run::Outcome;
+using cli_run::RunCli;
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QJsonObject Schema(const char* name) {
+    return QJsonDocument::fromJson(Cli::SchemaText(QLatin1String(name))).object();
+}
+
+QStringList Strings(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& x : v.toArray()) out << x.toString();
+    return out;
+}
+
+std::vector<std::uint32_t> Numbers(const QJsonValue& v) {
+    std::vector<std::uint32_t> out;
+    for (const QJsonValue& x : v.toArray())
+        out.push_back(static_cast<std::uint32_t>(x.toInteger()));
+    return out;
+}
+
+// ---- --version ---------------------------------------------------------------------------------
+
+TEST(Version, EachProgramPrintsItsNameAndTheProjectVersion) {
+    const Outcome o = RunCli({"--version"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, QStringLiteral("orva-cli " ORVA_PROJECT_VERSION "\n"));
+    EXPECT_TRUE(o.err.isEmpty());
+
+    // The programs themselves; the desktop program with no display at all.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    const struct {
+        const char* program;
+        const char* name;
+    } rows[] = {
+        {ORVA_CLI, "orva-cli"},
+        {ORVA_SIM, "orva-sim"},
+#ifdef ORVA_GUI_PROGRAM
+        {ORVA_GUI_PROGRAM, "orva"},
+#endif
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QString::fromLocal8Bit(row.program), {QStringLiteral("--version")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+                  QStringLiteral("%1 " ORVA_PROJECT_VERSION "\n").arg(QLatin1String(row.name)));
+    }
+}
+
+// ---- orva-cli schema ---------------------------------------------------------------------------
+
+TEST(Schema, PrintsTheInstalledFilesByNameAndListsThem) {
+    const Outcome list = RunCli({"schema"});
+    EXPECT_EQ(list.status, 0);
+    QStringList listed;
+    for (const QString& line : list.out.split(u'\n', Qt::SkipEmptyParts))
+        listed << line.section(u' ', 0, 0);
+    EXPECT_EQ(listed, Cli::SchemaNames());
+    for (const QString& name : Cli::SchemaNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = QStringLiteral("orva-%1.schema.json").arg(name);
+        const QByteArray installed = ReadFile(QStringLiteral(ORVA_SOURCE_DIR "/schemas/") + file);
+        const Outcome o = RunCli({"schema", name});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.toUtf8(), installed);
+        // The file's own name is taken too, with or without its ending.
+        EXPECT_EQ(RunCli({"schema", file}).out, o.out);
+        EXPECT_EQ(RunCli({"schema", "orva-" + name}).out, o.out);
+        const QJsonObject schema = QJsonDocument::fromJson(installed).object();
+        EXPECT_EQ(schema.value("$schema").toString(),
+                  QStringLiteral("https://json-schema.org/draft/2020-12/schema"));
+    }
+    EXPECT_TRUE(Cli::SchemaNames().contains(QStringLiteral("config")));
+    // --help names each of them.
+    for (const QString& name : Cli::SchemaNames())
+        EXPECT_TRUE(Cli::Help().contains(name)) << name.toStdString();
+    for (const QStringList& bad :
+         {QStringList{"schema", "settings"}, QStringList{"schema", "config", "inventory"}}) {
+        const Outcome o = RunCli(bad);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(o.out.isEmpty());
+        EXPECT_TRUE(o.err.contains(QStringLiteral("config, inventory"))) << o.err.toStdString();
+    }
+}
+
+// The configuration's schema says what the converter dialogs' lists offer, and takes for a note
+// exactly the characters of the converter's code page.
+TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
+    const QJsonObject schema = Schema("config");
+    const QJsonObject p = schema.value("properties").toObject();
+    const struct {
+        const char* key;
+        const QStringList& items;
+    } lists[] = {
+        {"TX_Mode", KonfiguraceJson::TxModes()},    {"RX_Mode", KonfiguraceJson::RxModes()},
+        {"Baud", KonfiguraceJson::BaudItems()},     {"Parita", KonfiguraceJson::ParityItems()},
+        {"Delka", KonfiguraceJson::DataBitItems()}, {"StopBity", KonfiguraceJson::StopBitItems()},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.key);
+        const QJsonObject field = p.value(l.key).toObject();
+        EXPECT_EQ(field.value("type").toString(), QStringLiteral("integer"));
+        EXPECT_EQ(field.value("minimum").toInt(-1), 0);
+        EXPECT_EQ(field.value("maximum").toInt(-1), l.items.size() - 1);
+        EXPECT_FALSE(field.value("description").toString().isEmpty());
+    }
+    EXPECT_EQ(schema.value("then")
+                  .toObject()
+                  .value("properties")
+                  .toObject()
+                  .value("TX_Mode")
+                  .toObject()
+                  .value("maximum")
+                  .toInt(),
+              KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")).size() - 1);
+    EXPECT_EQ(Strings(p.value("Model").toObject().value("enum")),
+              (QStringList{"KX-3916", "KX-4916", "KX-4958"}));
+    // Every key that write takes is described, and they are all required but Model.
+    const QStringList required = Strings(schema.value("required"));
+    const QJsonObject written =
+        QJsonDocument::fromJson(KonfiguraceJson::ToJson(Dekl::TORVA{})).object();
+    const QStringList keys = written.keys();
+    EXPECT_EQ(QSet<QString>(required.begin(), required.end()),
+              QSet<QString>(keys.begin(), keys.end()));
+    for (const QString& key : p.keys())
+        EXPECT_FALSE(p.value(key).toObject().value("description").toString().isEmpty())
+            << key.toStdString();
+
+    // The note: one character at a time, the pattern's class against the code page.
+    const QString pattern = p.value("Poznamka").toObject().value("pattern").toString();
+    const QRegularExpression cls(QStringLiteral("^\\^(\\[.*\\])\\{0,45\\} \\*\\$$"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = cls.match(pattern);
+    ASSERT_TRUE(m.hasMatch()) << pattern.toStdString();
+    const QRegularExpression one(QStringLiteral("^") + m.captured(1) + QStringLiteral("$"));
+    ASSERT_TRUE(one.isValid()) << one.errorString().toStdString();
+    int taken = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        const bool matches = one.match(QString::fromUcs4(&c, 1)).hasMatch();
+        ASSERT_EQ(matches, Cp1250::Byte(c).has_value())
+            << "U+" << std::hex << static_cast<unsigned>(c);
+        taken += matches;
+    }
+    EXPECT_EQ(taken, 256);
+}
+
+// The link rules of the inventory's schema: the interfaces, each with the rates of its driver and
+// without the options of the others, as the interface table says.
+TEST(Schema, InventoryLinksFollowTheInterfaceTable) {
+    const QJsonObject defs = Schema("inventory").value("$defs").toObject();
+    const QJsonObject link = defs.value("link").toObject().value("properties").toObject();
+    QStringList names;
+    std::set<std::uint32_t> everyRate;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
+        names << r.Jmeno();
+        for (const std::uint32_t rate : r.Rychlosti()) everyRate.insert(rate);
+    }
+    EXPECT_EQ(Strings(link.value("interface").toObject().value("enum")), names);
+    const std::vector<std::uint32_t> baud = Numbers(link.value("baud").toObject().value("enum"));
+    EXPECT_EQ(std::set<std::uint32_t>(baud.begin(), baud.end()), everyRate);
+
+    // The options of each group, as the command line checks them.
+    const std::pair<unsigned, QStringList> groups[] = {
+        {Rozhrani::kZarizeni, {"port", "device"}},
+        {Rozhrani::kParita, {"parity"}},
+        {Rozhrani::kLan, {"ip", "udp-port", "lan-timeout"}},
+        {Rozhrani::kUsb, {"usb-backend", "serial", "usb-timeout"}},
+        {Rozhrani::kKarta, {"bus", "slot"}},
+        {Rozhrani::kEuart, {"uart"}},
+    };
+    const QJsonArray rules = defs.value("entryLink").toObject().value("allOf").toArray();
+    QStringList ruled;
+    for (const QJsonValue& v : rules) {
+        const QJsonObject rule = v.toObject();
+        const QString name = rule.value("if")
+                                 .toObject()
+                                 .value("properties")
+                                 .toObject()
+                                 .value("interface")
+                                 .toObject()
+                                 .value("const")
+                                 .toString();
+        SCOPED_TRACE(name.toStdString());
+        ruled << name;
+        const Rozhrani::TRadek* r = Rozhrani::PodleJmena(name);
+        ASSERT_NE(r, nullptr);
+        const QJsonObject then = rule.value("then").toObject().value("properties").toObject();
+        EXPECT_EQ(Numbers(then.value("baud").toObject().value("enum")), r->Rychlosti());
+        for (const auto& [volba, options] : groups)
+            for (const QString& option : options) {
+                SCOPED_TRACE(option.toStdString());
+                ASSERT_TRUE(link.contains(option));
+                const QJsonValue refused = then.value(option);
+                if (r->volby & volba)
+                    EXPECT_TRUE(refused.isUndefined());
+                else if (option == QLatin1String("parity"))  // "even", the default, passes anywhere
+                    EXPECT_EQ(refused.toObject().value("const").toString(), QStringLiteral("even"));
+                else
+                    EXPECT_EQ(refused, QJsonValue(false));
+            }
+    }
+    EXPECT_EQ(ruled, names);
+}
+
+// The inventory's checks judge each inventory of the table that the inventory's schema is held to
+// as well (tests/schemas/check_schemas.py), so that the two cannot drift apart.
+TEST(Schema, InventoryChecksJudgeTheSharedTableAsItSays) {
+    const QJsonArray cases =
+        QJsonDocument::fromJson(
+            ReadFile(QStringLiteral(ORVA_SOURCE_DIR "/tests/schemas/inventories.json")))
+            .object()
+            .value("cases")
+            .toArray();
+    ASSERT_FALSE(cases.isEmpty());
+    for (const QJsonValue& v : cases) {
+        const QJsonObject c = v.toObject();
+        SCOPED_TRACE(c.value("what").toString().toStdString());
+        const QJsonValue inventory = c.value("inventory");
+        const QByteArray json = inventory.isArray() ? QJsonDocument(inventory.toArray()).toJson()
+                                                    : QJsonDocument(inventory.toObject()).toJson();
+        std::vector<Flotila::TPolozka> polozky;
+        const QStringList problems =
+            Flotila::NactiInventar(json, false, &Volby::LinkProblem, &polozky);
+        if (c.value("valid").toBool()) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+            EXPECT_FALSE(polozky.empty());
+        } else {
+            ASSERT_FALSE(problems.isEmpty());
+            const QString message = c.value("message").toString();
+            EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const QString& p) {
+                return p.contains(message);
+            })) << problems.join('\n').toStdString();
+        }
+    }
+}
+
+// ---- The words of the shell's completion -------------------------------------------------------
+
+TEST(Completion, WordListsComeFromTheProgramsTables) {
+    const auto words = [](const QStringList& args) {
+        const Outcome o = RunCli(QStringList{"__complete"} + args);
+        EXPECT_EQ(o.status, 0) << args.join(' ').toStdString();
+        return o.out.split(u'\n', Qt::SkipEmptyParts);
+    };
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
+        QStringList rates;
+        for (const std::uint32_t rate : r.Rychlosti()) rates << QString::number(rate);
+        EXPECT_EQ(words({"rates", r.Jmeno()}), rates) << r.volba;
+    }
+    EXPECT_EQ(words({"rates"}), words({"rates", "com"}));
+    EXPECT_EQ(words({"models"}), (QStringList{"KX-3916", "KX-4916", "KX-4958"}));
+    EXPECT_EQ(words({"values", "--parity"}), (QStringList{"even", "odd", "none"}));
+    EXPECT_EQ(words({"values", "fleet"}), (QStringList{"plan", "backup", "apply"}));
+    EXPECT_EQ(words({"schemas"}), Cli::SchemaNames());
+
+    // The options without a value are the ones the command line skips as such when it looks for
+    // the command; every other option takes one.
+    const QStringList flags = words({"flags"});
+    const QStringList options = words({"options"});
+    for (const char* flag :
+         {"--json", "--force", "--trace", "--ports", "--watch", "--help", "--version"})
+        EXPECT_TRUE(flags.contains(QLatin1String(flag))) << flag;
+    for (const QString& option : options) {
+        SCOPED_TRACE(option.toStdString());
+        // These two answer before any command is looked for.
+        if (option == QLatin1String("--help") || option == QLatin1String("--version")) continue;
+        const QString command =
+            Cli::Prikaz({option, QStringLiteral("x"), QStringLiteral("identify")});
+        EXPECT_EQ(command,
+                  flags.contains(option) ? QStringLiteral("x") : QStringLiteral("identify"));
+    }
+    for (const char* option : {"--interface", "--port", "--device", "--baud", "--parity", "--ip",
+                               "--usb-backend", "--uart", "--addresses", "--out", "--jobs"})
+        EXPECT_TRUE(options.contains(QLatin1String(option)) &&
+                    !flags.contains(QLatin1String(option)))
+            << option;
+    EXPECT_EQ(RunCli({"__complete", "nothing"}).status, 2);
+}
+
+}  // namespace
