@@ -673,7 +673,9 @@ TEST(DevicesWatch, CommandFollowsPlugging) {
     const std::string added = ReadLine(pipeFds[0]);
     EXPECT_EQ(added.rfind("+ " + usb1, 0), 0u) << added;
     ASSERT_TRUE(QFile::remove(QString::fromStdString(usb1)));
-    const std::string removed = ReadLine(pipeFds[0]);
+    // The by-id name is made after the node: seen late, it is a change of its own.
+    std::string removed = ReadLine(pipeFds[0]);
+    while (removed.rfind("~ " + usb1, 0) == 0) removed = ReadLine(pipeFds[0]);
     EXPECT_EQ(removed.rfind("- " + usb1, 0), 0u) << removed;
 
     ::kill(cli, SIGINT);

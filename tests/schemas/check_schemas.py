@@ -114,8 +114,9 @@ def config_table(device):
             file = os.path.join(d, "c.json")
             with open(file, "w", encoding="utf-8") as f:
                 json.dump(config, f, ensure_ascii=False)
-            p = run(["--device", device, "write", model, file, "--force"])
-            # A good file is written (0); a bad one is refused before anything is sent (2).
+            # A good file is written (0; --force for a model the simulator is not); a bad one is
+            # refused before anything is sent (2). --force would write a bad one as it is saved.
+            p = run(["--device", device, "write", model, file] + (["--force"] if case["valid"] else []))
             check(p.returncode == (0 if case["valid"] else 2),
                   "%s: write %s gave %d: %s" % (what, model, p.returncode, p.stderr.decode()))
 
