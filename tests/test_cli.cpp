@@ -278,8 +278,9 @@ TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
         {"15-18", "19200 Bd, address 17: ABCDEFGH v.1.00 (also answers address 0)\n"},
         {"1-3", "19200 Bd, address 0: ABCDEFGH v.1.00\n"},
     };
+    // 25 ms: a reply at 19200 Bd takes 4.6 ms on the line; a busy machine must not miss it.
     for (const Row& r : rows) {
-        const Outcome o = Run({"scan", "--addresses", r.addresses, "--timeout", "5"});
+        const Outcome o = Run({"scan", "--addresses", r.addresses, "--timeout", "25"});
         EXPECT_EQ(o.status, 0) << o.err.toStdString();
         EXPECT_EQ(o.out, r.out);
         EXPECT_TRUE(o.err.contains("scan: 1 found")) << o.err.toStdString();
