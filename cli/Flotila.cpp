@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "cli/Cli.h"
+#include "platform/Tisknutelne.h"
 
 namespace Cli {
 
@@ -136,17 +137,20 @@ class Prehled {
 // The lines that tell what became of one converter.
 QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     QString t = p.Nazev + QStringLiteral(": ") + r.Stav;
-    if (r.Stav == QLatin1String("saved")) t += QLatin1Char(' ') + r.Soubor;
+    // What comes from a converter or a file (a note, a path) reaches no terminal as a command.
+    const auto safe = [](const QString& text) { return platform::Tisknutelne(text); };
+    if (r.Stav == QLatin1String("saved")) t += QLatin1Char(' ') + safe(r.Soubor);
     if (r.Stav == QLatin1String("would-change"))
         t += QStringLiteral(" (registers %1)").arg(Flotila::RegistryText(r.KZapisu));
     if (r.Stav == QLatin1String("changed"))
         t += QStringLiteral(" (registers written: %1)").arg(Flotila::RegistryText(r.Zapsane));
-    if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + r.Chyba;
+    if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + safe(r.Chyba);
     t += QLatin1Char('\n');
-    for (const QString& w : r.Varovani) t += QStringLiteral("  warning: ") + w + QLatin1Char('\n');
+    for (const QString& w : r.Varovani)
+        t += QStringLiteral("  warning: ") + safe(w) + QLatin1Char('\n');
     if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)
-            t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');
+            t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');  // JSON-escaped
     if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != QLatin1String("changed")) {
         t += QStringLiteral("  registers written: %1; not written: %2")
                  .arg(Flotila::RegistryText(r.Zapsane), Flotila::RegistryText(r.Nezapsane));

@@ -292,6 +292,26 @@ TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
 
 // ---- plan and apply ------------------------------------------------------------------------
 
+// A note that a converter holds reaches the text report escaped (as a JSON string), never as a
+// terminal's command; the JSON report keeps it as it is.
+TEST_F(Fleet, ANoteFromTheConverterIsPrintedEscaped) {
+    Dekl::TORVA held = Dekl::DefaultKX3916();
+    held.Poznamka = QStringLiteral("a\x1B[2Jb").leftJustified(45, ' ');
+    sims[0]->With([&](sim::ConverterSim& c) {
+        c.SetConfiguration(held);
+        return 0;
+    });
+    const QByteArray inventory = Inventory(R"("Poznamka": "x")", "");
+    const Outcome text = RunCli({"fleet", "plan", "-"}, inventory);
+    EXPECT_EQ(text.status, 3) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(QLatin1String(R"("a\u001b[2Jb )"))) << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(QChar(0x1B)));
+    const Outcome json = RunCli({"fleet", "plan", "-", "--json"}, inventory);
+    const QJsonObject changes = Entry(Report(json), 0)["changes"].toObject();
+    EXPECT_TRUE(
+        changes["Poznamka"].toObject()["from"].toString().startsWith(QStringLiteral("a\x1B[2Jb")));
+}
+
 TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
     sims[0]->With([](sim::ConverterSim& c) {
         Dekl::TORVA r = Dekl::DefaultKX3916();
