@@ -50,11 +50,16 @@ if ! command -v lintian >/dev/null; then
     echo "package: lintian is not installed (scripts/install-deps.sh installs it)"
     exit 1
 fi
-findings=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" 2>&1) || {
+# An override of words that lintian reads in machine code holds only while the compiler lays out
+# the bytes that way; that it went unused is no finding.
+status=0
+findings=$(lintian -I --pedantic "$deb" 2>&1) || status=$?
+tags=$(printf '%s\n' "$findings" | grep -E '^[EWIPX]: ' | grep -v ' unused-override ' || true)
+if [ -n "$tags" ] || [ "$status" -ne 0 ]; then
     echo "package: lintian -I --pedantic:"
     echo "$findings"
     exit 1
-}
+fi
 echo "package: lintian -I --pedantic reports nothing that is not overridden with a reason"
 if command -v desktop-file-validate >/dev/null; then
     dpkg-deb --fsys-tarfile "$deb" > "$dir/pkg/orva.tar"
