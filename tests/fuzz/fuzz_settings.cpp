@@ -78,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     platform::IniFile ini(g_path);
     ini.WriteString(section, key, value);
+    // A file that is no settings file is never saved over, and stays as it was.
+    if (!ini.NotSettings().isEmpty()) {
+        if (ini.Save() || Contents() != raw) std::abort();
+        return 0;
+    }
     if (!ini.Save()) std::abort();
     const QByteArray saved = Contents();
 
