@@ -50,6 +50,9 @@ class IniFile {
     // Why the file was not read, when it was there but skipped (not a regular file, too large,
     // unreadable); empty otherwise.
     const QString& Skipped() const { return skipped_; }
+    // Why the lines read are no settings file: the first line that is none of a settings file's
+    // kinds, or a key before any section; empty when they are one.
+    QString NotSettings() const;
 
     // The value of the key, trimmed, or def when the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -95,9 +98,6 @@ class IniFile {
     int FindSection(const QString& section) const;  // index of its header line, or -1
     int SectionEnd(int header) const;               // index of the next header, or the line count
     KeyLine FindKey(const QString& section, const QString& key) const;
-    // Why the lines read are no settings file: the first line that is none of a settings file's
-    // kinds, or a key before any section; empty when they are one.
-    QString NotSettings() const;
     QString NewLineEnd() const;
     void InsertLine(int at, const QString& line);  // with the file's line ending
 
