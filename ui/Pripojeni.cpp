@@ -121,10 +121,10 @@ std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
 TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormPripojeni"));
     setWindowTitle(QStringLiteral(" Device connect"));
-    // Minimize, maximize and close; the dialog takes any size from its smallest up, the status
-    // box taking what it gains in height.
+    // Minimize and close, no maximize; the dialog can be made larger from its smallest size by
+    // its border, the status box taking what it gains in height.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
     // The values that travel between the record and the procedure without being shown. The
@@ -306,7 +306,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     stavOblast_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     // The doctor's checks of the port typed in (of every serial device for the other links).
-    ButtonDoktor = new QPushButton(QStringLiteral("Check serial &ports"), this);
+    ButtonDoktor = new QPushButton(QStringLiteral("C&heck serial ports"), this);
     ButtonDoktor->setObjectName(QStringLiteral("ButtonDoktor"));
     ButtonDoktor->setAutoDefault(false);
     ButtonDoktor->setToolTip(
