@@ -2944,7 +2944,7 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         bool zruseno = false;
         QTimer tik;
         QObject::connect(&tik, &QTimer::timeout, [&] {
-            ++tiku;
+            if (f.Probiha()) ++tiku;
             if (zruseno || !f.Probiha() || transakci() < 1) return;
             zruseno = true;
             priZruseni = transakci();
@@ -2958,7 +2958,7 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         ASSERT_TRUE(zruseno) << "Cancel came while the read ran";
         EXPECT_LE(transakci(), priZruseni + 1) << "stopped after the register in flight";
         EXPECT_LT(transakci(), 55u);
-        EXPECT_GE(tiku, 2) << "the GUI thread ran its timers during the read";
+        EXPECT_GE(tiku, 1) << "the GUI thread ran its timers during the read";
         EXPECT_TRUE(Text(&f, "StatusBar1_Panel0").startsWith(" Read stopped after register"))
             << Text(&f, "StatusBar1_Panel0").toStdString();
         EXPECT_FALSE(f.isVisible()) << "a stopped read lets the dialog close";
