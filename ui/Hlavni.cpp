@@ -192,10 +192,13 @@ void TForm1::UkazStav() {
     if (Ovladace::JeZtracena(*Dat)) {
         panely_[0]->setText(QStringLiteral(" Link lost"));
         panely_[1]->setText(QLatin1Char(' ') + Dat->SPripojeni);
+        panely_[1]->setToolTip(Dat->SPripojeni);  // the status bar may cut it
     } else {
         panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
-        if (panely_[1]->text().startsWith(QStringLiteral(" The link was lost: ")))
+        if (panely_[1]->text().startsWith(QStringLiteral(" The link was lost: "))) {
             panely_[1]->clear();
+            panely_[1]->setToolTip(QString());
+        }
     }
     monitor_->Obnov();
 }

@@ -274,6 +274,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     chybovost_ = udaj(2, 2, QStringLiteral("Error rate"), "MonitorChybovost");
     udaje->setColumnStretch(1, 1);
     hlaseni_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorHlaseni"), stranka);
+    hlaseni_->setWordWrap(true);  // a lost link's whole reason
     hlaseni_->hide();
     v->addWidget(hlaseni_);
     v->addLayout(udaje);
