@@ -3046,6 +3046,68 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
     lan.Stop();
 }
 
+// A termination signal during a read or write: the sequence stops after the register in flight,
+// the log says how far it got, and the program ends.
+TEST_F(Okna, EndingTheProgramStopsAReadOrWriteAfterTheRegisterInFlight) {
+    sim::Faults pomalu;
+    pomalu.lateMs = 5;
+    Poruchy(pomalu);
+    static QStringList hlaseni;
+    for (const char* tlacitko : {"Button2", "Button1"}) {
+        SCOPED_TRACE(tlacitko);
+        hlaseni.clear();
+        TForm1 w;
+        w.show();
+        PripojVDialogu(w, "1");
+        ASSERT_TRUE(w.Dat->Init);
+        const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(w.Dat->HNDL);
+        const std::uint32_t pred = s->Diag_CelkemSend;
+        TUkonceni ukonceni(&w);
+        std::uint32_t priSignalu = 0;
+        QTimer spust;
+        QObject::connect(&spust, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TFormNastavKX*>(QApplication::activeModalWidget());
+            if (!d) return;
+            spust.stop();
+            QTimer::singleShot(0, d, [&, d] {
+                Odpovidac odpovedi(Tlacitko(QMessageBox::Ok));
+                QTimer signal;
+                QObject::connect(&signal, &QTimer::timeout, [&] {
+                    if (!d->Probiha() || s->Diag_CelkemSend - pred < 3) return;
+                    signal.stop();
+                    priSignalu = s->Diag_CelkemSend - pred;
+                    ::raise(SIGTERM);
+                });
+                signal.start(1);
+                Klik(d, tlacitko);
+            });
+        });
+        spust.start(0);
+        const QtMessageHandler drive = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { hlaseni << text; });
+        Akce(w, "TypKX3916")->trigger();
+        QElapsedTimer t;
+        t.start();
+        while (w.isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        qInstallMessageHandler(drive);
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_GT(priSignalu, 0u);
+        // A write takes two transactions a register: the write and its read-back. The register in
+        // flight when the signal came, and the one in flight when the program took it.
+        const std::uint32_t zaRegistr = tlacitko == std::string("Button1") ? 2 : 1;
+        EXPECT_LE(Log().size(), std::size_t{3 + priSignalu + 2 * zaRegistr})
+            << "stopped after the register in flight";
+        const QString ocekavane = tlacitko == std::string("Button1")
+                                      ? QStringLiteral("KX-3916: Write stopped after register ")
+                                      : QStringLiteral("KX-3916: Read stopped after register ");
+        bool receno = false;
+        for (const QString& h : hlaseni) receno = receno || h.startsWith(ocekavane);
+        EXPECT_TRUE(receno) << hlaseni.join('\n').toStdString();
+        ZapomenLog();
+    }
+}
+
 // The technician's words for the driver's messages come first; the message stays after them.
 TEST(StavLinky, ReasonsInWordsFirst) {
     const std::pair<const char*, const char*> pripady[] = {

@@ -543,6 +543,9 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     TStrazLinky::Pouziva(-1);
     ukaz();
     platform::LastSystemDetail() = detail;
+    // The program ends: its windows go, so the session's log says how far the sequence got.
+    if (v == Prevodnik::Vysledek::Zastaveno && TUkonceni::Konci())
+        qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
     // The link's state as the sequence found it, for the main window and the connection dialog.
     if (v == Prevodnik::Vysledek::ChybaLinky) {
         QString zprava = panel_->text().trimmed();
