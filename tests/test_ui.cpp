@@ -3108,6 +3108,24 @@ TEST_F(Okna, EndingTheProgramStopsAReadOrWriteAfterTheRegisterInFlight) {
     }
 }
 
+// After a dialog closes, the main window has the keyboard again: its Alt keys work without a
+// click.
+TEST_F(Okna, ClosedDialogGivesTheKeyboardBackToTheMainWindow) {
+    TForm1 w;
+    w.show();
+    for (const char* akce : {"Pipojen1", "TypKX3916", "About1", "KontrolaPortu"}) {
+        SCOPED_TRACE(akce);
+        VDialogu(Akce(w, akce), [&](QDialog* d) {
+            w.Monitor()->setFocus();  // elsewhere than the main window meanwhile
+            d->activateWindow();
+            QCoreApplication::processEvents();
+            d->reject();
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &w);
+    }
+}
+
 // The technician's words for the driver's messages come first; the message stays after them.
 TEST(StavLinky, ReasonsInWordsFirst) {
     const std::pair<const char*, const char*> pripady[] = {

@@ -179,6 +179,7 @@ void TForm1::Pipojen1Click() {
         f.Dat = Dat;
         f.exec();
     }
+    VratFokus();
     straz_->Pripojovani(false);
     if (!straz_->Ceka()) {  // what the device did before is past
         panely_[1]->clear();
@@ -208,6 +209,7 @@ void TForm1::Flotila1Click() {
     PustMenu();
     TFormFlotila f(this);
     f.exec();
+    VratFokus();
 }
 
 template <class Form>
@@ -218,6 +220,7 @@ void TForm1::Nastaveni() {
     f.Dat = Dat;
     connect(&f, &TFormNastavKX::stavLinky, this, &TForm1::UkazStav);
     f.exec();
+    VratFokus();
     UkazStav();
 }
 
@@ -236,6 +239,7 @@ void TForm1::About1Click() {
     if (!Dat) return;
     TFormOProgramu f(this);
     f.exec();
+    VratFokus();
 }
 
 // The serial-port doctor's report on every serial device, as orva-cli doctor prints it.
@@ -245,6 +249,12 @@ void TForm1::KontrolaPortuClick() {
         return QString::fromStdString(
             platform::Text(platform::Vysetri(platform::TIdentita::Current())));
     });
+    VratFokus();
+}
+
+// A closed dialog hands the keyboard back to the main window, so that its Alt keys work at once.
+void TForm1::VratFokus() {
+    activateWindow();
 }
 
 void TForm1::Konec2Click() {
