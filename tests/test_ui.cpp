@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -47,7 +48,10 @@
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Engine.h"
 #include "link/Txxx730.h"
+#include "platform/D2xx.h"
+#include "platform/Doktor.h"
 #include "platform/IniFile.h"
 #include "platform/PortMap.h"
 #include "sim/ConverterSim.h"
@@ -64,6 +68,7 @@
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
+#include "ui/Ovladace.h"
 #include "ui/Pripojeni.h"
 #include "ui/Ukonceni.h"
 #include "ui/VyberPortu.h"
@@ -329,7 +334,8 @@ TEST_F(Okna, ConnectOutcomes) {
         return [text](Okna&, TFormPripojeni& f) { Edit(&f, "Edit2")->setText(text); };
     };
     const QString selhani = QStringLiteral("COM port failure");
-    const QString ok = QStringLiteral("OK");
+    // What the next showing says of an open link: what it is connected to.
+    const QString ok = "Connected to COM1 (" + kIdent + ")";
     const Pripad pripady[] = {
         {"identified", port("1"), "Connected to device " + kIdent, true, "1", ok},
         {"letters reach port 1", port("abc"), "Connected to device " + kIdent, true, "1", ok},
@@ -1591,8 +1597,8 @@ TEST_F(Okna, DialogsHaveAFixedSize) {
     TFormPripojeni f;
     f.Dat = &dat_;
     f.show();
+    // The connection dialog can be resized by hand, but keeps its size by itself.
     const QSize velikost = f.size();
-    EXPECT_EQ(f.minimumSize(), f.maximumSize());
     const int vyskaStavu = Ovladac<QLabel>(&f, "Panel1")->height();
     for (int typ : {1, 2, 3, 4, 5, 0}) {
         Combo(&f, "ComboBox2")->setCurrentIndex(typ);
@@ -2904,6 +2910,341 @@ TEST_F(Okna, ReconnectThatFailsSaysWhyAndIsTriedAgain) {
     EXPECT_TRUE(w.Panel(1)->text().startsWith(" Reconnected to " + byId));
     w.close();
     qunsetenv("ORVA_SYSROOT");
+}
+
+// ---- Reads and writes beside the GUI thread, and the link's state as it is
+
+// Cancel during a read, on every kind of link: the read runs beside the GUI thread, whose timers
+// keep firing, and stops after the register in flight; the dialog closes then.
+TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        for (const auto& [klic, cesta] : {std::pair{"OX9162", ORVA_SIM_OX9162},
+                                          {"OX952", ORVA_SIM_OX952},
+                                          {"FTD2XX", ORVA_SIM_D2XX}})
+            ini.WriteString(QStringLiteral("Libraries"), QLatin1String(klic), QLatin1String(cesta));
+        ASSERT_TRUE(ini.Save());
+    }
+    setenv("ORVA_D2XX_SIM", "serial=18000043;ident=ABCDEFGH1.00", 1);
+    sim::Faults pomalu;
+    pomalu.lateMs = 5;  // a read on the pseudo-terminal takes longer than a tick of the timer
+    Poruchy(pomalu);
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) { return m.Converter().SetIdentification("ABCDEFGH1.00"); });
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    usb.SetSysroot(root.toStdString());
+    std::string error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    sim::LanModuleSim modul;
+    modul.Converter().SetIdentification("ABCDEFGH1.00");
+    sim::LanFaults pozde;
+    pozde.lateMs = 150;  // a module that answers late
+    modul.SetFaults(pozde);
+    sim::UdpSim lan([&](std::span<const std::uint8_t> d) { return modul.Answer(d); });
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+
+    struct Linka {
+        const char* nazev;
+        std::function<void(Dekl::TData*)> nastav;
+        Dekl::Cardinal rychlost;
+    };
+    const Linka linky[] = {
+        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600},
+        {"Modbus COM",
+         [this](Dekl::TData* d) {
+             sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(true); });
+             Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 0);
+         },
+         9600},
+        {"USB-7730 through the kernel's USB serial device",
+         [&](Dekl::TData* d) {
+             qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             d->Par.UsbBackend = platform::D2xxBackend::Tty;
+         },
+         115200},
+        {"USB-7730 through the D2XX library",
+         [](Dekl::TData* d) {
+             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             d->Par.UsbBackend = platform::D2xxBackend::Library;
+         },
+         115200},
+        {"KX-7730 answering 150 ms late",
+         [&](Dekl::TData* d) {
+             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 1000);
+         },
+         9600},
+        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600},
+        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600},
+    };
+    for (const Linka& l : linky) {
+        SCOPED_TRACE(l.nazev);
+        Spojeni::Odpoj(&dat_);
+        sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(false); });
+        l.nastav(&dat_);
+        const Spojeni::TVysledek v = Spojeni::Pripoj(&dat_, 0, l.rychlost, 1000, 0);
+        qunsetenv("ORVA_SYSROOT");
+        ASSERT_TRUE(v.ok) << v.text.toStdString();
+        const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_.HNDL);
+        ASSERT_NE(s, nullptr);
+        const std::uint32_t pred = s->Diag_CelkemSend;
+        auto transakci = [&] { return s->Diag_CelkemSend - pred; };
+
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        int tiku = 0;
+        std::uint32_t priZruseni = 0;
+        bool zruseno = false;
+        QTimer tik;
+        QObject::connect(&tik, &QTimer::timeout, [&] {
+            if (f.Probiha()) ++tiku;
+            if (zruseno || !f.Probiha() || transakci() < 1) return;
+            zruseno = true;
+            priZruseni = transakci();
+            Klik(&f, "Button4");  // Cancel
+        });
+        tik.start(1);
+        Odpovidac odpovedi(Tlacitko("Zahodit"));
+        Klik(&f, "Button2");
+        tik.stop();
+
+        ASSERT_TRUE(zruseno) << "Cancel came while the read ran";
+        EXPECT_LE(transakci(), priZruseni + 1) << "stopped after the register in flight";
+        EXPECT_LT(transakci(), 55u);
+        EXPECT_GE(tiku, 1) << "the GUI thread ran its timers during the read";
+        EXPECT_TRUE(Text(&f, "StatusBar1_Panel0").startsWith(" Read stopped after register"))
+            << Text(&f, "StatusBar1_Panel0").toStdString();
+        EXPECT_FALSE(f.isVisible()) << "a stopped read lets the dialog close";
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+    }
+    Spojeni::Odpoj(&dat_);
+    lan.Stop();
+    unsetenv("ORVA_D2XX_SIM");
+}
+
+// A module that stops answering during a write: the main window, its monitor and the connection
+// dialog say the link is lost and why, in words first; a read that gets through again says what
+// the link is connected to.
+TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
+    sim::LanModuleSim modul;
+    modul.Converter().SetIdentification("ABCDEFGH1.00");
+    std::atomic<bool> ticho{false};
+    sim::UdpSim lan([&](std::span<const std::uint8_t> d) {
+        return ticho ? std::vector<sim::LanDatagram>() : modul.Answer(d);
+    });
+    std::string error;
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+    TForm1 w;
+    w.show();
+    Spojeni::NastavKX7730(w.Dat, QStringLiteral("127.0.0.1"), lan.Port(), 300);
+    ASSERT_TRUE(Spojeni::Pripoj(w.Dat, 0, 9600, 200, 0).ok);
+    w.Dat->SPripojeni = Ovladace::Pripojeno(*w.Dat);
+    const QString spojeno =
+        QStringLiteral("Connected to KX-7730 module 127.0.0.1, UDP port %1 (ABCDEFGH v.1.00)")
+            .arg(lan.Port());
+    EXPECT_EQ(w.Dat->SPripojeni, spojeno);
+
+    const QString slovy =
+        "the KX-7730 module does not answer (powered? network cable? its IP address?) - "
+        "KX-7730 access error";
+    const QString ztracena = "The link was lost: " + slovy;
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* f) {
+        const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(w.Dat->HNDL);
+        const std::uint32_t pred = s->Diag_CelkemSend;
+        QTimer porucha;
+        QObject::connect(&porucha, &QTimer::timeout, [&] {
+            if (s->Diag_CelkemSend - pred >= 20) ticho = true;
+        });
+        porucha.start(1);
+        Odpovidac odpovedi(Tlacitko(QMessageBox::Ok));
+        Klik(f, "Button1");
+        porucha.stop();
+        ASSERT_EQ(odpovedi.boxy, QStringList{"PrerusenyZapis"});
+        EXPECT_TRUE(odpovedi.texty[0].contains("Reason: " + slovy))
+            << odpovedi.texty[0].toStdString();
+
+        // While the dialog is still open.
+        EXPECT_TRUE(w.Dat->SPripojeni.startsWith(ztracena)) << w.Dat->SPripojeni.toStdString();
+        EXPECT_EQ(w.Panel(0)->text(), QStringLiteral(" Link lost"));
+        EXPECT_EQ(w.Panel(1)->text(), " " + w.Dat->SPripojeni);
+        w.Monitor()->Obnov();
+        const QString rozhrani = Text(w.Monitor(), "MonitorRozhrani");
+        EXPECT_TRUE(rozhrani.endsWith(", lost")) << rozhrani.toStdString();
+        EXPECT_FALSE(rozhrani.contains("open since"));
+        EXPECT_EQ(Text(w.Monitor(), "MonitorHlaseni"), w.Dat->SPripojeni);
+        {
+            TFormPripojeni p(f);
+            p.Dat = w.Dat;
+            p.show();
+            EXPECT_EQ(Text(&p, "Panel1"), w.Dat->SPripojeni);
+        }
+
+        ticho = false;
+        Klik(f, "Button2");
+        EXPECT_EQ(Text(f, "StatusBar1_Panel0"), kDone);
+        Odpovidac zahodit(Tlacitko("Zahodit"));
+        f->reject();
+    });
+    EXPECT_EQ(w.Dat->SPripojeni, spojeno);
+    EXPECT_EQ(w.Panel(0)->text(), " Device  " + kIdent);
+    EXPECT_TRUE(w.Panel(1)->text().isEmpty()) << w.Panel(1)->text().toStdString();
+    EXPECT_FALSE(Text(w.Monitor(), "MonitorRozhrani").endsWith(", lost"));
+    EXPECT_NE(Text(w.Monitor(), "MonitorHlaseni"), ztracena);
+    TFormPripojeni p;
+    p.Dat = w.Dat;
+    p.show();
+    EXPECT_EQ(Text(&p, "Panel1"), spojeno) << "not a bare OK";
+    w.close();
+    lan.Stop();
+}
+
+// A termination signal during a read or write: the sequence stops after the register in flight,
+// the log says how far it got, and the program ends.
+TEST_F(Okna, EndingTheProgramStopsAReadOrWriteAfterTheRegisterInFlight) {
+    sim::Faults pomalu;
+    pomalu.lateMs = 5;
+    Poruchy(pomalu);
+    static QStringList hlaseni;
+    for (const char* tlacitko : {"Button2", "Button1"}) {
+        SCOPED_TRACE(tlacitko);
+        hlaseni.clear();
+        TForm1 w;
+        w.show();
+        PripojVDialogu(w, "1");
+        ASSERT_TRUE(w.Dat->Init);
+        const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(w.Dat->HNDL);
+        const std::uint32_t pred = s->Diag_CelkemSend;
+        TUkonceni ukonceni(&w);
+        std::uint32_t priSignalu = 0;
+        QTimer spust;
+        QObject::connect(&spust, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TFormNastavKX*>(QApplication::activeModalWidget());
+            if (!d) return;
+            spust.stop();
+            QTimer::singleShot(0, d, [&, d] {
+                Odpovidac odpovedi(Tlacitko(QMessageBox::Ok));
+                QTimer signal;
+                QObject::connect(&signal, &QTimer::timeout, [&] {
+                    if (!d->Probiha() || s->Diag_CelkemSend - pred < 3) return;
+                    signal.stop();
+                    priSignalu = s->Diag_CelkemSend - pred;
+                    ::raise(SIGTERM);
+                });
+                signal.start(1);
+                Klik(d, tlacitko);
+            });
+        });
+        spust.start(0);
+        const QtMessageHandler drive = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { hlaseni << text; });
+        Akce(w, "TypKX3916")->trigger();
+        QElapsedTimer t;
+        t.start();
+        while (w.isVisible() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        qInstallMessageHandler(drive);
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_GT(priSignalu, 0u);
+        // A write takes two transactions a register: the write and its read-back. The register in
+        // flight when the signal came, and the one in flight when the program took it.
+        const std::uint32_t zaRegistr = tlacitko == std::string("Button1") ? 2 : 1;
+        EXPECT_LE(Log().size(), std::size_t{3 + priSignalu + 2 * zaRegistr})
+            << "stopped after the register in flight";
+        const QString ocekavane = tlacitko == std::string("Button1")
+                                      ? QStringLiteral("KX-3916: Write stopped after register ")
+                                      : QStringLiteral("KX-3916: Read stopped after register ");
+        bool receno = false;
+        for (const QString& h : hlaseni) receno = receno || h.startsWith(ocekavane);
+        EXPECT_TRUE(receno) << hlaseni.join('\n').toStdString();
+        ZapomenLog();
+    }
+}
+
+// After a dialog closes, the main window has the keyboard again: its Alt keys work without a
+// click.
+TEST_F(Okna, ClosedDialogGivesTheKeyboardBackToTheMainWindow) {
+    TForm1 w;
+    w.show();
+    for (const char* akce : {"Pipojen1", "TypKX3916", "About1", "KontrolaPortu"}) {
+        SCOPED_TRACE(akce);
+        VDialogu(Akce(w, akce), [&](QDialog* d) {
+            w.Monitor()->setFocus();  // elsewhere than the main window meanwhile
+            d->activateWindow();
+            QCoreApplication::processEvents();
+            d->reject();
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &w);
+    }
+}
+
+// The technician's words for the driver's messages come first; the message stays after them.
+TEST(StavLinky, ReasonsInWordsFirst) {
+    const std::pair<const char*, const char*> pripady[] = {
+        {" Library error (PurgeComm)", "device gone (unplugged?) - Library error (PurgeComm)"},
+        {"KX-7730 access error",
+         "the KX-7730 module does not answer (powered? network cable? its IP address?) - KX-7730 "
+         "access error"},
+        {" The link was closed: its device is gone.",
+         "device gone (unplugged?) - The link was closed: its device is gone."},
+        {"Timeout - no reply",
+         "the converter does not answer (powered? wired? its address?) - Timeout - no reply"},
+        {"Reply CRC error", "garbled replies (baud rate? wiring? interference?) - Reply CRC error"},
+        {"Something new", "the link failed - Something new"},
+    };
+    for (const auto& [zprava, slovy] : pripady) {
+        EXPECT_EQ(Ovladace::DuvodSlovy(QLatin1String(zprava)), QLatin1String(slovy));
+        EXPECT_EQ(Ovladace::Ztracena(QLatin1String(zprava)),
+                  "The link was lost: " + QLatin1String(slovy));
+    }
+}
+
+// An absent COM port's whole reason is in the status box (wrapped, and in its tooltip); the
+// dialog can be made larger and the box takes the room.
+TEST_F(Okna, ConnectionDialogShowsTheWholeReasonAndGrows) {
+    platform::SetComDevice(2, dir_.filePath(QStringLiteral("none")).toStdString());
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("2");
+    Klik(&f, "Button1");
+    QCoreApplication::processEvents();
+    auto* stav = Ovladac<QLabel>(&f, "Panel1");
+    const QString text = stav->text();
+    EXPECT_TRUE(text.contains("orva-cli doctor")) << text.toStdString();
+    EXPECT_EQ(stav->toolTip(), text);
+    EXPECT_GE(stav->height(), stav->heightForWidth(stav->width())) << "no line is cut off";
+    EXPECT_LE(stav->width(), Ovladac<QWidget>(&f, "Panel1Oblast")->width());
+
+    EXPECT_LT(f.minimumSize().height(), f.maximumSize().height()) << "resizable";
+    const int vyska = Ovladac<QWidget>(&f, "Panel1Oblast")->height();
+    f.resize(f.width(), f.height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ovladac<QWidget>(&f, "Panel1Oblast")->height(), vyska + 100);
+}
+
+// Check serial ports shows the doctor's findings for the port typed in.
+TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
+    const std::string chybi = dir_.filePath(QStringLiteral("none")).toStdString();
+    platform::SetComDevice(2, chybi);
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("2");
+    QString zprava;
+    QTimer::singleShot(0, &f, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        zprava = Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText();
+        d->reject();
+    });
+    Klik(&f, "ButtonDoktor");
+    EXPECT_TRUE(zprava.contains(QString::fromStdString(chybi))) << zprava.toStdString();
+    const platform::TPosudek posudek =
+        platform::VysetriZarizeni(chybi, 2, platform::TIdentita::Current());
+    EXPECT_EQ(zprava, QString::fromStdString(platform::Text(posudek)));
 }
 }  // namespace
 

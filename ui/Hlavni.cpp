@@ -88,10 +88,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                                                               "when the same device is back.")
                                       : text);
     });
-    connect(straz_, &TStrazLinky::zmenaLinky, this, [this] {
-        if (Dat) panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
-        monitor_->Obnov();
-    });
+    connect(straz_, &TStrazLinky::zmenaLinky, this, &TForm1::UkazStav);
 
     resize(minimumSize().expandedTo(QSize(940, 560)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -182,12 +179,28 @@ void TForm1::Pipojen1Click() {
         f.Dat = Dat;
         f.exec();
     }
+    VratFokus();
     straz_->Pripojovani(false);
     if (!straz_->Ceka()) {  // what the device did before is past
         panely_[1]->clear();
         monitor_->Hlas(QString());
     }
-    panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+    UkazStav();
+}
+
+void TForm1::UkazStav() {
+    if (!Dat) return;
+    if (Ovladace::JeZtracena(*Dat)) {
+        panely_[0]->setText(QStringLiteral(" Link lost"));
+        panely_[1]->setText(QLatin1Char(' ') + Dat->SPripojeni);
+        panely_[1]->setToolTip(Dat->SPripojeni);  // the status bar may cut it
+    } else {
+        panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+        if (panely_[1]->text().startsWith(QStringLiteral(" The link was lost: "))) {
+            panely_[1]->clear();
+            panely_[1]->setToolTip(QString());
+        }
+    }
     monitor_->Obnov();
 }
 
@@ -196,6 +209,7 @@ void TForm1::Flotila1Click() {
     PustMenu();
     TFormFlotila f(this);
     f.exec();
+    VratFokus();
 }
 
 template <class Form>
@@ -204,8 +218,10 @@ void TForm1::Nastaveni() {
     if (!Dat) return;
     Form f(this);
     f.Dat = Dat;
+    connect(&f, &TFormNastavKX::stavLinky, this, &TForm1::UkazStav);
     f.exec();
-    monitor_->Obnov();
+    VratFokus();
+    UkazStav();
 }
 
 void TForm1::TypKX3916Click() {
@@ -223,34 +239,22 @@ void TForm1::About1Click() {
     if (!Dat) return;
     TFormOProgramu f(this);
     f.exec();
+    VratFokus();
 }
 
 // The serial-port doctor's report on every serial device, as orva-cli doctor prints it.
 void TForm1::KontrolaPortuClick() {
     PustMenu();
-    QDialog d(this);
-    d.setObjectName(QStringLiteral("KontrolaPortu"));
-    d.setWindowTitle(QStringLiteral("Serial ports"));
-    auto* zprava = new QPlainTextEdit(&d);
-    zprava->setObjectName(QStringLiteral("Zprava"));
-    zprava->setReadOnly(true);
-    zprava->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto vysetri = [zprava] {
-        const platform::TPosudek p = platform::Vysetri(platform::TIdentita::Current());
-        zprava->setPlainText(QString::fromStdString(platform::Text(p)));
-    };
-    vysetri();
-    auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-    QPushButton* znovu =
-        tlacitka->addButton(QStringLiteral("Check &again"), QDialogButtonBox::ActionRole);
-    znovu->setObjectName(QStringLiteral("Znovu"));
-    connect(znovu, &QPushButton::clicked, &d, vysetri);
-    connect(tlacitka, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    auto* rozvrzeni = new QVBoxLayout(&d);
-    rozvrzeni->addWidget(zprava);
-    rozvrzeni->addWidget(tlacitka);
-    d.resize(760, 420);
-    d.exec();
+    Ovladace::UkazDoktora(this, [] {
+        return QString::fromStdString(
+            platform::Text(platform::Vysetri(platform::TIdentita::Current())));
+    });
+    VratFokus();
+}
+
+// A closed dialog hands the keyboard back to the main window, so that its Alt keys work at once.
+void TForm1::VratFokus() {
+    activateWindow();
 }
 
 void TForm1::Konec2Click() {

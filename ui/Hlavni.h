@@ -44,6 +44,10 @@ class TForm1 : public QMainWindow {
     void Nastaveni();  // runs the converter dialog Form on the record
 
     void UlozRozhrani();
+    // The status bar and the monitor show the link as it is: the connected device, or lost and
+    // why.
+    void UkazStav();
+    void VratFokus();  // the keyboard back to this window after a dialog
     void PustMenu();  // the menu bar lets go of its item before a dialog opens  // the interface in
                       // use, for the next start with the full list
 

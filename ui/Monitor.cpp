@@ -274,6 +274,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     chybovost_ = udaj(2, 2, QStringLiteral("Error rate"), "MonitorChybovost");
     udaje->setColumnStretch(1, 1);
     hlaseni_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorHlaseni"), stranka);
+    hlaseni_->setWordWrap(true);  // a lost link's whole reason
     hlaseni_->hide();
     v->addWidget(hlaseni_);
     v->addLayout(udaje);
@@ -352,9 +353,20 @@ void TMonitor::Obnov() {
     }
     if (!casovac_->isActive()) casovac_->start();
     strany_->setCurrentIndex(1);
-    rozhrani_->setText(
-        (s->Radek ? s->Radek->Nazev() : QStringLiteral("?")) +
-        (s->CasSpusteni.isEmpty() ? QString() : QStringLiteral(", open since ") + s->CasSpusteni));
+    // A link whose last read or write failed is open no more in any sense that matters.
+    const bool ztracena = Ovladace::JeZtracena(*dat_);
+    rozhrani_->setText((s->Radek ? s->Radek->Nazev() : QStringLiteral("?")) +
+                       (ztracena ? QStringLiteral(", lost")
+                        : s->CasSpusteni.isEmpty()
+                            ? QString()
+                            : QStringLiteral(", open since ") + s->CasSpusteni));
+    if (ztracena) {
+        hlaseni_->setText(dat_->SPripojeni);
+        hlaseni_->setVisible(true);
+    } else if (!ztracenaHlaseni_.isEmpty() && hlaseni_->text() == ztracenaHlaseni_) {
+        Hlas(QString());
+    }
+    ztracenaHlaseni_ = ztracena ? dat_->SPripojeni : QString();
     zarizeni_->setText(Zarizeni(*dat_, s));
     QString ident = dat_->TypVerze;
     ident.replace(QChar(0), QLatin1Char(' '));

@@ -83,7 +83,8 @@ class TMonitor : public QWidget {
     QStackedLayout* strany_;
     QLabel* napoveda_;
     QString vychoziNapoveda_;
-    QLabel* hlaseni_;  // Hlas's text above the link's figures
+    QLabel* hlaseni_;          // Hlas's text above the link's figures
+    QString ztracenaHlaseni_;  // the lost link's reason that hlaseni_ shows, if it does
     QLabel* rozhrani_;
     QLabel* zarizeni_;
     QLabel* identifikace_;

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,9 +20,11 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
@@ -33,6 +36,7 @@
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
+#include "ui/StrazLinky.h"
 #include "ui/Ukonceni.h"
 
 using Ovladace::NovySeznam;
@@ -135,6 +139,44 @@ QString VezmiPrectene(int n, bool rezimy, const Dekl::TORVA& precteny, Dekl::TOR
                     .arg(nechano.join(QStringLiteral(", ")));
     return text;
 }
+
+// What a sequence beside the GUI thread reports, kept until the dialog's next tick paints it.
+class TZpravyBehu : public Prevodnik::Sink {
+  public:
+    explicit TZpravyBehu(const std::atomic<bool>& zastavit) : zastavit_(zastavit) {}
+
+    void Status(const QString& text) override {
+        const std::lock_guard<std::mutex> zamek(mutex_);
+        status_ = text;
+        novyStatus_ = true;
+    }
+    void Progress(int percent) override {
+        const std::lock_guard<std::mutex> zamek(mutex_);
+        procenta_ = percent;
+    }
+    // Nothing to let run on this thread: only the pause between registers.
+    void Pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    bool StopRequested() override { return zastavit_; }
+
+    // What arrived since the last call: the status text (when a new one came) and the progress
+    // (-1 when none came).
+    bool Vezmi(QString* status, int* procenta) {
+        const std::lock_guard<std::mutex> zamek(mutex_);
+        const bool novy = novyStatus_;
+        *status = status_;
+        *procenta = procenta_;
+        novyStatus_ = false;
+        procenta_ = -1;
+        return novy;
+    }
+
+  private:
+    const std::atomic<bool>& zastavit_;
+    std::mutex mutex_;
+    QString status_;
+    bool novyStatus_ = false;
+    int procenta_ = -1;
+};
 
 // The largest file taken as a configuration; one is a few hundred bytes.
 constexpr qint64 kNejvetsiSoubor = 1 << 20;
@@ -466,8 +508,56 @@ void TFormNastavKX::BaudChange() {
     labelVolitelna_->setEnabled(volitelna);
 }
 
-// Read and Write run their sequences with events processed between registers; while one runs,
-// Read, Write and OK start nothing, and a close waits for the sequence to end.
+// Read and Write run their sequences beside the GUI thread; while one runs, Read, Write and OK
+// start nothing, and a close waits for the sequence to stop after the register in flight.
+
+Prevodnik::Vysledek TFormNastavKX::Spust(
+    const std::function<Prevodnik::Vysledek(Prevodnik::Sink& sink)>& sekvence) {
+    TZpravyBehu zpravy(zastavit_);
+    Prevodnik::Vysledek v = Prevodnik::Vysledek::Neprobehlo;
+    std::string detail;
+    std::atomic<bool> hotovo{false};
+    // The link guard leaves the link open until the sequence is done with it.
+    TStrazLinky::Pouziva(+1);
+    std::thread beh([&] {
+        platform::LastSystemDetail().clear();
+        v = sekvence(zpravy);
+        detail = platform::LastSystemDetail();  // the system's words stay with their thread
+        hotovo = true;
+    });
+    auto ukaz = [&] {
+        QString text;
+        int procenta = -1;
+        if (zpravy.Vezmi(&text, &procenta)) Status(text);
+        if (procenta >= 0) Progress(procenta);
+    };
+    QEventLoop cekani;
+    QTimer tik;
+    connect(&tik, &QTimer::timeout, &cekani, [&] {
+        ukaz();
+        if (hotovo) cekani.quit();
+    });
+    tik.start(5);
+    cekani.exec();
+    beh.join();
+    TStrazLinky::Pouziva(-1);
+    ukaz();
+    platform::LastSystemDetail() = detail;
+    // The program ends: its windows go, so the session's log says how far the sequence got.
+    if (v == Prevodnik::Vysledek::Zastaveno && TUkonceni::Konci())
+        qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
+    // The link's state as the sequence found it, for the main window and the connection dialog.
+    if (v == Prevodnik::Vysledek::ChybaLinky) {
+        QString zprava = panel_->text().trimmed();
+        if (!detail.empty()) zprava += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+        Dat->SPripojeni = Ovladace::Ztracena(zprava);
+        emit stavLinky();
+    } else if (v != Prevodnik::Vysledek::Neprobehlo && Ovladace::JeZtracena(*Dat)) {
+        Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // it answers again
+        emit stavLinky();
+    }
+    return v;
+}
 
 void TFormNastavKX::Button2Click() {
     if (!Dat || busy_) return;
@@ -476,10 +566,11 @@ void TFormNastavKX::Button2Click() {
         return;
     }
     ZacniBeh();
-    platform::LastSystemDetail().clear();
     Dekl::TORVA precteny = zaznam_;
     int precteno = 0;
-    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &precteny, *this, &precteno);
+    const Prevodnik::Vysledek v = Spust([&](Prevodnik::Sink& sink) {
+        return Prevodnik::PrectiData(Dat, &precteny, sink, &precteno);
+    });
     if (v == Prevodnik::Vysledek::Uspech) {
         zaznam_ = precteny;
         castecne_ = false;
@@ -512,9 +603,11 @@ void TFormNastavKX::Button1Click() {
         return;
     }
     ZacniBeh();
-    platform::LastSystemDetail().clear();
     int zapsano = 0;
-    const Prevodnik::Vysledek v = Prevodnik::ZapisData(Dat, zaznam_, *this, &zapsano);
+    const Dekl::TORVA zapisovany = zaznam_;
+    const Prevodnik::Vysledek v = Spust([&](Prevodnik::Sink& sink) {
+        return Prevodnik::ZapisData(Dat, zapisovany, sink, &zapsano);
+    });
     if (v == Prevodnik::Vysledek::Uspech) castecne_ = false;
     // A close asked for meanwhile waits until the user has been told what the converter holds;
     // a write that the close stopped keeps the dialog open to say so.
@@ -544,7 +637,8 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
-    QString informace = znovu + QStringLiteral("\n\nReason: ") + duvod;
+    QString informace = znovu + QStringLiteral("\n\nReason: ") +
+                        (v == Vysledek::ChybaLinky ? Ovladace::DuvodSlovy(duvod) : duvod);
     if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
     zprava.setInformativeText(informace);
     zprava.exec();
@@ -687,7 +781,8 @@ void TFormNastavKX::Porovnej() {
     if (!PrectiOkno()) return;
     ZacniBeh();
     Dekl::TORVA prevodnik = zaznam_;
-    const Prevodnik::Vysledek v = Prevodnik::PrectiData(Dat, &prevodnik, *this);
+    const Prevodnik::Vysledek v =
+        Spust([&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(Dat, &prevodnik, sink); });
     SkonciBeh();
     if (v != Prevodnik::Vysledek::Uspech) return;  // the status bar says why
     const QStringList rozdily =
@@ -750,11 +845,6 @@ void TFormNastavKX::Status(const QString& text) {
 void TFormNastavKX::Progress(int percent) {
     prubeh_->setValue(percent);
     if (prubeh_->isHidden()) prubeh_->show();
-}
-
-void TFormNastavKX::Pause() {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // ---- The three models

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 #include "converters/Prevodnik.h"
@@ -22,7 +23,7 @@ struct TModelKX {
     QString nazev;                     // "KX-3916": the Model key of its configuration files
 };
 
-class TFormNastavKX : public QDialog, private Prevodnik::Sink {
+class TFormNastavKX : public QDialog {
     Q_OBJECT
 
   public:
@@ -41,6 +42,10 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     // Asks for the configuration file to save to (ulozit) or to open; empty when cancelled. The
     // file dialogs by default; tests put their own choice here.
     static std::function<QString(QWidget* parent, bool ulozit)> VyberSoubor;
+
+  signals:
+    // A read or write found the link lost, or working again: Dat->SPripojeni says which.
+    void stavLinky();
 
   public slots:
     void Button1Click();  // "Write"
@@ -81,11 +86,14 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     // What a write that did not finish left on the converter: status text and a warning.
     void HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano);
 
-    // What a running read or write reports.
-    void Status(const QString& text) override;
-    void Progress(int percent) override;
-    void Pause() override;
-    bool StopRequested() override { return zastavit_; }
+    // Runs a read or write beside the GUI thread and waits for it with events processed: the
+    // dialog, the main window and its monitor stay live, and a close, Cancel or Esc asks the
+    // sequence to stop after the register in flight. What it reports is painted as it comes.
+    Prevodnik::Vysledek Spust(
+        const std::function<Prevodnik::Vysledek(Prevodnik::Sink& sink)>& sekvence);
+
+    void Status(const QString& text);  // the status bar's text, painted at once
+    void Progress(int percent);
 
     const TModelKX model_;
     const bool rezimy_;  // the dialog shows the transmitter and receiver modes
@@ -114,5 +122,5 @@ class TFormNastavKX : public QDialog, private Prevodnik::Sink {
     bool busy_ = false;       // a read or write runs; further clicks start nothing
     bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
-    bool zastavit_ = false;   // the running sequence stops after the register in flight
+    std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

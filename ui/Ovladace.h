@@ -3,6 +3,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace Dekl {
+struct TData;
+}
 
 class QComboBox;
 class QLabel;
@@ -29,6 +34,23 @@ int StrToIntDef(const QString& text, int def);
 // Whether ORVA.ini asks for the connection dialog's full interface list: [Connection]
 // ShowInterfaces=1, a key that the program only reads.
 bool VsechnaRozhrani();
+
+// The serial-port doctor's report in a dialog of its own, with Check again; vysetri makes the
+// report, at once and at each Check again.
+void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri);
+
+// ---- The link's state, as the main window, its monitor and the connection dialog show it
+
+// An open link: "Connected to COM1 (KX-3916 v.1.00)".
+QString Pripojeno(const Dekl::TData& dat);
+// A failure of the open link in the words a technician reads first, then the driver's own text:
+// "device gone (unplugged?) - Library error (PurgeComm)".
+QString DuvodSlovy(const QString& zprava);
+// The state of a link whose request failed with the driver's text zprava: "The link was lost:
+// device gone (unplugged?) - Library error (PurgeComm)".
+QString Ztracena(const QString& zprava);
+// The record's link is open, but its last read or write failed on the link.
+bool JeZtracena(const Dekl::TData& dat);
 
 // Uses Tahoma for the whole program where it is installed; elsewhere the platform's UI font.
 void NastavPismo();

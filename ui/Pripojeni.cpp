@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include "drivers/Uusb7730.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/Doktor.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
@@ -119,7 +121,8 @@ std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
 TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormPripojeni"));
     setWindowTitle(QStringLiteral(" Device connect"));
-    // A fixed size: minimize and close, no maximize.
+    // Minimize and close, no maximize; the dialog can be made larger from its smallest size by
+    // its border, the status box taking what it gains in height.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -286,12 +289,29 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     auto* Label4 = new QLabel(QStringLiteral("Connection status"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Panel1 = Ovladace::NovyBilyPanel(QStringLiteral("Panel1"), this);
-    // Room for a failure with its reason (three lines); the dialog keeps one size.
+    // A failure's whole reason, wrapped: three lines at the least, more as the dialog grows, and
+    // a scroll bar for the rest; the tooltip holds it too.
+    stavOblast_ = new QScrollArea(this);
+    stavOblast_->setObjectName(QStringLiteral("Panel1Oblast"));
+    stavOblast_->setWidgetResizable(true);
+    stavOblast_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stavOblast_->setFrameShape(QFrame::NoFrame);
+    Panel1 = Ovladace::NovyBilyPanel(QStringLiteral("Panel1"), stavOblast_);
     Panel1->setWordWrap(true);
     Panel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Panel1->setFixedHeight(3 * Panel1->fontMetrics().lineSpacing() + 2 * Panel1->margin() + 6);
-    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Panel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stavOblast_->setWidget(Panel1);
+    stavOblast_->setMinimumHeight(3 * Panel1->fontMetrics().lineSpacing() + 2 * Panel1->margin() +
+                                  6);
+    stavOblast_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+
+    // The doctor's checks of the port typed in (of every serial device for the other links).
+    ButtonDoktor = new QPushButton(QStringLiteral("C&heck serial ports"), this);
+    ButtonDoktor->setObjectName(QStringLiteral("ButtonDoktor"));
+    ButtonDoktor->setAutoDefault(false);
+    ButtonDoktor->setToolTip(
+        QStringLiteral("What keeps the program from the serial port: the checks of orva-cli "
+                       "doctor"));
 
     Button1 = new QPushButton(QStringLiteral("&Connect"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -301,6 +321,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Button2->setAutoDefault(false);
 
     auto* tlacitka = new QHBoxLayout;
+    tlacitka->addWidget(ButtonDoktor);
     tlacitka->addStretch(1);
     tlacitka->addWidget(Button1);
     tlacitka->addWidget(Button2);
@@ -325,10 +346,11 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     v->addWidget(oblast);
     v->addSpacing(8);
     v->addWidget(Label4);
-    v->addWidget(Panel1);
+    v->addWidget(stavOblast_, 1);
     v->addSpacing(8);
     v->addLayout(tlacitka);
-    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    setMinimumSize(sizeHint().expandedTo(QSize(460, 0)));
+    resize(minimumSize());
 
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, &TFormPripojeni::ComboBox2Change);
     connect(Edit2, &QLineEdit::textChanged, this, &TFormPripojeni::UkazZarizeni);
@@ -337,6 +359,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     connect(ButtonPorty2, &QPushButton::clicked, this, [this] { ButtonPortyClick(Edit4); });
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+    connect(ButtonDoktor, &QPushButton::clicked, this, &TFormPripojeni::ButtonDoktorClick);
     connect(ComboModuly, &QComboBox::activated, this, [this](int i) {
         Edit6->setText(ComboModuly->itemData(i).toString());
         Vyber(ComboBox5, 1);  // by serial number
@@ -349,7 +372,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         UkazZarizeni();
         UkazModuly();
         // The main window closes a link whose device went; the status says why.
-        if (Dat && !busy_ && !Dat->Init) Panel1->setText(Dat->SPripojeni);
+        if (Dat && !busy_ && !Dat->Init) UkazStav(Dat->SPripojeni);
     });
     UkazZarizeni();
     UkazModuly();
@@ -364,7 +387,7 @@ void TFormPripojeni::FormShow() {
     if (!Dat) return;
     Vyber(ComboBox2, Dat->Rozhrani);
     VypisOkna();
-    Panel1->setText(Dat->SPripojeni);
+    UkazStav(Dat->SPripojeni);
 }
 
 void TFormPripojeni::ComboBox2Change() {
@@ -374,7 +397,7 @@ void TFormPripojeni::ComboBox2Change() {
 void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
     const int port = StrToIntDef(pole->text(), 1);
     if (port < 1 || port > 255) {
-        Panel1->setText(QStringLiteral("COM ports are 1 to 255"));
+        UkazStav(QStringLiteral("COM ports are 1 to 255"));
         return;
     }
     TFormVyberPortu vyber(static_cast<unsigned>(port), this);
@@ -391,8 +414,7 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
     otazka.setDefaultButton(QMessageBox::No);
     if (otazka.exec() != QMessageBox::Yes) return;
     if (!MapujPort(static_cast<unsigned>(port), zarizeni)) {
-        Panel1->setText(QStringLiteral("The settings file could not be saved: ") +
-                        Dekl::SettingsPath());
+        UkazStav(QStringLiteral("The settings file could not be saved: ") + Dekl::SettingsPath());
         return;
     }
     UkazZarizeni();
@@ -486,7 +508,7 @@ void TFormPripojeni::Button1Click() {
     busy_ = true;
 
     Spojeni::Odpoj(Dat);
-    Zobraz(Panel1, QStringLiteral("Connecting ..."));
+    UkazStav(QStringLiteral("Connecting ..."));
 
     const int vyber = ComboBox2->currentIndex();
     const std::uint8_t typ = vyber < 0 ? 255 : static_cast<std::uint8_t>(vyber);
@@ -583,11 +605,11 @@ void TFormPripojeni::Button1Click() {
         ok = v.ok;
         // The outcome as it is, also when it is a failure: the next showing starts from it.
         Dat->SPripojeni = v.ok ? v.text : Selhani(typ, v);
-        Zobraz(Panel1, v.ok ? v.text : Dat->SPripojeni);
-        if (v.ok) Dat->SPripojeni = QStringLiteral("OK");
+        UkazStav(v.ok ? v.text : Dat->SPripojeni);
+        if (v.ok) Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // what the next showing says
     } else {
         Dat->SPripojeni = chyba;
-        Zobraz(Panel1, chyba);
+        UkazStav(chyba);
     }
 
     busy_ = false;
@@ -599,6 +621,33 @@ void TFormPripojeni::Button1Click() {
         odlozenyKonec_ = -1;
         if (ok) QDialog::done(r);
     }
+}
+
+void TFormPripojeni::UkazStav(const QString& text) {
+    Ovladace::Zobraz(Panel1, text);
+    Panel1->setToolTip(text);
+    stavOblast_->setToolTip(text);
+}
+
+// The doctor's findings for the COM port typed in (of the Modbus panel when it is shown), or for
+// every serial device when another link is selected.
+void TFormPripojeni::ButtonDoktorClick() {
+    QLineEdit* pole = nullptr;
+    if (ComboBox2->currentIndex() == Txxx730::COM) pole = Edit2;
+    if (ComboBox2->currentIndex() == Txxx730::MCOM) pole = Edit4;
+    const int port = pole ? StrToIntDef(pole->text(), 0) : 0;
+    Ovladace::UkazDoktora(this, [port] {
+        const platform::TIdentita kdo = platform::TIdentita::Current();
+        if (port < 1 || port > 255)
+            return QString::fromStdString(platform::Text(platform::Vysetri(kdo)));
+        const auto com = static_cast<unsigned>(port);
+        const QString problem = platform::ComDeviceProblem(com);
+        if (!problem.isEmpty())
+            return problem + QStringLiteral("\n\n") +
+                   QString::fromStdString(platform::Text(platform::Vysetri(kdo)));
+        return QString::fromStdString(
+            platform::Text(platform::VysetriZarizeni(platform::ComDevicePath(com), com, kdo)));
+    });
 }
 
 bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
@@ -679,7 +728,7 @@ void TFormPripojeni::done(int result) {
     if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
         odlozenyKonec_ = result;
         Button2->setEnabled(false);
-        Zobraz(Panel1, QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
+        UkazStav(QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
         return;
     }
     QDialog::done(result);

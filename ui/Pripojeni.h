@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 class TFormPripojeni : public QDialog {
     Q_OBJECT
@@ -32,6 +33,8 @@ class TFormPripojeni : public QDialog {
 
   private:
     void FormShow();
+    void UkazStav(const QString& text);      // the status text, painted at once, and its tooltip
+    void ButtonDoktorClick();                // "Check serial ports"
     void UkazZarizeni();                     // the device that the typed COM port reaches
     void UkazModuly();                       // the USB-7730 modules present
     void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
@@ -76,8 +79,10 @@ class TFormPripojeni : public QDialog {
     QComboBox* ComboBox11;      // PCI7734U: EUART
     QComboBox* ComboBox12;      // PCI7734U: rate from 4800 Bd
 
-    QWidget* oblast_;  // the interface panels
-    QLabel* Panel1;    // connection status
+    QWidget* oblast_;           // the interface panels
+    QLabel* Panel1;             // connection status
+    QScrollArea* stavOblast_;   // scrolls Panel1 when its text is longer than the room
+    QPushButton* ButtonDoktor;  // "Check serial ports"
     QPushButton* Button1;
     QPushButton* Button2;
 

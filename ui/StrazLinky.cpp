@@ -12,6 +12,7 @@
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
 #include "ui/HlidacZarizeni.h"
+#include "ui/Ovladace.h"
 
 namespace {
 
@@ -142,6 +143,12 @@ void TStrazLinky::Zmena() {
             return;
         }
         if (Pritomno()) return;
+        if (pouzivani_ > 0) {
+            // The sequence ends on its own (its requests fail on a device that is gone); the
+            // link closes after it.
+            QTimer::singleShot(20, this, &TStrazLinky::Zmena);
+            return;
+        }
         Spojeni::Odpoj(dat_);
         const QString text = Veta(nazev_) + QStringLiteral(" was unplugged.");
         dat_->SPripojeni = text;
@@ -211,7 +218,7 @@ void TStrazLinky::Dokonceno() {
     dat_->HNDL = kopie->HNDL;
     dat_->Init = true;
     dat_->TypVerze = kopie->TypVerze;
-    dat_->SPripojeni = QStringLiteral("OK");
+    dat_->SPripojeni = Ovladace::Pripojeno(*dat_);
     kopie->HNDL = nullptr;
     kopie->Init = false;
     stav_ = Stav::Pripojeno;

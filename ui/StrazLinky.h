@@ -32,6 +32,10 @@ class TStrazLinky : public QObject {
     // when its settings did not change.
     void Pripojovani(bool probiha);
 
+    // A read or write uses the open link beside the GUI thread (+1 as it starts, -1 as it ends):
+    // an unplugged device's link is closed only when none does.
+    static void Pouziva(int zmena) { pouzivani_ += zmena; }
+
     bool Ceka() const { return stav_ == Stav::Ceka; }  // the link waits for its device
     QString Nazev() const { return nazev_; }           // the watched device in words
 
@@ -62,6 +66,8 @@ class TStrazLinky : public QObject {
     std::uint8_t rozhrani_ = 0;  // the settings the link was opened with
     Uxxx730_dekl::TPar par_{};
     bool pripojovani_ = false;
+
+    static inline int pouzivani_ = 0;  // sequences that use the link now (GUI thread only)
 
     std::thread beh_;  // a reopen under way
     std::unique_ptr<Dekl::TData> kopie_;
