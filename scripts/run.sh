@@ -27,8 +27,24 @@ set_key() {
     ' "$ini" > "$ini.new" && mv "$ini.new" "$ini"
 }
 
-# Starts one simulator; waits for the first line of its output (its terminal, or its address).
+# Everything started here ends with the script, however it ends (SIGTERM, Ctrl-C, a closed
+# terminal): the simulators, the desktop program and the X server that xvfb-run made for it.
 sims=()
+app=""
+stop_all() {
+    if [ -n "$app" ]; then
+        kill -TERM -- "-$app" 2>/dev/null || true
+        wait "$app" 2>/dev/null || true
+    fi
+    [ ${#sims[@]} -eq 0 ] || kill "${sims[@]}" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap stop_all EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
+# Starts one simulator; waits for the first line of its output (its terminal, or its address).
 start_sim() {
     local name=$1
     shift
@@ -39,7 +55,6 @@ start_sim() {
 
 if [ "${1:-}" != "--no-sim" ]; then
     mkdir -p "$tmp"
-    trap 'kill "${sims[@]}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
     start_sim com --link "$tmp/com1"
     start_sim mcom --envelope --link "$tmp/com2"
     start_sim usb --usb7730 --sysroot "$tmp/usbroot"
@@ -66,9 +81,12 @@ if [ "${1:-}" != "--no-sim" ]; then
     echo "  PCI-7734U        simulated card at bus 2, slot 5, a converter on each EUART"
 fi
 
+# The program runs in a process group of its own, so that a stop reaches xvfb-run's X server too.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: running under xvfb-run (nothing will be visible)."
-    xvfb-run -a build/bin/orva
+    setsid xvfb-run -a build/bin/orva &
 else
-    build/bin/orva
+    setsid build/bin/orva &
 fi
+app=$!
+wait "$app"
