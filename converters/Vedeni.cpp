@@ -9,13 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <optional>
 
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
 #include "platform/CardLibrary.h"
-#include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialPort.h"
