@@ -25,15 +25,18 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in =
 using Volby::ConnectLink;
 using Volby::DisconnectLink;
 using Volby::FileError;
-using Volby::Help;
 using Volby::LinkProblem;
 using Volby::Number;
 using Volby::Options;
 using Volby::Parse;
 using Volby::ReadConfiguration;
 using Volby::ReadInput;
-using Volby::Usage;
 using Volby::UsageError;
+
+// The usage lines (shown after a usage error) and the rest of --help; the link options' lines
+// come from the core's table of them.
+QString Usage();
+QString Help();
 
 void Print(std::FILE* f, const QString& text);
 

@@ -26,19 +26,6 @@ namespace Flotila {
 
 namespace {
 
-// The link options that an inventory may give, and whether each takes a number or a text.
-struct LinkKey {
-    const char* key;
-    bool number;
-};
-constexpr LinkKey kLinkKeys[] = {
-    {"interface", false}, {"port", true},        {"device", false},     {"address", true},
-    {"baud", true},       {"timeout", true},     {"repetitions", true}, {"parity", false},
-    {"ip", false},        {"udp-port", true},    {"lan-timeout", true}, {"usb-backend", false},
-    {"serial", true},     {"usb-timeout", true}, {"bus", true},         {"slot", true},
-    {"uart", true},
-};
-
 const char* const kConfigKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
                                    "StopBity", "Volitelna", "Presah", "Poznamka"};
 
@@ -111,21 +98,20 @@ void UnknownKeys(const QJsonObject& o, std::initializer_list<const char*> allowe
 void LinkOptions(const QJsonObject& link, const QString& where, QStringList* args,
                  QStringList* problems) {
     for (const QString& key : link.keys()) {
-        const LinkKey* found = nullptr;
-        for (const LinkKey& k : kLinkKeys)
-            if (key == QLatin1String(k.key)) found = &k;
+        const Volby::TVolbaLinky* found = Volby::VolbaLinky(key);
         const QString name = QStringLiteral("%1link.%2").arg(where, key);
         if (!found) {
             *problems << name + QStringLiteral(": unknown key");
             continue;
         }
         const QJsonValue v = link.value(key);
-        if (found->number) {
+        if (found->druh == Volby::Druh::Cislo) {
             const double d = v.toDouble(-1);
-            if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || d < 0 ||
-                d > 4294967295.0) {
-                *problems << name + QStringLiteral(
-                                        ": wants a whole number from 0 to 4294967295, not %1")
+            if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || d < found->od ||
+                d > found->po) {
+                *problems << name + QStringLiteral(": wants a whole number from %1 to %2, not %3")
+                                        .arg(found->od)
+                                        .arg(found->po)
                                         .arg(ValueText(v));
                 continue;
             }
@@ -140,11 +126,9 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
 }  // namespace
 
 bool KlicLinkyCiselny(const QString& key) {
-    for (const LinkKey& k : kLinkKeys)
-        if (key == QLatin1String(k.key)) return k.number;
-    return false;
+    const Volby::TVolbaLinky* v = Volby::VolbaLinky(key);
+    return v && v->druh == Volby::Druh::Cislo;
 }
-
 QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
                           std::vector<TPolozka>* polozky) {
     QStringList problems;

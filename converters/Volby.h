@@ -1,4 +1,4 @@
-// The link and command-line options: parsing, checks, usage texts, and connecting by them.
+// The link and command-line options: their table, parsing, checks, and connecting by them.
 #pragma once
 
 #include <QString>
@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "data/Dekl.h"
 #include "link/Txxx730.h"
@@ -14,10 +16,47 @@
 
 namespace Volby {
 
-// The usage lines (shown after a usage error) and the rest of --help, with the interfaces and
-// their rates as the interface table gives them.
-QString Usage();
-QString Help();
+struct Options;
+
+// ---- The link options: one table for the command line, its help, the inventory and its schema --
+
+// What an option's value is.
+enum class Druh {
+    Cislo,  // a whole number from od to po (decimal, or hex with 0x on the command line)
+    Text,   // a text that is not empty
+    Vyber,  // one of the words of vyber
+};
+
+struct TVolbaLinky {
+    const char* jmeno;  // "udp-port": --udp-port on the command line, the inventory's key
+    Druh druh;
+    const char* hodnota;                   // its value in the help: "N", "MS", "PATH"
+    std::uint32_t od, po;                  // Cislo: the range, both ends included
+    std::span<const std::uint32_t> vycet;  // Cislo: the only numbers it takes, if not empty
+    std::span<const char* const> vyber;    // Vyber: the words it takes, the first the default
+    const char* vychozi;                   // the default as the help shows it; null: none
+    unsigned rozhrani;  // Rozhrani::Volba bits of the interfaces that take it; 0: every one
+    const char* popis;  // the help's description
+    // Stores a checked value in the options; may refuse it with a UsageError.
+    void (*uloz)(Options& o, const QString& text, std::uint32_t cislo);
+};
+
+// Every link option, in the help's order.
+std::span<const TVolbaLinky> VolbyLinky();
+// The row of a name ("udp-port", without dashes); null when there is none.
+const TVolbaLinky* VolbaLinky(const QString& jmeno);
+// The option's name with its dashes and value, as the usage and help show it: "--port N",
+// "--parity even|odd|none".
+QString SVolbou(const TVolbaLinky& v);
+// The names of the interfaces that take an option, e.g. "kx7730" or "pci7730 and pci7734u";
+// empty for an option of every interface.
+QString ProRozhrani(const TVolbaLinky& v);
+// "a", "a and b", "a, b and c".
+QString Vycet(const QStringList& items);
+// The interfaces' command-line names, in the table's order.
+QStringList JmenaRozhrani();
+// A rate list as text: "600, 1200, ... 115200".
+QString Seznam(const std::vector<std::uint32_t>& rates);
 
 struct Options {
     std::uint8_t typ = Txxx730::COM;
@@ -46,6 +85,7 @@ struct Options {
     std::uint32_t bus = 0, slot = 0, uart = 0;
     bool busGiven = false, slotGiven = false, uartGiven = false;
     bool trace = false;
+    QStringList given;  // the link options given, by name, in their order
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows

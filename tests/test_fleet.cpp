@@ -212,11 +212,11 @@ TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
         {"plan",
          "{\"converters\": [" + good +
              R"(, {"name": "gate-2", "model": "KX-4958", "link": {"interface": "kx7730", "ip": "192.0.2.17", "udp-port": 70000}}]})",
-         R"(converters[1] "gate-2": link: --udp-port wants a number from 1 to 65535)"},
+         R"(converters[1] "gate-2": link.udp-port: wants a whole number from 1 to 65535, not 70000)"},
         {"plan",
          "{\"converters\": [" + good +
              R"(, {"name": "b", "model": "KX-3916", "link": {"timeout": 0}}]})",
-         R"(converters[1] "b": link: --timeout wants a number from 1 to 10000)"},
+         R"(converters[1] "b": link.timeout: wants a whole number from 1 to 10000, not 0)"},
         {"plan",
          "{\"converters\": [" + good +
              R"(, {"name": "b", "model": "KX-3916", "link": {"interface": "kx7730"}}]})",

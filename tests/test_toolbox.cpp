@@ -15,6 +15,7 @@
 #include "cli/Doktor.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Volby.h"
 #include "data/Cp1250.h"
 #include "link/Rozhrani.h"
 #include "tests/CliRun.h"
@@ -179,9 +180,9 @@ TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
     EXPECT_EQ(taken, 256);
 }
 
-// The link rules of the inventory's schema: the interfaces, each with the rates of its driver and
-// without the options of the others, as the interface table says.
-TEST(Schema, InventoryLinksFollowTheInterfaceTable) {
+// The link keys of the inventory's schema are the core's link options, each with its type, range
+// or words; each interface has the rates of its driver and none of the other interfaces' options.
+TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
     const QJsonObject defs = Schema("inventory").value("$defs").toObject();
     const QJsonObject link = defs.value("link").toObject().value("properties").toObject();
     QStringList names;
@@ -190,23 +191,49 @@ TEST(Schema, InventoryLinksFollowTheInterfaceTable) {
         names << r.Jmeno();
         for (const std::uint32_t rate : r.Rychlosti()) everyRate.insert(rate);
     }
+    QStringList options;
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
+        const QString option = QLatin1String(v.jmeno);
+        SCOPED_TRACE(option.toStdString());
+        options << option;
+        const QJsonObject p = link.value(option).toObject();
+        EXPECT_FALSE(p.value("description").toString().isEmpty());
+        switch (v.druh) {
+            case Volby::Druh::Cislo:
+                EXPECT_EQ(p.value("type").toString(), QStringLiteral("integer"));
+                if (v.vycet.empty()) {
+                    EXPECT_EQ(p.value("minimum").toInteger(-1), v.od);
+                    EXPECT_EQ(p.value("maximum").toInteger(-1), v.po);
+                } else {
+                    EXPECT_EQ(Numbers(p.value("enum")),
+                              std::vector<std::uint32_t>(v.vycet.begin(), v.vycet.end()));
+                }
+                break;
+            case Volby::Druh::Text:
+                EXPECT_EQ(p.value("type").toString(), QStringLiteral("string"));
+                EXPECT_EQ(p.value("minLength").toInt(), 1);
+                break;
+            case Volby::Druh::Vyber: {
+                QStringList words;
+                for (const char* w : v.vyber) words << QLatin1String(w);
+                EXPECT_EQ(Strings(p.value("enum")), words);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(QStringList(link.keys()), [&] {
+        QStringList sorted = options;
+        sorted.sort();
+        return sorted;
+    }());
     EXPECT_EQ(Strings(link.value("interface").toObject().value("enum")), names);
     const std::vector<std::uint32_t> baud = Numbers(link.value("baud").toObject().value("enum"));
     EXPECT_EQ(std::set<std::uint32_t>(baud.begin(), baud.end()), everyRate);
 
-    // The options of each group, as the command line checks them.
-    const std::pair<unsigned, QStringList> groups[] = {
-        {Rozhrani::kZarizeni, {"port", "device"}},
-        {Rozhrani::kParita, {"parity"}},
-        {Rozhrani::kLan, {"ip", "udp-port", "lan-timeout"}},
-        {Rozhrani::kUsb, {"usb-backend", "serial", "usb-timeout"}},
-        {Rozhrani::kKarta, {"bus", "slot"}},
-        {Rozhrani::kEuart, {"uart"}},
-    };
     const QJsonArray rules = defs.value("entryLink").toObject().value("allOf").toArray();
     QStringList ruled;
-    for (const QJsonValue& v : rules) {
-        const QJsonObject rule = v.toObject();
+    for (const QJsonValue& rv : rules) {
+        const QJsonObject rule = rv.toObject();
         const QString name = rule.value("if")
                                  .toObject()
                                  .value("properties")
@@ -221,20 +248,61 @@ TEST(Schema, InventoryLinksFollowTheInterfaceTable) {
         ASSERT_NE(r, nullptr);
         const QJsonObject then = rule.value("then").toObject().value("properties").toObject();
         EXPECT_EQ(Numbers(then.value("baud").toObject().value("enum")), r->Rychlosti());
-        for (const auto& [volba, options] : groups)
-            for (const QString& option : options) {
-                SCOPED_TRACE(option.toStdString());
-                ASSERT_TRUE(link.contains(option));
-                const QJsonValue refused = then.value(option);
-                if (r->volby & volba)
-                    EXPECT_TRUE(refused.isUndefined());
-                else if (option == QLatin1String("parity"))  // "even", the default, passes anywhere
-                    EXPECT_EQ(refused.toObject().value("const").toString(), QStringLiteral("even"));
-                else
-                    EXPECT_EQ(refused, QJsonValue(false));
+        for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
+            const QString option = QLatin1String(v.jmeno);
+            SCOPED_TRACE(option.toStdString());
+            const QJsonValue refused = then.value(option);
+            if (!v.rozhrani || (r->volby & v.rozhrani)) {
+                EXPECT_TRUE(refused.isUndefined() || option == QLatin1String("baud"));
+            } else if (option == QLatin1String("parity")) {  // "even", the default, passes
+                EXPECT_EQ(refused.toObject().value("const").toString(), QStringLiteral("even"));
+            } else {
+                EXPECT_EQ(refused, QJsonValue(false));
             }
+        }
     }
     EXPECT_EQ(ruled, names);
+}
+
+// The help lists every link option with its range, and an option of one interface given for
+// another is refused, named with the options that go with it.
+TEST(LinkOptions, HelpAndChecksComeFromTheTable) {
+    const QString help = Cli::Help();
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
+        SCOPED_TRACE(v.jmeno);
+        EXPECT_TRUE(help.contains(QStringLiteral("\n  ") + Volby::SVolbou(v)));
+        EXPECT_TRUE(Cli::Usage().contains(QStringLiteral("--") + QLatin1String(v.jmeno)));
+        if (v.druh == Volby::Druh::Cislo && v.vycet.empty()) {
+            EXPECT_TRUE(help.contains(QStringLiteral("%1..%2").arg(v.od).arg(v.po)));
+        }
+    }
+    const struct {
+        QStringList args;
+        const char* message;  // empty: accepted
+    } rows[] = {
+        {{"--interface", "kx7730", "--ip", "h", "--udp-port", "0x10"}, ""},
+        {{"--udp-port", "7"}, "--ip, --udp-port and --lan-timeout are for kx7730 only"},
+        {{"--interface", "pci7730", "--uart", "1"}, "--uart is for pci7734u only"},
+        {{"--interface", "usb7730", "--parity", "even"}, ""},
+        {{"--interface", "usb7730", "--parity", "odd"}, "--parity is for mcom only"},
+        {{"--interface", "mcom", "--parity", "mark"},
+         "unknown parity \"mark\" (even, odd or none)"},
+        {{"--interface", "usb7730", "--usb-backend", "ftdi"},
+         "unknown USB backend \"ftdi\" (tty or d2xx)"},
+        {{"--interface", "serial"}, "unknown interface \"serial\""},
+        {{"--baud", "300"}, "--baud wants a number from 600 to 1382400, not \"300\""},
+        {{"--baud", "230400"}, "--baud 230400 is not a rate of the com link"},
+        {{"--interface", "kx7730", "--ip", ""}, "--ip wants a host"},
+        {{"--uart", "4", "--interface", "pci7734u"}, "--uart wants a number from 0 to 3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const QString problem = Cli::LinkProblem(row.args);
+        if (*row.message == 0)
+            EXPECT_EQ(problem.toStdString(), "");
+        else
+            EXPECT_TRUE(problem.startsWith(QLatin1String(row.message))) << problem.toStdString();
+    }
 }
 
 // The inventory's checks judge each inventory of the table that the inventory's schema is held to

@@ -1,0 +1,215 @@
+// orva-cli's usage and help texts; the link options' lines come from the core's table of them.
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+
+#include "cli/Cli.h"
+#include "link/Rozhrani.h"
+#include "link/Txxx730.h"
+
+namespace Cli {
+
+namespace {
+
+// The usage lines; {options} stands for the link options' lines.
+const char kUsageText[] =
+    "Usage:\n"
+    "  orva-cli [OPTIONS] identify\n"
+    "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
+    "  orva-cli [OPTIONS] read MODEL [--json]\n"
+    "  orva-cli [OPTIONS] write MODEL FILE [--force]  (FILE \"-\" reads standard input)\n"
+    "  orva-cli [OPTIONS] verify MODEL FILE       (compare the converter with FILE)\n"
+    "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
+    "  orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
+    "  orva-cli doctor [--port N | --device PATH] [--json]\n"
+    "  orva-cli devices [--json] [--watch]\n"
+    "  orva-cli schema [NAME]                     (a JSON Schema; none: their names)\n"
+    "  orva-cli --help | --version\n"
+    "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
+    "OPTIONS: {options}\n"
+    "         --trace   (each transaction on stderr)\n";
+
+// The commands of --help.
+const char kCommandsText[] =
+    "\n"
+    "Commands:\n"
+    "  identify        connect and print the device's identification, e.g. ABCDEFGH v.1.00\n"
+    "  request         connect, then send function code FC with request bytes 2 to 7\n"
+    "                  (decimal, or hex with 0x; default 0) N times; prints the status byte and "
+    "the\n"
+    "                  four data bytes, or with N > 1 a summary of the round-trip times\n"
+    "  read            connect and read the converter's configuration; --json prints one JSON\n"
+    "                  object (the format that write takes)\n"
+    "  write           connect and write the configuration of FILE, each register verified;\n"
+    "                  refused when the converter identifies as another model or FILE holds\n"
+    "                  values outside the dialogs' ranges (--force writes anyway, each such\n"
+    "                  value warned of). Ctrl-C, SIGTERM or SIGHUP stops after the register in\n"
+    "                  flight and says how far the write got\n"
+    "  verify          connect, read the converter and compare it with FILE; one line per\n"
+    "                  field that differs (exit 0 equal, 1 different)\n"
+    "  scan            look for converters on the link: for each rate of the link (or --baud\n"
+    "                  only) address 0, then --addresses FROM-TO, with a 50 ms time-out\n"
+    "                  (--timeout) and no repetitions; one line per converter found, at its\n"
+    "                  own address (exit 0 found, 1 none). --ports (com, mcom) tries every\n"
+    "                  serial device present\n"
+    "                  instead of one port; Ctrl-C stops and prints what was found\n"
+    "  fleet           many converters from one inventory (JSON, \"-\" standard input): plan\n"
+    "                  shows what apply would change, apply writes the registers that differ,\n"
+    "                  backup --out DIR saves each converter as DIR/NAME.json; one status per\n"
+    "                  converter, --json one report (exit 0 done, 1 a converter failed, 2 bad\n"
+    "                  inventory, 3 plan found changes); see docs/fleet.md\n"
+    "  doctor          check every serial device (or the one of --port or --device) without\n"
+    "                  opening it: access, other programs holding it, brltty, ModemManager,\n"
+    "                  the FTDI latency timer, ttyS names without a UART, USB serial chips\n"
+    "                  that no driver took; each problem with its fix (--json: one JSON\n"
+    "                  object; exit 0 nothing wrong, 1 a problem found)\n"
+    "  devices         list the serial devices present (path, COM number, by-id name, USB\n"
+    "                  product and serial number); --watch then prints a line as each comes\n"
+    "                  (+) or goes (-) until Ctrl-C; --json: one JSON object, or with --watch\n"
+    "                  one per line per change\n"
+    "  schema          print the JSON Schema (draft 2020-12) of a file or report: config\n"
+    "                  (read --json, write, verify), inventory, fleet-report, doctor-report,\n"
+    "                  devices-report; without NAME list them. They are installed in\n"
+    "                  /usr/share/orva/schemas/ as well\n"
+    "\n"
+    "Options (the link options are the inventory's link keys as well):\n";
+
+// The options of --help that are not link options.
+const char kOtherOptionsText[] =
+    "  --trace         print each transaction's log entry as one line on standard error: time,\n"
+    "                  sequence number, bytes sent, bytes received, result code and message,\n"
+    "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
+    "  --count N       (request) number of requests\n"
+    "  --json          (read) print JSON\n"
+    "  --force         (write) write also to a converter that identifies as another model,\n"
+    "                  and a file's values outside the dialogs' ranges exactly as saved\n"
+    "  --help          print this help\n"
+    "  --version       print the program's name and version\n"
+    "\n"
+    "Examples:\n"
+    "  orva-cli --device /dev/ttyUSB0 identify\n"
+    "  orva-cli --port 3 --baud 19200 request 102 0 0 59 59 --count 1000\n"
+    "  orva-cli --device /dev/ttyUSB0 read KX-3916 --json > kx.json\n"
+    "  orva-cli --device /dev/ttyUSB0 write KX-3916 kx.json\n"
+    "  orva-cli --interface kx7730 --ip 192.168.0.99 read KX-4916\n"
+    "  orva-cli --interface usb7730 --serial 18000043 identify\n"
+    "  orva-cli --interface pci7734u --bus 2 --slot 5 --uart 1 read KX-4958\n"
+    "\n"
+    "Exit status: 0 success, 1 link or device failure (or output that could not be written,\n"
+    "whatever the command found), 2 bad usage, 130, 143 or 129 a write stopped by Ctrl-C,\n"
+    "SIGTERM or SIGHUP.\n";
+
+constexpr int kIndent = 18, kWidth = 79;
+
+// Words laid out after their first `start` columns, in lines of at most 79, each further line
+// indented by `indent`.
+QString Zalom(const QString& words, int start, int indent = kIndent) {
+    QString text;
+    int column = start;
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > kWidth) {
+            text += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > start || !text.isEmpty()) {
+            text += QLatin1Char(' ');
+            ++column;
+        }
+        text += word;
+        column += static_cast<int>(word.size());
+    }
+    return text;
+}
+
+// The lines under --baud: the rates of each interface, interfaces with the same rates on one line.
+QString RychlostiTextem() {
+    QList<std::pair<std::vector<std::uint32_t>, QStringList>> groups;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
+        const std::vector<std::uint32_t> rates = r.Rychlosti();
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const auto& g) { return g.first == rates; });
+        if (same == groups.end())
+            groups.append({rates, {r.Jmeno()}});
+        else
+            same->second << r.Jmeno();
+    }
+    QString text;
+    for (const auto& [rates, names] : groups)
+        text += QStringLiteral("\n                  ") +
+                Zalom(QStringLiteral("%1: %2").arg(names.join(QStringLiteral(", ")),
+                                                   Volby::Seznam(rates)),
+                      kIndent);
+    return text;
+}
+
+// The interfaces of --interface, and those that this build lacks.
+QString RozhraniTextem() {
+    QString text = Volby::Vycet(Volby::JmenaRozhrani());
+    QStringList missing;
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
+        if (!Txxx730::Served(r.typ)) missing << r.Jmeno();
+    return text + (missing.isEmpty()
+                       ? QStringLiteral(" (every one is available in this build)")
+                       : QStringLiteral(" (not in this build: %1)").arg(Volby::Vycet(missing)));
+}
+
+// One link option as the usage shows it: "--udp-port P (5000)".
+QString VUsage(const Volby::TVolbaLinky& v) {
+    QString text = Volby::SVolbou(v);
+    if (v.druh == Volby::Druh::Vyber && v.jmeno == std::string_view("interface"))
+        text = QStringLiteral("--interface ") + Volby::JmenaRozhrani().join(QLatin1Char('|'));
+    if (v.vychozi) text += QStringLiteral(" (%1)").arg(QLatin1String(v.vychozi));
+    return text;
+}
+
+}  // namespace
+
+QString Usage() {
+    // One line per group of interfaces, the options of every interface first.
+    QList<std::pair<unsigned, QStringList>> lines;
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
+        auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&](const auto& l) { return l.first == v.rozhrani; });
+        if (same == lines.end())
+            lines.append({v.rozhrani, {VUsage(v)}});
+        else
+            same->second << VUsage(v);
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first == 0 && b.first != 0; });
+    QStringList options;
+    for (const auto& [rozhrani, words] : lines) {
+        QString line = words.join(QStringLiteral("  "));
+        if (rozhrani)
+            line += QStringLiteral("   (%1 only)").arg(Volby::Vycet(Rozhrani::JmenaS(rozhrani)));
+        options << Zalom(line, 9, 11);
+    }
+    return QString::fromLatin1(kUsageText)
+        .replace(QLatin1String("{options}"), options.join(QStringLiteral("\n         ")));
+}
+
+QString Help() {
+    QString text = QString::fromLatin1(kCommandsText);
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
+        QString head = QStringLiteral("  ") + Volby::SVolbou(v);
+        head += head.size() < kIndent ? QString(kIndent - head.size(), QLatin1Char(' '))
+                                      : QStringLiteral(" ");
+        QString words =
+            QString::fromLatin1(v.popis).replace(QLatin1String("{interfaces}"), RozhraniTextem());
+        // What the option takes, its default and its interfaces, after its description.
+        QStringList facts;
+        if (v.druh == Volby::Druh::Cislo && v.vycet.empty())
+            facts << QStringLiteral("%1..%2").arg(v.od).arg(v.po);
+        if (v.vychozi && v.jmeno != std::string_view("interface"))
+            facts << QStringLiteral("default %1").arg(QLatin1String(v.vychozi));
+        if (v.rozhrani) facts << Volby::ProRozhrani(v) + QStringLiteral(" only");
+        if (!facts.isEmpty())
+            words += QStringLiteral(" (%1)").arg(facts.join(QStringLiteral("; ")));
+        if (v.jmeno == std::string_view("baud")) words += QStringLiteral(", by interface:");
+        text += head + Zalom(words, static_cast<int>(head.size()));
+        if (v.jmeno == std::string_view("baud")) text += RychlostiTextem();
+        text += QLatin1Char('\n');
+    }
+    return text + QString::fromLatin1(kOtherOptionsText);
+}
+
+}  // namespace Cli
