@@ -152,13 +152,14 @@ QString RozhraniTextem() {
                        : QStringLiteral(" (not in this build: %1)").arg(Volby::Vycet(missing)));
 }
 
-// One link option as the usage shows it: "--udp-port P (5000)".
+// One link option as the usage shows it: "--udp-port P (5000)", kept on one line when the usage
+// is laid out (its spaces are \x01 until then).
 QString VUsage(const Volby::TVolbaLinky& v) {
     QString text = Volby::SVolbou(v);
     if (v.druh == Volby::Druh::Vyber && v.jmeno == std::string_view("interface"))
         text = QStringLiteral("--interface ") + Volby::JmenaRozhrani().join(QLatin1Char('|'));
     if (v.vychozi) text += QStringLiteral(" (%1)").arg(QLatin1String(v.vychozi));
-    return text;
+    return text.replace(QLatin1Char(' '), QLatin1Char('\x01'));
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ QString Usage() {
         QString line = words.join(QStringLiteral("  "));
         if (rozhrani)
             line += QStringLiteral("   (%1 only)").arg(Volby::Vycet(Rozhrani::JmenaS(rozhrani)));
-        options << Zalom(line, 9, 11);
+        options << Zalom(line, 9, 11).replace(QLatin1Char('\x01'), QLatin1Char(' '));
     }
     return QString::fromLatin1(kUsageText)
         .replace(QLatin1String("{options}"), options.join(QStringLiteral("\n         ")));
