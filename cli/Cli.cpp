@@ -33,7 +33,6 @@
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
-#include "platform/SerialPort.h"
 
 namespace Cli {
 
@@ -55,11 +54,9 @@ int OutputError(std::FILE* out) {
 
 namespace {
 
-// The reason behind the last failure, from the system, when it has one.
-void PrintDetail(std::FILE* err) {
-    std::string& d = platform::LastSystemDetail();
+// The reason behind a link's last failure, from the system, when it gave one.
+void PrintDetail(std::FILE* err, const std::string& d) {
     if (!d.empty()) Print(err, QStringLiteral("detail: %1\n").arg(QString::fromStdString(d)));
-    d.clear();
 }
 
 // The signal that asked a write to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
@@ -154,13 +151,14 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
             lastCode = result;
         }
     }
+    const std::string detail = Txxx730::LinkDetail(dat->HNDL);
     Disconnect(dat);
     if (o.count == 1) {
         if (lastCode != 0) {
             Print(err, QString::fromLatin1(
                            Txxx730::LinkErrorMessage(o.typ, static_cast<std::uint32_t>(lastCode))) +
                            "\n");
-            PrintDetail(err);
+            PrintDetail(err, detail);
             return 1;
         }
         Print(out, QString::asprintf("status 0x%02X data 0x%02X 0x%02X 0x%02X 0x%02X\n", r[0], r[1],
@@ -188,11 +186,12 @@ bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
         v = sequence(sink);
         last = sink.Last();
     }
+    const std::string detail = Txxx730::LinkDetail(dat->HNDL);
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return true;
     // The dialogs' status texts begin with a space; a terminal line does not.
     Print(err, last.mid(last.startsWith(u' ') ? 1 : 0) + "\n");
-    PrintDetail(err);
+    PrintDetail(err, detail);
     return false;
 }
 
@@ -289,6 +288,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
         v = Prevodnik::ZapisHodnoty(dat, Prevodnik::EncodeRegisters(r), sink, &zapsano, &nejisty);
         last = sink.Last().trimmed();
     }
+    const std::string detail = Txxx730::LinkDetail(dat->HNDL);
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return 0;
     if (v == Prevodnik::Vysledek::Zastaveno) {
@@ -299,7 +299,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     if (v == Prevodnik::Vysledek::ChybaLinky || v == Prevodnik::Vysledek::ChybaZapisu)
         Print(err, Prevodnik::ZastavenyZapis(zapsano) + "\n");
     if (nejisty >= 0) Print(err, Prevodnik::NejistyRegistr(nejisty) + "\n");
-    PrintDetail(err);
+    PrintDetail(err, detail);
     return 1;
 }
 
@@ -372,11 +372,10 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
         Volby::NastavRozhrani(t, dat);
         const QString where =
             o.ports ? platform::Tisknutelne(t.device) + QStringLiteral(": ") : QString();
-        platform::LastSystemDetail().clear();
         Uxxx730_dekl::THandle h = nullptr;
-        const std::uint32_t code = Txxx730::LinkOpen(t.typ, &h, &dat->Par);
+        std::string detail;
+        const std::uint32_t code = Txxx730::LinkOpen(t.typ, &h, &dat->Par, &detail);
         if (code != 0) {
-            const std::string& detail = platform::LastSystemDetail();
             if (tty) Print(err, QStringLiteral("\r\033[K"));  // the last device's live line
             Print(err,
                   QStringLiteral("%1skipped: %2 (%3)%4\n")

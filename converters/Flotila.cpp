@@ -19,7 +19,6 @@
 #include "converters/Volby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
-#include "platform/SerialPort.h"
 #include "platform/WholeFile.h"
 
 namespace Flotila {
@@ -423,9 +422,8 @@ namespace {
 
 QString LinkFailure(const Dekl::TData& dat, std::int32_t code) {
     QString text = Spojeni::CodeText(dat.Rozhrani, static_cast<std::uint32_t>(code));
-    std::string& detail = platform::LastSystemDetail();
+    const std::string detail = Txxx730::LinkDetail(dat.HNDL);
     if (!detail.empty()) text += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
-    detail.clear();
     return text;
 }
 

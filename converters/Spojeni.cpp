@@ -99,16 +99,19 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QStringLiteral("COM port failure");
     Uxxx730_dekl::THandle h = nullptr;
-    std::uint32_t code = Txxx730::LinkOpen(typ, &h, &dat->Par);
+    std::string detail;
+    std::uint32_t code = Txxx730::LinkOpen(typ, &h, &dat->Par, &detail);
     if (code != 0) {
         dat->Init = false;
         v.code = code;
+        v.detail = QString::fromStdString(detail);
         v.text = portFailure;
         return v;
     }
     dat->Init = true;
     code = Txxx730::LinkSetup(h, rate, timeout, repetitions);
     if (code != 0) {
+        v.detail = QString::fromStdString(Txxx730::LinkDetail(h));
         Txxx730::LinkClose(&h);
         dat->HNDL = h;
         dat->Init = false;
@@ -122,6 +125,7 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     if (code != 0) {
         v.code = code;
         v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
+        v.detail = QString::fromStdString(Txxx730::LinkDetail(h));
         Txxx730::LinkClose(&h);
         dat->HNDL = h;
         dat->Init = false;

@@ -15,6 +15,7 @@ struct TVysledek {
     bool ok = false;
     std::uint32_t code = 0;  // the failing link code; 0 when the failure was no link code
     QString text;            // the status text for the dialog's status panel
+    QString detail;          // the system's own reason for the failure, when it gave one
 };
 
 // Identifies the device at an address of an open link with the three requests of function 200;

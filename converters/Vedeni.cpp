@@ -16,7 +16,6 @@
 #include "platform/CardLibrary.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
-#include "platform/SerialPort.h"
 
 namespace Vedeni {
 
@@ -99,10 +98,10 @@ std::vector<TKlic> LanKeys(const Volby::Options& o) {
 // The bus and slot of the first card of the device id that the library lists, as the driver
 // chooses it when no location is given.
 template <class Lib>
-bool FirstCard(platform::LibLoad (*load)(Lib*), void (*release)(Lib*), std::uint32_t deviceId,
-               std::uint32_t* bus, std::uint32_t* slot) {
+bool FirstCard(platform::LibLoad (*load)(Lib*, std::string*), void (*release)(Lib*),
+               std::uint32_t deviceId, std::uint32_t* bus, std::uint32_t* slot) {
     Lib lib;
-    if (load(&lib) != platform::LibLoad::Ok) return false;
+    if (load(&lib, nullptr) != platform::LibLoad::Ok) return false;
     bool found = false;
     std::uint32_t count = 0;
     if (lib.CardsInSystem(&count) == 0)
@@ -123,12 +122,10 @@ std::vector<TKlic> CardKeys(const Volby::Options& o) {
     bool known = o.busGiven;
     QString how;
     if (!known) {
-        platform::LastSystemDetail().clear();
         known = pci7730 ? FirstCard(&platform::LoadOX9162, &platform::ReleaseOX9162,
                                     Upci7730::kDeviceId, &bus, &slot)
                         : FirstCard(&platform::LoadOX952, &platform::ReleaseOX952,
                                     Upci7734u::kDeviceId, &bus, &slot);
-        platform::LastSystemDetail().clear();
         how = QStringLiteral(" (the first found)");
     }
     if (!known)

@@ -14,7 +14,6 @@
 #include "link/Rozhrani.h"
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
-#include "platform/SerialPort.h"
 
 namespace Volby {
 
@@ -463,11 +462,8 @@ void NastavRozhrani(const Options& o, Dekl::TData* dat) {
 
 bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
     NastavRozhrani(o, dat);
-    platform::LastSystemDetail().clear();
     const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions);
-    std::string& d = platform::LastSystemDetail();
-    *detail = QString::fromStdString(d);
-    d.clear();
+    *detail = v.detail;
     if (v.ok) return true;
     *why = v.text;
     if (*why == QStringLiteral("COM port failure") && v.code != 0)

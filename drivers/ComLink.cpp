@@ -33,12 +33,14 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
     const std::string path =
         s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
     if (!s->port.Open(path)) {
-        qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+        s->Detail = s->port.LastError();
+        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
         return v.com.block->Code(kComAccess);
     }
     const std::uint32_t code = ConfigurePort(v, *s);
     if (code != kOK) {
-        qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+        s->Detail = s->port.LastError();
+        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
         s->port.Close();
         return code;
     }
@@ -62,9 +64,9 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par) {
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par, std::string* detail) {
     const TCodeBlock& b = *v.com.block;
-    return OpenLink<TData>(b, handle, par, [&](TData& s) {
+    return OpenLink<TData>(b, handle, par, detail, [&](TData& s) {
         s.Par_COM = s.Par.Slovo[0];
         s.Par_Parita = s.Par.Slovo[1];
         s.Par_Prodleva = s.Par.Slovo[2];
@@ -78,18 +80,25 @@ std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
     auto* s = Zaznam<TData>(handle);
     std::uint32_t code = SetupLink(s, *v.com.block, BaudSupported, baud, timeout, repetitions);
     if (code != kOK) return code;
+    s->port.ClearError();
     code = ConfigurePort(v, *s);
-    if (code != kOK) qWarning("COM%u: %s", s->Par_COM, s->port.LastError().c_str());
+    if (code != kOK) {
+        s->Detail = s->port.LastError();
+        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
+    }
     return code;
 }
 
 std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result) {
-    return TransactLink<TData>(*v.com.block, handle, request, reply, statusR, result,
-                               [&](TData& s) {
-                                   return RunTransaction(s, s.port, SystemClock::Instance(), v.com,
-                                                         request, reply, statusR, result);
-                               });
+    return TransactLink<TData>(
+        *v.com.block, handle, request, reply, statusR, result, [&](TData& s) {
+            s.port.ClearError();
+            const std::uint32_t code = RunTransaction(s, s.port, SystemClock::Instance(), v.com,
+                                                      request, reply, statusR, result);
+            s.Detail = s.port.LastError();
+            return code;
+        });
 }
 
 std::uint32_t LinkClose(const TVariant& v, THandle* handle) {

@@ -26,7 +26,8 @@ struct TData : Uxxx730_dekl::TComState {
 
 bool BaudSupported(std::uint32_t baud);
 
-std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par);
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par,
+                       std::string* detail = nullptr);
 std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions);
 std::uint32_t LinkTransact(const TVariant& v, THandle handle, const std::uint8_t* request,
@@ -38,7 +39,9 @@ template <const TVariant& V>
 Uxxx730_dekl::TDriver DriverOf() {
     return {
         V.com.block,
-        [](THandle* h, const TPar* par) { return LinkOpen(V, h, par); },
+        [](THandle* h, const TPar* par, std::string* detail) {
+            return LinkOpen(V, h, par, detail);
+        },
         [](THandle h, std::uint32_t baud, std::uint32_t timeout, std::uint32_t repetitions) {
             return LinkSetup(V, h, baud, timeout, repetitions);
         },

@@ -200,8 +200,8 @@ bool BaudSupported(std::uint32_t baud) {
     return RateIn(kLanRates, baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    return OpenLink<TData>(kBlock, handle, par, [](TData& s) {
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
+    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
         s.Par_IP = s.Par.Text;
         s.Par_Port = s.Par.Slovo[1];
         s.Par_Timeout = s.Par.Slovo[2];
@@ -210,6 +210,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
             code = kBlock.Code(kParamError);
         else
             code = LanOpenModule(&s, SystemClock::Instance());
+        if (code != kOK) s.Detail = s.IdUDPClient1.LastError();
         return code;
     });
 }
@@ -224,7 +225,8 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
     return TransactLink<TData>(kBlock, handle, request, reply, statusR, result, [&](TData& link) {
         TData* s = &link;
         Clock& clock = SystemClock::Instance();
-        return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+        s->IdUDPClient1.ClearError();
+        const std::uint32_t code = RunLogged(*s, clock, request, reply, statusR, result, [&] {
             TExchange ex;
             std::memset(reply, 0, 100);
             const std::string text =
@@ -248,6 +250,8 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
             ex.dobaRoz = s->DobaUDP;
             return ex;
         });
+        s->Detail = s->IdUDPClient1.LastError();
+        return code;
     });
 }
 

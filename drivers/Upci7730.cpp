@@ -249,14 +249,14 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    return OpenLink<TData>(kBlock, handle, par, [](TData& s) {
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
+    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
         s.Par_Detekce = s.Par.Slovo[0];
         s.Par_BUS = s.Par.Slovo[1];
         s.Par_SLOT = s.Par.Slovo[2];
         return platform::OpenWithLibrary(platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162,
                                          kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         [&] { return CardOpen(&s); });
+                                         &s.Detail, [&] { return CardOpen(&s); });
     });
 }
 

@@ -10,7 +10,6 @@
 
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
-#include "platform/SerialPort.h"  // LastSystemDetail
 
 namespace Uxxx730_dekl {
 
@@ -75,7 +74,7 @@ std::uint32_t UartOpenCard(TData* s) {
                 // The library's own status means nothing among our codes: it goes to the detail.
                 char detail[64];
                 std::snprintf(detail, sizeof detail, "OX952_OpenMulti status 0x%X", st);
-                platform::LastSystemDetail() = detail;
+                s->Detail = detail;
                 return kBlock.Code(kLibError);
             }
             if (lib.BAR11_BaseAdr(i, &baze, &rozsah) != 0) {
@@ -232,8 +231,8 @@ bool BaudSupported(std::uint32_t baud) {
     return RateIn(kRychlosti, baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    return OpenLink<TData>(kBlock, handle, par, [](TData& s) {
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
+    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
         s.Par_Detekce = s.Par.Slovo[0];
         s.Par_BUS = s.Par.Slovo[1];
         s.Par_SLOT = s.Par.Slovo[2];
@@ -241,7 +240,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
         if (s.Par_UART > 3) return kBlock.Code(kParamError);
         return platform::OpenWithLibrary(platform::LoadOX952, platform::ReleaseOX952, &s.OX952,
                                          kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         [&] { return UartOpenCard(&s); });
+                                         &s.Detail, [&] { return UartOpenCard(&s); });
     });
 }
 

@@ -60,7 +60,7 @@ struct TData : Uxxx730_dekl::TLinkState {
 
 extern const Uxxx730_dekl::TDriver kDriver;
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par);
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

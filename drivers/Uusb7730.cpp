@@ -380,17 +380,21 @@ std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend) {
     return out;
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par) {
-    return OpenLink<TData>(kBlockUSB7730, handle, par, [](TData& s) {
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
+    return OpenLink<TData>(kBlockUSB7730, handle, par, detail, [](TData& s) {
         s.Par_Detekce = s.Par.Slovo[0];
         s.Par_Serial = QString::number(s.Par.Slovo[1]);
         s.Par_USBTimeout = s.Par.Slovo[2] == 0 ? kDefaultUsbTimeout : s.Par.Slovo[2];
 
         platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(s.Par.UsbBackend);
+        s.Detail = load.detail;
         if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;
         s.FT = std::move(load.api);
-        return UsbFindAndOpen(&s);  // a failure frees the record, which releases the library
+        // A failure frees the record, which releases the library.
+        const std::uint32_t code = UsbFindAndOpen(&s);
+        if (code != kOK) s.Detail = s.FT->LastError();
+        return code;
     });
 }
 
@@ -406,12 +410,15 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
         kBlockUSB7730, handle, request, reply, statusR, result, [&](TData& link) {
             TData* s = &link;
             Clock& clock = SystemClock::Instance();
-            return RunLogged(*s, clock, request, reply, statusR, result, [&] {
+            if (s->FT) s->FT->ClearError();
+            const std::uint32_t code = RunLogged(*s, clock, request, reply, statusR, result, [&] {
                 TExchange ex = DataExchange(*s, request, reply);
                 s->DobaUSB = std::max(s->DobaUSB, ex.doba485);
                 ex.dobaRoz = MsSince(s->Diag_AktualniZ.Znacka, clock.MsOfDay()) * 10;
                 return ex;
             });
+            if (s->FT) s->Detail = s->FT->LastError();
+            return code;
         });
 }
 

@@ -107,7 +107,7 @@ struct TModul {
 // backend: none for the settings file's choice.
 std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend = std::nullopt);
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par);
+std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "link/Uxxx730_dekl.h"
 
@@ -10,7 +11,8 @@ namespace Uxxx730_dekl {
 
 struct TDriver {
     const TCodeBlock* block;  // the driver's result codes and their messages
-    std::uint32_t (*LinkOpen)(THandle* handle, const TPar* par);
+    // On failure *detail (when given) receives the system's own reason, if it gave one.
+    std::uint32_t (*LinkOpen)(THandle* handle, const TPar* par, std::string* detail);
     std::uint32_t (*LinkSetup)(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                                std::uint32_t repetitions);
     std::uint32_t (*LinkTransact)(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

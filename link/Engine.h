@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <string>
 
 #include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
@@ -33,6 +34,9 @@ struct TLinkState {
     QString CasSpusteni;
     std::uint32_t CasPredchozi = 0;
     TPar Par;
+    // The system's own reason for the link's last failure ("/dev/ttyUSB0: device gone ..."),
+    // empty when it gave none; each transaction starts it afresh.
+    std::string Detail;
     std::uint32_t Diag_CelkemSend = 0;
     std::uint32_t Diag_SendSek = 0;
     std::uint32_t Diag_SendSek1 = 0;
@@ -106,10 +110,11 @@ std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,
 
 // The open that every driver shares: a missing handle location or block gives the block's
 // codes; a record is allocated and gets the block; open(record) takes the driver's parameters
-// from it and opens the transport. On failure the record is freed and the handle emptied;
-// on success the record is the handle.
+// from it and opens the transport. On failure the record's Detail goes to *detail (when given),
+// the record is freed and the handle emptied; on success the record is the handle.
 template <class TData, class Open>
-std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par, Open&& open) {
+std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par,
+                       std::string* detail, Open&& open) {
     if (!handle) return block.Code(kHandleError);
     if (!par) return block.Code(kParamError);
     TData* s = new (std::nothrow) TData;
@@ -120,6 +125,7 @@ std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par
     s->Par = *par;
     const std::uint32_t code = open(*s);
     if (code != kOK) {
+        if (detail) *detail = std::move(s->Detail);
         delete s;
         *handle = nullptr;
         return code;
@@ -142,14 +148,16 @@ inline const TLinkState* StavLinky(THandle handle) {
 
 // The checks that every driver's transaction shares: a missing handle gives the block's handle
 // error, a missing request, reply buffer or result location its parameter error; otherwise
-// transact(record) runs and its result is returned.
+// the record's Detail is cleared, transact(record) runs and its result is returned.
 template <class TData, class Transact>
 std::uint32_t TransactLink(const TCodeBlock& block, THandle handle, const std::uint8_t* request,
                            std::uint8_t* reply, std::uint32_t* statusR, std::uint32_t* result,
                            Transact&& transact) {
     if (!handle) return block.Code(kHandleError);
     if (!request || !reply || !statusR || !result) return block.Code(kParamError);
-    return transact(*Zaznam<TData>(handle));
+    TData& s = *Zaznam<TData>(handle);
+    s.Detail.clear();
+    return transact(s);
 }
 
 // The close that every driver shares: a missing handle gives the block's handle error; otherwise

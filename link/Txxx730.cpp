@@ -36,12 +36,13 @@ TTrace g_trace = nullptr;
 
 }  // namespace
 
-std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par) {
+std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par, std::string* detail) {
+    if (detail) detail->clear();
     const TDriver* d = Driver(typ);
     if (!d) return kMemoryError;
-    if (!par) return d->LinkOpen(handle, nullptr);
+    if (!par) return d->LinkOpen(handle, nullptr, detail);
     const TPar copy = *par;  // the driver keeps nothing of the caller's block
-    const std::uint32_t code = d->LinkOpen(handle, &copy);
+    const std::uint32_t code = d->LinkOpen(handle, &copy, detail);
     if (code == kOK && handle && *handle)
         static_cast<TLinkState*>(*handle)->Radek = Rozhrani::Podle(typ);
     return code;
@@ -168,6 +169,11 @@ QString LinkIdentity(THandle handle) {
 
 const TLinkState* LinkState(THandle handle) {
     return LinkState(LinkType(handle), handle);
+}
+
+std::string LinkDetail(THandle handle) {
+    const TLinkState* s = LinkState(handle);
+    return s ? s->Detail : std::string();
 }
 
 }  // namespace Txxx730

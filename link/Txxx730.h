@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "link/Uxxx730_dekl.h"
 
@@ -23,7 +24,9 @@ enum TypRozhrani : std::uint8_t {
     PCI7734U = 5
 };
 
-std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par);
+// On failure *detail (when given) receives the system's own reason for it, if it gave one.
+std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par,
+                       std::string* detail = nullptr);
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions, std::uint32_t parity);
 std::uint32_t LinkTransact(std::uint8_t typ, THandle handle, const std::uint8_t* request,
@@ -58,6 +61,9 @@ void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint
                  std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
 QString LinkIdentity(THandle handle);
 const Uxxx730_dekl::TLinkState* LinkState(THandle handle);
+// The system's own reason for the open link's last failure (a set-up or a transaction), empty
+// when it gave none or the handle is null. It belongs to the link: threads never share it.
+std::string LinkDetail(THandle handle);
 // The interface type of an open link; 0xFF for a null handle.
 std::uint8_t LinkType(THandle handle);
 

@@ -7,7 +7,6 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "platform/SerialPort.h"
 
 namespace platform {
 
@@ -15,23 +14,23 @@ namespace {
 
 // One entry point: its exported name and where its address goes.
 template <typename Fn>
-bool Resolve(void* handle, const char* name, Fn* slot) {
+bool Resolve(void* handle, const char* name, Fn* slot, std::string* why) {
     void* p = ::dlsym(handle, name);
     if (!p) {
-        LastSystemDetail() = std::string("missing entry point ") + name;
+        if (why) *why = std::string("missing entry point ") + name;
         return false;
     }
     *slot = reinterpret_cast<Fn>(p);
     return true;
 }
 
-void* Open(const char* iniKey, const char* fileName) {
+void* Open(const char* iniKey, const char* fileName, std::string* why) {
     const std::string path = CardLibraryPath(iniKey, fileName);
     ::dlerror();
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
-        const char* why = ::dlerror();
-        LastSystemDetail() = why ? why : path + ": cannot load";
+        const char* reason = ::dlerror();
+        if (why) *why = reason ? reason : path + ": cannot load";
     }
     return h;
 }
@@ -44,19 +43,21 @@ std::string CardLibraryPath(const char* iniKey, const char* fileName) {
     return path.isEmpty() ? std::string(fileName) : path.toStdString();
 }
 
-LibLoad LoadOX9162(TOX9162* lib) {
+LibLoad LoadOX9162(TOX9162* lib, std::string* why) {
     *lib = TOX9162{};
-    void* h = Open("OX9162", "libvextu_ox9162.so");
+    void* h = Open("OX9162", "libvextu_ox9162.so", why);
     if (!h) return LibLoad::NotFound;
     TOX9162 l;
     l.LibHandle = h;
-    const bool all =
-        Resolve(h, "OX9162_DriverVersion", &l.DriverVersion) &&
-        Resolve(h, "OX9162_CardsInSystem", &l.CardsInSystem) &&
-        Resolve(h, "OX9162_Card_DID", &l.Card_DID) && Resolve(h, "OX9162_Card_BUS", &l.Card_BUS) &&
-        Resolve(h, "OX9162_Card_SLOT", &l.Card_SLOT) && Resolve(h, "OX9162_Open", &l.Open) &&
-        Resolve(h, "OX9162_Close", &l.Close) && Resolve(h, "OX9162_IRQ_Wait", &l.IRQ_Wait) &&
-        Resolve(h, "OX9162_BAR4_BaseAdr", &l.BAR4_BaseAdr);
+    const bool all = Resolve(h, "OX9162_DriverVersion", &l.DriverVersion, why) &&
+                     Resolve(h, "OX9162_CardsInSystem", &l.CardsInSystem, why) &&
+                     Resolve(h, "OX9162_Card_DID", &l.Card_DID, why) &&
+                     Resolve(h, "OX9162_Card_BUS", &l.Card_BUS, why) &&
+                     Resolve(h, "OX9162_Card_SLOT", &l.Card_SLOT, why) &&
+                     Resolve(h, "OX9162_Open", &l.Open, why) &&
+                     Resolve(h, "OX9162_Close", &l.Close, why) &&
+                     Resolve(h, "OX9162_IRQ_Wait", &l.IRQ_Wait, why) &&
+                     Resolve(h, "OX9162_BAR4_BaseAdr", &l.BAR4_BaseAdr, why);
     if (!all) {
         ::dlclose(h);
         return LibLoad::EntryMissing;
@@ -70,20 +71,22 @@ void ReleaseOX9162(TOX9162* lib) {
     *lib = TOX9162{};
 }
 
-LibLoad LoadOX952(TOX952* lib) {
+LibLoad LoadOX952(TOX952* lib, std::string* why) {
     *lib = TOX952{};
-    void* h = Open("OX952", "libvextu_ox952.so");
+    void* h = Open("OX952", "libvextu_ox952.so", why);
     if (!h) return LibLoad::NotFound;
     TOX952 l;
     l.LibHandle = h;
-    const bool all =
-        Resolve(h, "OX952_CardsInSystem", &l.CardsInSystem) &&
-        Resolve(h, "OX952_Card_DID", &l.Card_DID) && Resolve(h, "OX952_Card_BUS", &l.Card_BUS) &&
-        Resolve(h, "OX952_Card_SLOT", &l.Card_SLOT) &&
-        Resolve(h, "OX952_OpenMulti", &l.OpenMulti) && Resolve(h, "OX952_Close", &l.Close) &&
-        Resolve(h, "OX952_BAR05_BaseAdr", &l.BAR05_BaseAdr) &&
-        Resolve(h, "OX952_BAR11_BaseAdr", &l.BAR11_BaseAdr) &&
-        Resolve(h, "OX952_MemWrite", &l.MemWrite) && Resolve(h, "OX952_MemRead", &l.MemRead);
+    const bool all = Resolve(h, "OX952_CardsInSystem", &l.CardsInSystem, why) &&
+                     Resolve(h, "OX952_Card_DID", &l.Card_DID, why) &&
+                     Resolve(h, "OX952_Card_BUS", &l.Card_BUS, why) &&
+                     Resolve(h, "OX952_Card_SLOT", &l.Card_SLOT, why) &&
+                     Resolve(h, "OX952_OpenMulti", &l.OpenMulti, why) &&
+                     Resolve(h, "OX952_Close", &l.Close, why) &&
+                     Resolve(h, "OX952_BAR05_BaseAdr", &l.BAR05_BaseAdr, why) &&
+                     Resolve(h, "OX952_BAR11_BaseAdr", &l.BAR11_BaseAdr, why) &&
+                     Resolve(h, "OX952_MemWrite", &l.MemWrite, why) &&
+                     Resolve(h, "OX952_MemRead", &l.MemRead, why);
     if (!all) {
         ::dlclose(h);
         return LibLoad::EntryMissing;

@@ -20,21 +20,23 @@ enum class LibLoad {
 std::string CardLibraryPath(const char* iniKey, const char* fileName);
 
 // Loads libvextu_ox9162.so and resolves its nine entry points into lib. On failure nothing stays
-// loaded and LastSystemDetail() holds the loader's reason.
-LibLoad LoadOX9162(TOX9162* lib);
+// loaded and *why (when given) holds the loader's reason.
+LibLoad LoadOX9162(TOX9162* lib, std::string* why);
 void ReleaseOX9162(TOX9162* lib);  // clears lib; does nothing when nothing is loaded
 
 // The same for libvextu_ox952.so and its ten entry points.
-LibLoad LoadOX952(TOX952* lib);
+LibLoad LoadOX952(TOX952* lib, std::string* why);
 void ReleaseOX952(TOX952* lib);
 
 // Loads a card library into lib and opens the card with open(), which gives 0 or a driver's
 // code; the library is released again when the open fails. notFound and entryMissing are the
-// driver's codes for a library the loader cannot find and for one that lacks an entry point.
+// driver's codes for a library the loader cannot find and for one that lacks an entry point;
+// *why then holds the loader's reason.
 template <class Lib, class Open>
-std::uint32_t OpenWithLibrary(LibLoad (*load)(Lib*), void (*release)(Lib*), Lib* lib,
-                              std::uint32_t notFound, std::uint32_t entryMissing, Open open) {
-    switch (load(lib)) {
+std::uint32_t OpenWithLibrary(LibLoad (*load)(Lib*, std::string*), void (*release)(Lib*), Lib* lib,
+                              std::uint32_t notFound, std::uint32_t entryMissing, std::string* why,
+                              Open open) {
+    switch (load(lib, why)) {
         case LibLoad::Ok:
             break;
         case LibLoad::NotFound:

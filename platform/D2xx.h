@@ -54,6 +54,10 @@ class D2xx {
     // device until bytes arrive does so.
     virtual void WaitForBytes(Handle handle, std::uint32_t queued, std::uint32_t want,
                               std::uint32_t waitMs);
+
+    // The system's reason for the last failure, where the backend knows one; empty otherwise.
+    virtual std::string LastError() const { return {}; }
+    virtual void ClearError() {}
 };
 
 // What loading a backend gave.

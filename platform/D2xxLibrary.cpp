@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/D2xx.h"
-#include "platform/SerialPort.h"
 
 namespace platform {
 
@@ -123,10 +122,7 @@ D2xxLoad LoadD2xxLibrary(const std::string& path) {
     D2xxLoad load;
     auto lib = std::make_unique<Library>();
     load.outcome = lib->Load(path, &load.detail);
-    if (load.outcome == D2xxLoad::Outcome::Ok)
-        load.api = std::move(lib);
-    else
-        LastSystemDetail() = load.detail;
+    if (load.outcome == D2xxLoad::Outcome::Ok) load.api = std::move(lib);
     return load;
 }
 

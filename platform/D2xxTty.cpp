@@ -24,7 +24,6 @@
 
 #include "platform/Atribut.h"
 #include "platform/D2xx.h"
-#include "platform/SerialPort.h"
 
 namespace platform {
 
@@ -58,12 +57,13 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
-void Detail(const std::string& text, int err) {
+// The system's reason for a failure, in words a user acts on.
+std::string Detail(const std::string& text, int err) {
     std::string d = text;
     if (err != 0) d += std::string(": ") + std::strerror(err);
     if (err == EACCES || err == EPERM)
         d += " (is the user in the dialout group? Log in again after adding)";
-    LastSystemDetail() = d;
+    return d;
 }
 
 // Raw line at the chip's reset defaults: 9600 Bd, 8 data bits, no parity, 1 stop bit, no flow
@@ -83,6 +83,8 @@ bool ConfigureResetDefaults(int fd) {
 
 class Tty : public D2xx {
   public:
+    std::string LastError() const override { return error_; }
+    void ClearError() override { error_.clear(); }
     ~Tty() override {
         for (auto& d : open_) ::close(d->fd);
     }
@@ -141,12 +143,12 @@ class Tty : public D2xx {
         const std::string path = DevicePath(list_[index].name);
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            Detail(path + ": cannot open", errno);
+            error_ = Detail(path + ": cannot open", errno);
             return kFtDeviceNotOpened;
         }
         auto fail = [&](const std::string& what, int err) {
             ::close(fd);
-            Detail(path + ": " + what, err);
+            error_ = Detail(path + ": " + what, err);
             return kFtDeviceNotOpened;
         };
         if (!isatty(fd)) return fail("not a serial device", 0);
@@ -217,7 +219,7 @@ class Tty : public D2xx {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno != EAGAIN) {
-                Detail(DevicePath(d->name) + ": write failed", errno);
+                error_ = Detail(DevicePath(d->name) + ": write failed", errno);
                 return kFtIoError;
             }
             const auto left =
@@ -341,7 +343,7 @@ class Tty : public D2xx {
         return false;
     }
     FtStatus Gone(const Device& d) {
-        Detail(DevicePath(d.name) + ": device gone", EIO);
+        error_ = Detail(DevicePath(d.name) + ": device gone", EIO);
         return kFtIoError;
     }
     // False when the device has hung up (unplugged).
@@ -373,6 +375,7 @@ class Tty : public D2xx {
     }
 
     std::string root_;
+    std::string error_;  // the system's reason for the last failure
     std::vector<Entry> list_;
     std::vector<std::unique_ptr<Device>> open_;
 };

@@ -21,11 +21,6 @@
 
 namespace platform {
 
-std::string& LastSystemDetail() {
-    thread_local std::string detail;
-    return detail;
-}
-
 namespace {
 
 speed_t SpeedOf(std::uint32_t baud) {
@@ -72,7 +67,6 @@ void SerialPort::Fail(const std::string& what, int err) {
         error_ += std::string(": ") + std::strerror(err);
     if (err == EACCES || err == EPERM)
         error_ += " (is the user in the dialout group? Log in again after adding)";
-    LastSystemDetail() = error_;
 }
 
 bool SerialPort::Open(const std::string& path) {
@@ -95,7 +89,6 @@ bool SerialPort::Open(const std::string& path) {
             const bool denied = err == EACCES || err == EPERM;  // the advice says so itself
             error_ =
                 denied ? advice : path_ + ": cannot open: " + std::strerror(err) + ": " + advice;
-            LastSystemDetail() = error_;
         }
         return false;
     }

@@ -34,6 +34,8 @@ class SerialPort : public Uxxx730_dekl::ByteTransport {
     Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) override;
 
     const std::string& LastError() const { return error_; }
+    // Forgets the last failure's reason (before a transaction, so that one failing tells its own).
+    void ClearError() { error_.clear(); }
     // The parity last asked for (a pseudo-terminal runs without one whatever is asked).
     Parity RequestedParity() const { return parity_; }
     bool IsPseudoTerminal() const { return pty_; }
@@ -50,9 +52,5 @@ class SerialPort : public Uxxx730_dekl::ByteTransport {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
-
-// The system's own reason for the last serial-port failure on this thread (for logs and the
-// command line's detail line); empty when there is none.
-std::string& LastSystemDetail();
 
 }  // namespace platform

@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/SerialPort.h"  // LastSystemDetail
-
 namespace platform {
 
 namespace {
@@ -48,7 +46,6 @@ bool UdpClient::Resolve() {
     const int rc = ::getaddrinfo(host_.c_str(), service.c_str(), &hints, &list);
     if (rc != 0) {
         error_ = host_ + ": " + (rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc));
-        LastSystemDetail() = error_;
         return false;
     }
     int err = 0;
@@ -66,7 +63,6 @@ bool UdpClient::Resolve() {
     ::freeaddrinfo(list);
     if (fd_ < 0) {
         error_ = host_ + ": socket: " + std::strerror(err);
-        LastSystemDetail() = error_;
         return false;
     }
     return true;
@@ -80,7 +76,6 @@ bool UdpClient::Send(const std::uint8_t* data, std::size_t count) {
     } while (n < 0 && errno == EINTR);
     if (n < 0 || static_cast<std::size_t>(n) != count) {
         error_ = host_ + ": sendto: " + (n < 0 ? std::strerror(errno) : "short datagram");
-        LastSystemDetail() = error_;
         return false;
     }
     return true;
@@ -134,7 +129,6 @@ UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t w
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK && !SendError(errno)) {
             error_ = host_ + ": recvfrom: " + std::strerror(errno);
-            LastSystemDetail() = error_;
             return Rx::Failed;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -143,7 +137,6 @@ UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t w
         const int rc = ::poll(&p, 1, static_cast<int>(left.count()));
         if (rc < 0 && errno != EINTR) {
             error_ = host_ + ": poll: " + std::strerror(errno);
-            LastSystemDetail() = error_;
             return Rx::Failed;
         }
     }

@@ -40,6 +40,7 @@ class UdpClient {
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& LastError() const { return error_; }
+    void ClearError() { error_.clear(); }
 
   private:
     bool Resolve();

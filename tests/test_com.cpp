@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Faults.h"
@@ -191,14 +192,23 @@ TEST_F(ComPorts, OpenFailures) {
     struct Row {
         std::uint32_t port;
         std::uint32_t code;
-    } rows[] = {{0, 111}, {256, 111}, {9, 113}};
+        const char* detail;  // what the system's reason says; empty: it gives none
+    } rows[] = {{0, 111, ""}, {256, 111, ""}, {9, 113, "/nonexistent/ttyX: cannot open"}};
     platform::SetComDevice(9, "/nonexistent/ttyX");
     for (const auto& r : rows) {
         TPar p;
         p[0] = r.port;
         THandle x = reinterpret_cast<THandle>(0x1);
-        EXPECT_EQ(Txxx730::LinkOpen(typ, &x, &p), r.code) << r.port;
+        // The reason comes back with the failure, to whichever thread asked.
+        std::string detail = "stale";
+        std::thread([&] {
+            EXPECT_EQ(Txxx730::LinkOpen(typ, &x, &p, &detail), r.code) << r.port;
+        }).join();
         EXPECT_EQ(x, nullptr);
+        if (*r.detail)
+            EXPECT_NE(detail.find(r.detail), std::string::npos) << detail;
+        else
+            EXPECT_EQ(detail, "");
     }
     // The Modbus driver reports the same causes in its own block.
     TPar p;
@@ -264,12 +274,19 @@ TEST_F(ComPorts, ParityBySelectorAndRawLine) {
 TEST_P(ComPort, CloseTwiceAndVanishingDevice) {
     Open(100, 1);
     EXPECT_EQ(Read(59), 0);
+    EXPECT_EQ(Txxx730::LinkDetail(h), "");
     sim.Stop();  // the device goes away under an open link
-    const std::int32_t code = Read(59);
+    std::int32_t code = 0;
+    std::thread([&] { code = Read(59); }).join();
     EXPECT_TRUE(code == static_cast<std::int32_t>(Own(14)) ||
                 code == static_cast<std::int32_t>(Own(15)) ||
                 code == static_cast<std::int32_t>(Own(16)) || code == 4)
         << code;
+    // The system's reason stays with the link, not with the thread that met it.
+    if (code != 4) {
+        const std::string detail = Txxx730::LinkDetail(h);
+        EXPECT_NE(detail.find(sim.SlavePath()), std::string::npos) << detail;
+    }
     EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(Txxx730::LinkClose(typ, &h), Own(12));

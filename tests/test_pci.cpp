@@ -58,8 +58,9 @@ class Pci : public ::testing::Test {
         typ = type;
         TPar p;
         for (std::size_t i = 0; i < words.size(); ++i) p[i] = words[i];
-        return Txxx730::LinkOpen(typ, &h, &p);
+        return Txxx730::LinkOpen(typ, &h, &p, &detail);
     }
+    std::string detail;  // the system's reason for the last open's failure
     // One register read (function 102) of register 4; returns LinkTransact's value.
     std::uint32_t Transact() {
         std::uint8_t request[kFrameSize] = {0, 102, 0, 0, 4, 4, 0, 0};
@@ -283,11 +284,11 @@ TEST_F(Pci, Pci7734uSelectionAndOpenStatus) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cards);
         ASSERT_EQ(OX952Sim_Configure(r.cards), 0);
-        platform::LastSystemDetail().clear();
         EXPECT_EQ(Open(Txxx730::PCI7734U, r.par), r.code);
         if (r.code == 614) {
-            EXPECT_NE(platform::LastSystemDetail().find("OX952_OpenMulti status 0x"),
-                      std::string::npos);
+            EXPECT_NE(detail.find("OX952_OpenMulti status 0x"), std::string::npos) << detail;
+        } else {
+            EXPECT_EQ(detail, "");
         }
         if (r.code == 0) {
             auto* s = Card7734u();

@@ -30,7 +30,6 @@
 #include "converters/KonfiguraceJson.h"
 #include "link/Engine.h"
 #include "link/Txxx730.h"
-#include "platform/SerialPort.h"
 #include "platform/WholeFile.h"
 #include "ui/NastavKX3916.h"
 #include "ui/NastavKX4916.h"
@@ -520,9 +519,8 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     // The link guard leaves the link open until the sequence is done with it.
     TStrazLinky::Pouziva(+1);
     std::thread beh([&] {
-        platform::LastSystemDetail().clear();
         v = sekvence(zpravy);
-        detail = platform::LastSystemDetail();  // the system's words stay with their thread
+        detail = Txxx730::LinkDetail(Dat->HNDL);  // the link's own record of its last failure
         hotovo = true;
     });
     auto ukaz = [&] {
@@ -542,14 +540,14 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     beh.join();
     TStrazLinky::Pouziva(-1);
     ukaz();
-    platform::LastSystemDetail() = detail;
+    detail_ = QString::fromStdString(detail);
     // The program ends: its windows go, so the session's log says how far the sequence got.
     if (v == Prevodnik::Vysledek::Zastaveno && TUkonceni::Konci())
         qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
     // The link's state as the sequence found it, for the main window and the connection dialog.
     if (v == Prevodnik::Vysledek::ChybaLinky) {
         QString zprava = panel_->text().trimmed();
-        if (!detail.empty()) zprava += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+        if (!detail_.isEmpty()) zprava += QStringLiteral(" (%1)").arg(detail_);
         Dat->SPripojeni = Ovladace::Ztracena(zprava);
         emit stavLinky();
     } else if (v != Prevodnik::Vysledek::Neprobehlo && Ovladace::JeZtracena(*Dat)) {
@@ -581,8 +579,7 @@ void TFormNastavKX::Button2Click() {
         const QString co = VezmiPrectene(precteno, rezimy_, precteny, &zaznam_);
         castecne_ = castecne_ || precteno > 0;
         QString text = panel_->text() + QStringLiteral(" - ") + co;
-        const std::string& detail = platform::LastSystemDetail();
-        if (!detail.empty()) text += QStringLiteral(" (") + QString::fromStdString(detail) + ')';
+        if (!detail_.isEmpty()) text += QStringLiteral(" (") + detail_ + ')';
         Status(text);
     }
     ZapisOkno();
@@ -633,7 +630,7 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
                               : QStringLiteral(
                                     "Write again; a register that does not read back "
                                     "what was written stops it at the same place.");
-    const QString detail = QString::fromStdString(platform::LastSystemDetail());
+    const QString& detail = detail_;
     Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));

@@ -121,6 +121,7 @@ class TFormNastavKX : public QDialog {
 
     bool busy_ = false;       // a read or write runs; further clicks start nothing
     bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
+    QString detail_;          // the system's own reason for the last run's failure, if it gave one
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
     std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

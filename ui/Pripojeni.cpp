@@ -28,7 +28,6 @@
 #include "platform/Doktor.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
-#include "platform/SerialPort.h"
 #include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
 #include "ui/VyberPortu.h"
@@ -580,14 +579,11 @@ void TFormPripojeni::Button1Click() {
         // old link is closed already, so the copy holds none.
         Dekl::TData kopie = *Dat;
         Spojeni::TVysledek v;
-        std::string detail;
         std::atomic<bool> hotovo{false};
         std::thread beh([&] {
-            platform::LastSystemDetail().clear();
             v = Spojeni::Pripoj(&kopie, static_cast<std::uint32_t>(adresa),
                                 Txxx730::BaudCodeToRate(kod), static_cast<std::uint32_t>(timeout),
                                 static_cast<std::uint32_t>(opakovani));
-            detail = platform::LastSystemDetail();
             hotovo = true;
         });
         QEventLoop cekani;
@@ -599,7 +595,6 @@ void TFormPripojeni::Button1Click() {
         cekani.exec();
         beh.join();
         *Dat = kopie;
-        platform::LastSystemDetail() = detail;
         ComboBox2->setEnabled(vyberRozhrani);
         oblast_->setEnabled(true);
         ok = v.ok;
@@ -693,8 +688,7 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
                     .arg(Dat->KX7730_AdresaIP)
                     .arg(Dat->KX7730_PortUDP)
                     .arg(Dat->KX7730_TimeoutLAN);
-    const std::string& detail = platform::LastSystemDetail();
-    if (!detail.empty()) text += QLatin1Char('\n') + QString::fromStdString(detail);
+    if (!v.detail.isEmpty()) text += QLatin1Char('\n') + v.detail;
     return text;
 }
 

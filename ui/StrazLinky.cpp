@@ -10,7 +10,6 @@
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
-#include "platform/SerialPort.h"
 #include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
 
@@ -190,9 +189,7 @@ void TStrazLinky::Pripoj() {
                         opakovani = dat_->Opakovani;
     emit hlaseni(Veta(nazev_) + QStringLiteral(" is back: reconnecting ..."));
     beh_ = std::thread([=, this] {
-        platform::LastSystemDetail().clear();
         vysledek_ = Spojeni::Pripoj(kopie_.get(), adresa, rychlost, timeout, opakovani);
-        detail_ = platform::LastSystemDetail();  // the system's words stay with their thread
         QMetaObject::invokeMethod(this, &TStrazLinky::Dokonceno, Qt::QueuedConnection);
     });
 }
@@ -208,7 +205,7 @@ void TStrazLinky::Dokonceno() {
     if (!vysledek_.ok) {
         const bool znovu = ++pokusu_ < kPokusu;
         QString proc = vysledek_.text;
-        if (!detail_.empty()) proc += QStringLiteral(" (%1)").arg(QString::fromStdString(detail_));
+        if (!vysledek_.detail.isEmpty()) proc += QStringLiteral(" (%1)").arg(vysledek_.detail);
         emit hlaseni(Veta(nazev_) + QStringLiteral(" is back, but the link did not open: ") + proc +
                      (znovu ? QStringLiteral(". Trying again.")
                             : QStringLiteral(". Connect again when it is ready.")));

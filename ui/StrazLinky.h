@@ -72,7 +72,6 @@ class TStrazLinky : public QObject {
     std::thread beh_;  // a reopen under way
     std::unique_ptr<Dekl::TData> kopie_;
     Spojeni::TVysledek vysledek_;
-    std::string detail_;  // the system's own text of a failed reopen
-    int pokusu_ = 0;      // failed reopens since the device came back
-    QTimer znovu_;        // the next attempt after a failed one
+    int pokusu_ = 0;  // failed reopens since the device came back
+    QTimer znovu_;    // the next attempt after a failed one
 };
