@@ -155,4 +155,11 @@ std::vector<TKlic> Klice(const Volby::Options& o) {
     }
 }
 
+std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend) {
+    std::vector<TModulUsb> out;
+    for (const Uusb7730::TModul& m : Uusb7730::Moduly(backend))
+        out.push_back({m.serial, m.otevreny});
+    return out;
+}
+
 }  // namespace Vedeni

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "converters/Volby.h"
+#include "platform/D2xx.h"
 
 namespace Vedeni {
 
@@ -22,5 +25,15 @@ struct TKlic {
 // first found" to the one that detection finds now (nothing is opened or sent). What cannot be
 // resolved (a missing device, a name that does not resolve, no module) stays as it is spelled.
 std::vector<TKlic> Klice(const Volby::Options& o);
+
+// A USB-7730 module present now: its serial number, and whether a program (this one included)
+// has it open.
+struct TModulUsb {
+    std::string serial;
+    bool otevreny = false;
+};
+// The modules present now, through the backend that opening a link would load (none: the
+// settings file's choice); listing opens none of them. Empty when the backend cannot be loaded.
+std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend = std::nullopt);
 
 }  // namespace Vedeni

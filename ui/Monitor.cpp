@@ -17,8 +17,8 @@
 #include <algorithm>
 
 #include "converters/Spojeni.h"
-#include "link/Engine.h"
 #include "link/Rozhrani.h"
+#include "link/StavLinky.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/WholeFile.h"

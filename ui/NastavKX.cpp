@@ -28,7 +28,6 @@
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
-#include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "platform/WholeFile.h"
 #include "ui/NastavKX3916.h"

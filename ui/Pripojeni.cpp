@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
 #include "data/Dekl.h"
-#include "drivers/Uusb7730.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/Doktor.h"
@@ -440,9 +440,9 @@ void TFormPripojeni::UkazZarizeni() {
 void TFormPripojeni::UkazModuly() {
     ComboModuly->clear();
     // Only with the full interface list is the module's panel ever shown.
-    const std::vector<Uusb7730::TModul> moduly =
-        Ovladace::VsechnaRozhrani() ? Uusb7730::Moduly() : std::vector<Uusb7730::TModul>();
-    for (const Uusb7730::TModul& m : moduly) {
+    const std::vector<Vedeni::TModulUsb> moduly =
+        Ovladace::VsechnaRozhrani() ? Vedeni::ModulyUsb() : std::vector<Vedeni::TModulUsb>();
+    for (const Vedeni::TModulUsb& m : moduly) {
         const QString sn = QString::fromStdString(m.serial);
         ComboModuly->addItem(m.otevreny ? sn + QStringLiteral(" (in use)") : sn, sn);
     }

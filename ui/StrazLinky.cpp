@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "drivers/Uusb7730.h"
-#include "link/Engine.h"
+#include "converters/Vedeni.h"
+#include "link/StavLinky.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
@@ -109,7 +109,7 @@ void TStrazLinky::Zapamatuj() {
 
 bool TStrazLinky::Pritomno() const {
     if (rozhrani_ == Txxx730::USB7730) {
-        for (const Uusb7730::TModul& m : Uusb7730::Moduly(par_.UsbBackend))
+        for (const Vedeni::TModulUsb& m : Vedeni::ModulyUsb(par_.UsbBackend))
             if (TenModul(m.serial, zarizeni_.serial)) return true;
         return false;
     }

@@ -1,4 +1,4 @@
-// The rows of the interface table.
+// The interface table's rows, each joining an interface to its driver (declared in link/).
 #include "link/Rozhrani.h"
 
 #include <iterator>

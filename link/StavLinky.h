@@ -1,0 +1,55 @@
+// The state every open link keeps, as its callers read it: parameters, identity, statistics, logs.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "link/Uxxx730_dekl.h"
+
+namespace Rozhrani {
+struct TRadek;
+}
+
+namespace Uxxx730_dekl {
+
+// Fields that every driver's link state record carries, with their defaults.
+struct TLinkState {
+    std::uint32_t VerzeDLL = 300;
+    std::uint32_t Index = 0;
+    std::uint32_t Baud = 9600;
+    std::uint32_t Timeout = 200;
+    std::uint32_t Opakovani = 2;
+    TPole16 TypFW = Spaces16();
+    TPole16 TypFPGA = Spaces16();
+    TPole16 TypKarty = Spaces16();
+    TPole16 VyrCislo = Spaces16();
+    void* Handle = nullptr;
+    std::uint32_t Otevreno = 0;
+    std::uint32_t Status = 0;
+    QString CasSpusteni;
+    std::uint32_t CasPredchozi = 0;
+    TPar Par;
+    // The system's own reason for the link's last failure ("/dev/ttyUSB0: device gone ..."),
+    // empty when it gave none; each transaction starts it afresh.
+    std::string Detail;
+    std::uint32_t Diag_CelkemSend = 0;
+    std::uint32_t Diag_SendSek = 0;
+    std::uint32_t Diag_SendSek1 = 0;
+    std::uint32_t Diag_CelkemChyb = 0;
+    double Diag_Chybovost = 0.0;
+    TZprava Diag_AktualniZ;
+    TLog200 Diag_PosledniZ;
+    TLog200 Diag_ChyboveZ;
+    // The interface whose driver opened the link: the dispatcher reaches the driver, and the
+    // callers the interface's type and names, through the link itself.
+    const Rozhrani::TRadek* Radek = nullptr;
+
+    static TPole16 Spaces16() {
+        TPole16 p;
+        p.fill(' ');
+        return p;
+    }
+};
+
+}  // namespace Uxxx730_dekl
