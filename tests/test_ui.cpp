@@ -2450,9 +2450,17 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
 
         Prikaz(f, "Plan");
         EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "would-change");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "to write: 11 12 2 3");
-        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Zmeny), "TX_Mode: 0 -> 1");
+        // The changes in the dialogs' words, as the inventory names them in the tooltip; the
+        // registers counted, by number in the tooltip.
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny),
+                  QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
+        EXPECT_EQ(f->findChild<QTableWidget*>("Tabulka")->item(0, TFormFlotila::Zmeny)->toolTip(),
+                  "Presah: 200 -> 800");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "to write: 4 registers");
+        EXPECT_EQ(
+            f->findChild<QTableWidget*>("Tabulka")->item(0, TFormFlotila::Registry)->toolTip(),
+            "to write: 11 12 2 3");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Zmeny), QString::fromUtf8("TX Mode: ORVA → ON"));
         EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 would-change");
         EXPECT_TRUE(Zapsane(0).empty());
         EXPECT_TRUE(Zapsane(1).empty());
@@ -2463,9 +2471,10 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
         });
         Prikaz(f, "Aplikace");
         EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "changed");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "written: 11 12 2 3");
-        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Registry), "written: 59");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny),
+                  QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "written: 4 registers");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Registry), "written: 1 register");
         EXPECT_EQ(Zapsane(0), (std::vector<std::uint8_t>{11, 12, 2, 3}));
         EXPECT_EQ(Zapsane(1), std::vector<std::uint8_t>{59});
         EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 changed");
@@ -2580,11 +2589,18 @@ TEST_F(OknoFlotily, ARegisterAnsweredButNotReadBackIsShownAsUncertain) {
     ASSERT_TRUE(f.Otevri(Inventar(R"("Presah": 800)", R"("Presah": 800)")));
     Prikaz(&f, "Aplikace");
     EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Stav), "failed");
-    EXPECT_TRUE(Bunka(&f, 1, TFormFlotila::Registry)
-                    .startsWith("written: 11 12; may already hold the new value: 2; not written: "
-                                "3; write of register 2 answered"))
-        << Bunka(&f, 1, TFormFlotila::Registry).toStdString();
-    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), "Presah: 200 -> 800");
+    const QTableWidgetItem* registry =
+        f.findChild<QTableWidget*>("Tabulka")->item(1, TFormFlotila::Registry);
+    EXPECT_TRUE(
+        registry->text().startsWith("written: 2 registers; may already hold the new "
+                                    "value: 1 register; not written: 1 register; write "
+                                    "of register 2 answered"))
+        << registry->text().toStdString();
+    EXPECT_TRUE(registry->toolTip().startsWith(
+        "written: 11 12; may already hold the new value: 2; not written: 3; write of register 2 "
+        "answered"))
+        << registry->toolTip().toStdString();
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
 }
 
 // Stop, and closing the window during a run, end each line after its register in flight: the rows
@@ -2634,9 +2650,12 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
                                 .endsWith("during the read: nothing was written"));
             } else {
                 EXPECT_FALSE(r.Nezapsane.empty());
-                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
-                                .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
-                                            "; not written: "));
+                const QTableWidgetItem* registry =
+                    f.findChild<QTableWidget*>("Tabulka")->item(i, TFormFlotila::Registry);
+                EXPECT_TRUE(registry->toolTip().startsWith(
+                    "written: " + Flotila::RegistryText(Zapsane(i)) + "; not written: "));
+                EXPECT_TRUE(registry->text().startsWith(
+                    "written: " + Flotila::PocetRegistru(Zapsane(i).size()) + "; not written: "));
             }
         }
         EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 2 stopped");

@@ -291,35 +291,35 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     if (radek < 0 || radek >= tabulka_->rowCount()) return;
     vysledky_[static_cast<std::size_t>(radek)] = r;
     ++hotovo_;
-    // A note is kept padded to its 45 characters; the table shows it without the padding, the
-    // tooltip as the converter keeps it.
+    // The changes in the dialogs' words; the tooltip gives them as the inventory names them,
+    // the note as the converter keeps it.
     QStringList zmeny, uplne;
-    for (Flotila::TZmena z : r.Zmeny) {
+    for (const Flotila::TZmena& z : r.Zmeny) {
+        zmeny << Flotila::ZmenaPopis(z, locale());
         uplne << Flotila::ZmenaText(z);
-        for (QJsonValue* v : {&z.Pred, &z.Po})
-            if (v->isString()) {
-                QString t = v->toString();
-                while (t.endsWith(u' ')) t.chop(1);
-                *v = t;
-            }
-        zmeny << Flotila::ZmenaText(z);
     }
-    QStringList casti;
+    // The registers counted in the cell, listed by number in its tooltip.
+    QStringList casti, cisla;
+    auto registry = [&](const QString& co, const std::vector<std::uint8_t>& regs) {
+        casti << co.arg(Flotila::PocetRegistru(regs.size()));
+        cisla << co.arg(Flotila::RegistryText(regs));
+    };
+    auto text = [&](const QString& t) {
+        casti << t;
+        cisla << t;
+    };
     if (r.Stav == QLatin1String("saved"))
-        casti << QDir::toNativeSeparators(r.Soubor);
+        text(QDir::toNativeSeparators(r.Soubor));
     else if (r.Stav == QLatin1String("would-change"))
-        casti << QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
+        registry(QStringLiteral("to write: %1"), r.KZapisu);
     else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
-        casti << QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
+        registry(QStringLiteral("written: %1"), r.Zapsane);
     // Answered but not read back: neither written for sure nor left as it was.
     if (!r.Nejiste.empty())
-        casti << QStringLiteral("may already hold the new value: ") +
-                     Flotila::RegistryText(r.Nejiste);
-    if (!r.Nezapsane.empty())
-        casti << QStringLiteral("not written: ") + Flotila::RegistryText(r.Nezapsane);
-    if (!r.Chyba.isEmpty()) casti << r.Chyba;
-    for (const QString& w : r.Varovani) casti << QStringLiteral("warning: ") + w;
-    const QString registry = casti.join(QStringLiteral("; "));
+        registry(QStringLiteral("may already hold the new value: %1"), r.Nejiste);
+    if (!r.Nezapsane.empty()) registry(QStringLiteral("not written: %1"), r.Nezapsane);
+    if (!r.Chyba.isEmpty()) text(r.Chyba);
+    for (const QString& w : r.Varovani) text(QStringLiteral("warning: ") + w);
 
     tabulka_->item(radek, Stav)->setText(r.Stav);
     const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
@@ -328,8 +328,8 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     const bool ukazZmeny = r.ZmenyPlati();
     tabulka_->item(radek, Zmeny)->setText(ukazZmeny ? zmeny.join(u'\n') : QString());
     tabulka_->item(radek, Zmeny)->setToolTip(ukazZmeny ? uplne.join(u'\n') : QString());
-    tabulka_->item(radek, Registry)->setText(registry);
-    tabulka_->item(radek, Registry)->setToolTip(registry);
+    tabulka_->item(radek, Registry)->setText(casti.join(QStringLiteral("; ")));
+    tabulka_->item(radek, Registry)->setToolTip(cisla.join(QStringLiteral("; ")));
     souhrn_->setText(QStringLiteral("Running: %1 of %2 done").arg(hotovo_).arg(polozky_.size()));
     Sloupce();
 }
