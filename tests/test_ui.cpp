@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <atomic>
@@ -99,9 +101,11 @@ Dekl::TORVA VzorovyZaznam(const QString& poznamka) {
 const QString kIdent = QStringLiteral("ABCDEFGH v.1.00");  // what the simulator identifies as
 const QString kRateMessage =
     QStringLiteral(" Custom baud rate: The Baud rate must be in the range 300-500000 Bd");
-const QString kHoldMessage = QStringLiteral(" Incorrect Hold time");
+const QString kHoldMessage =
+    QStringLiteral(" Incorrect Hold time: enter a number in the range 0-65 ms, such as 0.200");
 const QString kHoldRange = QStringLiteral(" The Hold time must be in the range 0-65 ms");
-const QString kDone = QStringLiteral(" Completed successfully.");
+const QString kReadDone = QStringLiteral(" Read completed successfully.");
+const QString kWriteDone = QStringLiteral(" Write completed successfully.");
 
 // A control by its object name; a missing one fails the test.
 template <class T>
@@ -819,7 +823,7 @@ TEST_F(Okna, WriteKeepsAnUnknownValueItRead) {
     EXPECT_EQ(Combo(&f, "ComboBox1")->currentText(), QStringLiteral("2 - unknown"));
     Combo(&f, "ComboBox2")->setCurrentIndex(1);  // RS-422
     Klik(&f, "Button1");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[59], 4 + 2);
 }
 
@@ -844,7 +848,7 @@ TEST_F(Okna, ReadFillsTheControls) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button2");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     const std::pair<const char*, int> seznamy[] = {{"ComboBox1", 3}, {"ComboBox2", 1},
                                                    {"ComboBox3", 9}, {"ComboBox4", 0},
                                                    {"ComboBox5", 2}, {"ComboBox6", 1}};
@@ -858,7 +862,7 @@ TEST_F(Okna, ReadFillsTheControls) {
     poznamka->end(false);
     QTest::keyClicks(poznamka, QStringLiteral(", pump 2"));
     EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7 east, pump 2")) << "room to type at its end";
-    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 / 45"));
+    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 of 45 characters"));
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
     EXPECT_TRUE(Ovladac<QWidget>(&f, "ProgressBar1")->isHidden());
 }
@@ -900,7 +904,7 @@ TEST_F(Okna, FailedReadShowsWhatArrived) {
         EXPECT_TRUE(otazka);
         EXPECT_EQ(Pocet(Prevodnik::kFcZapis), tlacitko == QMessageBox::Yes ? 59 : 0);
     }
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[13 + 16], 'n') << "the note as the dialog showed it";
     EXPECT_EQ(Registry()[13 + 17], ' ');
 
@@ -986,7 +990,7 @@ TEST_F(Okna, WriteReachesTheConverter) {
     Edit(&f, "Edit3")->setText("Hello");
     Klik(&f, "Button1");
 
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     const Prevodnik::TRegistry regs = Registry();
     const std::pair<int, int> ocekavane[] = {
         {59, 6},   {4, 9},     {5, 3},     {6, 0},     {7, 0},    {8, 0x20},
@@ -1004,7 +1008,7 @@ TEST_F(Okna, RepeaterWritesTheModesItDoesNotShow) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button1");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[59], 6);
     Klik(&f, "Button3");
     EXPECT_EQ(dat_.CFGKX4958.TX_Mode, 2);
@@ -1066,8 +1070,108 @@ TEST_F(Okna, ClicksDuringAReadStartNothing) {
     EXPECT_EQ(Pocet(Prevodnik::kFcCti), 55);
     EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 0);
     EXPECT_TRUE(f.isVisible()) << "OK during the read did nothing";
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+}
+
+// The status bar names the read or write that succeeded until the user changes a control; the
+// next operation starts without the last one's message, also while its first answer is awaited.
+TEST_F(Okna, SuccessNamesTheOperationAndOldMessagesGo) {
+    Konfigurace(Dekl::DefaultKX3916());  // room in the note, parity on
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    struct Uprava {
+        const char* co;
+        std::function<void(QWidget*)> udelej;
+    } const upravy[] = {
+        {"hold time typed", [](QWidget* f) { QTest::keyClicks(Edit(f, "Edit2"), "5"); }},
+        {"note typed", [](QWidget* f) { QTest::keyClicks(Edit(f, "Edit3"), "x"); }},
+        {"parity picked", [](QWidget* f) { QTest::keyClick(Combo(f, "ComboBox4"), Qt::Key_Up); }},
+    };
+    const std::pair<const char*, QString> operace[] = {{"Button2", kReadDone},
+                                                       {"Button1", kWriteDone}};
+    for (const auto& [tlacitko, hotovo] : operace)
+        for (const Uprava& u : upravy) {
+            SCOPED_TRACE(std::string(tlacitko) + ", " + u.co);
+            TFormNastavKX3916 f;
+            f.Dat = &dat_;
+            f.show();
+            Klik(&f, tlacitko);
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), hotovo);
+            u.udelej(&f);
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" "));
+        }
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("abc");
+    Klik(&f, "Button1");
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kHoldMessage);
+    sim::Faults ticho;
+    ticho.silent = true;
+    Poruchy(ticho);
+    QString behem;
+    QTimer::singleShot(0, &f, [&] {
+        if (f.Probiha()) behem = Text(&f, "StatusBar1_Panel0");
+    });
+    Klik(&f, "Button2");
+    EXPECT_EQ(behem, QStringLiteral(" ")) << "the read waits for its first answer without it";
+}
+
+// Read over what the user changed since the controls were filled asks first; Cancel keeps the
+// changes and reads nothing.
+TEST_F(Okna, ReadOverChangesAsksFirst) {
+    Konfigurace(VzorovyZaznam("Line 7 east"));
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    struct Pripad {
+        const char* co;
+        std::function<void(TFormNastavKX*)> predtim;
+        const char* odpoved;  // the button chosen; none when nothing is to be asked
+        bool cte;
+    } const pripady[] = {
+        {"nothing changed", [](TFormNastavKX*) {}, nullptr, true},
+        {"a note changed and changed back",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             QTest::keyClick(Edit(f, "Edit3"), Qt::Key_Backspace);
+         },
+         nullptr, true},
+        {"a note changed, Cancel",
+         [](TFormNastavKX* f) { QTest::keyClicks(Edit(f, "Edit3"), "x"); }, "Zrusit", false},
+        {"a list changed, Read",
+         [](TFormNastavKX* f) { QTest::keyClick(Combo(f, "ComboBox4"), Qt::Key_Up); }, "Cist",
+         true},
+        {"a note changed and written",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Klik(f, "Button1");
+         },
+         nullptr, true},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.co);
+        Konfigurace(VzorovyZaznam("Line 7 east"));
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        p.predtim(&f);
+        const QString poznamka = Edit(&f, "Edit3")->text();
+        ZapomenLog();
+        Odpovidac odpovedi(Tlacitko(p.odpoved ? p.odpoved : "Zrusit"));
+        Klik(&f, "Button2");
+        if (p.odpoved) {
+            ASSERT_EQ(odpovedi.boxy, QStringList{"OtazkaCteni"});
+            EXPECT_TRUE(
+                odpovedi.texty[0].startsWith("Discard your changes and read the converter?"));
+        } else {
+            EXPECT_EQ(odpovedi.boxy, QStringList());
+        }
+        EXPECT_EQ(Pocet(Prevodnik::kFcCti), p.cte ? 55 : 0);
+        // What the converter holds after a read; what was typed after Cancel.
+        const QString drzi =
+            sim_.With([](sim::ConverterSim& c) { return c.Configuration().Poznamka; }).trimmed();
+        EXPECT_EQ(Edit(&f, "Edit3")->text(), p.cte ? drzi : poznamka);
+    }
 }
 
 // A close during a read or write says that it stops, and stops after the register in flight. A
@@ -1312,7 +1416,7 @@ TEST_F(Okna, CompareShowsWhatDiffersWithoutChangingTheControls) {
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Disconnected."));
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
     Klik(&f, "Button2");
-    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
 
     // Equal: no message box, only the status.
     {
@@ -2089,7 +2193,7 @@ TEST_F(Okna, AnotherModelIsNamedAndAWriteToItAsks) {
     f.show();
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), cizi);
     Klik(&f, "Button2");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone + cizi);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone + cizi);
 
     for (const auto odpoved : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(odpoved == QMessageBox::Yes ? "Yes" : "No");
@@ -2100,8 +2204,9 @@ TEST_F(Okna, AnotherModelIsNamedAndAWriteToItAsks) {
         EXPECT_TRUE(odpovedi.texty[0].startsWith(
             "The connected converter identifies as a KX-3916, not a KX-4916."));
         EXPECT_EQ(Pocet(Prevodnik::kFcZapis), odpoved == QMessageBox::Yes ? 59 : 0);
-        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
-                  odpoved == QMessageBox::Yes ? kDone : QStringLiteral(" Nothing was written."));
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), odpoved == QMessageBox::Yes
+                                                     ? kWriteDone
+                                                     : QStringLiteral(" Nothing was written."));
     }
 }
 
@@ -2173,7 +2278,7 @@ TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button2");
-    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     Odpovidac odpovedi(Tlacitko("Ponechat"));
     Klik(&f, "Button4");
     EXPECT_EQ(odpovedi.boxy, QStringList{"OtazkaZavreni"});
@@ -2309,9 +2414,14 @@ TEST_F(Okna, KeysHintsAndWindowButtons) {
         EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(f->windowFlags() & Qt::CustomizeWindowHint);
         Edit(f.get(), "Edit3")->setText("Pump 3   ");
-        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("6 / 45"));
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("6 of 45 characters"));
+        EXPECT_FALSE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold());
         Edit(f.get(), "Edit3")->setText(QString(45, QLatin1Char('x')));
-        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("45 / 45"));
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("45 of 45 characters"));
+        EXPECT_TRUE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold())
+            << "a full note box says so";
+        Edit(f.get(), "Edit3")->backspace();
+        EXPECT_FALSE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold());
     }
 
     ZapisIni("[Connection]\nShowInterfaces=1\n");
@@ -2511,6 +2621,26 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
 
 // A bad inventory shows the core's message, naming the entry and the key, and nothing is sent:
 // refused when opened, or (two converters on one line) when applied.
+// The backup's folder may be new: the picker shows folders only and makes a new one in the
+// folder it shows.
+TEST_F(OknoFlotily, BackupFolderPickerMakesANewFolder) {
+    const QString slozka = dir_.filePath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(slozka));
+    std::unique_ptr<QFileDialog> vyber(TFormFlotila::NovyVyberAdresare(nullptr));
+    EXPECT_EQ(vyber->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(vyber->testOption(QFileDialog::ShowDirsOnly));
+    vyber->setDirectory(slozka);
+    vyber->show();
+    auto* nova = vyber->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+    ASSERT_NE(nova, nullptr);
+    ASSERT_TRUE(nova->isVisible());
+    ASSERT_TRUE(nova->isEnabled());
+    nova->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(slozka).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1; },
+        5000));
+}
+
 TEST_F(OknoFlotily, BadInventoryShowsWhyAndSendsNothing) {
     const QString dev = QString::fromStdString(sim_.SlavePath());
     struct Row {
@@ -2675,7 +2805,8 @@ class Adapter {
         return root_ + "/dev/serial/by-id/usb-" + QString(product_).replace(u' ', u'_') + '_' +
                serial_ + "-if00-port0";
     }
-    void Zapoj() const {
+    // Without byId, the node alone: udev has not yet made (or removed) the by-id name.
+    void Zapoj(bool byId = true) const {
         const QString usb = root_ + "/sys/devices/usb1/1-" + tty_;
         for (const QString& d : {usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_})
             ASSERT_TRUE(QDir().mkpath(d));
@@ -2684,10 +2815,12 @@ class Adapter {
         ASSERT_TRUE(
             QFile::link(usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_ + "/device"));
         Zapis(Uzel(), QString());
-        ASSERT_TRUE(QFile::link(Uzel(), ById()));
+        if (byId) {
+            ASSERT_TRUE(QFile::link(Uzel(), ById()));
+        }
     }
-    void Odpoj() const {
-        QFile::remove(ById());
+    void Odpoj(bool byId = true) const {
+        if (byId) QFile::remove(ById());
         QFile::remove(Uzel());
         QDir(root_ + "/sys/class/tty/" + tty_).removeRecursively();
         QDir(root_ + "/sys/devices/usb1/1-" + tty_).removeRecursively();
@@ -2788,6 +2921,51 @@ TEST_F(Okna, DeviceListsFollowPlugging) {
     ASSERT_TRUE(Dockej([&] { return moduly->count() == 1; }));
     EXPECT_EQ(moduly->currentIndex(), 0);
     usb.Stop();
+    qunsetenv("ORVA_SYSROOT");
+}
+
+// udev removes a by-id name after the kernel removes its node, and points it at the new node
+// only after the node is back: meanwhile the name leads nowhere. The Devices list never shows it
+// as a device of its own, so an adapter plugged in again is listed once.
+TEST_F(Okna, AnAdapterPluggedInAgainIsListedOnce) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    for (const QString& d : {root + "/dev/serial/by-id", root + "/sys/class/tty"})
+        ASSERT_TRUE(QDir().mkpath(d));
+    const Adapter pred(root, "ttyUSB3", "USB-RS485 Cable", "FT4XYZ");
+    const Adapter po(root, "ttyUSB5", "USB-RS485 Cable", "FT4XYZ");
+    ASSERT_EQ(pred.ById(), po.ById());
+    pred.Zapoj();
+    platform::ClearComDevices();
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    TFormVyberPortu v(4);
+    v.show();
+    auto radky = [&] {
+        QStringList r;
+        for (int i = 0; i < v.Seznam->topLevelItemCount(); ++i)
+            r << v.Seznam->topLevelItem(i)->text(0) + ' ' + v.Seznam->topLevelItem(i)->text(1);
+        return r;
+    };
+    const QString jmeno = QFileInfo(pred.ById()).fileName();
+    EXPECT_EQ(radky(), QStringList{pred.Uzel() + ' ' + jmeno});
+    struct Krok {
+        const char* co;
+        std::function<void()> udelej;
+        QStringList radky;
+    } const kroky[] = {
+        {"the node goes, its name stays", [&] { pred.Odpoj(false); }, {}},
+        {"the adapter back on another node", [&] { po.Zapoj(false); }, {po.Uzel() + ' '}},
+        {"udev points the name at it",
+         [&] {
+             QFile::remove(po.ById());
+             QFile::link(po.Uzel(), po.ById());
+         },
+         {po.Uzel() + ' ' + jmeno}},
+    };
+    for (const Krok& k : kroky) {
+        SCOPED_TRACE(k.co);
+        k.udelej();
+        EXPECT_TRUE(Dockej([&] { return radky() == k.radky; })) << radky().join(u',').toStdString();
+    }
     qunsetenv("ORVA_SYSROOT");
 }
 
@@ -3102,7 +3280,7 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
 
         ticho = false;
         Klik(f, "Button2");
-        EXPECT_EQ(Text(f, "StatusBar1_Panel0"), kDone);
+        EXPECT_EQ(Text(f, "StatusBar1_Panel0"), kReadDone);
         Odpovidac zahodit(Tlacitko("Zahodit"));
         f->reject();
     });

@@ -25,8 +25,24 @@ std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
                                             QStringLiteral("Inventories (*.json);;All files (*)"));
     };
 std::function<QString(QWidget*)> TFormFlotila::VyberAdresar = [](QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Backup folder"));
+    QFileDialog* vyber = NovyVyberAdresare(parent);
+    const bool vybrano = vyber->exec() == QDialog::Accepted;
+    const QString adresar = vybrano ? vyber->selectedFiles().value(0) : QString();
+    delete vyber;
+    return adresar;
 };
+
+QFileDialog* TFormFlotila::NovyVyberAdresare(QWidget* parent) {
+    auto* vyber = new QFileDialog(parent, QStringLiteral("Backup folder"));
+    vyber->setObjectName(QStringLiteral("VyberAdresare"));
+    vyber->setFileMode(QFileDialog::Directory);
+    vyber->setAcceptMode(QFileDialog::AcceptOpen);
+    // Folders only, and not read-only: a new folder for the backup is made in the picker.
+    vyber->setOption(QFileDialog::ShowDirsOnly, true);
+    vyber->setOption(QFileDialog::ReadOnly, false);
+    vyber->setLabelText(QFileDialog::Accept, QStringLiteral("&Choose"));
+    return vyber;
+}
 
 namespace {
 

@@ -189,6 +189,11 @@ QString ZvolSoubor(QWidget* parent, bool ulozit) {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Open file"), QString(), filtr);
 }
 
+// "19 of 45 characters".
+QString DelkaPoznamkyText(int n) {
+    return QStringLiteral("%1 of %2 characters").arg(n).arg(Prevodnik::kDelkaPoznamky);
+}
+
 QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
@@ -266,8 +271,8 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     delkaPoznamky_ = Ovladace::NovyStavovyText(QStringLiteral("LabelDelkaPoznamky"), this);
     delkaPoznamky_->setToolTip(Edit3->toolTip());
     delkaPoznamky_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    delkaPoznamky_->setMinimumWidth(
-        delkaPoznamky_->fontMetrics().horizontalAdvance(QStringLiteral("45 / 45")));
+    delkaPoznamky_->setMinimumWidth(delkaPoznamky_->fontMetrics().horizontalAdvance(
+        DelkaPoznamkyText(Prevodnik::kDelkaPoznamky)));
 
     auto tlacitko = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -375,16 +380,32 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     connect(otevrit, &QAction::triggered, this, &TFormNastavKX::OtevriSoubor);
     connect(baud_, &QComboBox::currentIndexChanged, this, &TFormNastavKX::BaudChange);
     connect(Edit3, &QLineEdit::textChanged, this, &TFormNastavKX::UkazDelkuPoznamky);
+    // What the user types or picks; the dialog's own filling of the controls does not count.
+    for (QLineEdit* pole : {Edit1, Edit2, Edit3})
+        connect(pole, &QLineEdit::textEdited, this, &TFormNastavKX::Upraveno);
+    for (QComboBox* list : findChildren<QComboBox*>())
+        connect(list, &QComboBox::activated, this, &TFormNastavKX::Upraveno);
     BaudChange();
     UkazDelkuPoznamky();
 }
 
-// The characters of the note in use: the padding after them does not count.
+// The characters of the note in use: the padding after them does not count. A full box says so
+// in bold, since the next character typed goes nowhere.
 void TFormNastavKX::UkazDelkuPoznamky() {
     QString text = Edit3->text();
     while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-    delkaPoznamky_->setText(
-        QStringLiteral("%1 / %2").arg(text.size()).arg(Prevodnik::kDelkaPoznamky));
+    const bool plna = text.size() >= Prevodnik::kDelkaPoznamky;
+    delkaPoznamky_->setText(DelkaPoznamkyText(static_cast<int>(text.size())));
+    QFont pismo = delkaPoznamky_->font();
+    pismo.setBold(plna);
+    delkaPoznamky_->setFont(pismo);
+    delkaPoznamky_->setAccessibleDescription(plna ? QStringLiteral("The note is full.")
+                                                  : QString());
+}
+
+void TFormNastavKX::Upraveno() {
+    upraveno_ = true;
+    if (uspech_) Status(QStringLiteral(" "));
 }
 
 void TFormNastavKX::showEvent(QShowEvent* event) {
@@ -432,6 +453,7 @@ void TFormNastavKX::ZapisOkno() {
     Edit3->setText(poznamka);
     Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
+    upraveno_ = false;
 }
 
 bool TFormNastavKX::PrectiOkno() {
@@ -486,10 +508,15 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
         *pole = Edit1;
         return QStringLiteral(" Custom baud rate:") + zprava;
     }
-    if (zprava.contains(QLatin1String("Hold time")))
+    if (zprava.contains(QLatin1String("Hold time"))) {
         *pole = Edit2;
-    else
+        // What the box takes, written as the box shows it.
+        if (zprava == QLatin1String(" Incorrect Hold time"))
+            return zprava + QStringLiteral(": enter a number in the range 0-65 ms, such as %1")
+                                .arg(Prevodnik::FormatPresah(200, QLocale()));
+    } else {
         *pole = Edit3;
+    }
     return zprava;
 }
 
@@ -565,6 +592,7 @@ void TFormNastavKX::Button2Click() {
         Status(QStringLiteral(" Disconnected."));
         return;
     }
+    if (!PotvrdCteni()) return;
     ZacniBeh();
     Dekl::TORVA precteny = zaznam_;
     int precteno = 0;
@@ -575,7 +603,9 @@ void TFormNastavKX::Button2Click() {
         zaznam_ = precteny;
         castecne_ = false;
         const QString cizi = CiziModel();
-        if (!cizi.isEmpty()) Status(panel_->text() + CiziModelText(cizi));
+        Status(QStringLiteral(" Read completed successfully.") +
+               (cizi.isEmpty() ? QString() : CiziModelText(cizi)));
+        uspech_ = cizi.isEmpty();  // the other model's warning stays until the next operation
     } else {
         // Also after a failure: what was read so far.
         const QString co = VezmiPrectene(precteno, rezimy_, precteny, &zaznam_);
@@ -608,7 +638,12 @@ void TFormNastavKX::Button1Click() {
     const Prevodnik::Vysledek v = Spust([&](Prevodnik::Sink& sink) {
         return Prevodnik::ZapisData(Dat, zapisovany, sink, &zapsano);
     });
-    if (v == Prevodnik::Vysledek::Uspech) castecne_ = false;
+    if (v == Prevodnik::Vysledek::Uspech) {
+        castecne_ = false;
+        upraveno_ = false;  // what was typed is on the converter now
+        Status(QStringLiteral(" Write completed successfully."));
+        uspech_ = true;
+    }
     // A close asked for meanwhile waits until the user has been told what the converter holds;
     // a write that the close stopped keeps the dialog open to say so.
     const int konec = v == Prevodnik::Vysledek::Zastaveno ? -1 : odlozenyKonec_;
@@ -722,7 +757,7 @@ bool TFormNastavKX::PotvrdZavreni() {
 
 // The file holds what OK would store, in the form that orva-cli read --json prints.
 void TFormNastavKX::UlozSoubor() {
-    if (busy_ || !PrectiOkno()) return;
+    if (busy_ || !PrectiOkno()) return;  // PrectiOkno clears an old message
     const QString cesta = VyberSoubor ? VyberSoubor(this, true) : QString();
     if (cesta.isEmpty()) return;
     // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
@@ -742,6 +777,7 @@ void TFormNastavKX::UlozSoubor() {
 // A file is checked as orva-cli write checks it; it only fills the controls, Write sends them.
 void TFormNastavKX::OtevriSoubor() {
     if (busy_) return;
+    Status(QStringLiteral(" "));  // an old message is not about this file
     const QString cesta = VyberSoubor ? VyberSoubor(this, false) : QString();
     if (cesta.isEmpty()) return;
     QFile f(cesta);
@@ -806,6 +842,30 @@ void TFormNastavKX::Porovnej() {
     zprava.exec();
 }
 
+bool TFormNastavKX::PotvrdCteni() {
+    Dekl::TORVA r = zaznam_;
+    QWidget* pole = nullptr;
+    // Edits that came back to what was shown are no changes.
+    if (!upraveno_ || (CtiOkno(&r, &pole).size() == 1 &&
+                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(zaznam_)))
+        return true;
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       QStringLiteral("Discard your changes and read the converter?"),
+                       QMessageBox::NoButton, this);
+    otazka.setObjectName(QStringLiteral("OtazkaCteni"));
+    otazka.setInformativeText(
+        QStringLiteral("The values you changed in the dialog are replaced by what the converter "
+                       "holds."));
+    QPushButton* cist = otazka.addButton(QStringLiteral("&Read"), QMessageBox::DestructiveRole);
+    cist->setObjectName(QStringLiteral("Cist"));
+    QPushButton* zrusit = otazka.addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+    zrusit->setObjectName(QStringLiteral("Zrusit"));
+    otazka.setDefaultButton(zrusit);
+    otazka.setEscapeButton(zrusit);
+    otazka.exec();
+    return otazka.clickedButton() == cist;
+}
+
 bool TFormNastavKX::PotvrdZapis() {
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        QStringLiteral("The last read stopped midway, so the dialog shows values "
@@ -820,6 +880,8 @@ bool TFormNastavKX::PotvrdZapis() {
 // While a sequence runs, the buttons that would start another one or store the record are off.
 void TFormNastavKX::ZacniBeh() {
     busy_ = true;
+    // An old message is not about this run, whose first words may be a time-out away.
+    Status(QStringLiteral(" "));
     for (QPushButton* b : {Button1, Button2, Button3, ButtonPorovnat, ButtonSoubor})
         b->setEnabled(false);
     prubeh_->setValue(0);
@@ -839,6 +901,7 @@ void TFormNastavKX::SkonciBeh() {
 }
 
 void TFormNastavKX::Status(const QString& text) {
+    uspech_ = false;
     Ovladace::Zobraz(panel_, text);
 }
 
