@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -1898,6 +1900,44 @@ TEST_F(Okna, TheLastInterfaceIsSelectedAgain) {
     TForm1 v;
     v.show();
     EXPECT_EQ(v.Dat->Rozhrani, 0);
+}
+
+// What a screen reader says of each control that takes the keyboard or a click: a name of its
+// own, a label that names it (its buddy), or a button's text. The main window (with and without
+// a link) and every model's converter dialog, walked whole.
+TEST_F(Okna, EveryControlHasANameForScreenReaders) {
+    auto bezJmena = [](const QWidget* okno) {
+        QStringList chybi;
+        QSet<const QWidget*> popsane;
+        for (const QLabel* l : okno->findChildren<QLabel*>())
+            if (l->buddy() && !l->text().remove(u'&').trimmed().isEmpty()) popsane << l->buddy();
+        for (const QWidget* w : okno->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(okno) || !w->isEnabled()) continue;
+            const auto* tlacitko = qobject_cast<const QAbstractButton*>(w);
+            if (w->focusPolicy() == Qt::NoFocus && !tlacitko) continue;
+            if (!w->accessibleName().trimmed().isEmpty() || popsane.contains(w)) continue;
+            if (tlacitko && !tlacitko->text().remove(u'&').trimmed().isEmpty()) continue;
+            chybi << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                 w->objectName());
+        }
+        return chybi;
+    };
+    {
+        SCOPED_TRACE("main window");
+        TForm1 w;
+        w.show();
+        EXPECT_EQ(bezJmena(&w), QStringList());
+        PripojVDialogu(w, "1");
+        ASSERT_TRUE(w.Dat->Init);
+        EXPECT_EQ(bezJmena(&w), QStringList());
+    }
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        EXPECT_EQ(bezJmena(f.get()), QStringList());
+    }
 }
 
 TEST_F(Okna, ConverterDialogKeysAndOrder) {

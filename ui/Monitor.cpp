@@ -262,6 +262,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
         auto* label = new QLabel(caption, stranka);
         QLabel* value = Ovladace::NovyStavovyText(QString::fromLatin1(name), stranka);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setAccessibleName(caption);  // what a screen reader says of the selectable value
         udaje->addWidget(label, row, col);
         udaje->addWidget(value, row, col + 1);
         return value;
@@ -296,6 +297,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
 
     tabulka_ = new QTableView(stranka);
     tabulka_->setObjectName(QStringLiteral("MonitorTabulka"));
+    tabulka_->setAccessibleName(QStringLiteral("Transactions, last 200, newest first"));
     tabulka_->setModel(&model_);
     tabulka_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabulka_->setAlternatingRowColors(true);

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
+    // The menu entry's name, so that the desktop shows the window under its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kx_converters.orva"));
     Ovladace::NastavPismo();
     TForm1 form;
     form.show();
