@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -73,6 +75,7 @@
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 #include "ui/Pripojeni.h"
 #include "ui/Ukonceni.h"
 #include "ui/VyberPortu.h"
@@ -1938,6 +1941,88 @@ TEST_F(Okna, EveryControlHasANameForScreenReaders) {
         f->show();
         EXPECT_EQ(bezJmena(f.get()), QStringList());
     }
+}
+
+// ---- Translations ------------------------------------------------------------------------------
+
+// Every text of each translation is translated, keeps the source's placeholders and has an Alt key
+// where the source has one; none is left over from texts the program no longer has.
+TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
+    for (const char* jazyk : {"en", "cs"}) {
+        SCOPED_TRACE(jazyk);
+        QFile f(QStringLiteral(ORVA_TS_DIR "/orva_%1.ts").arg(QLatin1String(jazyk)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString kontext, zdroj;
+        int zprav = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == u"name") kontext = xml.readElementText();
+            if (xml.name() == u"source") zdroj = xml.readElementText();
+            if (xml.name() != u"translation") continue;
+            const QString typ = xml.attributes().value(QStringLiteral("type")).toString();
+            const QString preklad = xml.readElementText();
+            ++zprav;
+            SCOPED_TRACE((kontext + ": " + zdroj).toStdString());
+            EXPECT_TRUE(typ.isEmpty()) << typ.toStdString();
+            EXPECT_FALSE(preklad.isEmpty());
+            static const QRegularExpression misto(QStringLiteral("%\\d"));
+            QStringList vZdroji, vPrekladu;
+            for (const auto& m : misto.globalMatch(zdroj)) vZdroji << m.captured();
+            for (const auto& m : misto.globalMatch(preklad)) vPrekladu << m.captured();
+            vZdroji.sort();
+            vPrekladu.sort();
+            vZdroji.removeDuplicates();
+            vPrekladu.removeDuplicates();
+            EXPECT_EQ(vPrekladu, vZdroji);
+            EXPECT_EQ(preklad.count(u'&') > 0, zdroj.count(u'&') > 0) << preklad.toStdString();
+            EXPECT_EQ(preklad.startsWith(u' '), zdroj.startsWith(u' ')) << "a status text's space";
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_GT(zprav, 0);
+    }
+}
+
+// LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
+// without a translation give them as written.
+TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
+    struct Jazyk {
+        QLocale locale;
+        const char* nacteno;
+        const char* cist;  // the Read button
+        const char* titulek;
+    } const jazyky[] = {
+        {QLocale(QLocale::Czech, QLocale::Czechia), "cs", "&Načíst",
+         "ORVA – konfigurace převodníků"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en", "&Read",
+         "ORVA Configuration Utility"},
+        {QLocale(QLocale::German, QLocale::Germany), "", "&Read", "ORVA Configuration Utility"},
+    };
+    for (const Jazyk& j : jazyky) {
+        SCOPED_TRACE(j.locale.name().toStdString());
+        EXPECT_EQ(Preklad::Nacti(j.locale), QString::fromUtf8(j.nacteno));
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        EXPECT_EQ(Ovladac<QPushButton>(&f, "Button2")->text(), QString::fromUtf8(j.cist));
+        QMap<QChar, QString> klavesy;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            if (l->buddy()) {
+                const QChar k = l->text()[l->text().indexOf(u'&') + 1].toLower();
+                EXPECT_FALSE(klavesy.contains(k))
+                    << l->text().toStdString() << " and " << klavesy[k].toStdString();
+                klavesy[k] = l->text();
+            }
+        for (const QPushButton* b : f.findChildren<QPushButton*>()) {
+            const QChar k = b->text()[b->text().indexOf(u'&') + 1].toLower();
+            EXPECT_FALSE(klavesy.contains(k))
+                << b->text().toStdString() << " and " << klavesy[k].toStdString();
+            klavesy[k] = b->text();
+        }
+        TForm1 w;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(j.titulek));
+    }
+    Preklad::Nacti(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST_F(Okna, ConverterDialogKeysAndOrder) {
