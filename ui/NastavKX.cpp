@@ -56,8 +56,17 @@ const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
 // the list does not know.
 const char* const kZnamych = "orvaZnamych";
 
+// The items of the lists that are words, for the translations; the names of modes and the
+// numbers stay as they are.
+[[maybe_unused]] const char* const kSlovaSeznamu[] = {QT_TRANSLATE_NOOP("TFormNastavKX", "no"),
+                                                      QT_TRANSLATE_NOOP("TFormNastavKX", "yes"),
+                                                      QT_TRANSLATE_NOOP("TFormNastavKX", "custom")};
+
 QComboBox* Seznam(const QString& name, const QStringList& items, int preset, QWidget* parent) {
-    QComboBox* list = NovySeznam(name, items, preset, parent);
+    QStringList texty;
+    for (const QString& item : items)
+        texty << QCoreApplication::translate("TFormNastavKX", item.toUtf8().constData());
+    QComboBox* list = NovySeznam(name, texty, preset, parent);
     list->setProperty(kZnamych, items.size());
     return list;
 }

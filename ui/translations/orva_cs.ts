@@ -305,7 +305,7 @@ Spojení se samo znovu otevře, až bude totéž zařízení zpět.</translation
     </message>
     <message>
         <source>&amp;Hold time [ms]</source>
-        <translation>Do&amp;ba přesahu [ms]</translation>
+        <translation>Přesa&amp;h [ms]</translation>
     </message>
     <message>
         <source>The converter keeps up to %1 characters of the note.</source>
@@ -502,6 +502,18 @@ Důvod: </translation>
     <message>
         <source> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</source>
         <translation> KX-4958  -  opakovač RS-485 &lt;=&gt; RS-485</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>ne</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ano</translation>
+    </message>
+    <message>
+        <source>custom</source>
+        <translation>vlastní</translation>
     </message>
 </context>
 <context>

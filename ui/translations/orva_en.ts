@@ -503,6 +503,18 @@ Reason: </translation>
         <source> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</source>
         <translation> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</translation>
     </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>custom</source>
+        <translation>custom</translation>
+    </message>
 </context>
 <context>
     <name>TFormOProgramu</name>
