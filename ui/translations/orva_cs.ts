@@ -582,4 +582,148 @@ Důvod: </translation>
         <translation>Nebylo nalezeno žádné sériové zařízení.</translation>
     </message>
 </context>
+<context>
+    <name>TModelLogu</name>
+    <message>
+        <source>No.</source>
+        <translation>Č.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Čas</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Odesláno</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Přijato</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Výsledek</translation>
+    </message>
+    <message>
+        <source>Repeated</source>
+        <translation>Opakováno</translation>
+    </message>
+    <message>
+        <source>On line [ms]</source>
+        <translation>Na lince [ms]</translation>
+    </message>
+    <message>
+        <source>In all [ms]</source>
+        <translation>Celkem [ms]</translation>
+    </message>
+    <message>
+        <source>Transaction number</source>
+        <translation>Číslo transakce</translation>
+    </message>
+    <message>
+        <source>When the transaction began</source>
+        <translation>Kdy transakce začala</translation>
+    </message>
+    <message>
+        <source>The request&apos;s bytes</source>
+        <translation>Bajty požadavku</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</source>
+        <translation>Bajty odpovědi 0 až 7 (všech 16 v CSV)</translation>
+    </message>
+    <message>
+        <source>Result code and its message</source>
+        <translation>Kód výsledku a jeho zpráva</translation>
+    </message>
+    <message>
+        <source>Repetitions: requests sent again after a failed attempt</source>
+        <translation>Opakování: požadavky odeslané znovu po neúspěšném pokusu</translation>
+    </message>
+    <message>
+        <source>Doba485: how long the exchange took on the serial line</source>
+        <translation>Doba485: jak dlouho výměna trvala na sériové lince</translation>
+    </message>
+    <message>
+        <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
+        <translation>DobaRoz: jak dlouho celá transakce trvala z pohledu programu, včetně opakování</translation>
+    </message>
+</context>
+<context>
+    <name>TMonitor</name>
+    <message>
+        <source>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</source>
+        <translation>Žádné spojení není otevřeno.
+
+Připojte se k převodníku volbou Připojit, pak otevřete jeho nastavení v nabídce Zařízení.
+Zde se zobrazí transakce spojení.</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>Rozhraní</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Zařízení</translation>
+    </message>
+    <message>
+        <source>Identification</source>
+        <translation>Identifikace</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transakce</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Neúspěšné</translation>
+    </message>
+    <message>
+        <source>Error rate</source>
+        <translation>Chybovost</translation>
+    </message>
+    <message>
+        <source>&amp;Failed transactions only</source>
+        <translation>Jen &amp;neúspěšné transakce</translation>
+    </message>
+    <message>
+        <source>&amp;Save as CSV...</source>
+        <translation>&amp;Uložit jako CSV...</translation>
+    </message>
+    <message>
+        <source>Last 200, newest first</source>
+        <translation>Posledních 200, nejnovější první</translation>
+    </message>
+    <message>
+        <source>Transactions, last 200, newest first</source>
+        <translation>Transakce, posledních 200, nejnovější první</translation>
+    </message>
+    <message>
+        <source>, lost</source>
+        <translation>, ztraceno</translation>
+    </message>
+    <message>
+        <source>, open since </source>
+        <translation>, otevřeno od </translation>
+    </message>
+    <message>
+        <source>Save the transactions as CSV</source>
+        <translation>Uložit transakce jako CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Soubory CSV (*.csv);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Uloženo do %1</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>%1 nelze zapsat: %2</translation>
+    </message>
+</context>
 </TS>

@@ -582,4 +582,148 @@ Reason: </translation>
         <translation>No serial device found.</translation>
     </message>
 </context>
+<context>
+    <name>TModelLogu</name>
+    <message>
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Repeated</source>
+        <translation>Repeated</translation>
+    </message>
+    <message>
+        <source>On line [ms]</source>
+        <translation>On line [ms]</translation>
+    </message>
+    <message>
+        <source>In all [ms]</source>
+        <translation>In all [ms]</translation>
+    </message>
+    <message>
+        <source>Transaction number</source>
+        <translation>Transaction number</translation>
+    </message>
+    <message>
+        <source>When the transaction began</source>
+        <translation>When the transaction began</translation>
+    </message>
+    <message>
+        <source>The request&apos;s bytes</source>
+        <translation>The request&apos;s bytes</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</source>
+        <translation>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</translation>
+    </message>
+    <message>
+        <source>Result code and its message</source>
+        <translation>Result code and its message</translation>
+    </message>
+    <message>
+        <source>Repetitions: requests sent again after a failed attempt</source>
+        <translation>Repetitions: requests sent again after a failed attempt</translation>
+    </message>
+    <message>
+        <source>Doba485: how long the exchange took on the serial line</source>
+        <translation>Doba485: how long the exchange took on the serial line</translation>
+    </message>
+    <message>
+        <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
+        <translation>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</translation>
+    </message>
+</context>
+<context>
+    <name>TMonitor</name>
+    <message>
+        <source>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</source>
+        <translation>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Identification</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transactions</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Error rate</source>
+        <translation>Error rate</translation>
+    </message>
+    <message>
+        <source>&amp;Failed transactions only</source>
+        <translation>&amp;Failed transactions only</translation>
+    </message>
+    <message>
+        <source>&amp;Save as CSV...</source>
+        <translation>&amp;Save as CSV...</translation>
+    </message>
+    <message>
+        <source>Last 200, newest first</source>
+        <translation>Last 200, newest first</translation>
+    </message>
+    <message>
+        <source>Transactions, last 200, newest first</source>
+        <translation>Transactions, last 200, newest first</translation>
+    </message>
+    <message>
+        <source>, lost</source>
+        <translation>, lost</translation>
+    </message>
+    <message>
+        <source>, open since </source>
+        <translation>, open since </translation>
+    </message>
+    <message>
+        <source>Save the transactions as CSV</source>
+        <translation>Save the transactions as CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
 </TS>
