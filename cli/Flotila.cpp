@@ -134,29 +134,31 @@ class Prehled {
     std::chrono::steady_clock::time_point drawn_{};
 };
 
-// The lines that tell what became of one converter.
+// The lines that tell what became of one converter: its fields in the dialogs' words, the
+// registers by their count (the report of --json lists them).
 QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     QString t = p.Nazev + QStringLiteral(": ") + r.Stav;
     // What comes from a converter or a file (a note, a path) reaches no terminal as a command.
     const auto safe = [](const QString& text) { return platform::Tisknutelne(text); };
     if (r.Stav == QLatin1String("saved")) t += QLatin1Char(' ') + safe(r.Soubor);
     if (r.Stav == QLatin1String("would-change"))
-        t += QStringLiteral(" (registers %1)").arg(Flotila::RegistryText(r.KZapisu));
+        t += QStringLiteral(" (%1 to write)").arg(Flotila::PocetRegistru(r.KZapisu.size()));
     if (r.Stav == QLatin1String("changed"))
-        t += QStringLiteral(" (registers written: %1)").arg(Flotila::RegistryText(r.Zapsane));
+        t += QStringLiteral(" (%1 written)").arg(Flotila::PocetRegistru(r.Zapsane.size()));
     if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + safe(r.Chyba);
     t += QLatin1Char('\n');
     for (const QString& w : r.Varovani)
         t += QStringLiteral("  warning: ") + safe(w) + QLatin1Char('\n');
     if (r.ZmenyPlati())
-        for (const Flotila::TZmena& z : r.Zmeny)
-            t += QStringLiteral("  ") + Flotila::ZmenaText(z) + QLatin1Char('\n');  // JSON-escaped
+        for (const Flotila::TZmena& z : r.Zmeny)  // the note JSON-escaped
+            t += QStringLiteral("  ") + Flotila::ZmenaPopis(z, QLocale::c()) + QLatin1Char('\n');
     if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != QLatin1String("changed")) {
-        t += QStringLiteral("  registers written: %1; not written: %2")
-                 .arg(Flotila::RegistryText(r.Zapsane), Flotila::RegistryText(r.Nezapsane));
+        t += QStringLiteral("  %1 written, %2 not written")
+                 .arg(Flotila::PocetRegistru(r.Zapsane.size()))
+                 .arg(r.Nezapsane.size());
         if (!r.Nejiste.empty())
-            t += QStringLiteral("; uncertain: %1 (may already hold the new value)")
-                     .arg(Flotila::RegistryText(r.Nejiste));
+            t += QStringLiteral(", %1 uncertain (may already hold the new value)")
+                     .arg(r.Nejiste.size());
         t += QLatin1Char('\n');
     }
     return t;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
+#include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
 #include "converters/Volby.h"
@@ -370,6 +371,59 @@ QString ZmenaText(const TZmena& z) {
     return QStringLiteral("%1: %2 -> %3").arg(z.Pole, text(z.Pred), text(z.Po));
 }
 
+QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
+    struct Pole {
+        const char* klic;
+        const char* popis;
+        const QStringList* polozky;  // the dialog's list, or none for a typed value
+        const char* jednotka;
+    };
+    static const Pole kPole[] = {
+        {"TX_Mode", "TX Mode", &KonfiguraceJson::TxModes(), ""},
+        {"RX_Mode", "RX Mode", &KonfiguraceJson::RxModes(), ""},
+        {"Baud", "Baud rate", &KonfiguraceJson::BaudItems(), ""},
+        {"Parita", "Parity bit", &KonfiguraceJson::ParityItems(), ""},
+        {"Delka", "Data bits", &KonfiguraceJson::DataBitItems(), ""},
+        {"StopBity", "Stop bits", &KonfiguraceJson::StopBitItems(), ""},
+        {"Volitelna", "Custom baud rate", nullptr, "Bd"},
+        {"Presah", "Hold time", nullptr, "ms"},
+        {"Poznamka", "Note", nullptr, ""},
+    };
+    const Pole* pole = nullptr;
+    for (const Pole& p : kPole)
+        if (z.Pole == QLatin1String(p.klic)) pole = &p;
+    if (!pole) return ZmenaText(z);
+    const QString jednotka = QLatin1String(pole->jednotka);
+    // The value as the dialog shows it, with its unit.
+    auto text = [&](const QJsonValue& v) -> QString {
+        if (v.isString()) {
+            QString t = v.toString();
+            while (t.endsWith(u' ')) t.chop(1);
+            return QString::fromUtf8(QJsonDocument(QJsonArray{t}).toJson(QJsonDocument::Compact))
+                .mid(1)
+                .chopped(1);
+        }
+        const qint64 n = v.toInteger(-1);
+        if (pole->polozky) {
+            if (n < 0 || n >= pole->polozky->size()) return QStringLiteral("code %1").arg(n);
+            const QString item = pole->polozky->at(n);
+            // The fixed rates are rates; the item "custom" names the other field.
+            const bool rychlost =
+                pole->polozky == &KonfiguraceJson::BaudItems() && n + 1 < pole->polozky->size();
+            return rychlost ? item + QStringLiteral(" Bd") : item;
+        }
+        if (z.Pole == QLatin1String("Presah"))
+            return Prevodnik::FormatPresah(static_cast<std::uint32_t>(n), locale) + u' ' + jednotka;
+        return QString::number(n) + u' ' + jednotka;
+    };
+    QString pred = text(z.Pred);
+    const QString po = text(z.Po);
+    // "0.200 → 1.500 ms" rather than "0.200 ms → 1.500 ms".
+    for (const QLatin1String konec : {QLatin1String(" Bd"), QLatin1String(" ms")})
+        if (pred.endsWith(konec) && po.endsWith(konec)) pred.chop(konec.size());
+    return QStringLiteral("%1: %2 \u2192 %3").arg(QLatin1String(pole->popis), pred, po);
+}
+
 bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
                     const Prubeh& progress, const std::function<bool()>& stop) {
     int done = 0;
@@ -410,6 +464,10 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
         if (progress) progress(static_cast<int>(zapsane->size()));
     }
     return Zapis::Uspech;
+}
+
+QString PocetRegistru(std::size_t n) {
+    return n == 1 ? QStringLiteral("1 register") : QStringLiteral("%1 registers").arg(n);
 }
 
 QString RegistryText(const std::vector<std::uint8_t>& regs) {

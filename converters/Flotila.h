@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -68,8 +69,14 @@ struct TZmena {
 // The fields in which `wanted` and `device` differ, each as the converter keeps it (the note
 // padded to its 45 characters).
 std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted);
-// "Presah: 4660 -> 200".
+// "Presah: 4660 -> 200": the change as the inventory names the field and the JSON form holds it.
 QString ZmenaText(const TZmena& z);
+// The change in the converter dialogs' words: the field's label, each value as the dialog shows it
+// (a list's item text, the hold time in ms with the locale's decimal separator, the note without
+// its padding) and the unit once at the end when both values share it: "Hold time: 0.200 →
+// 1.500 ms", "TX Mode: ORVA → DTR", "Baud rate: 9600 Bd → custom". A code outside a list shows as
+// "code 251"; control characters of a note are escaped as in the JSON form.
+QString ZmenaPopis(const TZmena& z, const QLocale& locale);
 
 // Reads every register that a write sets (the 55 of a read and the four derived ones) at the
 // record's address. False with the link's result code in *code on a failure. progress, when
@@ -143,6 +150,9 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
 QString Souhrn(const std::vector<TVysledek>& vysledky);
 // "1 converter", "5 converters".
 QString Pocet(std::size_t n);
+
+// "1 register", "4 registers".
+QString PocetRegistru(std::size_t n);
 
 // "4 5 11".
 QString RegistryText(const std::vector<std::uint8_t>& regs);

@@ -1,13 +1,17 @@
 # Install rules and the Debian package: programs, simulated libraries, documents, menu entry,
-# icon and manual pages.
+# AppStream description, icon and manual pages.
 set(CMAKE_INSTALL_DOCDIR share/doc/orva)
 include(GNUInstallDirs)
 
 install(TARGETS orva-cli orva-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET orva)
     install(TARGETS orva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${CMAKE_SOURCE_DIR}/packaging/orva.desktop
+    # The menu entry and the software centres' description, both named by the program's
+    # reverse-DNS id (the desktop file name that main.cpp gives Qt).
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/example.kx_converters.orva.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/example.kx_converters.orva.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     install(FILES ${CMAKE_SOURCE_DIR}/ui/logo.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME orva.svg)
 endif()

@@ -4,6 +4,7 @@
 #include <glob.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -74,7 +75,10 @@ std::vector<TSerialDevice> ListSerialDevices() {
         d.path = path;
         if (d.comPort == 0) d.comPort = port;
     }
-    for (const std::string& link : Glob(dev + "/serial/by-id/*")) add(link).byId = link;
+    // A name whose node is gone (the device unplugged, udev not yet done) is no device: kept,
+    // it would stand beside the node of the same device plugged in again.
+    for (const std::string& link : Glob(dev + "/serial/by-id/*"))
+        if (::access(link.c_str(), F_OK) == 0) add(link).byId = link;
     for (const char* pattern : {"/ttyUSB*", "/ttyACM*"})
         for (const std::string& p : Glob(dev + pattern)) add(p);
     for (const std::string& p : Glob(dev + "/ttyS*")) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder (default build/) and checks it: the files it
 # must hold (manual pages, bash completion and JSON Schemas among them), its description,
-# lintian with its informational and pedantic tags, and the programs run from an unpacked copy
+# lintian with its informational and pedantic tags, the menu entry and the AppStream description
+# as their validators judge them, and the programs run from an unpacked copy
 # (orva-cli --help and --version, the schemas it prints being the installed files; orva-sim
 # answering orva-cli identify).
 # Usage: scripts/package.sh [BUILD_DIR]
@@ -19,7 +20,9 @@ missing=0
 for f in ./usr/bin/orva ./usr/bin/orva-cli ./usr/bin/orva-sim \
          ./usr/lib/orva/sim/libftd2xx.so ./usr/lib/orva/sim/libvextu_ox9162.so \
          ./usr/lib/orva/sim/libvextu_ox952.so \
-         ./usr/share/applications/orva.desktop ./usr/share/icons/hicolor/scalable/apps/orva.svg \
+         ./usr/share/applications/example.kx_converters.orva.desktop \
+         ./usr/share/metainfo/example.kx_converters.orva.metainfo.xml \
+         ./usr/share/icons/hicolor/scalable/apps/orva.svg \
          ./usr/share/man/man1/orva.1.gz ./usr/share/man/man1/orva-cli.1.gz \
          ./usr/share/man/man1/orva-sim.1.gz ./usr/share/doc/orva/README.md \
          ./usr/share/doc/orva/settings.md ./usr/share/doc/orva/serial-linux.md \
@@ -61,13 +64,6 @@ if [ -n "$tags" ] || [ "$status" -ne 0 ]; then
     exit 1
 fi
 echo "package: lintian -I --pedantic reports nothing that is not overridden with a reason"
-if command -v desktop-file-validate >/dev/null; then
-    dpkg-deb --fsys-tarfile "$deb" > "$dir/pkg/orva.tar"
-    tar -xOf "$dir/pkg/orva.tar" ./usr/share/applications/orva.desktop > "$dir/pkg/orva.desktop"
-    rm -f "$dir/pkg/orva.tar"
-    desktop-file-validate "$dir/pkg/orva.desktop"
-fi
-
 root=$(mktemp -d)
 sim=""
 cleanup() {
@@ -76,6 +72,23 @@ cleanup() {
 }
 trap cleanup EXIT
 dpkg -x "$deb" "$root"
+# The menu entry and the AppStream description as installed, each judged by its validator: an
+# error or a warning fails (informational notes do not). No network: the screenshots' and the
+# home page's addresses are checked for their form only.
+for tool in desktop-file-validate appstreamcli; do
+    command -v "$tool" >/dev/null ||
+        { echo "package: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
+done
+desktop="$root/usr/share/applications/example.kx_converters.orva.desktop"
+metainfo="$root/usr/share/metainfo/example.kx_converters.orva.metainfo.xml"
+desktop-file-validate "$desktop" || { echo "package: desktop-file-validate failed"; exit 1; }
+appstreamcli validate --no-net "$metainfo" ||
+    { echo "package: appstreamcli validate failed"; exit 1; }
+# The newest release that the description names is the package's version.
+newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")
+newest=${newest%%$'\n'*}
+[ "$newest" = "$(dpkg-deb -f "$deb" Version)" ] ||
+    { echo "package: the newest release in the AppStream description is \"$newest\""; exit 1; }
 # The output is taken whole before it is searched: a reader that stops at the first match would
 # leave the program writing into a closed pipe.
 help=$("$root/usr/bin/orva-cli" --help) || { echo "package: orva-cli --help failed"; exit 1; }

@@ -109,6 +109,41 @@ TEST(FleetDiff, WhichRegistersAChangeOfEachFieldWrites) {
                     .startsWith("Incorrect parameter."));
 }
 
+// Each field's change as the dialogs name and show it, against the inventory's key and JSON value:
+// the list items, the units once at the end, the hold time with the locale's separator, the
+// note without its padding and with its control characters escaped, codes no list holds.
+TEST(FleetDiff, ChangesReadInTheDialogsWords) {
+    const QLocale czech(QLocale::Czech, QLocale::Czechia);
+    struct Row {
+        const char* key;
+        QJsonValue pred, po;
+        QLocale locale;
+        const char* text;
+    } rows[] = {
+        {"TX_Mode", 0, 2, QLocale::c(), "TX Mode: ORVA → DTR"},
+        {"TX_Mode", 1, 7, QLocale::c(), "TX Mode: ON → code 7"},
+        {"RX_Mode", 1, 0, QLocale::c(), "RX Mode: RS-422 → RS-485"},
+        {"Baud", 4, 5, QLocale::c(), "Baud rate: 9600 → 19200 Bd"},
+        {"Baud", 4, 9, QLocale::c(), "Baud rate: 9600 Bd → custom"},
+        {"Baud", 9, 0, QLocale::c(), "Baud rate: custom → 600 Bd"},
+        {"Baud", 251, 4, QLocale::c(), "Baud rate: code 251 → 9600 Bd"},
+        {"Parita", 1, 0, QLocale::c(), "Parity bit: yes → no"},
+        {"Delka", 3, 2, QLocale::c(), "Data bits: 8 → 7"},
+        {"StopBity", 0, 1, QLocale::c(), "Stop bits: 1 → 2"},
+        {"Volitelna", 9600, 500000, QLocale::c(), "Custom baud rate: 9600 → 500000 Bd"},
+        {"Presah", 200, 1500, QLocale::c(), "Hold time: 0.200 → 1.500 ms"},
+        {"Presah", 65535, 0, czech, "Hold time: 65,535 → 0,000 ms"},
+        {"Poznamka", "www.kx-converters.example                    ", "Boiler \"A\"", QLocale::c(),
+         R"(Note: "www.kx-converters.example" → "Boiler \"A\"")"},
+        {"Poznamka", "a\x1b[2Jb   ", "", QLocale::c(), R"(Note: "a\u001b[2Jb" → "")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Flotila::ZmenaPopis({row.key, row.pred, row.po}, row.locale),
+                  QString::fromUtf8(row.text));
+    }
+}
+
 // ---- The inventory -----------------------------------------------------------------------------
 
 // Two simulated converters, each on a pseudo-terminal of its own.
@@ -304,7 +339,7 @@ TEST_F(Fleet, ANoteFromTheConverterIsPrintedEscaped) {
     const QByteArray inventory = Inventory(R"("Poznamka": "x")", "");
     const Outcome text = RunCli({"fleet", "plan", "-"}, inventory);
     EXPECT_EQ(text.status, 3) << text.err.toStdString();
-    EXPECT_TRUE(text.out.contains(QLatin1String(R"("a\u001b[2Jb )"))) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QLatin1String(R"("a\u001b[2Jb" )"))) << text.out.toStdString();
     EXPECT_FALSE(text.out.contains(QChar(0x1B)));
     const Outcome json = RunCli({"fleet", "plan", "-", "--json"}, inventory);
     const QJsonObject changes = Entry(Report(json), 0)["changes"].toObject();
@@ -325,11 +360,12 @@ TEST_F(Fleet, PlanShowsApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
     const Outcome plan = RunCli({"fleet", "plan", "-"}, inventory);
     EXPECT_EQ(plan.status, 3) << plan.err.toStdString();
     EXPECT_TRUE(
-        plan.out.contains("boiler-a: would-change (registers 4 11 12 0 1 2 3)\n"
-                          "  Baud: 4 -> 5\n  Presah: 4660 -> 200\n"))
+        plan.out.contains(QString::fromUtf8("boiler-a: would-change (7 registers to write)\n"
+                                            "  Baud rate: 9600 → 19200 Bd\n"
+                                            "  Hold time: 4.660 → 0.200 ms\n")))
         << plan.out.toStdString();
     EXPECT_TRUE(plan.out.contains(
-        "  Poznamka: \"www.kx-converters.example                    \" -> \"Boiler house, line B"))
+        QString::fromUtf8("  Note: \"www.kx-converters.example\" → \"Boiler house, line B\"\n")))
         << plan.out.toStdString();
     EXPECT_TRUE(plan.out.endsWith("2 converters: 2 would-change\n")) << plan.out.toStdString();
     EXPECT_EQ(Writes(0) + Writes(1), 0);
@@ -713,8 +749,8 @@ TEST_F(Fleet, ALostOutputEndsWithStatusOneAndTheReportOnStandardError) {
         EXPECT_TRUE(errors.contains("cannot write the output: No space left on device"))
             << errors.toStdString();
         const bool apply = QByteArray(row.command) == "apply";
-        EXPECT_TRUE(errors.contains(apply ? "boiler-a: changed (registers written: 11 12 2 3)\n"
-                                          : "boiler-a: would-change (registers 11 12 2 3)\n"))
+        EXPECT_TRUE(errors.contains(apply ? "boiler-a: changed (4 registers written)\n"
+                                          : "boiler-a: would-change (4 registers to write)\n"))
             << errors.toStdString();
         EXPECT_TRUE(errors.contains(apply ? "2 converters: 2 changed\n"
                                           : "2 converters: 2 would-change\n"));
@@ -751,9 +787,8 @@ TEST_F(Fleet, AClosedPipeDoesNotStopAnApply) {
             EXPECT_EQ(written.size(), 23u);
             if (!errorsToo) {
                 EXPECT_TRUE(
-                    o.err.contains(QStringLiteral("boiler-%1: changed (registers written: %2)\n")
-                                       .arg(QChar(u'a' + i))
-                                       .arg(Flotila::RegistryText(written))))
+                    o.err.contains(QStringLiteral("boiler-%1: changed (23 registers written)\n")
+                                       .arg(QChar(u'a' + i))))
                     << o.err.toStdString();
             }
             EXPECT_EQ(

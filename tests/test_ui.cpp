@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,14 +28,18 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -69,6 +75,7 @@
 #include "ui/NastavKX4916.h"
 #include "ui/NastavKX4958.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 #include "ui/Pripojeni.h"
 #include "ui/Ukonceni.h"
 #include "ui/VyberPortu.h"
@@ -99,9 +106,11 @@ Dekl::TORVA VzorovyZaznam(const QString& poznamka) {
 const QString kIdent = QStringLiteral("ABCDEFGH v.1.00");  // what the simulator identifies as
 const QString kRateMessage =
     QStringLiteral(" Custom baud rate: The Baud rate must be in the range 300-500000 Bd");
-const QString kHoldMessage = QStringLiteral(" Incorrect Hold time");
+const QString kHoldMessage =
+    QStringLiteral(" Incorrect Hold time: enter a number in the range 0-65 ms, such as 0.200");
 const QString kHoldRange = QStringLiteral(" The Hold time must be in the range 0-65 ms");
-const QString kDone = QStringLiteral(" Completed successfully.");
+const QString kReadDone = QStringLiteral(" Read completed successfully.");
+const QString kWriteDone = QStringLiteral(" Write completed successfully.");
 
 // A control by its object name; a missing one fails the test.
 template <class T>
@@ -819,7 +828,7 @@ TEST_F(Okna, WriteKeepsAnUnknownValueItRead) {
     EXPECT_EQ(Combo(&f, "ComboBox1")->currentText(), QStringLiteral("2 - unknown"));
     Combo(&f, "ComboBox2")->setCurrentIndex(1);  // RS-422
     Klik(&f, "Button1");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[59], 4 + 2);
 }
 
@@ -844,7 +853,7 @@ TEST_F(Okna, ReadFillsTheControls) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button2");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     const std::pair<const char*, int> seznamy[] = {{"ComboBox1", 3}, {"ComboBox2", 1},
                                                    {"ComboBox3", 9}, {"ComboBox4", 0},
                                                    {"ComboBox5", 2}, {"ComboBox6", 1}};
@@ -858,7 +867,7 @@ TEST_F(Okna, ReadFillsTheControls) {
     poznamka->end(false);
     QTest::keyClicks(poznamka, QStringLiteral(", pump 2"));
     EXPECT_EQ(poznamka->text(), QStringLiteral("Line 7 east, pump 2")) << "room to type at its end";
-    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 / 45"));
+    EXPECT_EQ(Text(&f, "LabelDelkaPoznamky"), QStringLiteral("19 of 45 characters"));
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916()) << "only OK stores into the record";
     EXPECT_TRUE(Ovladac<QWidget>(&f, "ProgressBar1")->isHidden());
 }
@@ -900,7 +909,7 @@ TEST_F(Okna, FailedReadShowsWhatArrived) {
         EXPECT_TRUE(otazka);
         EXPECT_EQ(Pocet(Prevodnik::kFcZapis), tlacitko == QMessageBox::Yes ? 59 : 0);
     }
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[13 + 16], 'n') << "the note as the dialog showed it";
     EXPECT_EQ(Registry()[13 + 17], ' ');
 
@@ -986,7 +995,7 @@ TEST_F(Okna, WriteReachesTheConverter) {
     Edit(&f, "Edit3")->setText("Hello");
     Klik(&f, "Button1");
 
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     const Prevodnik::TRegistry regs = Registry();
     const std::pair<int, int> ocekavane[] = {
         {59, 6},   {4, 9},     {5, 3},     {6, 0},     {7, 0},    {8, 0x20},
@@ -1004,7 +1013,7 @@ TEST_F(Okna, RepeaterWritesTheModesItDoesNotShow) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button1");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
     EXPECT_EQ(Registry()[59], 6);
     Klik(&f, "Button3");
     EXPECT_EQ(dat_.CFGKX4958.TX_Mode, 2);
@@ -1066,8 +1075,108 @@ TEST_F(Okna, ClicksDuringAReadStartNothing) {
     EXPECT_EQ(Pocet(Prevodnik::kFcCti), 55);
     EXPECT_EQ(Pocet(Prevodnik::kFcZapis), 0);
     EXPECT_TRUE(f.isVisible()) << "OK during the read did nothing";
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     EXPECT_EQ(dat_.CFGKX3916, Dekl::DefaultKX3916());
+}
+
+// The status bar names the read or write that succeeded until the user changes a control; the
+// next operation starts without the last one's message, also while its first answer is awaited.
+TEST_F(Okna, SuccessNamesTheOperationAndOldMessagesGo) {
+    Konfigurace(Dekl::DefaultKX3916());  // room in the note, parity on
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    struct Uprava {
+        const char* co;
+        std::function<void(QWidget*)> udelej;
+    } const upravy[] = {
+        {"hold time typed", [](QWidget* f) { QTest::keyClicks(Edit(f, "Edit2"), "5"); }},
+        {"note typed", [](QWidget* f) { QTest::keyClicks(Edit(f, "Edit3"), "x"); }},
+        {"parity picked", [](QWidget* f) { QTest::keyClick(Combo(f, "ComboBox4"), Qt::Key_Up); }},
+    };
+    const std::pair<const char*, QString> operace[] = {{"Button2", kReadDone},
+                                                       {"Button1", kWriteDone}};
+    for (const auto& [tlacitko, hotovo] : operace)
+        for (const Uprava& u : upravy) {
+            SCOPED_TRACE(std::string(tlacitko) + ", " + u.co);
+            TFormNastavKX3916 f;
+            f.Dat = &dat_;
+            f.show();
+            Klik(&f, tlacitko);
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), hotovo);
+            u.udelej(&f);
+            EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" "));
+        }
+
+    TFormNastavKX3916 f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("abc");
+    Klik(&f, "Button1");
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kHoldMessage);
+    sim::Faults ticho;
+    ticho.silent = true;
+    Poruchy(ticho);
+    QString behem;
+    QTimer::singleShot(0, &f, [&] {
+        if (f.Probiha()) behem = Text(&f, "StatusBar1_Panel0");
+    });
+    Klik(&f, "Button2");
+    EXPECT_EQ(behem, QStringLiteral(" ")) << "the read waits for its first answer without it";
+}
+
+// Read over what the user changed since the controls were filled asks first; Cancel keeps the
+// changes and reads nothing.
+TEST_F(Okna, ReadOverChangesAsksFirst) {
+    Konfigurace(VzorovyZaznam("Line 7 east"));
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    struct Pripad {
+        const char* co;
+        std::function<void(TFormNastavKX*)> predtim;
+        const char* odpoved;  // the button chosen; none when nothing is to be asked
+        bool cte;
+    } const pripady[] = {
+        {"nothing changed", [](TFormNastavKX*) {}, nullptr, true},
+        {"a note changed and changed back",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             QTest::keyClick(Edit(f, "Edit3"), Qt::Key_Backspace);
+         },
+         nullptr, true},
+        {"a note changed, Cancel",
+         [](TFormNastavKX* f) { QTest::keyClicks(Edit(f, "Edit3"), "x"); }, "Zrusit", false},
+        {"a list changed, Read",
+         [](TFormNastavKX* f) { QTest::keyClick(Combo(f, "ComboBox4"), Qt::Key_Up); }, "Cist",
+         true},
+        {"a note changed and written",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Klik(f, "Button1");
+         },
+         nullptr, true},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.co);
+        Konfigurace(VzorovyZaznam("Line 7 east"));
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        p.predtim(&f);
+        const QString poznamka = Edit(&f, "Edit3")->text();
+        ZapomenLog();
+        Odpovidac odpovedi(Tlacitko(p.odpoved ? p.odpoved : "Zrusit"));
+        Klik(&f, "Button2");
+        if (p.odpoved) {
+            ASSERT_EQ(odpovedi.boxy, QStringList{"OtazkaCteni"});
+            EXPECT_TRUE(
+                odpovedi.texty[0].startsWith("Discard your changes and read the converter?"));
+        } else {
+            EXPECT_EQ(odpovedi.boxy, QStringList());
+        }
+        EXPECT_EQ(Pocet(Prevodnik::kFcCti), p.cte ? 55 : 0);
+        // What the converter holds after a read; what was typed after Cancel.
+        const QString drzi =
+            sim_.With([](sim::ConverterSim& c) { return c.Configuration().Poznamka; }).trimmed();
+        EXPECT_EQ(Edit(&f, "Edit3")->text(), p.cte ? drzi : poznamka);
+    }
 }
 
 // A close during a read or write says that it stops, and stops after the register in flight. A
@@ -1312,7 +1421,7 @@ TEST_F(Okna, CompareShowsWhatDiffersWithoutChangingTheControls) {
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), QStringLiteral(" Disconnected."));
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
     Klik(&f, "Button2");
-    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
 
     // Equal: no message box, only the status.
     {
@@ -1796,6 +1905,126 @@ TEST_F(Okna, TheLastInterfaceIsSelectedAgain) {
     EXPECT_EQ(v.Dat->Rozhrani, 0);
 }
 
+// What a screen reader says of each control that takes the keyboard or a click: a name of its
+// own, a label that names it (its buddy), or a button's text. The main window (with and without
+// a link) and every model's converter dialog, walked whole.
+TEST_F(Okna, EveryControlHasANameForScreenReaders) {
+    auto bezJmena = [](const QWidget* okno) {
+        QStringList chybi;
+        QSet<const QWidget*> popsane;
+        for (const QLabel* l : okno->findChildren<QLabel*>())
+            if (l->buddy() && !l->text().remove(u'&').trimmed().isEmpty()) popsane << l->buddy();
+        for (const QWidget* w : okno->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(okno) || !w->isEnabled()) continue;
+            const auto* tlacitko = qobject_cast<const QAbstractButton*>(w);
+            if (w->focusPolicy() == Qt::NoFocus && !tlacitko) continue;
+            if (!w->accessibleName().trimmed().isEmpty() || popsane.contains(w)) continue;
+            if (tlacitko && !tlacitko->text().remove(u'&').trimmed().isEmpty()) continue;
+            chybi << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                 w->objectName());
+        }
+        return chybi;
+    };
+    {
+        SCOPED_TRACE("main window");
+        TForm1 w;
+        w.show();
+        EXPECT_EQ(bezJmena(&w), QStringList());
+        PripojVDialogu(w, "1");
+        ASSERT_TRUE(w.Dat->Init);
+        EXPECT_EQ(bezJmena(&w), QStringList());
+    }
+    for (const Model& m : kModely) {
+        SCOPED_TRACE(m.nazev);
+        auto f = m.novy();
+        f->Dat = &dat_;
+        f->show();
+        EXPECT_EQ(bezJmena(f.get()), QStringList());
+    }
+}
+
+// ---- Translations ------------------------------------------------------------------------------
+
+// Every text of each translation is translated, keeps the source's placeholders and has an Alt key
+// where the source has one; none is left over from texts the program no longer has.
+TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
+    for (const char* jazyk : {"en", "cs"}) {
+        SCOPED_TRACE(jazyk);
+        QFile f(QStringLiteral(ORVA_TS_DIR "/orva_%1.ts").arg(QLatin1String(jazyk)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString kontext, zdroj;
+        int zprav = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == u"name") kontext = xml.readElementText();
+            if (xml.name() == u"source") zdroj = xml.readElementText();
+            if (xml.name() != u"translation") continue;
+            const QString typ = xml.attributes().value(QStringLiteral("type")).toString();
+            const QString preklad = xml.readElementText();
+            ++zprav;
+            SCOPED_TRACE((kontext + ": " + zdroj).toStdString());
+            EXPECT_TRUE(typ.isEmpty()) << typ.toStdString();
+            EXPECT_FALSE(preklad.isEmpty());
+            static const QRegularExpression misto(QStringLiteral("%\\d"));
+            QStringList vZdroji, vPrekladu;
+            for (const auto& m : misto.globalMatch(zdroj)) vZdroji << m.captured();
+            for (const auto& m : misto.globalMatch(preklad)) vPrekladu << m.captured();
+            vZdroji.sort();
+            vPrekladu.sort();
+            vZdroji.removeDuplicates();
+            vPrekladu.removeDuplicates();
+            EXPECT_EQ(vPrekladu, vZdroji);
+            EXPECT_EQ(preklad.count(u'&') > 0, zdroj.count(u'&') > 0) << preklad.toStdString();
+            EXPECT_EQ(preklad.startsWith(u' '), zdroj.startsWith(u' ')) << "a status text's space";
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_GT(zprav, 0);
+    }
+}
+
+// LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
+// without a translation give them as written.
+TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
+    struct Jazyk {
+        QLocale locale;
+        const char* nacteno;
+        const char* cist;  // the Read button
+        const char* titulek;
+    } const jazyky[] = {
+        {QLocale(QLocale::Czech, QLocale::Czechia), "cs", "&Načíst",
+         "ORVA – konfigurace převodníků"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en", "&Read",
+         "ORVA Configuration Utility"},
+        {QLocale(QLocale::German, QLocale::Germany), "", "&Read", "ORVA Configuration Utility"},
+    };
+    for (const Jazyk& j : jazyky) {
+        SCOPED_TRACE(j.locale.name().toStdString());
+        EXPECT_EQ(Preklad::Nacti(j.locale), QString::fromUtf8(j.nacteno));
+        TFormNastavKX3916 f;
+        f.Dat = &dat_;
+        f.show();
+        EXPECT_EQ(Ovladac<QPushButton>(&f, "Button2")->text(), QString::fromUtf8(j.cist));
+        QMap<QChar, QString> klavesy;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            if (l->buddy()) {
+                const QChar k = l->text()[l->text().indexOf(u'&') + 1].toLower();
+                EXPECT_FALSE(klavesy.contains(k))
+                    << l->text().toStdString() << " and " << klavesy[k].toStdString();
+                klavesy[k] = l->text();
+            }
+        for (const QPushButton* b : f.findChildren<QPushButton*>()) {
+            const QChar k = b->text()[b->text().indexOf(u'&') + 1].toLower();
+            EXPECT_FALSE(klavesy.contains(k))
+                << b->text().toStdString() << " and " << klavesy[k].toStdString();
+            klavesy[k] = b->text();
+        }
+        TForm1 w;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(j.titulek));
+    }
+    Preklad::Nacti(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST_F(Okna, ConverterDialogKeysAndOrder) {
     dat_.CFGKX3916.Poznamka = "Line 7" + Mezery(50);  // as OK stores it
     dat_.CFGKX3916.Baud = 9;                          // all fields enabled
@@ -2089,7 +2318,7 @@ TEST_F(Okna, AnotherModelIsNamedAndAWriteToItAsks) {
     f.show();
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), cizi);
     Klik(&f, "Button2");
-    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kDone + cizi);
+    EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone + cizi);
 
     for (const auto odpoved : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(odpoved == QMessageBox::Yes ? "Yes" : "No");
@@ -2100,8 +2329,9 @@ TEST_F(Okna, AnotherModelIsNamedAndAWriteToItAsks) {
         EXPECT_TRUE(odpovedi.texty[0].startsWith(
             "The connected converter identifies as a KX-3916, not a KX-4916."));
         EXPECT_EQ(Pocet(Prevodnik::kFcZapis), odpoved == QMessageBox::Yes ? 59 : 0);
-        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"),
-                  odpoved == QMessageBox::Yes ? kDone : QStringLiteral(" Nothing was written."));
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), odpoved == QMessageBox::Yes
+                                                     ? kWriteDone
+                                                     : QStringLiteral(" Nothing was written."));
     }
 }
 
@@ -2173,7 +2403,7 @@ TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
     f.Dat = &dat_;
     f.show();
     Klik(&f, "Button2");
-    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kDone);
+    ASSERT_EQ(Text(&f, "StatusBar1_Panel0"), kReadDone);
     Odpovidac odpovedi(Tlacitko("Ponechat"));
     Klik(&f, "Button4");
     EXPECT_EQ(odpovedi.boxy, QStringList{"OtazkaZavreni"});
@@ -2309,9 +2539,14 @@ TEST_F(Okna, KeysHintsAndWindowButtons) {
         EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(f->windowFlags() & Qt::CustomizeWindowHint);
         Edit(f.get(), "Edit3")->setText("Pump 3   ");
-        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("6 / 45"));
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("6 of 45 characters"));
+        EXPECT_FALSE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold());
         Edit(f.get(), "Edit3")->setText(QString(45, QLatin1Char('x')));
-        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("45 / 45"));
+        EXPECT_EQ(Text(f.get(), "LabelDelkaPoznamky"), QStringLiteral("45 of 45 characters"));
+        EXPECT_TRUE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold())
+            << "a full note box says so";
+        Edit(f.get(), "Edit3")->backspace();
+        EXPECT_FALSE(Ovladac<QLabel>(f.get(), "LabelDelkaPoznamky")->font().bold());
     }
 
     ZapisIni("[Connection]\nShowInterfaces=1\n");
@@ -2450,9 +2685,17 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
 
         Prikaz(f, "Plan");
         EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "would-change");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "to write: 11 12 2 3");
-        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Zmeny), "TX_Mode: 0 -> 1");
+        // The changes in the dialogs' words, as the inventory names them in the tooltip; the
+        // registers counted, by number in the tooltip.
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny),
+                  QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
+        EXPECT_EQ(f->findChild<QTableWidget*>("Tabulka")->item(0, TFormFlotila::Zmeny)->toolTip(),
+                  "Presah: 200 -> 800");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "to write: 4 registers");
+        EXPECT_EQ(
+            f->findChild<QTableWidget*>("Tabulka")->item(0, TFormFlotila::Registry)->toolTip(),
+            "to write: 11 12 2 3");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Zmeny), QString::fromUtf8("TX Mode: ORVA → ON"));
         EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 would-change");
         EXPECT_TRUE(Zapsane(0).empty());
         EXPECT_TRUE(Zapsane(1).empty());
@@ -2463,9 +2706,10 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
         });
         Prikaz(f, "Aplikace");
         EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "changed");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny), "Presah: 200 -> 800");
-        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "written: 11 12 2 3");
-        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Registry), "written: 59");
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Zmeny),
+                  QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
+        EXPECT_EQ(Bunka(f, 0, TFormFlotila::Registry), "written: 4 registers");
+        EXPECT_EQ(Bunka(f, 1, TFormFlotila::Registry), "written: 1 register");
         EXPECT_EQ(Zapsane(0), (std::vector<std::uint8_t>{11, 12, 2, 3}));
         EXPECT_EQ(Zapsane(1), std::vector<std::uint8_t>{59});
         EXPECT_EQ(Text(f, "Souhrn"), "2 converters: 2 changed");
@@ -2502,6 +2746,26 @@ TEST_F(OknoFlotily, PlanShowsTheChangesApplyMakesThemAndASecondApplyChangesNothi
 
 // A bad inventory shows the core's message, naming the entry and the key, and nothing is sent:
 // refused when opened, or (two converters on one line) when applied.
+// The backup's folder may be new: the picker shows folders only and makes a new one in the
+// folder it shows.
+TEST_F(OknoFlotily, BackupFolderPickerMakesANewFolder) {
+    const QString slozka = dir_.filePath(QStringLiteral("backups"));
+    ASSERT_TRUE(QDir().mkpath(slozka));
+    std::unique_ptr<QFileDialog> vyber(TFormFlotila::NovyVyberAdresare(nullptr));
+    EXPECT_EQ(vyber->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(vyber->testOption(QFileDialog::ShowDirsOnly));
+    vyber->setDirectory(slozka);
+    vyber->show();
+    auto* nova = vyber->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+    ASSERT_NE(nova, nullptr);
+    ASSERT_TRUE(nova->isVisible());
+    ASSERT_TRUE(nova->isEnabled());
+    nova->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(slozka).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1; },
+        5000));
+}
+
 TEST_F(OknoFlotily, BadInventoryShowsWhyAndSendsNothing) {
     const QString dev = QString::fromStdString(sim_.SlavePath());
     struct Row {
@@ -2580,11 +2844,18 @@ TEST_F(OknoFlotily, ARegisterAnsweredButNotReadBackIsShownAsUncertain) {
     ASSERT_TRUE(f.Otevri(Inventar(R"("Presah": 800)", R"("Presah": 800)")));
     Prikaz(&f, "Aplikace");
     EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Stav), "failed");
-    EXPECT_TRUE(Bunka(&f, 1, TFormFlotila::Registry)
-                    .startsWith("written: 11 12; may already hold the new value: 2; not written: "
-                                "3; write of register 2 answered"))
-        << Bunka(&f, 1, TFormFlotila::Registry).toStdString();
-    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), "Presah: 200 -> 800");
+    const QTableWidgetItem* registry =
+        f.findChild<QTableWidget*>("Tabulka")->item(1, TFormFlotila::Registry);
+    EXPECT_TRUE(
+        registry->text().startsWith("written: 2 registers; may already hold the new "
+                                    "value: 1 register; not written: 1 register; write "
+                                    "of register 2 answered"))
+        << registry->text().toStdString();
+    EXPECT_TRUE(registry->toolTip().startsWith(
+        "written: 11 12; may already hold the new value: 2; not written: 3; write of register 2 "
+        "answered"))
+        << registry->toolTip().toStdString();
+    EXPECT_EQ(Bunka(&f, 1, TFormFlotila::Zmeny), QString::fromUtf8("Hold time: 0.200 → 0.800 ms"));
 }
 
 // Stop, and closing the window during a run, end each line after its register in flight: the rows
@@ -2634,9 +2905,12 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
                                 .endsWith("during the read: nothing was written"));
             } else {
                 EXPECT_FALSE(r.Nezapsane.empty());
-                EXPECT_TRUE(Bunka(&f, i, TFormFlotila::Registry)
-                                .startsWith("written: " + Flotila::RegistryText(Zapsane(i)) +
-                                            "; not written: "));
+                const QTableWidgetItem* registry =
+                    f.findChild<QTableWidget*>("Tabulka")->item(i, TFormFlotila::Registry);
+                EXPECT_TRUE(registry->toolTip().startsWith(
+                    "written: " + Flotila::RegistryText(Zapsane(i)) + "; not written: "));
+                EXPECT_TRUE(registry->text().startsWith(
+                    "written: " + Flotila::PocetRegistru(Zapsane(i).size()) + "; not written: "));
             }
         }
         EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 2 stopped");
@@ -2656,7 +2930,8 @@ class Adapter {
         return root_ + "/dev/serial/by-id/usb-" + QString(product_).replace(u' ', u'_') + '_' +
                serial_ + "-if00-port0";
     }
-    void Zapoj() const {
+    // Without byId, the node alone: udev has not yet made (or removed) the by-id name.
+    void Zapoj(bool byId = true) const {
         const QString usb = root_ + "/sys/devices/usb1/1-" + tty_;
         for (const QString& d : {usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_})
             ASSERT_TRUE(QDir().mkpath(d));
@@ -2665,10 +2940,12 @@ class Adapter {
         ASSERT_TRUE(
             QFile::link(usb + "/1-2:1.0/" + tty_, root_ + "/sys/class/tty/" + tty_ + "/device"));
         Zapis(Uzel(), QString());
-        ASSERT_TRUE(QFile::link(Uzel(), ById()));
+        if (byId) {
+            ASSERT_TRUE(QFile::link(Uzel(), ById()));
+        }
     }
-    void Odpoj() const {
-        QFile::remove(ById());
+    void Odpoj(bool byId = true) const {
+        if (byId) QFile::remove(ById());
         QFile::remove(Uzel());
         QDir(root_ + "/sys/class/tty/" + tty_).removeRecursively();
         QDir(root_ + "/sys/devices/usb1/1-" + tty_).removeRecursively();
@@ -2769,6 +3046,51 @@ TEST_F(Okna, DeviceListsFollowPlugging) {
     ASSERT_TRUE(Dockej([&] { return moduly->count() == 1; }));
     EXPECT_EQ(moduly->currentIndex(), 0);
     usb.Stop();
+    qunsetenv("ORVA_SYSROOT");
+}
+
+// udev removes a by-id name after the kernel removes its node, and points it at the new node
+// only after the node is back: meanwhile the name leads nowhere. The Devices list never shows it
+// as a device of its own, so an adapter plugged in again is listed once.
+TEST_F(Okna, AnAdapterPluggedInAgainIsListedOnce) {
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    for (const QString& d : {root + "/dev/serial/by-id", root + "/sys/class/tty"})
+        ASSERT_TRUE(QDir().mkpath(d));
+    const Adapter pred(root, "ttyUSB3", "USB-RS485 Cable", "FT4XYZ");
+    const Adapter po(root, "ttyUSB5", "USB-RS485 Cable", "FT4XYZ");
+    ASSERT_EQ(pred.ById(), po.ById());
+    pred.Zapoj();
+    platform::ClearComDevices();
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    TFormVyberPortu v(4);
+    v.show();
+    auto radky = [&] {
+        QStringList r;
+        for (int i = 0; i < v.Seznam->topLevelItemCount(); ++i)
+            r << v.Seznam->topLevelItem(i)->text(0) + ' ' + v.Seznam->topLevelItem(i)->text(1);
+        return r;
+    };
+    const QString jmeno = QFileInfo(pred.ById()).fileName();
+    EXPECT_EQ(radky(), QStringList{pred.Uzel() + ' ' + jmeno});
+    struct Krok {
+        const char* co;
+        std::function<void()> udelej;
+        QStringList radky;
+    } const kroky[] = {
+        {"the node goes, its name stays", [&] { pred.Odpoj(false); }, {}},
+        {"the adapter back on another node", [&] { po.Zapoj(false); }, {po.Uzel() + ' '}},
+        {"udev points the name at it",
+         [&] {
+             QFile::remove(po.ById());
+             QFile::link(po.Uzel(), po.ById());
+         },
+         {po.Uzel() + ' ' + jmeno}},
+    };
+    for (const Krok& k : kroky) {
+        SCOPED_TRACE(k.co);
+        k.udelej();
+        EXPECT_TRUE(Dockej([&] { return radky() == k.radky; })) << radky().join(u',').toStdString();
+    }
     qunsetenv("ORVA_SYSROOT");
 }
 
@@ -3083,7 +3405,7 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
 
         ticho = false;
         Klik(f, "Button2");
-        EXPECT_EQ(Text(f, "StatusBar1_Panel0"), kDone);
+        EXPECT_EQ(Text(f, "StatusBar1_Panel0"), kReadDone);
         Odpovidac zahodit(Tlacitko("Zahodit"));
         f->reject();
     });

@@ -58,7 +58,7 @@ class TObrazek : public QWidget {
 TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     RegistrujZdroje();
     setObjectName(QStringLiteral("FormOProgramu"));
-    setWindowTitle(QStringLiteral(" About ORVA"));
+    setWindowTitle(tr(" About ORVA"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -80,21 +80,20 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     tucne.setPixelSize(19);
     Label1->setFont(tucne);
 
-    Label2 = new QLabel(QStringLiteral("Version  "), this);
+    Label2 = new QLabel(tr("Version  "), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setText(Label2->text() + kVerze);
 
-    auto* Label3 =
-        new QLabel(QStringLiteral("Configuration utility for KX serial-line converters"), this);
+    auto* Label3 = new QLabel(tr("Configuration utility for KX serial-line converters"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    auto* Label4 = new QLabel(QStringLiteral("KX Converters (example maker)"), this);
+    auto* Label4 = new QLabel(tr("KX Converters (example maker)"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
 
     Label5 = new QLabel(kAdresa, this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setTextFormat(Qt::PlainText);
     Label5->setCursor(Qt::PointingHandCursor);
-    Label5->setToolTip(QStringLiteral("Open in the web browser"));
+    Label5->setToolTip(tr("Open in the web browser"));
     QFont podtrzene = Label5->font();
     podtrzene.setUnderline(true);
     Label5->setFont(podtrzene);
@@ -104,7 +103,7 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     Label5->installEventFilter(this);
 
     // Which settings file this copy reads and writes: beside the program or in the user's folder.
-    auto* Label6 = new QLabel(QStringLiteral("Settings: ") + Dekl::SettingsDescription(), this);
+    auto* Label6 = new QLabel(tr("Settings: ") + Dekl::SettingsDescription(), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setTextFormat(Qt::PlainText);
     Label6->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -130,7 +129,7 @@ TFormOProgramu::TFormOProgramu(QWidget* parent) : QDialog(parent) {
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
     auto* dole = new QHBoxLayout;

@@ -21,12 +21,29 @@
 
 std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
     [](QWidget* parent, const QString& dir) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open inventory"), dir,
-                                            QStringLiteral("Inventories (*.json);;All files (*)"));
+        return QFileDialog::getOpenFileName(
+            parent, TFormFlotila::tr("Open inventory"), dir,
+            TFormFlotila::tr("Inventories (*.json);;All files (*)"));
     };
 std::function<QString(QWidget*)> TFormFlotila::VyberAdresar = [](QWidget* parent) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Backup folder"));
+    QFileDialog* vyber = NovyVyberAdresare(parent);
+    const bool vybrano = vyber->exec() == QDialog::Accepted;
+    const QString adresar = vybrano ? vyber->selectedFiles().value(0) : QString();
+    delete vyber;
+    return adresar;
 };
+
+QFileDialog* TFormFlotila::NovyVyberAdresare(QWidget* parent) {
+    auto* vyber = new QFileDialog(parent, tr("Backup folder"));
+    vyber->setObjectName(QStringLiteral("VyberAdresare"));
+    vyber->setFileMode(QFileDialog::Directory);
+    vyber->setAcceptMode(QFileDialog::AcceptOpen);
+    // Folders only, and not read-only: a new folder for the backup is made in the picker.
+    vyber->setOption(QFileDialog::ShowDirsOnly, true);
+    vyber->setOption(QFileDialog::ReadOnly, false);
+    vyber->setLabelText(QFileDialog::Accept, tr("&Choose"));
+    return vyber;
+}
 
 namespace {
 
@@ -49,22 +66,22 @@ QLabel* Popisek(const char* name, QWidget* parent) {
 TFormFlotila::TFormFlotila(QWidget* parent) : QDialog(parent) {
     qRegisterMetaType<Flotila::TVysledek>();
     setObjectName(QStringLiteral("FormFlotila"));
-    setWindowTitle(QStringLiteral("Fleet"));
+    setWindowTitle(tr("Fleet"));
 
-    otevrit_ = Tlacitko("Otevrit", QStringLiteral("&Open inventory..."), this);
+    otevrit_ = Tlacitko("Otevrit", tr("&Open inventory..."), this);
     cesta_ = Popisek("Cesta", this);
-    cesta_->setText(QStringLiteral("No inventory open"));
+    cesta_->setText(tr("No inventory open"));
     cesta_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    plan_ = Tlacitko("Plan", QStringLiteral("&Plan"), this);
-    plan_->setToolTip(QStringLiteral("Read each converter and show what Apply would change"));
-    aplikace_ = Tlacitko("Aplikace", QStringLiteral("&Apply"), this);
+    plan_ = Tlacitko("Plan", tr("&Plan"), this);
+    plan_->setToolTip(tr("Read each converter and show what Apply would change"));
+    aplikace_ = Tlacitko("Aplikace", tr("&Apply"), this);
     aplikace_->setToolTip(
-        QStringLiteral("Write to each converter the registers that differ from the inventory"));
-    zaloha_ = Tlacitko("Zaloha", QStringLiteral("&Backup..."), this);
-    zaloha_->setToolTip(QStringLiteral("Save each converter's configuration as NAME.json"));
-    stop_ = Tlacitko("Stop", QStringLiteral("&Stop"), this);
-    stop_->setToolTip(QStringLiteral("Stop each line after its register in flight"));
-    zavrit_ = Tlacitko("Zavrit", QStringLiteral("&Close"), this);
+        tr("Write to each converter the registers that differ from the inventory"));
+    zaloha_ = Tlacitko("Zaloha", tr("&Backup..."), this);
+    zaloha_->setToolTip(tr("Save each converter's configuration as NAME.json"));
+    stop_ = Tlacitko("Stop", tr("&Stop"), this);
+    stop_->setToolTip(tr("Stop each line after its register in flight"));
+    zavrit_ = Tlacitko("Zavrit", tr("&Close"), this);
 
     zprava_ = Popisek("Zprava", this);
     zprava_->setWordWrap(true);
@@ -72,10 +89,8 @@ TFormFlotila::TFormFlotila(QWidget* parent) : QDialog(parent) {
 
     tabulka_ = new QTableWidget(0, PocetSloupcu, this);
     tabulka_->setObjectName(QStringLiteral("Tabulka"));
-    tabulka_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Model"),
-                                         QStringLiteral("Line"), QStringLiteral("Status"),
-                                         QStringLiteral("Changes"),
-                                         QStringLiteral("Registers written / error")});
+    tabulka_->setHorizontalHeaderLabels({tr("Name"), tr("Model"), tr("Line"), tr("Status"),
+                                         tr("Changes"), tr("Registers written / error")});
     tabulka_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabulka_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabulka_->setWordWrap(true);
@@ -150,8 +165,7 @@ void TFormFlotila::Sloupce() {
         h->resizeSection(c, h->sectionSize(c) + okraj);
     }
     // The status column keeps room for the longest step, so that it does not jump as it goes.
-    const int krok =
-        tabulka_->fontMetrics().horizontalAdvance(QStringLiteral("reading back 59/59"));
+    const int krok = tabulka_->fontMetrics().horizontalAdvance(tr("reading back 59/59"));
     h->resizeSection(Stav, std::max(h->sectionSize(Stav), krok + okraj));
     // The changes as wide as they are, up to a third of the table; the last column takes the
     // rest for the registers or the reason of a failure.
@@ -229,7 +243,7 @@ void TFormFlotila::ZalohaClick() {
 void TFormFlotila::StopClick() {
     if (!Bezi()) return;
     zastavit_ = 1;
-    souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
+    souhrn_->setText(tr("Stopping each line after its register in flight..."));
     Tlacitka();
 }
 
@@ -248,16 +262,15 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
         }
     }
     if (co == Flotila::Prikaz::Zaloha && !QDir().mkpath(adresar)) {
-        Zprava(QStringLiteral("Cannot make the folder %1").arg(adresar), true);
+        Zprava(tr("Cannot make the folder %1").arg(adresar), true);
         return false;
     }
 
     vysledky_.assign(polozky_.size(), Flotila::TVysledek{});
     hotovo_ = 0;
     zastavit_ = 0;
-    for (int r = 0; r < tabulka_->rowCount(); ++r)
-        tabulka_->item(r, Stav)->setText(QStringLiteral("waiting"));
-    souhrn_->setText(QStringLiteral("Running: 0 of %1 done").arg(polozky_.size()));
+    for (int r = 0; r < tabulka_->rowCount(); ++r) tabulka_->item(r, Stav)->setText(tr("waiting"));
+    souhrn_->setText(tr("Running: 0 of %1 done").arg(polozky_.size()));
 
     Flotila::TBeh beh;
     beh.Co = co;
@@ -266,8 +279,7 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
     beh.Odpoj = &Volby::DisconnectLink;
     beh.Zastavit = [this] { return zastavit_ != 0; };
     beh.Zastavil = [this] {
-        return zastavit_ == 2 ? QStringLiteral("closing the window")
-                              : QStringLiteral("the Stop button");
+        return zastavit_ == 2 ? tr("closing the window") : tr("the Stop button");
     };
     beh.Krok = [this](std::size_t i, const QString& text) { emit Krok(static_cast<int>(i), text); };
     beh.Hotovo = [this](std::size_t i, const Flotila::TVysledek& r) {
@@ -291,35 +303,34 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     if (radek < 0 || radek >= tabulka_->rowCount()) return;
     vysledky_[static_cast<std::size_t>(radek)] = r;
     ++hotovo_;
-    // A note is kept padded to its 45 characters; the table shows it without the padding, the
-    // tooltip as the converter keeps it.
+    // The changes in the dialogs' words; the tooltip gives them as the inventory names them,
+    // the note as the converter keeps it.
     QStringList zmeny, uplne;
-    for (Flotila::TZmena z : r.Zmeny) {
+    for (const Flotila::TZmena& z : r.Zmeny) {
+        zmeny << Flotila::ZmenaPopis(z, locale());
         uplne << Flotila::ZmenaText(z);
-        for (QJsonValue* v : {&z.Pred, &z.Po})
-            if (v->isString()) {
-                QString t = v->toString();
-                while (t.endsWith(u' ')) t.chop(1);
-                *v = t;
-            }
-        zmeny << Flotila::ZmenaText(z);
     }
-    QStringList casti;
+    // The registers counted in the cell, listed by number in its tooltip.
+    QStringList casti, cisla;
+    auto registry = [&](const QString& co, const std::vector<std::uint8_t>& regs) {
+        casti << co.arg(Flotila::PocetRegistru(regs.size()));
+        cisla << co.arg(Flotila::RegistryText(regs));
+    };
+    auto text = [&](const QString& t) {
+        casti << t;
+        cisla << t;
+    };
     if (r.Stav == QLatin1String("saved"))
-        casti << QDir::toNativeSeparators(r.Soubor);
+        text(QDir::toNativeSeparators(r.Soubor));
     else if (r.Stav == QLatin1String("would-change"))
-        casti << QStringLiteral("to write: ") + Flotila::RegistryText(r.KZapisu);
+        registry(tr("to write: %1"), r.KZapisu);
     else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
-        casti << QStringLiteral("written: ") + Flotila::RegistryText(r.Zapsane);
+        registry(tr("written: %1"), r.Zapsane);
     // Answered but not read back: neither written for sure nor left as it was.
-    if (!r.Nejiste.empty())
-        casti << QStringLiteral("may already hold the new value: ") +
-                     Flotila::RegistryText(r.Nejiste);
-    if (!r.Nezapsane.empty())
-        casti << QStringLiteral("not written: ") + Flotila::RegistryText(r.Nezapsane);
-    if (!r.Chyba.isEmpty()) casti << r.Chyba;
-    for (const QString& w : r.Varovani) casti << QStringLiteral("warning: ") + w;
-    const QString registry = casti.join(QStringLiteral("; "));
+    if (!r.Nejiste.empty()) registry(tr("may already hold the new value: %1"), r.Nejiste);
+    if (!r.Nezapsane.empty()) registry(tr("not written: %1"), r.Nezapsane);
+    if (!r.Chyba.isEmpty()) text(r.Chyba);
+    for (const QString& w : r.Varovani) text(tr("warning: ") + w);
 
     tabulka_->item(radek, Stav)->setText(r.Stav);
     const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
@@ -328,9 +339,9 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     const bool ukazZmeny = r.ZmenyPlati();
     tabulka_->item(radek, Zmeny)->setText(ukazZmeny ? zmeny.join(u'\n') : QString());
     tabulka_->item(radek, Zmeny)->setToolTip(ukazZmeny ? uplne.join(u'\n') : QString());
-    tabulka_->item(radek, Registry)->setText(registry);
-    tabulka_->item(radek, Registry)->setToolTip(registry);
-    souhrn_->setText(QStringLiteral("Running: %1 of %2 done").arg(hotovo_).arg(polozky_.size()));
+    tabulka_->item(radek, Registry)->setText(casti.join(QStringLiteral("; ")));
+    tabulka_->item(radek, Registry)->setToolTip(cisla.join(QStringLiteral("; ")));
+    souhrn_->setText(tr("Running: %1 of %2 done").arg(hotovo_).arg(polozky_.size()));
     Sloupce();
 }
 
@@ -357,13 +368,13 @@ void TFormFlotila::reject() {
     // Each line stops after its register in flight; the window waits for that, a while.
     zastavit_ = 2;
     zavritPoKonci_ = true;
-    souhrn_->setText(QStringLiteral("Stopping each line after its register in flight..."));
+    souhrn_->setText(tr("Stopping each line after its register in flight..."));
     Tlacitka();
     QEventLoop cekani;
     connect(this, &TFormFlotila::Dobehl, &cekani, &QEventLoop::quit);
     QTimer::singleShot(kCekaniNaZastaveni, &cekani, &QEventLoop::quit);
     cekani.exec(QEventLoop::ExcludeUserInputEvents);
     if (Bezi())
-        souhrn_->setText(QStringLiteral(
+        souhrn_->setText(tr(
             "Still stopping: the window closes once the converters in flight answer or time out"));
 }

@@ -9,6 +9,7 @@
 
 #include "converters/Flotila.h"
 
+class QFileDialog;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -28,6 +29,8 @@ class TFormFlotila : public QDialog {
     // (the tests answer them). An empty text: the user cancelled.
     static std::function<QString(QWidget*, const QString&)> VyberInventar;
     static std::function<QString(QWidget*)> VyberAdresar;
+    // The folder picker that VyberAdresar shows: folders only, with a button for a new folder.
+    static QFileDialog* NovyVyberAdresare(QWidget* parent);
 
     // Reads the inventory and shows its converters, or its faults (then the commands stay off).
     bool Otevri(const QString& cesta);

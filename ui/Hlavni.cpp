@@ -33,12 +33,12 @@
 #include "ui/StrazLinky.h"
 
 namespace {
-const QString kTitulek = QStringLiteral("ORVA Configuration Utility");
+const char* const kTitulek = QT_TRANSLATE_NOOP("TForm1", "ORVA Configuration Utility");
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kTitulek);
+    setWindowTitle(tr(kTitulek));
     setMinimumSize(600, 400);
 
     QMenuBar* menu = menuBar();
@@ -51,19 +51,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         where->addAction(a);
         return a;
     };
-    polozka(menu, "Pipojen1", QStringLiteral("&Connect"), &TForm1::Pipojen1Click);
-    polozka(menu, "Flotila1", QStringLiteral("&Fleet..."), &TForm1::Flotila1Click);
-    QMenu* zarizeni = menu->addMenu(QStringLiteral("&Device"));
+    polozka(menu, "Pipojen1", tr("&Connect"), &TForm1::Pipojen1Click);
+    polozka(menu, "Flotila1", tr("&Fleet..."), &TForm1::Flotila1Click);
+    QMenu* zarizeni = menu->addMenu(tr("&Device"));
     zarizeni->menuAction()->setObjectName(QStringLiteral("Nastaven1"));
     polozka(zarizeni, "TypKX3916", QStringLiteral("KX-3916"), &TForm1::TypKX3916Click);
     polozka(zarizeni, "TypKX4916", QStringLiteral("KX-4916"), &TForm1::TypKX4916Click);
     polozka(zarizeni, "TypKX4958", QStringLiteral("KX-4958"), &TForm1::TypKX4958Click);
-    polozka(menu, "About1", QStringLiteral("&About"), &TForm1::About1Click);
-    QMenu* napoveda = menu->addMenu(QStringLiteral("&Help"));
+    polozka(menu, "About1", tr("&About"), &TForm1::About1Click);
+    QMenu* napoveda = menu->addMenu(tr("&Help"));
     napoveda->menuAction()->setObjectName(QStringLiteral("Napoveda"));
-    polozka(napoveda, "KontrolaPortu", QStringLiteral("Check serial ports..."),
-            &TForm1::KontrolaPortuClick);
-    polozka(menu, "Konec2", QStringLiteral("&Exit"), &TForm1::Konec2Click);
+    polozka(napoveda, "KontrolaPortu", tr("Check serial ports..."), &TForm1::KontrolaPortuClick);
+    polozka(menu, "Konec2", tr("&Exit"), &TForm1::Konec2Click);
 
     QStatusBar* StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -73,7 +72,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         panely_[i]->setMinimumWidth(sirky[i]);  // wider when the text needs it
         StatusBar1->addWidget(panely_[i]);
     }
-    panely_[0]->setText(QStringLiteral(" Device"));
+    panely_[0]->setText(tr(" Device"));
 
     // The open link's figures and transactions; without a link, where to start.
     monitor_ = new TMonitor(this);
@@ -84,8 +83,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     straz_ = new TStrazLinky(this);
     connect(straz_, &TStrazLinky::hlaseni, this, [this](const QString& text) {
         panely_[1]->setText(QLatin1Char(' ') + text);
-        monitor_->Hlas(straz_->Ceka() ? text + QStringLiteral("\nThe link opens again by itself "
-                                                              "when the same device is back.")
+        monitor_->Hlas(straz_->Ceka() ? text + tr("\nThe link opens again by itself "
+                                                  "when the same device is back.")
                                       : text);
     });
     connect(straz_, &TStrazLinky::zmenaLinky, this, &TForm1::UkazStav);
@@ -132,7 +131,7 @@ void TForm1::FormShow() {
         straz_->Nastav(Dat);
     }
     QCoreApplication::setApplicationName(QStringLiteral("ORVA"));
-    setWindowTitle(kTitulek);
+    setWindowTitle(tr(kTitulek));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -191,11 +190,11 @@ void TForm1::Pipojen1Click() {
 void TForm1::UkazStav() {
     if (!Dat) return;
     if (Ovladace::JeZtracena(*Dat)) {
-        panely_[0]->setText(QStringLiteral(" Link lost"));
+        panely_[0]->setText(tr(" Link lost"));
         panely_[1]->setText(QLatin1Char(' ') + Dat->SPripojeni);
         panely_[1]->setToolTip(Dat->SPripojeni);  // the status bar may cut it
     } else {
-        panely_[0]->setText(QStringLiteral(" Device  ") + Dat->TypVerze);
+        panely_[0]->setText(tr(" Device  ") + Dat->TypVerze);
         if (panely_[1]->text().startsWith(QStringLiteral(" The link was lost: "))) {
             panely_[1]->clear();
             panely_[1]->setToolTip(QString());

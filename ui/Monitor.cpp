@@ -195,19 +195,22 @@ QVariant TModelLogu::data(const QModelIndex& index, int role) const {
 QVariant TModelLogu::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kSloupcu) return {};
     // The times in words; the log's own names (as in the CSV) in the tooltip.
-    static const char* const kNazvy[] = {"No.",    "Time",     "Sent",         "Received",
-                                         "Result", "Repeated", "On line [ms]", "In all [ms]"};
+    static const char* const kNazvy[] = {QT_TR_NOOP("No."),          QT_TR_NOOP("Time"),
+                                         QT_TR_NOOP("Sent"),         QT_TR_NOOP("Received"),
+                                         QT_TR_NOOP("Result"),       QT_TR_NOOP("Repeated"),
+                                         QT_TR_NOOP("On line [ms]"), QT_TR_NOOP("In all [ms]")};
     static const char* const kPopisy[] = {
-        "Transaction number",
-        "When the transaction began",
-        "The request's bytes",
-        "The reply's bytes 0 to 7 (all 16 in the CSV)",
-        "Result code and its message",
-        "Repetitions: requests sent again after a failed attempt",
-        "Doba485: how long the exchange took on the serial line",
-        "DobaRoz: how long the whole transaction took as the program saw it, repetitions included"};
-    if (role == Qt::DisplayRole) return QString::fromLatin1(kNazvy[section]);
-    if (role == Qt::ToolTipRole) return QString::fromLatin1(kPopisy[section]);
+        QT_TR_NOOP("Transaction number"),
+        QT_TR_NOOP("When the transaction began"),
+        QT_TR_NOOP("The request's bytes"),
+        QT_TR_NOOP("The reply's bytes 0 to 7 (all 16 in the CSV)"),
+        QT_TR_NOOP("Result code and its message"),
+        QT_TR_NOOP("Repetitions: requests sent again after a failed attempt"),
+        QT_TR_NOOP("Doba485: how long the exchange took on the serial line"),
+        QT_TR_NOOP("DobaRoz: how long the whole transaction took as the program saw it, "
+                   "repetitions included")};
+    if (role == Qt::DisplayRole) return tr(kNazvy[section]);
+    if (role == Qt::ToolTipRole) return tr(kPopisy[section]);
     return {};
 }
 
@@ -243,11 +246,10 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     strany_ = new QStackedLayout(this);
 
     // Without a link: where to start, in the ordinary text colour.
-    napoveda_ = new QLabel(
-        QStringLiteral("No link is open.\n\n"
-                       "Connect to the converter with Connect, then open its settings under "
-                       "Device.\nThe link's transactions will show here."),
-        this);
+    napoveda_ = new QLabel(tr("No link is open.\n\n"
+                              "Connect to the converter with Connect, then open its settings under "
+                              "Device.\nThe link's transactions will show here."),
+                           this);
     napoveda_->setObjectName(QStringLiteral("Napoveda"));
     vychoziNapoveda_ = napoveda_->text();
     napoveda_->setAlignment(Qt::AlignCenter);
@@ -262,16 +264,17 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
         auto* label = new QLabel(caption, stranka);
         QLabel* value = Ovladace::NovyStavovyText(QString::fromLatin1(name), stranka);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setAccessibleName(caption);  // what a screen reader says of the selectable value
         udaje->addWidget(label, row, col);
         udaje->addWidget(value, row, col + 1);
         return value;
     };
-    rozhrani_ = udaj(0, 0, QStringLiteral("Interface"), "MonitorRozhrani");
-    zarizeni_ = udaj(1, 0, QStringLiteral("Device"), "MonitorZarizeni");
-    identifikace_ = udaj(2, 0, QStringLiteral("Identification"), "MonitorIdentifikace");
-    transakce_ = udaj(0, 2, QStringLiteral("Transactions"), "MonitorTransakce");
-    chyby_ = udaj(1, 2, QStringLiteral("Failed"), "MonitorChyby");
-    chybovost_ = udaj(2, 2, QStringLiteral("Error rate"), "MonitorChybovost");
+    rozhrani_ = udaj(0, 0, tr("Interface"), "MonitorRozhrani");
+    zarizeni_ = udaj(1, 0, tr("Device"), "MonitorZarizeni");
+    identifikace_ = udaj(2, 0, tr("Identification"), "MonitorIdentifikace");
+    transakce_ = udaj(0, 2, tr("Transactions"), "MonitorTransakce");
+    chyby_ = udaj(1, 2, tr("Failed"), "MonitorChyby");
+    chybovost_ = udaj(2, 2, tr("Error rate"), "MonitorChybovost");
     udaje->setColumnStretch(1, 1);
     hlaseni_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorHlaseni"), stranka);
     hlaseni_->setWordWrap(true);  // a lost link's whole reason
@@ -280,13 +283,13 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     v->addLayout(udaje);
 
     auto* lista = new QHBoxLayout;
-    jenChybne_ = new QCheckBox(QStringLiteral("&Failed transactions only"), stranka);
+    jenChybne_ = new QCheckBox(tr("&Failed transactions only"), stranka);
     jenChybne_->setObjectName(QStringLiteral("MonitorJenChybne"));
-    csv_ = new QPushButton(QStringLiteral("&Save as CSV..."), stranka);
+    csv_ = new QPushButton(tr("&Save as CSV..."), stranka);
     csv_->setObjectName(QStringLiteral("MonitorCsv"));
     csv_->setAutoDefault(false);
     ulozeno_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorUlozeno"), stranka);
-    lista->addWidget(new QLabel(QStringLiteral("Last 200, newest first"), stranka));
+    lista->addWidget(new QLabel(tr("Last 200, newest first"), stranka));
     lista->addSpacing(12);
     lista->addWidget(jenChybne_);
     lista->addStretch(1);
@@ -296,6 +299,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
 
     tabulka_ = new QTableView(stranka);
     tabulka_->setObjectName(QStringLiteral("MonitorTabulka"));
+    tabulka_->setAccessibleName(tr("Transactions, last 200, newest first"));
     tabulka_->setModel(&model_);
     tabulka_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabulka_->setAlternatingRowColors(true);
@@ -356,10 +360,9 @@ void TMonitor::Obnov() {
     // A link whose last read or write failed is open no more in any sense that matters.
     const bool ztracena = Ovladace::JeZtracena(*dat_);
     rozhrani_->setText((s->Radek ? s->Radek->Nazev() : QStringLiteral("?")) +
-                       (ztracena ? QStringLiteral(", lost")
-                        : s->CasSpusteni.isEmpty()
-                            ? QString()
-                            : QStringLiteral(", open since ") + s->CasSpusteni));
+                       (ztracena                   ? tr(", lost")
+                        : s->CasSpusteni.isEmpty() ? QString()
+                                                   : tr(", open since ") + s->CasSpusteni));
     if (ztracena) {
         hlaseni_->setText(dat_->SPripojeni);
         hlaseni_->setVisible(true);
@@ -391,11 +394,11 @@ QString TMonitor::UlozCsv(const QString& path) const {
 }
 
 void TMonitor::UlozitJako() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the transactions as CSV"), QStringLiteral("orva-link.csv"),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save the transactions as CSV"),
+                                                      QStringLiteral("orva-link.csv"),
+                                                      tr("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
     const QString chyba = UlozCsv(path);
-    ulozeno_->setText(chyba.isEmpty() ? QStringLiteral("Saved to %1").arg(path)
-                                      : QStringLiteral("Could not write %1: %2").arg(path, chyba));
+    ulozeno_->setText(chyba.isEmpty() ? tr("Saved to %1").arg(path)
+                                      : tr("Could not write %1: %2").arg(path, chyba));
 }

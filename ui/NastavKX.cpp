@@ -54,8 +54,17 @@ const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
 // the list does not know.
 const char* const kZnamych = "orvaZnamych";
 
+// The items of the lists that are words, for the translations; the names of modes and the
+// numbers stay as they are.
+[[maybe_unused]] const char* const kSlovaSeznamu[] = {QT_TRANSLATE_NOOP("TFormNastavKX", "no"),
+                                                      QT_TRANSLATE_NOOP("TFormNastavKX", "yes"),
+                                                      QT_TRANSLATE_NOOP("TFormNastavKX", "custom")};
+
 QComboBox* Seznam(const QString& name, const QStringList& items, int preset, QWidget* parent) {
-    QComboBox* list = NovySeznam(name, items, preset, parent);
+    QStringList texty;
+    for (const QString& item : items)
+        texty << QCoreApplication::translate("TFormNastavKX", item.toUtf8().constData());
+    QComboBox* list = NovySeznam(name, texty, preset, parent);
     list->setProperty(kZnamych, items.size());
     return list;
 }
@@ -66,7 +75,7 @@ void VyberKod(QComboBox* list, int kod) {
     const int znamych = list->property(kZnamych).toInt();
     while (list->count() > znamych) list->removeItem(list->count() - 1);
     if (kod >= znamych) {
-        list->addItem(QStringLiteral("%1 - unknown").arg(kod), kod);
+        list->addItem(QCoreApplication::translate("TFormNastavKX", "%1 - unknown").arg(kod), kod);
         kod = znamych;
     }
     Vyber(list, kod);
@@ -88,20 +97,25 @@ struct TCast {
     void (*vezmi)(Dekl::TORVA& do_, const Dekl::TORVA& z);
 };
 const TCast kCasti[] = {
-    {"TX/RX mode", 1, true,
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "TX/RX mode"), 1, true,
      [](Dekl::TORVA& d, const Dekl::TORVA& z) {
          d.TX_Mode = z.TX_Mode;
          d.RX_Mode = z.RX_Mode;
      }},
-    {"baud rate", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Baud = z.Baud; }},
-    {"data bits", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Delka = z.Delka; }},
-    {"parity bit", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Parita = z.Parita; }},
-    {"stop bits", 1, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.StopBity = z.StopBity; }},
-    {"custom baud rate", 3, false,
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "baud rate"), 1, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Baud = z.Baud; }},
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "data bits"), 1, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Delka = z.Delka; }},
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "parity bit"), 1, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Parita = z.Parita; }},
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "stop bits"), 1, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.StopBity = z.StopBity; }},
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "custom baud rate"), 3, false,
      [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Volitelna = z.Volitelna; }},
-    {"note", Prevodnik::kDelkaPoznamky, false,
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "note"), Prevodnik::kDelkaPoznamky, false,
      [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Poznamka = z.Poznamka; }},
-    {"hold time", 2, false, [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Presah = z.Presah; }},
+    {QT_TRANSLATE_NOOP("TFormNastavKX", "hold time"), 2, false,
+     [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Presah = z.Presah; }},
 };
 
 // A read that stopped after n registers: takes into the working record the parts that arrived
@@ -115,13 +129,14 @@ QString VezmiPrectene(int n, bool rezimy, const Dekl::TORVA& precteny, Dekl::TOR
         const int dil = std::clamp(zbyva, 0, c.registru);
         zbyva -= dil;
         if (c.rezimy && !rezimy) continue;
-        const QString nazev = QLatin1String(c.nazev);
+        const QString nazev = QCoreApplication::translate("TFormNastavKX", c.nazev);
         if (dil == c.registru) {
             c.vezmi(*zaznam, precteny);
             vzato << nazev;
         } else if (dil > 0 && c.registru == Prevodnik::kDelkaPoznamky) {
             c.vezmi(*zaznam, precteny);
-            vzato << QStringLiteral(
+            vzato << QCoreApplication::translate(
+                         "TFormNastavKX",
                          "the first %1 of %2 note characters (the note box holds only "
                          "these)")
                          .arg(dil)
@@ -130,10 +145,13 @@ QString VezmiPrectene(int n, bool rezimy, const Dekl::TORVA& precteny, Dekl::TOR
             nechano << nazev;
         }
     }
-    if (vzato.isEmpty()) return QStringLiteral("nothing was read; the dialog shows what it had");
-    QString text = QStringLiteral("read: %1").arg(vzato.join(QStringLiteral(", ")));
+    if (vzato.isEmpty())
+        return QCoreApplication::translate("TFormNastavKX",
+                                           "nothing was read; the dialog shows what it had");
+    QString text = QCoreApplication::translate("TFormNastavKX", "read: %1")
+                       .arg(vzato.join(QStringLiteral(", ")));
     if (!nechano.isEmpty())
-        text += QStringLiteral("; not read, shown as before: %1")
+        text += QCoreApplication::translate("TFormNastavKX", "; not read, shown as before: %1")
                     .arg(nechano.join(QStringLiteral(", ")));
     return text;
 }
@@ -180,11 +198,20 @@ class TZpravyBehu : public Prevodnik::Sink {
 constexpr qint64 kNejvetsiSoubor = 1 << 20;
 
 QString ZvolSoubor(QWidget* parent, bool ulozit) {
-    const QString filtr = QStringLiteral("Configuration (*.json);;All files (*)");
+    const QString filtr =
+        QCoreApplication::translate("TFormNastavKX", "Configuration (*.json);;All files (*)");
     if (ulozit)
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save to file"), QString(),
-                                            filtr);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open file"), QString(), filtr);
+        return QFileDialog::getSaveFileName(
+            parent, QCoreApplication::translate("TFormNastavKX", "Save to file"), QString(), filtr);
+    return QFileDialog::getOpenFileName(
+        parent, QCoreApplication::translate("TFormNastavKX", "Open file"), QString(), filtr);
+}
+
+// "19 of 45 characters".
+QString DelkaPoznamkyText(int n) {
+    return QCoreApplication::translate("TFormNastavKX", "%1 of %2 characters")
+        .arg(n)
+        .arg(Prevodnik::kDelkaPoznamky);
 }
 
 QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -210,14 +237,14 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
 
     QGroupBox* skupinaControl = nullptr;
     if (rezimy_) {
-        skupinaControl = new QGroupBox(QStringLiteral(" Control "), this);
+        skupinaControl = new QGroupBox(tr(" Control "), this);
         skupinaControl->setObjectName(QStringLiteral("GroupBox1"));
         tx_ = Seznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
         rx_ = Seznam(jmeno(2), kRezimyRX, 0, skupinaControl);
         auto* g = new QGridLayout(skupinaControl);
-        g->addWidget(Popis(QStringLiteral("&TX Mode"), tx_, skupinaControl), 0, 0);
+        g->addWidget(Popis(tr("&TX Mode"), tx_, skupinaControl), 0, 0);
         g->addWidget(tx_, 0, 1);
-        g->addWidget(Popis(QStringLiteral("R&X Mode"), rx_, skupinaControl), 1, 0);
+        g->addWidget(Popis(tr("R&X Mode"), rx_, skupinaControl), 1, 0);
         g->addWidget(rx_, 1, 1);
         g->setRowStretch(2, 1);
     }
@@ -235,23 +262,23 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     const int sirkaCisla = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12;
     Edit1->setFixedWidth(sirkaCisla);
     Edit2->setFixedWidth(sirkaCisla);
-    labelVolitelna_ = Popis(QStringLiteral("C&ustom baud rate"), Edit1, skupinaORVA);
+    labelVolitelna_ = Popis(tr("C&ustom baud rate"), Edit1, skupinaORVA);
     labelVolitelna_->setObjectName(rezimy_ ? QStringLiteral("Label7") : QStringLiteral("Label5"));
     {
         auto* g = new QGridLayout(skupinaORVA);
         g->setHorizontalSpacing(8);
-        g->addWidget(Popis(QStringLiteral("&Baud rate"), baud_, skupinaORVA), 0, 0);
+        g->addWidget(Popis(tr("&Baud rate"), baud_, skupinaORVA), 0, 0);
         g->addWidget(baud_, 0, 1);
-        g->addWidget(Popis(QStringLiteral("&Data bits"), delka_, skupinaORVA), 1, 0);
+        g->addWidget(Popis(tr("&Data bits"), delka_, skupinaORVA), 1, 0);
         g->addWidget(delka_, 1, 1);
-        g->addWidget(Popis(QStringLiteral("&Parity bit"), parita_, skupinaORVA), 2, 0);
+        g->addWidget(Popis(tr("&Parity bit"), parita_, skupinaORVA), 2, 0);
         g->addWidget(parita_, 2, 1);
-        g->addWidget(Popis(QStringLiteral("&Stop bits"), stopBity_, skupinaORVA), 3, 0);
+        g->addWidget(Popis(tr("&Stop bits"), stopBity_, skupinaORVA), 3, 0);
         g->addWidget(stopBity_, 3, 1);
         g->setColumnMinimumWidth(2, 4);
         g->addWidget(labelVolitelna_, 0, 3);
         g->addWidget(Edit1, 0, 4);
-        g->addWidget(Popis(QStringLiteral("&Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
+        g->addWidget(Popis(tr("&Hold time [ms]"), Edit2, skupinaORVA), 1, 3);
         g->addWidget(Edit2, 1, 4);
     }
 
@@ -259,13 +286,13 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     Edit3->setObjectName(QStringLiteral("Edit3"));
     // The converter keeps 45 characters of the note: the field takes no more.
     Edit3->setMaxLength(Prevodnik::kDelkaPoznamky);
-    Edit3->setToolTip(QStringLiteral("The converter keeps up to %1 characters of the note.")
-                          .arg(Prevodnik::kDelkaPoznamky));
+    Edit3->setToolTip(
+        tr("The converter keeps up to %1 characters of the note.").arg(Prevodnik::kDelkaPoznamky));
     delkaPoznamky_ = Ovladace::NovyStavovyText(QStringLiteral("LabelDelkaPoznamky"), this);
     delkaPoznamky_->setToolTip(Edit3->toolTip());
     delkaPoznamky_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    delkaPoznamky_->setMinimumWidth(
-        delkaPoznamky_->fontMetrics().horizontalAdvance(QStringLiteral("45 / 45")));
+    delkaPoznamky_->setMinimumWidth(delkaPoznamky_->fontMetrics().horizontalAdvance(
+        DelkaPoznamkyText(Prevodnik::kDelkaPoznamky)));
 
     auto tlacitko = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -273,18 +300,18 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    Button1 = tlacitko("Button1", QStringLiteral("&Write"));
-    Button2 = tlacitko("Button2", QStringLiteral("&Read"));
-    Button3 = tlacitko("Button3", QStringLiteral("&OK"));
-    Button4 = tlacitko("Button4", QStringLiteral("&Cancel"));
+    Button1 = tlacitko("Button1", tr("&Write"));
+    Button2 = tlacitko("Button2", tr("&Read"));
+    Button3 = tlacitko("Button3", tr("&OK"));
+    Button4 = tlacitko("Button4", tr("&Cancel"));
     Button3->setDefault(true);  // Enter
-    ButtonPorovnat = tlacitko("ButtonPorovnat", QStringLiteral("Co&mpare with converter"));
-    ButtonSoubor = tlacitko("ButtonSoubor", QStringLiteral("&File"));
+    ButtonPorovnat = tlacitko("ButtonPorovnat", tr("Co&mpare with converter"));
+    ButtonSoubor = tlacitko("ButtonSoubor", tr("&File"));
     auto* menuSouboru = new QMenu(ButtonSoubor);
     menuSouboru->setObjectName(QStringLiteral("MenuSoubor"));
-    QAction* ulozit = menuSouboru->addAction(QStringLiteral("&Save to file..."));
+    QAction* ulozit = menuSouboru->addAction(tr("&Save to file..."));
     ulozit->setObjectName(QStringLiteral("ActionUlozit"));
-    QAction* otevrit = menuSouboru->addAction(QStringLiteral("&Open file..."));
+    QAction* otevrit = menuSouboru->addAction(tr("&Open file..."));
     otevrit->setObjectName(QStringLiteral("ActionOtevrit"));
     ButtonSoubor->setMenu(menuSouboru);
 
@@ -319,7 +346,7 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     }
     auto* poznamka = new QHBoxLayout;
     poznamka->setSpacing(mezera);
-    poznamka->addWidget(Popis(QStringLiteral("&Note"), Edit3, this));
+    poznamka->addWidget(Popis(tr("&Note"), Edit3, this));
     poznamka->addWidget(Edit3, 1);
     poznamka->addWidget(delkaPoznamky_);
     // Six buttons share the row: each as wide as its text needs, and no narrower than a
@@ -373,16 +400,31 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     connect(otevrit, &QAction::triggered, this, &TFormNastavKX::OtevriSoubor);
     connect(baud_, &QComboBox::currentIndexChanged, this, &TFormNastavKX::BaudChange);
     connect(Edit3, &QLineEdit::textChanged, this, &TFormNastavKX::UkazDelkuPoznamky);
+    // What the user types or picks; the dialog's own filling of the controls does not count.
+    for (QLineEdit* pole : {Edit1, Edit2, Edit3})
+        connect(pole, &QLineEdit::textEdited, this, &TFormNastavKX::Upraveno);
+    for (QComboBox* list : findChildren<QComboBox*>())
+        connect(list, &QComboBox::activated, this, &TFormNastavKX::Upraveno);
     BaudChange();
     UkazDelkuPoznamky();
 }
 
-// The characters of the note in use: the padding after them does not count.
+// The characters of the note in use: the padding after them does not count. A full box says so
+// in bold, since the next character typed goes nowhere.
 void TFormNastavKX::UkazDelkuPoznamky() {
     QString text = Edit3->text();
     while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-    delkaPoznamky_->setText(
-        QStringLiteral("%1 / %2").arg(text.size()).arg(Prevodnik::kDelkaPoznamky));
+    const bool plna = text.size() >= Prevodnik::kDelkaPoznamky;
+    delkaPoznamky_->setText(DelkaPoznamkyText(static_cast<int>(text.size())));
+    QFont pismo = delkaPoznamky_->font();
+    pismo.setBold(plna);
+    delkaPoznamky_->setFont(pismo);
+    delkaPoznamky_->setAccessibleDescription(plna ? tr("The note is full.") : QString());
+}
+
+void TFormNastavKX::Upraveno() {
+    upraveno_ = true;
+    if (uspech_) Status(QStringLiteral(" "));
 }
 
 void TFormNastavKX::showEvent(QShowEvent* event) {
@@ -405,9 +447,8 @@ QString TFormNastavKX::CiziModel() const {
 }
 
 QString TFormNastavKX::CiziModelText(const QString& cizi) const {
-    return QStringLiteral(
-               " The connected converter identifies as a %1, not a %2: this dialog "
-               "reads and writes its registers as a %2's.")
+    return tr(" The connected converter identifies as a %1, not a %2: this dialog "
+              "reads and writes its registers as a %2's.")
         .arg(cizi, model_.nazev);
 }
 
@@ -430,6 +471,7 @@ void TFormNastavKX::ZapisOkno() {
     Edit3->setText(poznamka);
     Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
+    upraveno_ = false;
 }
 
 bool TFormNastavKX::PrectiOkno() {
@@ -451,7 +493,7 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
             QString nazev = list->objectName();
             for (const QLabel* label : findChildren<QLabel*>())
                 if (label->buddy() == list) nazev = label->text().remove(QLatin1Char('&'));
-            return QStringLiteral(" Select a value in every list: %1 has none").arg(nazev);
+            return tr(" Select a value in every list: %1 has none").arg(nazev);
         }
     }
     Prevodnik::TOkno o;
@@ -482,12 +524,17 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
     // The field that the message is about.
     if (zprava.contains(QLatin1String("Baud rate"))) {
         *pole = Edit1;
-        return QStringLiteral(" Custom baud rate:") + zprava;
+        return tr(" Custom baud rate:") + zprava;
     }
-    if (zprava.contains(QLatin1String("Hold time")))
+    if (zprava.contains(QLatin1String("Hold time"))) {
         *pole = Edit2;
-    else
+        // What the box takes, written as the box shows it.
+        if (zprava == QLatin1String(" Incorrect Hold time"))
+            return zprava + tr(": enter a number in the range 0-65 ms, such as %1")
+                                .arg(Prevodnik::FormatPresah(200, QLocale()));
+    } else {
         *pole = Edit3;
+    }
     return zprava;
 }
 
@@ -559,9 +606,10 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
 void TFormNastavKX::Button2Click() {
     if (!Dat || busy_) return;
     if (!Spojeno()) {
-        Status(QStringLiteral(" Disconnected."));
+        Status(tr(" Disconnected."));
         return;
     }
+    if (!PotvrdCteni()) return;
     ZacniBeh();
     Dekl::TORVA precteny = zaznam_;
     int precteno = 0;
@@ -572,7 +620,9 @@ void TFormNastavKX::Button2Click() {
         zaznam_ = precteny;
         castecne_ = false;
         const QString cizi = CiziModel();
-        if (!cizi.isEmpty()) Status(panel_->text() + CiziModelText(cizi));
+        Status(tr(" Read completed successfully.") +
+               (cizi.isEmpty() ? QString() : CiziModelText(cizi)));
+        uspech_ = cizi.isEmpty();  // the other model's warning stays until the next operation
     } else {
         // Also after a failure: what was read so far.
         const QString co = VezmiPrectene(precteno, rezimy_, precteny, &zaznam_);
@@ -588,14 +638,14 @@ void TFormNastavKX::Button2Click() {
 void TFormNastavKX::Button1Click() {
     if (!Dat || busy_) return;
     if (!Spojeno()) {
-        Status(QStringLiteral(" Disconnected."));
+        Status(tr(" Disconnected."));
         return;
     }
     if (!PrectiOkno()) return;
     const QString cizi = CiziModel();
     if (!cizi.isEmpty()) Status(CiziModelText(cizi));  // what the question is about
     if ((castecne_ && !PotvrdZapis()) || (!cizi.isEmpty() && !PotvrdCiziModel(cizi))) {
-        Status(QStringLiteral(" Nothing was written."));
+        Status(tr(" Nothing was written."));
         return;
     }
     ZacniBeh();
@@ -604,7 +654,12 @@ void TFormNastavKX::Button1Click() {
     const Prevodnik::Vysledek v = Spust([&](Prevodnik::Sink& sink) {
         return Prevodnik::ZapisData(Dat, zapisovany, sink, &zapsano);
     });
-    if (v == Prevodnik::Vysledek::Uspech) castecne_ = false;
+    if (v == Prevodnik::Vysledek::Uspech) {
+        castecne_ = false;
+        upraveno_ = false;  // what was typed is on the converter now
+        Status(tr(" Write completed successfully."));
+        uspech_ = true;
+    }
     // A close asked for meanwhile waits until the user has been told what the converter holds;
     // a write that the close stopped keeps the dialog open to say so.
     const int konec = v == Prevodnik::Vysledek::Zastaveno ? -1 : odlozenyKonec_;
@@ -618,22 +673,21 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     using Prevodnik::Vysledek;
     if (v == Vysledek::Zastaveno) {
         Status(QLatin1Char(' ') + Prevodnik::ZastavenyZapis(zapsano) +
-               QStringLiteral(" Write again to set all of them."));
+               tr(" Write again to set all of them."));
         return;
     }
     if (v != Vysledek::ChybaLinky && v != Vysledek::ChybaZapisu) return;
     const QString duvod = panel_->text().trimmed();  // the link's or the write's own message
     const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
     const QString znovu = v == Vysledek::ChybaLinky
-                              ? QStringLiteral("Write again when the link is back.")
-                              : QStringLiteral(
-                                    "Write again; a register that does not read back "
-                                    "what was written stops it at the same place.");
+                              ? tr("Write again when the link is back.")
+                              : tr("Write again; a register that does not read back "
+                                   "what was written stops it at the same place.");
     const QString& detail = detail_;
     Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
-    QString informace = znovu + QStringLiteral("\n\nReason: ") +
+    QString informace = znovu + tr("\n\nReason: ") +
                         (v == Vysledek::ChybaLinky ? Ovladace::DuvodSlovy(duvod) : duvod);
     if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
     zprava.setInformativeText(informace);
@@ -641,14 +695,14 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
 }
 
 bool TFormNastavKX::PotvrdCiziModel(const QString& cizi) {
-    QMessageBox otazka(QMessageBox::Warning, windowTitle(),
-                       QStringLiteral("The connected converter identifies as a %1, not a %2.")
-                           .arg(cizi, model_.nazev),
-                       QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox otazka(
+        QMessageBox::Warning, windowTitle(),
+        tr("The connected converter identifies as a %1, not a %2.").arg(cizi, model_.nazev),
+        QMessageBox::Yes | QMessageBox::No, this);
     otazka.setObjectName(QStringLiteral("OtazkaModelu"));
     otazka.setInformativeText(
-        QStringLiteral("The models read the same registers differently. Write the %1's values "
-                       "to it all the same?")
+        tr("The models read the same registers differently. Write the %1's values "
+           "to it all the same?")
             .arg(model_.nazev));
     otazka.setDefaultButton(QMessageBox::No);
     return otazka.exec() == QMessageBox::Yes;
@@ -672,7 +726,7 @@ void TFormNastavKX::done(int result) {
         odlozenyKonec_ = result;
         if (!zastavit_) {
             zastavit_ = true;
-            Status(QStringLiteral(" Stopping after the register in flight ..."));
+            Status(tr(" Stopping after the register in flight ..."));
         }
         return;
     }
@@ -685,19 +739,18 @@ void TFormNastavKX::done(int result) {
 bool TFormNastavKX::PotvrdZavreni() {
     if (!Zmeneno() || TUkonceni::Konci()) return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
-                       QStringLiteral("The dialog shows values that differ from the stored %1 "
-                                      "configuration.")
+                       tr("The dialog shows values that differ from the stored %1 "
+                          "configuration.")
                            .arg(model_.nazev),
                        QMessageBox::NoButton, this);
     otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
     otazka.setInformativeText(
-        QStringLiteral("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
-    QPushButton* ponechat = otazka.addButton(QStringLiteral("&Keep"), QMessageBox::AcceptRole);
+        tr("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
+    QPushButton* ponechat = otazka.addButton(tr("&Keep"), QMessageBox::AcceptRole);
     ponechat->setObjectName(QStringLiteral("Ponechat"));
-    QPushButton* zahodit =
-        otazka.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* zahodit = otazka.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
     zahodit->setObjectName(QStringLiteral("Zahodit"));
-    QPushButton* zpet = otazka.addButton(QStringLiteral("&Go back"), QMessageBox::RejectRole);
+    QPushButton* zpet = otazka.addButton(tr("&Go back"), QMessageBox::RejectRole);
     zpet->setObjectName(QStringLiteral("Zpet"));
     otazka.setDefaultButton(ponechat);
     otazka.setEscapeButton(zpet);
@@ -718,7 +771,7 @@ bool TFormNastavKX::PotvrdZavreni() {
 
 // The file holds what OK would store, in the form that orva-cli read --json prints.
 void TFormNastavKX::UlozSoubor() {
-    if (busy_ || !PrectiOkno()) return;
+    if (busy_ || !PrectiOkno()) return;  // PrectiOkno clears an old message
     const QString cesta = VyberSoubor ? VyberSoubor(this, true) : QString();
     if (cesta.isEmpty()) return;
     // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
@@ -729,29 +782,30 @@ void TFormNastavKX::UlozSoubor() {
     // replaced by the file, not written through.
     const QString chyba = platform::WriteWholeFile(cesta, obsah, platform::Inherit::ModeAndOwner);
     if (!chyba.isEmpty()) {
-        Status(QStringLiteral(" Cannot save %1: %2").arg(cesta, chyba));
+        Status(tr(" Cannot save %1: %2").arg(cesta, chyba));
         return;
     }
-    Status(QStringLiteral(" Saved to %1").arg(QFileInfo(cesta).fileName()));
+    Status(tr(" Saved to %1").arg(QFileInfo(cesta).fileName()));
 }
 
 // A file is checked as orva-cli write checks it; it only fills the controls, Write sends them.
 void TFormNastavKX::OtevriSoubor() {
     if (busy_) return;
+    Status(QStringLiteral(" "));  // an old message is not about this file
     const QString cesta = VyberSoubor ? VyberSoubor(this, false) : QString();
     if (cesta.isEmpty()) return;
     QFile f(cesta);
     if (!f.open(QIODevice::ReadOnly)) {
-        Status(QStringLiteral(" Cannot read %1: %2").arg(cesta, f.errorString()));
+        Status(tr(" Cannot read %1: %2").arg(cesta, f.errorString()));
         return;
     }
     const QByteArray json = f.read(kNejvetsiSoubor + 1);
     if (f.error() != QFileDevice::NoError) {
-        Status(QStringLiteral(" Cannot read %1: %2").arg(cesta, f.errorString()));
+        Status(tr(" Cannot read %1: %2").arg(cesta, f.errorString()));
         return;
     }
     if (json.size() > kNejvetsiSoubor) {
-        Status(QStringLiteral(" %1 is larger than 1 MiB: not a configuration").arg(cesta));
+        Status(tr(" %1 is larger than 1 MiB: not a configuration").arg(cesta));
         return;
     }
     Dekl::TORVA r = zaznam_;
@@ -763,15 +817,14 @@ void TFormNastavKX::OtevriSoubor() {
     zaznam_ = r;
     castecne_ = false;  // every control now shows the file
     ZapisOkno();
-    Status(QStringLiteral(" Opened %1; Write sends it to the converter")
-               .arg(QFileInfo(cesta).fileName()));
+    Status(tr(" Opened %1; Write sends it to the converter").arg(QFileInfo(cesta).fileName()));
 }
 
 // Reads the converter into a record of its own, so that the controls stay as they are.
 void TFormNastavKX::Porovnej() {
     if (!Dat || busy_) return;
     if (!Spojeno()) {
-        Status(QStringLiteral(" Disconnected."));
+        Status(tr(" Disconnected."));
         return;
     }
     if (!PrectiOkno()) return;
@@ -784,31 +837,54 @@ void TFormNastavKX::Porovnej() {
     const QStringList rozdily =
         KonfiguraceJson::Rozdily(zaznam_, prevodnik, QStringLiteral("dialog"));
     if (rozdily.isEmpty()) {
-        Status(QStringLiteral(" The converter is set as shown"));
+        Status(tr(" The converter is set as shown"));
         return;
     }
-    const QString pocet = rozdily.size() == 1
-                              ? QStringLiteral("1 difference")
-                              : QStringLiteral("%1 differences").arg(rozdily.size());
+    const QString pocet =
+        rozdily.size() == 1 ? tr("1 difference") : tr("%1 differences").arg(rozdily.size());
     Status(QLatin1Char(' ') + pocet);
-    QMessageBox zprava(QMessageBox::Information, windowTitle(),
-                       rozdily.size() == 1
-                           ? QStringLiteral("The converter differs from the dialog in 1 field:")
-                           : QStringLiteral("The converter differs from the dialog in %1 fields:")
-                                 .arg(rozdily.size()),
-                       QMessageBox::Ok, this);
+    QMessageBox zprava(
+        QMessageBox::Information, windowTitle(),
+        rozdily.size() == 1
+            ? tr("The converter differs from the dialog in 1 field:")
+            : tr("The converter differs from the dialog in %1 fields:").arg(rozdily.size()),
+        QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("Rozdily"));
     zprava.setInformativeText(rozdily.join(QLatin1Char('\n')));
     zprava.exec();
 }
 
+bool TFormNastavKX::PotvrdCteni() {
+    Dekl::TORVA r = zaznam_;
+    QWidget* pole = nullptr;
+    // Edits that came back to what was shown are no changes.
+    if (!upraveno_ || (CtiOkno(&r, &pole).size() == 1 &&
+                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(zaznam_)))
+        return true;
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       tr("Discard your changes and read the converter?"), QMessageBox::NoButton,
+                       this);
+    otazka.setObjectName(QStringLiteral("OtazkaCteni"));
+    otazka.setInformativeText(
+        tr("The values you changed in the dialog are replaced by what the converter "
+           "holds."));
+    QPushButton* cist = otazka.addButton(tr("&Read"), QMessageBox::DestructiveRole);
+    cist->setObjectName(QStringLiteral("Cist"));
+    QPushButton* zrusit = otazka.addButton(tr("&Cancel"), QMessageBox::RejectRole);
+    zrusit->setObjectName(QStringLiteral("Zrusit"));
+    otazka.setDefaultButton(zrusit);
+    otazka.setEscapeButton(zrusit);
+    otazka.exec();
+    return otazka.clickedButton() == cist;
+}
+
 bool TFormNastavKX::PotvrdZapis() {
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
-                       QStringLiteral("The last read stopped midway, so the dialog shows values "
-                                      "read from the converter mixed with values it had before."),
+                       tr("The last read stopped midway, so the dialog shows values "
+                          "read from the converter mixed with values it had before."),
                        QMessageBox::Yes | QMessageBox::No, this);
     otazka.setObjectName(QStringLiteral("OtazkaZapisu"));
-    otazka.setInformativeText(QStringLiteral("Write all of them to the converter?"));
+    otazka.setInformativeText(tr("Write all of them to the converter?"));
     otazka.setDefaultButton(QMessageBox::No);
     return otazka.exec() == QMessageBox::Yes;
 }
@@ -816,6 +892,8 @@ bool TFormNastavKX::PotvrdZapis() {
 // While a sequence runs, the buttons that would start another one or store the record are off.
 void TFormNastavKX::ZacniBeh() {
     busy_ = true;
+    // An old message is not about this run, whose first words may be a time-out away.
+    Status(QStringLiteral(" "));
     for (QPushButton* b : {Button1, Button2, Button3, ButtonPorovnat, ButtonSoubor})
         b->setEnabled(false);
     prubeh_->setValue(0);
@@ -835,6 +913,7 @@ void TFormNastavKX::SkonciBeh() {
 }
 
 void TFormNastavKX::Status(const QString& text) {
+    uspech_ = false;
     Ovladace::Zobraz(panel_, text);
 }
 
@@ -848,14 +927,14 @@ void TFormNastavKX::Progress(int percent) {
 
 TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
     : TFormNastavKX(
-          {QStringLiteral(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
+          {TFormNastavKX::tr(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
            KonfiguraceJson::TxModes(), &Dekl::TData::CFGKX3916, QStringLiteral("KX-3916")},
           parent) {
     setObjectName(QStringLiteral("FormNastavKX3916"));
 }
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
-    : TFormNastavKX({QStringLiteral(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
+    : TFormNastavKX({TFormNastavKX::tr(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
                      KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916,
                      QStringLiteral("KX-4916")},
                     parent) {
@@ -863,7 +942,7 @@ TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
 }
 
 TFormNastavKX4958::TFormNastavKX4958(QWidget* parent)
-    : TFormNastavKX({QStringLiteral(" KX-4958  -  RS-485 <=> RS-485 repeater"),
+    : TFormNastavKX({TFormNastavKX::tr(" KX-4958  -  RS-485 <=> RS-485 repeater"),
                      {},
                      &Dekl::TData::CFGKX4958,
                      QStringLiteral("KX-4958")},

@@ -71,6 +71,11 @@ class TFormNastavKX : public QDialog {
     void ZacniBeh();
     void SkonciBeh();
     bool PotvrdZapis();  // asks before a write of values that a failed read left mixed
+    // Asks before a read replaces what the user has typed or chosen since the controls were last
+    // filled; true when the read may go on.
+    bool PotvrdCteni();
+    // The user changed a control: a message of success is no longer about what is shown.
+    void Upraveno();
     // Controls to a record with the checks; returns the status text (" " on success) and, for a
     // refused input, the control it is about. Changes nothing but r, and r only on success.
     QString CtiOkno(Dekl::TORVA* r, QWidget** pole) const;
@@ -122,6 +127,8 @@ class TFormNastavKX : public QDialog {
     bool busy_ = false;       // a read or write runs; further clicks start nothing
     bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
     QString detail_;          // the system's own reason for the last run's failure, if it gave one
+    bool upraveno_ = false;   // the user changed a control since the controls were last filled
+    bool uspech_ = false;     // the status bar tells of a read or write that succeeded
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
     std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

@@ -14,24 +14,23 @@
 
 TFormVyberPortu::TFormVyberPortu(unsigned comPort, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormVyberPortu"));
-    setWindowTitle(QStringLiteral(" Serial devices"));
-    auto* popis = new QLabel(
-        QStringLiteral("Choose the device that COM port %1 is to reach. Devices with a by-id name "
-                       "keep it when they are plugged in again. The list follows devices as they "
-                       "are plugged in and out.")
-            .arg(comPort),
-        this);
+    setWindowTitle(tr(" Serial devices"));
+    auto* popis =
+        new QLabel(tr("Choose the device that COM port %1 is to reach. Devices with a by-id name "
+                      "keep it when they are plugged in again. The list follows devices as they "
+                      "are plugged in and out.")
+                       .arg(comPort),
+                   this);
     popis->setWordWrap(true);
 
     Seznam = new QTreeWidget(this);
     Seznam->setObjectName(QStringLiteral("Seznam"));
     Seznam->setRootIsDecorated(false);
-    Seznam->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("By-id name"),
-                             QStringLiteral("USB product"), QStringLiteral("Serial number"),
-                             QStringLiteral("Mapped as")});
+    Seznam->setHeaderLabels(
+        {tr("Device"), tr("By-id name"), tr("USB product"), tr("Serial number"), tr("Mapped as")});
     Seznam->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    prazdny_ = new QLabel(QStringLiteral("No serial device found."), this);
+    prazdny_ = new QLabel(tr("No serial device found."), this);
     prazdny_->setObjectName(QStringLiteral("Prazdny"));
 
     auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

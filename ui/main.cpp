@@ -5,6 +5,7 @@
 
 #include "ui/Hlavni.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 #include "ui/Ukonceni.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
         }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
+    // The menu entry's name, so that the desktop shows the window under its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kx_converters.orva"));
     Ovladace::NastavPismo();
+    Preklad::Nacti(QLocale::system());  // LANG=cs_CZ.UTF-8: Czech; English without a translation
     TForm1 form;
     form.show();
     TUkonceni ukonceni(&form);  // a logout or kill saves the settings as Exit does

@@ -1,0 +1,729 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="cs_CZ">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>ORVA Configuration Utility</source>
+        <translation>ORVA – konfigurace převodníků</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Připojit</translation>
+    </message>
+    <message>
+        <source>&amp;Fleet...</source>
+        <translation>&amp;Flotila...</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Zařízení</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;O programu</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>Nápo&amp;věda</translation>
+    </message>
+    <message>
+        <source>Check serial ports...</source>
+        <translation>Zkontrolovat sériové porty...</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Konec</translation>
+    </message>
+    <message>
+        <source> Device</source>
+        <translation> Zařízení</translation>
+    </message>
+    <message>
+        <source>
+The link opens again by itself when the same device is back.</source>
+        <translation>
+Spojení se samo znovu otevře, až bude totéž zařízení zpět.</translation>
+    </message>
+    <message>
+        <source> Link lost</source>
+        <translation> Spojení ztraceno</translation>
+    </message>
+    <message>
+        <source> Device  </source>
+        <translation> Zařízení  </translation>
+    </message>
+</context>
+<context>
+    <name>TFormFlotila</name>
+    <message>
+        <source>Open inventory</source>
+        <translation>Otevřít inventář</translation>
+    </message>
+    <message>
+        <source>Inventories (*.json);;All files (*)</source>
+        <translation>Inventáře (*.json);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>Backup folder</source>
+        <translation>Složka zálohy</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>&amp;Vybrat</translation>
+    </message>
+    <message>
+        <source>Fleet</source>
+        <translation>Flotila</translation>
+    </message>
+    <message>
+        <source>&amp;Open inventory...</source>
+        <translation>&amp;Otevřít inventář...</translation>
+    </message>
+    <message>
+        <source>No inventory open</source>
+        <translation>Žádný inventář není otevřen</translation>
+    </message>
+    <message>
+        <source>&amp;Plan</source>
+        <translation>&amp;Plán</translation>
+    </message>
+    <message>
+        <source>Read each converter and show what Apply would change</source>
+        <translation>Přečíst každý převodník a ukázat, co by Použít změnilo</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>Po&amp;užít</translation>
+    </message>
+    <message>
+        <source>Write to each converter the registers that differ from the inventory</source>
+        <translation>Zapsat do každého převodníku registry, které se liší od inventáře</translation>
+    </message>
+    <message>
+        <source>&amp;Backup...</source>
+        <translation>&amp;Zálohovat...</translation>
+    </message>
+    <message>
+        <source>Save each converter&apos;s configuration as NAME.json</source>
+        <translation>Uložit konfiguraci každého převodníku jako NÁZEV.json</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>Za&amp;stavit</translation>
+    </message>
+    <message>
+        <source>Stop each line after its register in flight</source>
+        <translation>Zastavit každou linku po právě přenášeném registru</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Zavří&amp;t</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Název</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Linka</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stav</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Změny</translation>
+    </message>
+    <message>
+        <source>Registers written / error</source>
+        <translation>Zapsané registry / chyba</translation>
+    </message>
+    <message>
+        <source>reading back 59/59</source>
+        <translation>zpětné čtení 59/59</translation>
+    </message>
+    <message>
+        <source>Stopping each line after its register in flight...</source>
+        <translation>Každá linka se zastaví po právě přenášeném registru...</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder %1</source>
+        <translation>Složku %1 nelze vytvořit</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>čeká</translation>
+    </message>
+    <message>
+        <source>Running: 0 of %1 done</source>
+        <translation>Probíhá: hotovo 0 z %1</translation>
+    </message>
+    <message>
+        <source>closing the window</source>
+        <translation>zavření okna</translation>
+    </message>
+    <message>
+        <source>the Stop button</source>
+        <translation>tlačítko Zastavit</translation>
+    </message>
+    <message>
+        <source>to write: %1</source>
+        <translation>k zápisu: %1</translation>
+    </message>
+    <message>
+        <source>written: %1</source>
+        <translation>zapsáno: %1</translation>
+    </message>
+    <message>
+        <source>may already hold the new value: %1</source>
+        <translation>může již mít novou hodnotu: %1</translation>
+    </message>
+    <message>
+        <source>not written: %1</source>
+        <translation>nezapsáno: %1</translation>
+    </message>
+    <message>
+        <source>warning: </source>
+        <translation>varování: </translation>
+    </message>
+    <message>
+        <source>Running: %1 of %2 done</source>
+        <translation>Probíhá: hotovo %1 z %2</translation>
+    </message>
+    <message>
+        <source>Still stopping: the window closes once the converters in flight answer or time out</source>
+        <translation>Stále se zastavuje: okno se zavře, jakmile převodníky odpoví nebo vyprší jejich čas</translation>
+    </message>
+</context>
+<context>
+    <name>TFormNastavKX</name>
+    <message>
+        <source>%1 - unknown</source>
+        <translation>%1 - neznámá</translation>
+    </message>
+    <message>
+        <source>TX/RX mode</source>
+        <translation>režim TX/RX</translation>
+    </message>
+    <message>
+        <source>baud rate</source>
+        <translation>rychlost</translation>
+    </message>
+    <message>
+        <source>data bits</source>
+        <translation>datové bity</translation>
+    </message>
+    <message>
+        <source>parity bit</source>
+        <translation>paritní bit</translation>
+    </message>
+    <message>
+        <source>stop bits</source>
+        <translation>stop bity</translation>
+    </message>
+    <message>
+        <source>custom baud rate</source>
+        <translation>vlastní rychlost</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>poznámka</translation>
+    </message>
+    <message>
+        <source>hold time</source>
+        <translation>doba přesahu</translation>
+    </message>
+    <message>
+        <source>the first %1 of %2 note characters (the note box holds only these)</source>
+        <translation>prvních %1 z %2 znaků poznámky (pole poznámky obsahuje jen je)</translation>
+    </message>
+    <message>
+        <source>nothing was read; the dialog shows what it had</source>
+        <translation>nic nebylo přečteno; dialog ukazuje, co měl</translation>
+    </message>
+    <message>
+        <source>read: %1</source>
+        <translation>přečteno: %1</translation>
+    </message>
+    <message>
+        <source>; not read, shown as before: %1</source>
+        <translation>; nepřečteno, zobrazeno jako dříve: %1</translation>
+    </message>
+    <message>
+        <source>Configuration (*.json);;All files (*)</source>
+        <translation>Konfigurace (*.json);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>Uložit do souboru</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Otevřít soubor</translation>
+    </message>
+    <message>
+        <source>%1 of %2 characters</source>
+        <translation>%1 z %2 znaků</translation>
+    </message>
+    <message>
+        <source> Control </source>
+        <translation> Řízení </translation>
+    </message>
+    <message>
+        <source>&amp;TX Mode</source>
+        <translation>Režim &amp;TX</translation>
+    </message>
+    <message>
+        <source>R&amp;X Mode</source>
+        <translation>Režim R&amp;X</translation>
+    </message>
+    <message>
+        <source>C&amp;ustom baud rate</source>
+        <translation>&amp;Vlastní rychlost</translation>
+    </message>
+    <message>
+        <source>&amp;Baud rate</source>
+        <translation>&amp;Rychlost</translation>
+    </message>
+    <message>
+        <source>&amp;Data bits</source>
+        <translation>&amp;Datové bity</translation>
+    </message>
+    <message>
+        <source>&amp;Parity bit</source>
+        <translation>&amp;Paritní bit</translation>
+    </message>
+    <message>
+        <source>&amp;Stop bits</source>
+        <translation>&amp;Stop bity</translation>
+    </message>
+    <message>
+        <source>&amp;Hold time [ms]</source>
+        <translation>Přesa&amp;h [ms]</translation>
+    </message>
+    <message>
+        <source>The converter keeps up to %1 characters of the note.</source>
+        <translation>Převodník uchová nejvýše %1 znaků poznámky.</translation>
+    </message>
+    <message>
+        <source>&amp;Write</source>
+        <translation>&amp;Zapsat</translation>
+    </message>
+    <message>
+        <source>&amp;Read</source>
+        <translation>&amp;Načíst</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Zruš&amp;it</translation>
+    </message>
+    <message>
+        <source>Co&amp;mpare with converter</source>
+        <translation>Porovn&amp;at s převodníkem</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>So&amp;ubor</translation>
+    </message>
+    <message>
+        <source>&amp;Save to file...</source>
+        <translation>&amp;Uložit do souboru...</translation>
+    </message>
+    <message>
+        <source>&amp;Open file...</source>
+        <translation>&amp;Otevřít soubor...</translation>
+    </message>
+    <message>
+        <source>&amp;Note</source>
+        <translation>Poznám&amp;ka</translation>
+    </message>
+    <message>
+        <source>The note is full.</source>
+        <translation>Poznámka je plná.</translation>
+    </message>
+    <message>
+        <source> The connected converter identifies as a %1, not a %2: this dialog reads and writes its registers as a %2&apos;s.</source>
+        <translation> Připojený převodník se hlásí jako %1, ne %2: tento dialog čte a zapisuje jeho registry jako registry převodníku %2.</translation>
+    </message>
+    <message>
+        <source> Select a value in every list: %1 has none</source>
+        <translation> Vyberte hodnotu v každém seznamu: %1 nemá žádnou</translation>
+    </message>
+    <message>
+        <source> Custom baud rate:</source>
+        <translation> Vlastní rychlost:</translation>
+    </message>
+    <message>
+        <source>: enter a number in the range 0-65 ms, such as %1</source>
+        <translation>: zadejte číslo v rozsahu 0-65 ms, např. %1</translation>
+    </message>
+    <message>
+        <source> Disconnected.</source>
+        <translation> Odpojeno.</translation>
+    </message>
+    <message>
+        <source> Read completed successfully.</source>
+        <translation> Čtení úspěšně dokončeno.</translation>
+    </message>
+    <message>
+        <source> Nothing was written.</source>
+        <translation> Nic nebylo zapsáno.</translation>
+    </message>
+    <message>
+        <source> Write completed successfully.</source>
+        <translation> Zápis úspěšně dokončen.</translation>
+    </message>
+    <message>
+        <source> Write again to set all of them.</source>
+        <translation> Zapište znovu, aby se nastavily všechny.</translation>
+    </message>
+    <message>
+        <source>Write again when the link is back.</source>
+        <translation>Zapište znovu, až bude spojení zpět.</translation>
+    </message>
+    <message>
+        <source>Write again; a register that does not read back what was written stops it at the same place.</source>
+        <translation>Zapište znovu; registr, který nevrací zapsanou hodnotu, zápis zastaví na stejném místě.</translation>
+    </message>
+    <message>
+        <source>
+
+Reason: </source>
+        <translation>
+
+Důvod: </translation>
+    </message>
+    <message>
+        <source>The connected converter identifies as a %1, not a %2.</source>
+        <translation>Připojený převodník se hlásí jako %1, ne %2.</translation>
+    </message>
+    <message>
+        <source>The models read the same registers differently. Write the %1&apos;s values to it all the same?</source>
+        <translation>Modely čtou tytéž registry různě. Přesto do něj zapsat hodnoty převodníku %1?</translation>
+    </message>
+    <message>
+        <source> Stopping after the register in flight ...</source>
+        <translation> Zastavuje se po právě přenášeném registru ...</translation>
+    </message>
+    <message>
+        <source>The dialog shows values that differ from the stored %1 configuration.</source>
+        <translation>Dialog ukazuje hodnoty, které se liší od uložené konfigurace %1.</translation>
+    </message>
+    <message>
+        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>Ponechat je (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Ponechat</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Zahodit</translation>
+    </message>
+    <message>
+        <source>&amp;Go back</source>
+        <translation>&amp;Vrátit se</translation>
+    </message>
+    <message>
+        <source> Cannot save %1: %2</source>
+        <translation> %1 nelze uložit: %2</translation>
+    </message>
+    <message>
+        <source> Saved to %1</source>
+        <translation> Uloženo do %1</translation>
+    </message>
+    <message>
+        <source> Cannot read %1: %2</source>
+        <translation> %1 nelze přečíst: %2</translation>
+    </message>
+    <message>
+        <source> %1 is larger than 1 MiB: not a configuration</source>
+        <translation> %1 je větší než 1 MiB: není to konfigurace</translation>
+    </message>
+    <message>
+        <source> Opened %1; Write sends it to the converter</source>
+        <translation> Otevřeno %1; Zapsat ji pošle do převodníku</translation>
+    </message>
+    <message>
+        <source> The converter is set as shown</source>
+        <translation> Převodník je nastaven tak, jak je zobrazeno</translation>
+    </message>
+    <message>
+        <source>1 difference</source>
+        <translation>1 rozdíl</translation>
+    </message>
+    <message>
+        <source>%1 differences</source>
+        <translation>rozdíly: %1</translation>
+    </message>
+    <message>
+        <source>The converter differs from the dialog in 1 field:</source>
+        <translation>Převodník se od dialogu liší v 1 poli:</translation>
+    </message>
+    <message>
+        <source>The converter differs from the dialog in %1 fields:</source>
+        <translation>Převodník se od dialogu liší v polích (%1):</translation>
+    </message>
+    <message>
+        <source>Discard your changes and read the converter?</source>
+        <translation>Zahodit vaše změny a načíst převodník?</translation>
+    </message>
+    <message>
+        <source>The values you changed in the dialog are replaced by what the converter holds.</source>
+        <translation>Hodnoty, které jste v dialogu změnili, nahradí to, co obsahuje převodník.</translation>
+    </message>
+    <message>
+        <source>The last read stopped midway, so the dialog shows values read from the converter mixed with values it had before.</source>
+        <translation>Poslední čtení skončilo v polovině, takže dialog ukazuje hodnoty přečtené z převodníku smíšené s hodnotami, které měl předtím.</translation>
+    </message>
+    <message>
+        <source>Write all of them to the converter?</source>
+        <translation>Zapsat je všechny do převodníku?</translation>
+    </message>
+    <message>
+        <source> KX-3916  -  RS-232 &lt;=&gt; RS-422/RS-485 converter</source>
+        <translation> KX-3916  -  převodník RS-232 &lt;=&gt; RS-422/RS-485</translation>
+    </message>
+    <message>
+        <source> KX-4916  -  RS-422 &lt;=&gt; RS-422/RS-485 converter</source>
+        <translation> KX-4916  -  převodník RS-422 &lt;=&gt; RS-422/RS-485</translation>
+    </message>
+    <message>
+        <source> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</source>
+        <translation> KX-4958  -  opakovač RS-485 &lt;=&gt; RS-485</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>ne</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ano</translation>
+    </message>
+    <message>
+        <source>custom</source>
+        <translation>vlastní</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOProgramu</name>
+    <message>
+        <source> About ORVA</source>
+        <translation> O programu ORVA</translation>
+    </message>
+    <message>
+        <source>Version  </source>
+        <translation>Verze  </translation>
+    </message>
+    <message>
+        <source>Configuration utility for KX serial-line converters</source>
+        <translation>Konfigurační nástroj pro převodníky sériových linek KX</translation>
+    </message>
+    <message>
+        <source>KX Converters (example maker)</source>
+        <translation>KX Converters (vzorový výrobce)</translation>
+    </message>
+    <message>
+        <source>Open in the web browser</source>
+        <translation>Otevřít ve webovém prohlížeči</translation>
+    </message>
+    <message>
+        <source>Settings: </source>
+        <translation>Nastavení: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormVyberPortu</name>
+    <message>
+        <source> Serial devices</source>
+        <translation> Sériová zařízení</translation>
+    </message>
+    <message>
+        <source>Choose the device that COM port %1 is to reach. Devices with a by-id name keep it when they are plugged in again. The list follows devices as they are plugged in and out.</source>
+        <translation>Vyberte zařízení, ke kterému má vést port COM%1. Zařízení se jménem by-id si ho ponechají i po opětovném zapojení. Seznam sleduje zařízení, jak jsou zapojována a odpojována.</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Zařízení</translation>
+    </message>
+    <message>
+        <source>By-id name</source>
+        <translation>Jméno by-id</translation>
+    </message>
+    <message>
+        <source>USB product</source>
+        <translation>Produkt USB</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Sériové číslo</translation>
+    </message>
+    <message>
+        <source>Mapped as</source>
+        <translation>Namapováno jako</translation>
+    </message>
+    <message>
+        <source>No serial device found.</source>
+        <translation>Nebylo nalezeno žádné sériové zařízení.</translation>
+    </message>
+</context>
+<context>
+    <name>TModelLogu</name>
+    <message>
+        <source>No.</source>
+        <translation>Č.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Čas</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Odesláno</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Přijato</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Výsledek</translation>
+    </message>
+    <message>
+        <source>Repeated</source>
+        <translation>Opakováno</translation>
+    </message>
+    <message>
+        <source>On line [ms]</source>
+        <translation>Na lince [ms]</translation>
+    </message>
+    <message>
+        <source>In all [ms]</source>
+        <translation>Celkem [ms]</translation>
+    </message>
+    <message>
+        <source>Transaction number</source>
+        <translation>Číslo transakce</translation>
+    </message>
+    <message>
+        <source>When the transaction began</source>
+        <translation>Kdy transakce začala</translation>
+    </message>
+    <message>
+        <source>The request&apos;s bytes</source>
+        <translation>Bajty požadavku</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</source>
+        <translation>Bajty odpovědi 0 až 7 (všech 16 v CSV)</translation>
+    </message>
+    <message>
+        <source>Result code and its message</source>
+        <translation>Kód výsledku a jeho zpráva</translation>
+    </message>
+    <message>
+        <source>Repetitions: requests sent again after a failed attempt</source>
+        <translation>Opakování: požadavky odeslané znovu po neúspěšném pokusu</translation>
+    </message>
+    <message>
+        <source>Doba485: how long the exchange took on the serial line</source>
+        <translation>Doba485: jak dlouho výměna trvala na sériové lince</translation>
+    </message>
+    <message>
+        <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
+        <translation>DobaRoz: jak dlouho celá transakce trvala z pohledu programu, včetně opakování</translation>
+    </message>
+</context>
+<context>
+    <name>TMonitor</name>
+    <message>
+        <source>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</source>
+        <translation>Žádné spojení není otevřeno.
+
+Připojte se k převodníku volbou Připojit, pak otevřete jeho nastavení v nabídce Zařízení.
+Zde se zobrazí transakce spojení.</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>Rozhraní</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Zařízení</translation>
+    </message>
+    <message>
+        <source>Identification</source>
+        <translation>Identifikace</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transakce</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Neúspěšné</translation>
+    </message>
+    <message>
+        <source>Error rate</source>
+        <translation>Chybovost</translation>
+    </message>
+    <message>
+        <source>&amp;Failed transactions only</source>
+        <translation>Jen &amp;neúspěšné transakce</translation>
+    </message>
+    <message>
+        <source>&amp;Save as CSV...</source>
+        <translation>&amp;Uložit jako CSV...</translation>
+    </message>
+    <message>
+        <source>Last 200, newest first</source>
+        <translation>Posledních 200, nejnovější první</translation>
+    </message>
+    <message>
+        <source>Transactions, last 200, newest first</source>
+        <translation>Transakce, posledních 200, nejnovější první</translation>
+    </message>
+    <message>
+        <source>, lost</source>
+        <translation>, ztraceno</translation>
+    </message>
+    <message>
+        <source>, open since </source>
+        <translation>, otevřeno od </translation>
+    </message>
+    <message>
+        <source>Save the transactions as CSV</source>
+        <translation>Uložit transakce jako CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Soubory CSV (*.csv);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Uloženo do %1</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>%1 nelze zapsat: %2</translation>
+    </message>
+</context>
+</TS>

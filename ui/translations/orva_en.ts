@@ -1,0 +1,729 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>ORVA Configuration Utility</source>
+        <translation>ORVA Configuration Utility</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>&amp;Fleet...</source>
+        <translation>&amp;Fleet...</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Device</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Check serial ports...</source>
+        <translation>Check serial ports...</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Exit</translation>
+    </message>
+    <message>
+        <source> Device</source>
+        <translation> Device</translation>
+    </message>
+    <message>
+        <source>
+The link opens again by itself when the same device is back.</source>
+        <translation>
+The link opens again by itself when the same device is back.</translation>
+    </message>
+    <message>
+        <source> Link lost</source>
+        <translation> Link lost</translation>
+    </message>
+    <message>
+        <source> Device  </source>
+        <translation> Device  </translation>
+    </message>
+</context>
+<context>
+    <name>TFormFlotila</name>
+    <message>
+        <source>Open inventory</source>
+        <translation>Open inventory</translation>
+    </message>
+    <message>
+        <source>Inventories (*.json);;All files (*)</source>
+        <translation>Inventories (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Backup folder</source>
+        <translation>Backup folder</translation>
+    </message>
+    <message>
+        <source>&amp;Choose</source>
+        <translation>&amp;Choose</translation>
+    </message>
+    <message>
+        <source>Fleet</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>&amp;Open inventory...</source>
+        <translation>&amp;Open inventory...</translation>
+    </message>
+    <message>
+        <source>No inventory open</source>
+        <translation>No inventory open</translation>
+    </message>
+    <message>
+        <source>&amp;Plan</source>
+        <translation>&amp;Plan</translation>
+    </message>
+    <message>
+        <source>Read each converter and show what Apply would change</source>
+        <translation>Read each converter and show what Apply would change</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>Write to each converter the registers that differ from the inventory</source>
+        <translation>Write to each converter the registers that differ from the inventory</translation>
+    </message>
+    <message>
+        <source>&amp;Backup...</source>
+        <translation>&amp;Backup...</translation>
+    </message>
+    <message>
+        <source>Save each converter&apos;s configuration as NAME.json</source>
+        <translation>Save each converter&apos;s configuration as NAME.json</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Stop</translation>
+    </message>
+    <message>
+        <source>Stop each line after its register in flight</source>
+        <translation>Stop each line after its register in flight</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Changes</translation>
+    </message>
+    <message>
+        <source>Registers written / error</source>
+        <translation>Registers written / error</translation>
+    </message>
+    <message>
+        <source>reading back 59/59</source>
+        <translation>reading back 59/59</translation>
+    </message>
+    <message>
+        <source>Stopping each line after its register in flight...</source>
+        <translation>Stopping each line after its register in flight...</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder %1</source>
+        <translation>Cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>Running: 0 of %1 done</source>
+        <translation>Running: 0 of %1 done</translation>
+    </message>
+    <message>
+        <source>closing the window</source>
+        <translation>closing the window</translation>
+    </message>
+    <message>
+        <source>the Stop button</source>
+        <translation>the Stop button</translation>
+    </message>
+    <message>
+        <source>to write: %1</source>
+        <translation>to write: %1</translation>
+    </message>
+    <message>
+        <source>written: %1</source>
+        <translation>written: %1</translation>
+    </message>
+    <message>
+        <source>may already hold the new value: %1</source>
+        <translation>may already hold the new value: %1</translation>
+    </message>
+    <message>
+        <source>not written: %1</source>
+        <translation>not written: %1</translation>
+    </message>
+    <message>
+        <source>warning: </source>
+        <translation>warning: </translation>
+    </message>
+    <message>
+        <source>Running: %1 of %2 done</source>
+        <translation>Running: %1 of %2 done</translation>
+    </message>
+    <message>
+        <source>Still stopping: the window closes once the converters in flight answer or time out</source>
+        <translation>Still stopping: the window closes once the converters in flight answer or time out</translation>
+    </message>
+</context>
+<context>
+    <name>TFormNastavKX</name>
+    <message>
+        <source>%1 - unknown</source>
+        <translation>%1 - unknown</translation>
+    </message>
+    <message>
+        <source>TX/RX mode</source>
+        <translation>TX/RX mode</translation>
+    </message>
+    <message>
+        <source>baud rate</source>
+        <translation>baud rate</translation>
+    </message>
+    <message>
+        <source>data bits</source>
+        <translation>data bits</translation>
+    </message>
+    <message>
+        <source>parity bit</source>
+        <translation>parity bit</translation>
+    </message>
+    <message>
+        <source>stop bits</source>
+        <translation>stop bits</translation>
+    </message>
+    <message>
+        <source>custom baud rate</source>
+        <translation>custom baud rate</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>note</translation>
+    </message>
+    <message>
+        <source>hold time</source>
+        <translation>hold time</translation>
+    </message>
+    <message>
+        <source>the first %1 of %2 note characters (the note box holds only these)</source>
+        <translation>the first %1 of %2 note characters (the note box holds only these)</translation>
+    </message>
+    <message>
+        <source>nothing was read; the dialog shows what it had</source>
+        <translation>nothing was read; the dialog shows what it had</translation>
+    </message>
+    <message>
+        <source>read: %1</source>
+        <translation>read: %1</translation>
+    </message>
+    <message>
+        <source>; not read, shown as before: %1</source>
+        <translation>; not read, shown as before: %1</translation>
+    </message>
+    <message>
+        <source>Configuration (*.json);;All files (*)</source>
+        <translation>Configuration (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>%1 of %2 characters</source>
+        <translation>%1 of %2 characters</translation>
+    </message>
+    <message>
+        <source> Control </source>
+        <translation> Control </translation>
+    </message>
+    <message>
+        <source>&amp;TX Mode</source>
+        <translation>&amp;TX Mode</translation>
+    </message>
+    <message>
+        <source>R&amp;X Mode</source>
+        <translation>R&amp;X Mode</translation>
+    </message>
+    <message>
+        <source>C&amp;ustom baud rate</source>
+        <translation>C&amp;ustom baud rate</translation>
+    </message>
+    <message>
+        <source>&amp;Baud rate</source>
+        <translation>&amp;Baud rate</translation>
+    </message>
+    <message>
+        <source>&amp;Data bits</source>
+        <translation>&amp;Data bits</translation>
+    </message>
+    <message>
+        <source>&amp;Parity bit</source>
+        <translation>&amp;Parity bit</translation>
+    </message>
+    <message>
+        <source>&amp;Stop bits</source>
+        <translation>&amp;Stop bits</translation>
+    </message>
+    <message>
+        <source>&amp;Hold time [ms]</source>
+        <translation>&amp;Hold time [ms]</translation>
+    </message>
+    <message>
+        <source>The converter keeps up to %1 characters of the note.</source>
+        <translation>The converter keeps up to %1 characters of the note.</translation>
+    </message>
+    <message>
+        <source>&amp;Write</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>&amp;Read</source>
+        <translation>&amp;Read</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Co&amp;mpare with converter</source>
+        <translation>Co&amp;mpare with converter</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Save to file...</source>
+        <translation>&amp;Save to file...</translation>
+    </message>
+    <message>
+        <source>&amp;Open file...</source>
+        <translation>&amp;Open file...</translation>
+    </message>
+    <message>
+        <source>&amp;Note</source>
+        <translation>&amp;Note</translation>
+    </message>
+    <message>
+        <source>The note is full.</source>
+        <translation>The note is full.</translation>
+    </message>
+    <message>
+        <source> The connected converter identifies as a %1, not a %2: this dialog reads and writes its registers as a %2&apos;s.</source>
+        <translation> The connected converter identifies as a %1, not a %2: this dialog reads and writes its registers as a %2&apos;s.</translation>
+    </message>
+    <message>
+        <source> Select a value in every list: %1 has none</source>
+        <translation> Select a value in every list: %1 has none</translation>
+    </message>
+    <message>
+        <source> Custom baud rate:</source>
+        <translation> Custom baud rate:</translation>
+    </message>
+    <message>
+        <source>: enter a number in the range 0-65 ms, such as %1</source>
+        <translation>: enter a number in the range 0-65 ms, such as %1</translation>
+    </message>
+    <message>
+        <source> Disconnected.</source>
+        <translation> Disconnected.</translation>
+    </message>
+    <message>
+        <source> Read completed successfully.</source>
+        <translation> Read completed successfully.</translation>
+    </message>
+    <message>
+        <source> Nothing was written.</source>
+        <translation> Nothing was written.</translation>
+    </message>
+    <message>
+        <source> Write completed successfully.</source>
+        <translation> Write completed successfully.</translation>
+    </message>
+    <message>
+        <source> Write again to set all of them.</source>
+        <translation> Write again to set all of them.</translation>
+    </message>
+    <message>
+        <source>Write again when the link is back.</source>
+        <translation>Write again when the link is back.</translation>
+    </message>
+    <message>
+        <source>Write again; a register that does not read back what was written stops it at the same place.</source>
+        <translation>Write again; a register that does not read back what was written stops it at the same place.</translation>
+    </message>
+    <message>
+        <source>
+
+Reason: </source>
+        <translation>
+
+Reason: </translation>
+    </message>
+    <message>
+        <source>The connected converter identifies as a %1, not a %2.</source>
+        <translation>The connected converter identifies as a %1, not a %2.</translation>
+    </message>
+    <message>
+        <source>The models read the same registers differently. Write the %1&apos;s values to it all the same?</source>
+        <translation>The models read the same registers differently. Write the %1&apos;s values to it all the same?</translation>
+    </message>
+    <message>
+        <source> Stopping after the register in flight ...</source>
+        <translation> Stopping after the register in flight ...</translation>
+    </message>
+    <message>
+        <source>The dialog shows values that differ from the stored %1 configuration.</source>
+        <translation>The dialog shows values that differ from the stored %1 configuration.</translation>
+    </message>
+    <message>
+        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Keep</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Discard</translation>
+    </message>
+    <message>
+        <source>&amp;Go back</source>
+        <translation>&amp;Go back</translation>
+    </message>
+    <message>
+        <source> Cannot save %1: %2</source>
+        <translation> Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source> Saved to %1</source>
+        <translation> Saved to %1</translation>
+    </message>
+    <message>
+        <source> Cannot read %1: %2</source>
+        <translation> Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source> %1 is larger than 1 MiB: not a configuration</source>
+        <translation> %1 is larger than 1 MiB: not a configuration</translation>
+    </message>
+    <message>
+        <source> Opened %1; Write sends it to the converter</source>
+        <translation> Opened %1; Write sends it to the converter</translation>
+    </message>
+    <message>
+        <source> The converter is set as shown</source>
+        <translation> The converter is set as shown</translation>
+    </message>
+    <message>
+        <source>1 difference</source>
+        <translation>1 difference</translation>
+    </message>
+    <message>
+        <source>%1 differences</source>
+        <translation>%1 differences</translation>
+    </message>
+    <message>
+        <source>The converter differs from the dialog in 1 field:</source>
+        <translation>The converter differs from the dialog in 1 field:</translation>
+    </message>
+    <message>
+        <source>The converter differs from the dialog in %1 fields:</source>
+        <translation>The converter differs from the dialog in %1 fields:</translation>
+    </message>
+    <message>
+        <source>Discard your changes and read the converter?</source>
+        <translation>Discard your changes and read the converter?</translation>
+    </message>
+    <message>
+        <source>The values you changed in the dialog are replaced by what the converter holds.</source>
+        <translation>The values you changed in the dialog are replaced by what the converter holds.</translation>
+    </message>
+    <message>
+        <source>The last read stopped midway, so the dialog shows values read from the converter mixed with values it had before.</source>
+        <translation>The last read stopped midway, so the dialog shows values read from the converter mixed with values it had before.</translation>
+    </message>
+    <message>
+        <source>Write all of them to the converter?</source>
+        <translation>Write all of them to the converter?</translation>
+    </message>
+    <message>
+        <source> KX-3916  -  RS-232 &lt;=&gt; RS-422/RS-485 converter</source>
+        <translation> KX-3916  -  RS-232 &lt;=&gt; RS-422/RS-485 converter</translation>
+    </message>
+    <message>
+        <source> KX-4916  -  RS-422 &lt;=&gt; RS-422/RS-485 converter</source>
+        <translation> KX-4916  -  RS-422 &lt;=&gt; RS-422/RS-485 converter</translation>
+    </message>
+    <message>
+        <source> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</source>
+        <translation> KX-4958  -  RS-485 &lt;=&gt; RS-485 repeater</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>custom</source>
+        <translation>custom</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOProgramu</name>
+    <message>
+        <source> About ORVA</source>
+        <translation> About ORVA</translation>
+    </message>
+    <message>
+        <source>Version  </source>
+        <translation>Version  </translation>
+    </message>
+    <message>
+        <source>Configuration utility for KX serial-line converters</source>
+        <translation>Configuration utility for KX serial-line converters</translation>
+    </message>
+    <message>
+        <source>KX Converters (example maker)</source>
+        <translation>KX Converters (example maker)</translation>
+    </message>
+    <message>
+        <source>Open in the web browser</source>
+        <translation>Open in the web browser</translation>
+    </message>
+    <message>
+        <source>Settings: </source>
+        <translation>Settings: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormVyberPortu</name>
+    <message>
+        <source> Serial devices</source>
+        <translation> Serial devices</translation>
+    </message>
+    <message>
+        <source>Choose the device that COM port %1 is to reach. Devices with a by-id name keep it when they are plugged in again. The list follows devices as they are plugged in and out.</source>
+        <translation>Choose the device that COM port %1 is to reach. Devices with a by-id name keep it when they are plugged in again. The list follows devices as they are plugged in and out.</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>By-id name</source>
+        <translation>By-id name</translation>
+    </message>
+    <message>
+        <source>USB product</source>
+        <translation>USB product</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Mapped as</source>
+        <translation>Mapped as</translation>
+    </message>
+    <message>
+        <source>No serial device found.</source>
+        <translation>No serial device found.</translation>
+    </message>
+</context>
+<context>
+    <name>TModelLogu</name>
+    <message>
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Received</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Repeated</source>
+        <translation>Repeated</translation>
+    </message>
+    <message>
+        <source>On line [ms]</source>
+        <translation>On line [ms]</translation>
+    </message>
+    <message>
+        <source>In all [ms]</source>
+        <translation>In all [ms]</translation>
+    </message>
+    <message>
+        <source>Transaction number</source>
+        <translation>Transaction number</translation>
+    </message>
+    <message>
+        <source>When the transaction began</source>
+        <translation>When the transaction began</translation>
+    </message>
+    <message>
+        <source>The request&apos;s bytes</source>
+        <translation>The request&apos;s bytes</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</source>
+        <translation>The reply&apos;s bytes 0 to 7 (all 16 in the CSV)</translation>
+    </message>
+    <message>
+        <source>Result code and its message</source>
+        <translation>Result code and its message</translation>
+    </message>
+    <message>
+        <source>Repetitions: requests sent again after a failed attempt</source>
+        <translation>Repetitions: requests sent again after a failed attempt</translation>
+    </message>
+    <message>
+        <source>Doba485: how long the exchange took on the serial line</source>
+        <translation>Doba485: how long the exchange took on the serial line</translation>
+    </message>
+    <message>
+        <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
+        <translation>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</translation>
+    </message>
+</context>
+<context>
+    <name>TMonitor</name>
+    <message>
+        <source>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</source>
+        <translation>No link is open.
+
+Connect to the converter with Connect, then open its settings under Device.
+The link&apos;s transactions will show here.</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>Interface</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Identification</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transactions</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Error rate</source>
+        <translation>Error rate</translation>
+    </message>
+    <message>
+        <source>&amp;Failed transactions only</source>
+        <translation>&amp;Failed transactions only</translation>
+    </message>
+    <message>
+        <source>&amp;Save as CSV...</source>
+        <translation>&amp;Save as CSV...</translation>
+    </message>
+    <message>
+        <source>Last 200, newest first</source>
+        <translation>Last 200, newest first</translation>
+    </message>
+    <message>
+        <source>Transactions, last 200, newest first</source>
+        <translation>Transactions, last 200, newest first</translation>
+    </message>
+    <message>
+        <source>, lost</source>
+        <translation>, lost</translation>
+    </message>
+    <message>
+        <source>, open since </source>
+        <translation>, open since </translation>
+    </message>
+    <message>
+        <source>Save the transactions as CSV</source>
+        <translation>Save the transactions as CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
+</TS>
