@@ -13,7 +13,8 @@ INTERFACES = ["com", "mcom", "usb7730", "kx7730", "pci7730", "pci7734u"]
 LINK_BAUDS = [600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800,
               691200, 921600, 1382400]
 
-# The link options as orva-cli's inventory names them, with their snake_case aliases.
+# The link options, each as Ansible names it; those with a dash in orva-cli's inventory (udp-port)
+# have a snake_case name and the inventory's as an alias.
 LINK_SPEC = {
     "interface": dict(type="str", choices=INTERFACES),
     "port": dict(type="int"),
@@ -24,11 +25,11 @@ LINK_SPEC = {
     "repetitions": dict(type="int"),
     "parity": dict(type="str", choices=["even", "odd", "none"]),
     "ip": dict(type="str"),
-    "udp-port": dict(type="int", aliases=["udp_port"]),
-    "lan-timeout": dict(type="int", aliases=["lan_timeout"]),
-    "usb-backend": dict(type="str", choices=["tty", "d2xx"], aliases=["usb_backend"]),
+    "udp_port": dict(type="int", aliases=["udp-port"]),
+    "lan_timeout": dict(type="int", aliases=["lan-timeout"]),
+    "usb_backend": dict(type="str", choices=["tty", "d2xx"], aliases=["usb-backend"]),
     "serial": dict(type="int"),
-    "usb-timeout": dict(type="int", aliases=["usb_timeout"]),
+    "usb_timeout": dict(type="int", aliases=["usb-timeout"]),
     "bus": dict(type="int"),
     "slot": dict(type="int"),
     "uart": dict(type="int"),
@@ -139,9 +140,14 @@ def backup_options():
     )
 
 
+def cli_name(option):
+    """The name of an option in orva-cli's inventory: udp_port is udp-port."""
+    return option.replace("_", "-") if option in LINK_SPEC else option
+
+
 def compact(values, spec):
     """The options given, under the names orva-cli knows (the aliases dropped)."""
-    return dict((k, values[k]) for k in spec if values and values.get(k) is not None)
+    return dict((cli_name(k), values[k]) for k in spec if values and values.get(k) is not None)
 
 
 def _range_problem(where, key, value, limits):
@@ -224,8 +230,8 @@ def build_defaults(params):
         defaults["link"] = link
     if config:
         defaults["config"] = config
-    return defaults, check_link(link, "defaults.link") + check_config(config, None,
-                                                                       "defaults.config")
+    problems = check_link(link, "defaults.link") + check_config(config, None, "defaults.config")
+    return defaults, problems
 
 
 def readable(fields):
@@ -270,12 +276,18 @@ def partial_write_message(report):
     if written or uncertain:
         if "mix of old and new values" not in msg:
             msg += "; the converter now holds a mix of old and new values"
-        msg += " (registers written: %s; not written: %s" % (reg_text(written),
-                                                            reg_text(not_written))
+        msg += " (registers written: %s; not written: %s" % (
+            reg_text(written), reg_text(not_written))
         if uncertain:
             msg += "; uncertain, they may already hold the new value: %s" % reg_text(uncertain)
         msg += ")"
     return msg
+
+
+def failure_summary(failed, total, what):
+    """How many converters failed, each named with its reason."""
+    reasons = "; ".join("%s: %s" % (c["name"], c["error"]) for c in failed)
+    return "%d of %d converters %s: %s" % (len(failed), total, what, reasons)
 
 
 def cli_message(err):

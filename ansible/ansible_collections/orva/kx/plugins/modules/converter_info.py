@@ -114,8 +114,8 @@ converters:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    MODELS, LINK_SPEC, Fleet, FleetError, build_defaults, build_entry, compact, config_options,
-    entry_options, link_options)
+    MODELS, Fleet, FleetError, build_defaults, failure_summary, build_entry, config_options, entry_options,
+    link_options)
 
 
 def identity(fleet, link):
@@ -174,7 +174,7 @@ def main():
         config, dummy, error = held.get(entry["name"], (None, None, "not in orva-cli's report"))
         out = dict(name=entry["name"], model=entry["model"], failed=error is not None)
         if error is None:
-            link = dict(compact(defaults.get("link"), LINK_SPEC), **entry.get("link", {}))
+            link = dict(defaults.get("link", {}), **entry.get("link", {}))
             out["identification"], out["identifies_as"], error = identity(fleet, link)
             out["config"] = config
         if error is not None:
@@ -188,9 +188,8 @@ def main():
         module.exit_json(changed=False, **result)
     failed = [c for c in found if c["failed"]]
     if failed:
-        module.fail_json(msg="%d of %d converters could not be read: %s" % (
-            len(failed), len(found), "; ".join("%s: %s" % (c["name"], c["error"])
-                                                for c in failed)), converters=found)
+        module.fail_json(msg=failure_summary(failed, len(found), "could not be read"),
+                         converters=found)
     module.exit_json(changed=False, converters=found)
 
 

@@ -148,7 +148,7 @@ converters:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
     Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry, change_diff,
-    config_options, entry_options, link_options, partial_write_message)
+    config_options, entry_options, failure_summary, link_options, partial_write_message)
 
 
 def argument_spec():
@@ -248,9 +248,7 @@ def main():
                           if c["changes"]]
     failed = [c for c in converters if c["failed"]]
     if failed:
-        module.fail_json(msg="%d of %d converters failed: %s" % (
-            len(failed), len(converters), "; ".join("%s: %s" % (c["name"], c["error"])
-                                                     for c in failed)), **result)
+        module.fail_json(msg=failure_summary(failed, len(converters), "failed"), **result)
     module.exit_json(**result)
 
 

@@ -1,4 +1,5 @@
 # Simulated converters for the integration targets, sourced by their runme.sh; each ends with the script.
+# shellcheck shell=bash
 # sim NAME [orva-sim options]: a simulated converter whose terminal is $SIMS/NAME.
 SIMS=$(mktemp -d "${OUTPUT_DIR:-${TMPDIR:-/tmp}}/sims.XXXXXX")
 export SIMS
