@@ -18,7 +18,7 @@ description:
     one whose identification names no model is read as the model given, with a warning.
   - I(config) and I(force) of the entries are accepted and not used, so a host's list of
     converters serves as it is.
-version_added: "1.51.0"
+version_added: "1.50.0"
 author:
   - ORVA developers (@orva-developers)
 extends_documentation_fragment:

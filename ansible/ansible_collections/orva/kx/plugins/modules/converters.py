@@ -23,7 +23,7 @@ description:
     on one line) fails the task with nothing sent.
   - Diff mode shows, per converter, the fields that change before and after, under the
     converter dialog's names and units.
-version_added: "1.51.0"
+version_added: "1.50.0"
 author:
   - ORVA developers (@orva-developers)
 extends_documentation_fragment:
