@@ -340,11 +340,11 @@ class Fleet(object):
                     self.module.warn(text)
         return report
 
-    def read(self, inventory):
+    def read(self, inventory, extra=None):
         """What each converter holds: {name: (configuration or None, backup text, error)}."""
         folder = tempfile.mkdtemp(prefix="orva-kx-")
         try:
-            report = self.run("backup", inventory, ["--out", folder])
+            report = self.run("backup", inventory, ["--out", folder] + list(extra or []))
             held = {}
             for name, entry in report.items():
                 if entry.get("status") != "saved":

@@ -164,6 +164,8 @@ def main():
     if defaults:
         inventory["defaults"] = defaults
 
+    if not entries:
+        module.exit_json(changed=False, converters=[])
     fleet = Fleet(module)
     try:
         held = fleet.read(inventory)

@@ -18,7 +18,7 @@ description:
     would change. A converter that cannot be read is not written.
   - The task is C(changed) when any converter changed and fails when any failed, naming each
     failed converter with its reason; the others are carried through all the same, and
-    I(converters) in the result tells what became of each.
+    I(converters) in the result tells what became of each. An empty list changes nothing.
   - The whole list is checked before any link opens; a bad entry (or, for apply, two entries
     on one line) fails the task with nothing sent.
   - Diff mode shows, per converter, the fields that change before and after, under the
@@ -211,13 +211,16 @@ def outcome(entry, held, report, check_mode):
 def main():
     module = AnsibleModule(argument_spec=argument_spec(), supports_check_mode=True)
     inventory = inventory_of(module)
+    if not inventory["converters"]:
+        # A PC without converters: nothing to read or write.
+        module.exit_json(changed=False, converters=[])
     fleet = Fleet(module)
     jobs = ["--jobs", str(module.params["jobs"])] if module.params["jobs"] else []
     entries = inventory["converters"]
     results = dict((e["name"], None) for e in entries)
     saved = {}
     try:
-        held = fleet.read(inventory)
+        held = fleet.read(inventory, jobs)
         readable = [e for e in entries if held.get(e["name"], (None, None, None))[2] is None]
         for e in entries:
             config, text, error = held.get(e["name"], (None, None, "not in orva-cli's report"))

@@ -45,3 +45,9 @@ def test_a_converter_not_read_fails_the_list_with_its_reason(run, cli):
     assert done.failed
     assert done.result["msg"] == "1 of 2 converters could not be read: b: COM port failure"
     assert done.result["converters"][0]["identifies_as"] == "KX-3916"
+
+
+def test_an_empty_list_reads_nothing(run, cli):
+    done = run(main, dict(converters=[]))
+    assert not done.failed and done.result["converters"] == []
+    assert cli.calls == []

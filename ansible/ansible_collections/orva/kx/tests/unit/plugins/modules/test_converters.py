@@ -32,7 +32,7 @@ def test_one_run_for_the_list_and_a_result_per_converter(run, cli, check_mode, c
     r = done.result
     assert not done.failed and r["changed"]
     assert fleet_calls(cli) == [("backup", ["a", "b", "c"]), (command, ["a", "b", "c"])]
-    assert cli.calls[-1][0][-2:] == ["--jobs", "2"]
+    assert all(call[0][-2:] == ["--jobs", "2"] for call in cli.calls)
     assert cli.calls[-1][1]["defaults"] == {"link": {"timeout": 300}}
     assert [c["status"] for c in r["converters"]] == [status, "unchanged", status]
     assert [c["changed"] for c in r["converters"]] == [True, False, True]
@@ -99,3 +99,9 @@ def test_a_refused_list_is_orva_clis_message(run, cli):
     cli.refuse = 'converters[1] "a": name: also the name of converters[0]'
     done = run(main, dict(converters=[entry("a"), entry("a")]))
     assert done.failed and done.result["msg"] == cli.refuse
+
+
+def test_an_empty_list_runs_nothing(run, cli):
+    done = run(main, dict(converters=[], defaults={"config": {"Presah": 200}}))
+    assert not done.failed and done.result == {"changed": False, "converters": []}
+    assert cli.calls == []
