@@ -32,7 +32,22 @@ units)
     ansible-test units --local --python 3.11
     ;;
 integration)
-    ansible-test integration --local --python 3.11
+    # ansible-test hands the targets only PATH, HOME and a few more of the environment; the
+    # sanitizers' options (a sanitizer build's suppressions) reach orva-cli and orva-sim through
+    # wrappers found first in PATH.
+    mkdir "$dir/bin"
+    for program in orva-cli orva-sim; do
+        {
+            echo '#!/usr/bin/env bash'
+            echo "# $program with the environment of the test run."
+            for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+                [ -z "${!var:-}" ] || printf 'export %s=%q\n' "$var" "${!var}"
+            done
+            printf 'exec %q "$@"\n' "$bin/$program"
+        } > "$dir/bin/$program"
+        chmod +x "$dir/bin/$program"
+    done
+    PATH="$dir/bin:$PATH" ansible-test integration --local --python 3.11
     ;;
 lint)
     # Debian's ansible-lint, offline, on the collection, its examples and targets. It loads each
