@@ -83,16 +83,16 @@ options:
         choices: [even, odd, none]
       ip:
         description:
-          - KX-7730 LAN module (C(kx7730), which needs it) its IPv4 or IPv6 address or host name.
+          - The KX-7730 LAN module's IPv4 or IPv6 address or host name (C(kx7730) needs it).
         type: str
       udp_port:
         description:
-          - KX-7730 LAN module its UDP port, 1 to 65535. When left out, 5000.
+          - The KX-7730 LAN module's UDP port, 1 to 65535. When left out, 5000.
         type: int
         aliases: [udp-port]
       lan_timeout:
         description:
-          - KX-7730 LAN module the wait for its reply in ms, 1 to 65535. When left out, 2000.
+          - The wait for the KX-7730 LAN module's reply in ms, 1 to 65535. When left out, 2000.
         type: int
         aliases: [lan-timeout]
       usb_backend:
@@ -115,16 +115,16 @@ options:
         aliases: [usb-timeout]
       bus:
         description:
-          - PCI-7730 and PCI-7734U cards the PCI bus of the card, 0 to 4294967295 (with I(slot)).
+          - The PCI bus of the PCI-7730 or PCI-7734U card, 0 to 4294967295 (with I(slot)).
             When left out, the first card found.
         type: int
       slot:
         description:
-          - PCI-7730 and PCI-7734U cards the PCI slot of the card, 0 to 4294967295 (with I(bus)).
+          - The PCI slot of the PCI-7730 or PCI-7734U card, 0 to 4294967295 (with I(bus)).
         type: int
       uart:
         description:
-          - PCI-7734U card its EUART channel, 0 to 3 (EUART1 to EUART4). When left out, 0.
+          - The PCI-7734U card's EUART channel, 0 to 3 (EUART1 to EUART4). When left out, 0.
         type: int
 """
 
@@ -141,38 +141,38 @@ options:
     suboptions:
       TX_Mode:
         description:
-          - Transmitter control (the dialog's TX Mode), 0 to 3, 0 ORVA (automatic data-flow
-            control), 1 ON (always on), 2 DTR (by the DTR line), 3 RTS (by the RTS line).
+          - Transmitter control (the dialog's TX Mode), 0 to 3 (0 = ORVA, automatic data-flow
+            control; 1 = ON, always on; 2 = DTR, by the DTR line; 3 = RTS, by the RTS line).
           - The KX-4916 offers only 0 and 1; the KX-4958 keeps the mode without showing it.
         type: int
         aliases: [tx_mode]
       RX_Mode:
         description:
-          - Receiver mode (RX Mode), 0 to 1, 0 RS-485 (half duplex), 1 RS-422 (full duplex).
+          - Receiver mode (RX Mode), 0 to 1 (0 = RS-485, half duplex; 1 = RS-422, full duplex).
         type: int
         aliases: [rx_mode]
       Baud:
         description:
           - The line rate that the automatic data-flow control works with (Baud rate), as a code
-            0 to 9, 0 600, 1 1200, 2 2400, 3 4800, 4 9600, 5 19200, 6 38400, 7 57600, 8 115200 Bd,
-            9 custom (the rate of I(Volitelna)).
+            0 to 9 (0 = 600, 1 = 1200, 2 = 2400, 3 = 4800, 4 = 9600, 5 = 19200, 6 = 38400,
+            7 = 57600, 8 = 115200 Bd, 9 = custom, the rate of I(Volitelna)).
           - Not the link's I(baud), which is the rate between the computer and the converter.
         type: int
         aliases: [baud]
       Parita:
         description:
-          - Parity bit of the characters on the line (Parity bit), 0 to 1, 0 no, 1 yes.
+          - Parity bit of the characters on the line (Parity bit), 0 to 1 (0 = no, 1 = yes).
         type: int
         aliases: [parita]
       Delka:
         description:
-          - Data bits of the characters on the line (Data bits), as a code 0 to 3, 0 five, 1 six,
-            2 seven, 3 eight.
+          - Data bits of the characters on the line (Data bits), as a code 0 to 3 (0 = five,
+            1 = six, 2 = seven, 3 = eight).
         type: int
         aliases: [delka]
       StopBity:
         description:
-          - Stop bits of the characters on the line (Stop bits), as a code 0 to 1, 0 one, 1 two.
+          - Stop bits of the characters on the line (Stop bits), as a code 0 to 1 (0 = one, 1 = two).
         type: int
         aliases: [stop_bity]
       Volitelna:
@@ -284,16 +284,16 @@ options:
             choices: [even, odd, none]
           ip:
             description:
-              - KX-7730 LAN module (C(kx7730), which needs it) its IPv4 or IPv6 address or host name.
+              - The KX-7730 LAN module's IPv4 or IPv6 address or host name (C(kx7730) needs it).
             type: str
           udp_port:
             description:
-              - KX-7730 LAN module its UDP port, 1 to 65535. When left out, 5000.
+              - The KX-7730 LAN module's UDP port, 1 to 65535. When left out, 5000.
             type: int
             aliases: [udp-port]
           lan_timeout:
             description:
-              - KX-7730 LAN module the wait for its reply in ms, 1 to 65535. When left out, 2000.
+              - The wait for the KX-7730 LAN module's reply in ms, 1 to 65535. When left out, 2000.
             type: int
             aliases: [lan-timeout]
           usb_backend:
@@ -316,16 +316,16 @@ options:
             aliases: [usb-timeout]
           bus:
             description:
-              - PCI-7730 and PCI-7734U cards the PCI bus of the card, 0 to 4294967295 (with I(slot)).
+              - The PCI bus of the PCI-7730 or PCI-7734U card, 0 to 4294967295 (with I(slot)).
                 When left out, the first card found.
             type: int
           slot:
             description:
-              - PCI-7730 and PCI-7734U cards the PCI slot of the card, 0 to 4294967295 (with I(bus)).
+              - The PCI slot of the PCI-7730 or PCI-7734U card, 0 to 4294967295 (with I(bus)).
             type: int
           uart:
             description:
-              - PCI-7734U card its EUART channel, 0 to 3 (EUART1 to EUART4). When left out, 0.
+              - The PCI-7734U card's EUART channel, 0 to 3 (EUART1 to EUART4). When left out, 0.
             type: int
       config: &config
         description:
@@ -337,38 +337,38 @@ options:
         suboptions:
           TX_Mode:
             description:
-              - Transmitter control (the dialog's TX Mode), 0 to 3, 0 ORVA (automatic data-flow
-                control), 1 ON (always on), 2 DTR (by the DTR line), 3 RTS (by the RTS line).
+              - Transmitter control (the dialog's TX Mode), 0 to 3 (0 = ORVA, automatic data-flow
+                control; 1 = ON, always on; 2 = DTR, by the DTR line; 3 = RTS, by the RTS line).
               - The KX-4916 offers only 0 and 1; the KX-4958 keeps the mode without showing it.
             type: int
             aliases: [tx_mode]
           RX_Mode:
             description:
-              - Receiver mode (RX Mode), 0 to 1, 0 RS-485 (half duplex), 1 RS-422 (full duplex).
+              - Receiver mode (RX Mode), 0 to 1 (0 = RS-485, half duplex; 1 = RS-422, full duplex).
             type: int
             aliases: [rx_mode]
           Baud:
             description:
               - The line rate that the automatic data-flow control works with (Baud rate), as a code
-                0 to 9, 0 600, 1 1200, 2 2400, 3 4800, 4 9600, 5 19200, 6 38400, 7 57600, 8 115200 Bd,
-                9 custom (the rate of I(Volitelna)).
+                0 to 9 (0 = 600, 1 = 1200, 2 = 2400, 3 = 4800, 4 = 9600, 5 = 19200, 6 = 38400,
+                7 = 57600, 8 = 115200 Bd, 9 = custom, the rate of I(Volitelna)).
               - Not the link's I(baud), which is the rate between the computer and the converter.
             type: int
             aliases: [baud]
           Parita:
             description:
-              - Parity bit of the characters on the line (Parity bit), 0 to 1, 0 no, 1 yes.
+              - Parity bit of the characters on the line (Parity bit), 0 to 1 (0 = no, 1 = yes).
             type: int
             aliases: [parita]
           Delka:
             description:
-              - Data bits of the characters on the line (Data bits), as a code 0 to 3, 0 five, 1 six,
-                2 seven, 3 eight.
+              - Data bits of the characters on the line (Data bits), as a code 0 to 3 (0 = five,
+                1 = six, 2 = seven, 3 = eight).
             type: int
             aliases: [delka]
           StopBity:
             description:
-              - Stop bits of the characters on the line (Stop bits), as a code 0 to 1, 0 one, 1 two.
+              - Stop bits of the characters on the line (Stop bits), as a code 0 to 1 (0 = one, 1 = two).
             type: int
             aliases: [stop_bity]
           Volitelna:
@@ -406,9 +406,9 @@ options:
     description:
       - Save what each converter held before the task, on every run (not only when it
         changes), as a timestamped file on the controller, in the form C(orva-cli write MODEL
-        FILE) takes (so it goes back with it, or as I(config) of a task).
-      - The file's path is returned as I(backup_path); the configuration it holds as
-        I(before).
+        FILE) takes, so that C(orva-cli write) puts it back.
+      - The file's path is returned as I(backup_path). What the converter held is returned as
+        I(before) whether or not it is saved.
     type: bool
     default: false
   backup_options:
