@@ -4,7 +4,9 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
       libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core
       clang libclang-rt-14-dev clang-format dpkg-dev desktop-file-utils lintian ansible-core
-      bash-completion python3-jsonschema qt6-l10n-tools appstream)
+      bash-completion python3-jsonschema qt6-l10n-tools appstream
+      ansible-lint python3-pytest python3-pytest-xdist python3-pytest-forked python3-pytest-mock
+      python3-mock pylint yamllint python3-pycodestyle python3-voluptuous shellcheck)
 missing=()
 for p in "${PKGS[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

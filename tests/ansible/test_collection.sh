@@ -1,42 +1,64 @@
 #!/usr/bin/env bash
-# Runs the orva.kx collection's playbook against two simulated converters on localhost.
-# Usage: tests/ansible/test_collection.sh BIN_DIR COLLECTIONS_DIR
+# Tests the orva.kx collection on a copy of it: ansible-test sanity, units or integration, ansible-lint, or its options against orva-cli's schema.
+# Usage: tests/ansible/test_collection.sh sanity|units|integration|lint|options BIN_DIR SOURCE_DIR
+# BIN_DIR holds orva-cli and orva-sim (the integration targets find them in PATH). ansible-test
+# wants the collection in .../ansible_collections/orva/kx and writes into it, so each run works
+# on its own copy, with its own HOME for ansible-test's virtual environments and caches.
 set -euo pipefail
-bin="$1"
-collections="$2"
+mode="$1"
+bin=$(cd "$2" && pwd)
+source_dir=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/orva-ansible.XXXXXX")
-sims=()
-cleanup() {
-    for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${sims[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+trap 'rm -rf "$dir"' EXIT
 
-# kx3 and kx4 fall silent during a write of three registers (the plan's and the apply's
-# identification, 3 requests each, and reads, 59 each, then two registers written and verified):
-# kx3 at the third register's write, kx4 at the read that checks it. kx5 names no model and holds
-# values outside the dialogs' ranges.
-printf '%s' '{"TX_Mode": 0, "RX_Mode": 0, "Baud": 251, "Parita": 1, "Delka": 3, "StopBity": 0,
-  "Volitelna": 9600, "Presah": 200, "Poznamka": "odd"}' > "$dir/odd.json"
-extra=("" "" "--silent-after 128" "--silent-after 129" "--config $dir/odd.json")
-idents=("KX-3916 1.00" "KX-3916 1.00" "KX-3916 1.00" "KX-3916 1.00" "ABCDEFGH1.00")
-for n in 1 2 3 4 5; do
-    # shellcheck disable=SC2086 # the extra options are words
-    "$bin/orva-sim" --ident "${idents[n - 1]}" --link "$dir/kx$n" ${extra[n - 1]} > /dev/null &
-    sims+=($!)
-done
-for n in 1 2 3 4 5; do
-    for _ in $(seq 50); do [ -e "$dir/kx$n" ] && break; sleep 0.1; done
-    [ -e "$dir/kx$n" ] || { echo "orva-sim did not start" >&2; exit 1; }
-done
+collection="$dir/ansible_collections/orva/kx"
+mkdir -p "$dir/ansible_collections/orva" "$dir/home"
+cp -r "$source_dir/ansible/ansible_collections/orva/kx" "$collection"
+rm -rf "$collection/tests/output"
+export HOME="$dir/home" PATH="$bin:/usr/bin:$PATH" ANSIBLE_NOCOLOR=1 ANSIBLE_FORCE_COLOR=0
+export ANSIBLE_COLLECTIONS_PATH="$dir"
+cd "$collection"
 
-export ANSIBLE_HOME="$dir/ansible-home" ANSIBLE_LOCAL_TEMP="$dir/ansible-tmp"
-export ANSIBLE_REMOTE_TEMP="$dir/ansible-remote-tmp"
-export ANSIBLE_COLLECTIONS_PATH="$collections" ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0
-export ANSIBLE_PYTHON_INTERPRETER=/usr/bin/python3 ANSIBLE_LOCALHOST_WARNING=0
-export ANSIBLE_INVENTORY_UNPARSED_WARNING=0
-ansible-playbook -i localhost, -c local "$here/playbook.yml" \
-    -e "orva_cli=$bin/orva-cli kx1=$dir/kx1 kx2=$dir/kx2 kx3=$dir/kx3 kx4=$dir/kx4" \
-    -e "kx5=$dir/kx5 backups=$dir/backups"
+case "$mode" in
+sanity)
+    # changelog needs antsibull-changelog, which Debian does not package (the collection's
+    # README says so); changelogs/changelog.yaml is checked by check_changelog.py instead.
+    /usr/bin/python3 "$here/sanity_venvs.py"
+    ansible-test sanity --local --python 3.11 --skip-test changelog
+    /usr/bin/python3 "$here/check_changelog.py" changelogs/changelog.yaml galaxy.yml
+    ;;
+units)
+    ansible-test units --local --python 3.11
+    ;;
+integration)
+    # ansible-test hands the targets only PATH, HOME and a few more of the environment; the
+    # sanitizers' options (a sanitizer build's suppressions) reach orva-cli and orva-sim through
+    # wrappers found first in PATH.
+    mkdir "$dir/bin"
+    for program in orva-cli orva-sim; do
+        {
+            echo '#!/usr/bin/env bash'
+            echo "# $program with the environment of the test run."
+            for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+                [ -z "${!var:-}" ] || printf 'export %s=%q\n' "$var" "${!var}"
+            done
+            printf 'exec %q "$@"\n' "$bin/$program"
+        } > "$dir/bin/$program"
+        chmod +x "$dir/bin/$program"
+    done
+    PATH="$dir/bin:$PATH" ansible-test integration --local --python 3.11
+    ;;
+lint)
+    # Debian's ansible-lint, offline, on the collection, its examples and targets. It loads each
+    # module to check the tasks' options, and a module imports the collection's module_utils.
+    PYTHONPATH="$dir" ansible-lint --offline -p --nocolor
+    ;;
+options)
+    /usr/bin/python3 "$here/check_options.py" "$bin/orva-cli" "$dir"
+    ;;
+*)
+    echo "unknown mode: $mode" >&2
+    exit 2
+    ;;
+esac

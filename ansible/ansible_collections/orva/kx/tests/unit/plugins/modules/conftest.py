@@ -1,0 +1,126 @@
+# Fixtures of the module tests: a fake orva-cli behind run_command and a runner of a module's main().
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+import json
+import os
+
+import pytest
+
+from ansible.module_utils import basic
+from ansible.module_utils.common import warnings
+from ansible.module_utils.common.text.converters import to_bytes
+
+FACTORY = {"TX_Mode": 0, "RX_Mode": 0, "Baud": 4, "Parita": 1, "Delka": 3, "StopBity": 0,
+           "Volitelna": 9600, "Presah": 200, "Poznamka": "www.kx-converters.example".ljust(45)}
+REGISTERS = {"Presah": [11, 12, 2, 3], "Baud": [5, 2, 3], "Poznamka": [13, 14, 15]}
+
+
+class Done(Exception):
+    def __init__(self, result, failed):
+        super(Done, self).__init__(result)
+        self.result = result
+        self.failed = failed
+
+
+class FakeCli(object):
+    """orva-cli as the modules call it: fleet backup, plan and apply on stdin, and identify.
+    Each converter holds a configuration; one in `dead` fails every command, one in `cut`
+    fails its apply after the registers given."""
+
+    def __init__(self, path):
+        self.path = path
+        self.held = {}
+        self.dead = {}
+        self.cut = {}
+        self.refuse = None
+        self.calls = []
+
+    def converter(self, name, **config):
+        self.held[name] = dict(FACTORY, **config)
+
+    def __call__(self, args, data=None, binary_data=False):
+        self.calls.append((list(args), json.loads(data) if data else None))
+        if args[-1] == "identify":
+            return self.identify(args)
+        command = args[2]
+        if self.refuse:
+            return 2, "", "orva-cli: standard input: %s\n" % self.refuse
+        inventory = json.loads(data)
+        wanted_defaults = inventory.get("defaults", {}).get("config", {})
+        report = []
+        for entry in inventory["converters"]:
+            name = entry["name"]
+            out = {"name": name, "model": entry["model"], "error": None}
+            if name in self.dead:
+                out.update(status="failed", error=self.dead[name])
+            elif command == "backup":
+                folder = args[args.index("--out") + 1]
+                with open(os.path.join(folder, name + ".json"), "w") as f:
+                    json.dump(dict(Model=entry["model"], **self.held[name]), f)
+                out.update(status="saved", file=os.path.join(folder, name + ".json"))
+            else:
+                wanted = dict(wanted_defaults, **entry.get("config", {}))
+                changes = dict((k, {"from": self.held[name][k], "to": v})
+                               for k, v in wanted.items() if self.held[name][k] != v)
+                regs = [r for k in changes for r in REGISTERS.get(k, [1])]
+                out["changes"] = changes
+                if command == "plan":
+                    out.update(status="would-change" if changes else "unchanged",
+                               registers_to_write=regs)
+                elif name in self.cut:
+                    n = self.cut[name]
+                    out.update(status="failed", error="write of register %d: Timeout - no reply"
+                               % regs[n], registers_written=regs[:n],
+                               registers_not_written=regs[n:], registers_uncertain=[])
+                else:
+                    self.held[name].update(dict((k, v["to"]) for k, v in changes.items()))
+                    out.update(status="changed" if changes else "unchanged",
+                               registers_written=regs, registers_not_written=[],
+                               registers_uncertain=[])
+            report.append(out)
+        failed = any(e["status"] == "failed" for e in report)
+        rc = 1 if failed else 3 if any(e["status"] == "would-change" for e in report) else 0
+        return rc, json.dumps({"converters": report}), ""
+
+    def identify(self, args):
+        device = args[args.index("--device") + 1] if "--device" in args else ""
+        for name, error in self.dead.items():
+            if device.endswith(name):
+                return 1, "", error + "\n"
+        return 0, "KX-3916  v.1.00\n", ""
+
+
+@pytest.fixture
+def cli(tmp_path, monkeypatch):
+    program = tmp_path / "orva-cli"
+    program.write_text("#!/bin/sh\nexit 1\n")
+    program.chmod(0o755)
+    fake = FakeCli(str(program))
+    monkeypatch.setattr(basic.AnsibleModule, "run_command",
+                        lambda self, args, **kw: fake(args, kw.get("data"), kw.get("binary_data")))
+    return fake
+
+
+@pytest.fixture
+def run(cli, monkeypatch):
+    """run(main, args, check_mode=False, diff=False) -> Done with the module's result."""
+    def exit_json(self, **result):
+        raise Done(result, False)
+
+    def fail_json(self, **result):
+        raise Done(result, True)
+
+    monkeypatch.setattr(warnings, "_global_warnings", [])
+    monkeypatch.setattr(basic.AnsibleModule, "exit_json", exit_json)
+    monkeypatch.setattr(basic.AnsibleModule, "fail_json", fail_json)
+
+    def runner(main, args, check_mode=False, diff=False):
+        args = dict(args, orva_cli=cli.path, _ansible_check_mode=check_mode, _ansible_diff=diff)
+        monkeypatch.setattr(basic, "_ANSIBLE_ARGS",
+                            to_bytes(json.dumps({"ANSIBLE_MODULE_ARGS": args})))
+        with pytest.raises(Done) as done:
+            main()
+        return done.value
+    return runner
