@@ -279,6 +279,50 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
     return problems;
 }
 
+const TPolozka* Najdi(const std::vector<TPolozka>& polozky, const QString& nazev) {
+    for (const TPolozka& p : polozky)
+        if (p.Nazev == nazev) return &p;
+    return nullptr;
+}
+
+QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prikaz) {
+    // The link keys that the command line gives, with the interface it names.
+    QStringList dane;
+    QString rozhrani;
+    for (qsizetype i = 0; i + 1 < prikaz.size(); ++i) {
+        const QString& a = prikaz[i];
+        if (!a.startsWith(QLatin1String("--"))) continue;
+        const QString key = a.mid(2);
+        bool link = false;
+        for (const LinkKey& k : kLinkKeys) link = link || key == QLatin1String(k.key);
+        if (!link) continue;
+        dane << key;
+        if (key == QLatin1String("interface")) rozhrani = prikaz[i + 1];
+        ++i;
+    }
+    const auto dan = [&](const char* key) { return dane.contains(QLatin1String(key)); };
+    QString vlastni = QStringLiteral("com");
+    for (qsizetype i = 0; i + 1 < polozka.size(); i += 2)
+        if (polozka[i] == QLatin1String("--interface")) vlastni = polozka[i + 1];
+    const bool jine = !rozhrani.isEmpty() && rozhrani != vlastni;
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < polozka.size(); i += 2) {
+        const QString key = polozka[i].mid(2);
+        const bool spolecny = key == QLatin1String("address") || key == QLatin1String("baud") ||
+                              key == QLatin1String("timeout") ||
+                              key == QLatin1String("repetitions");
+        bool pryc = dane.contains(key) || (jine && !spolecny);
+        if ((key == QLatin1String("port") || key == QLatin1String("device")) &&
+            (dan("port") || dan("device")))
+            pryc = true;
+        if ((key == QLatin1String("bus") || key == QLatin1String("slot")) &&
+            (dan("bus") || dan("slot")))
+            pryc = true;
+        if (!pryc) out << polozka[i] << polozka[i + 1];
+    }
+    return out + prikaz;
+}
+
 QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
     QStringList problems;
     std::map<QString, std::size_t> prvni;  // a line's key -> the first entry that reaches it
@@ -397,8 +441,8 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
         std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
-        Txxx730::LinkRequest(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7,
-                             result, reply);
+        Spojeni::Pozadavek(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7, result,
+                           reply);
         if (result != 0) {
             *code = result;
             return false;

@@ -144,6 +144,38 @@ std::vector<TKlic> CardKeys(const Volby::Options& o) {
 
 }  // namespace
 
+QString Linka(Uxxx730_dekl::THandle handle) {
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
+    if (!s) return {};
+    switch (Txxx730::LinkType(handle)) {
+        case Txxx730::KX7730:
+            return QStringLiteral("%1:%2").arg(s->Par.Text).arg(s->Par.Slovo[1]);
+        case Txxx730::USB7730: {
+            const auto* u = Uxxx730_dekl::Zaznam<Uusb7730::TData>(handle);
+            return u->Par_Detekce != 0 ? u->Par_Serial
+                                       : Uxxx730_dekl::Text16(u->VyrCislo).trimmed();
+        }
+        case Txxx730::PCI7730: {
+            const auto* k = Uxxx730_dekl::Zaznam<Upci7730::TData>(handle);
+            return QStringLiteral("%1.%2").arg(k->Par_BUS).arg(k->Par_SLOT);
+        }
+        case Txxx730::PCI7734U: {
+            const auto* k = Uxxx730_dekl::Zaznam<Upci7734u::TData>(handle);
+            return QStringLiteral("%1.%2/EUART%3")
+                .arg(k->Par_BUS)
+                .arg(k->Par_SLOT)
+                .arg(k->Par_UART + 1);
+        }
+        default: {
+            if (!s->Par.Zarizeni.empty())
+                return QFile::decodeName(QByteArray::fromStdString(s->Par.Zarizeni));
+            const std::string path = platform::ComDevicePath(s->Par.Slovo[0]);
+            return path.empty() ? QStringLiteral("COM%1").arg(s->Par.Slovo[0])
+                                : QFile::decodeName(QByteArray::fromStdString(path));
+        }
+    }
+}
+
 std::vector<TKlic> Klice(const Volby::Options& o) {
     switch (o.typ) {
         case Txxx730::USB7730:

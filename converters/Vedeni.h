@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "converters/Volby.h"
+#include "link/Uxxx730_dekl.h"
 
 namespace Vedeni {
 
@@ -22,5 +23,11 @@ struct TKlic {
 // first found" to the one that detection finds now (nothing is opened or sent). What cannot be
 // resolved (a missing device, a name that does not resolve, no module) stays as it is spelled.
 std::vector<TKlic> Klice(const Volby::Options& o);
+
+// What an open link reached, in a few words for the transaction log: the serial device's path
+// ("/dev/ttyUSB0"), the LAN module's host and UDP port ("192.168.1.20:5000"), the USB-7730
+// module's serial number, the PCI card's bus and slot ("1.4", with "/EUART2" for a PCI-7734U
+// channel). "The first found" is told as the one that the link opened. Empty for no link.
+QString Linka(Uxxx730_dekl::THandle handle);
 
 }  // namespace Vedeni
