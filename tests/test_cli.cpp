@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -432,6 +434,106 @@ TEST_F(Cli, TraceShowsEachTransaction) {
     // Without the option nothing of the kind is printed.
     SetFaults({});
     EXPECT_FALSE(Run({"identify"}).err.contains("trace "));
+}
+
+// --log: a JSON line per transaction, the same transactions as the trace shows, appended run
+// after run.
+TEST_F(Cli, LogHoldsEveryTransactionAsAJsonLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("orva.jsonl");
+    sim::Faults f;
+    f.silentRegister = 5;  // the third register of a read
+    SetFaults(f);
+    const Outcome failed = Run({"--log", log, "--trace", "--timeout", "20", "--repetitions", "1",
+                                "read", "KX-3916", "--json"});
+    EXPECT_EQ(failed.status, 1);
+    SetFaults({});
+    const Outcome good = Run({"--trace", "identify", "--log", log});
+    EXPECT_EQ(good.status, 0) << good.err.toStdString();
+
+    QStringList traced;
+    for (const QString& err : {failed.err, good.err})
+        for (const QString& l : err.split('\n'))
+            if (l.startsWith("trace ")) traced << l;
+    QFile f2(log);
+    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    const QByteArray data = f2.readAll();
+    ASSERT_TRUE(data.endsWith('\n'));
+    const QList<QByteArray> lines = data.chopped(1).split('\n');
+    ASSERT_EQ(lines.size(), traced.size()) << data.toStdString();
+    ASSERT_EQ(lines.size(), 6 + 3);  // identification and the read's three; identification
+
+    const QRegularExpression traceForm(
+        "sent ([0-9A-F ]+) received ([0-9A-F ]+) result (\\d+) (.+) "
+        "repetitions");
+    const QRegularExpression timeForm("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$");
+    const QString link = QString::fromStdString(sim.SlavePath());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonParseError e;
+        const QJsonObject o = QJsonDocument::fromJson(lines[i], &e).object();
+        ASSERT_EQ(e.error, QJsonParseError::NoError) << lines[i].toStdString();
+        for (const char* key : {"time", "interface", "link", "address", "request", "reply",
+                                "result", "text", "line_ms", "total_ms"})
+            EXPECT_TRUE(o.contains(key)) << key << " in " << lines[i].toStdString();
+        EXPECT_EQ(o.size(), 10);
+        EXPECT_TRUE(timeForm.match(o.value("time").toString()).hasMatch());
+        EXPECT_EQ(o.value("interface").toString(), "com");
+        EXPECT_EQ(o.value("link").toString(), link);
+        EXPECT_EQ(o.value("address").toInt(-1), 0);
+        EXPECT_TRUE(o.value("line_ms").isDouble() && o.value("total_ms").isDouble());
+        const QRegularExpressionMatch m = traceForm.match(traced[i]);
+        ASSERT_TRUE(m.hasMatch()) << traced[i].toStdString();
+        EXPECT_EQ(o.value("request").toString(), m.captured(1).remove(' ').toLower());
+        EXPECT_EQ(o.value("reply").toString(), m.captured(2).remove(' ').toLower());
+        EXPECT_EQ(o.value("result").toInt(-1), m.captured(3).toInt());
+        EXPECT_EQ(o.value("text").toString(), m.captured(4));
+    }
+    const QJsonObject timedOut = QJsonDocument::fromJson(lines[5]).object();
+    EXPECT_EQ(timedOut.value("request").toString(), "0066000005050000");
+    EXPECT_EQ(timedOut.value("result").toInt(), 4);
+    EXPECT_EQ(timedOut.value("text").toString(), "Timeout - no reply");
+    EXPECT_EQ(timedOut.value("reply").toString(), QString(32, '0'));
+}
+
+// A log that cannot be written, or options of it that make no sense, stop the run before the
+// link is opened.
+TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct {
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {{"--log", dir.filePath("no/such/folder.jsonl"), "identify"}, "cannot open the log"},
+        {{"--log", dir.path(), "read", "KX-3916"}, "Is a directory"},
+        {{"--log", dir.filePath("a.jsonl"), "--log-max", "0", "identify"},
+         "--log-max wants a number from 1 to 1048576"},
+        {{"--log-max", "5", "identify"}, "--log-max is for --log FILE"},
+        {{"identify", "--log"}, "--log wants a value"},
+    };
+    const QRegularExpression traced("^trace ", QRegularExpression::MultilineOption);
+    for (const auto& r : rows) {
+        const Outcome o = Run(QStringList{"--trace"} + r.args);
+        EXPECT_EQ(o.status, 2) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains(traced)) << "nothing is sent: " << o.err.toStdString();
+        EXPECT_EQ(o.out, "");
+    }
+    // Nor does the fleet begin.
+    const QString inventory = dir.filePath("plant.json");
+    QFile inv(inventory);
+    ASSERT_TRUE(inv.open(QIODevice::WriteOnly));
+    inv.write(
+        "{\"converters\": [{\"name\": \"a\", \"model\": \"KX-3916\", \"link\": "
+        "{\"device\": \"" +
+        QByteArray::fromStdString(sim.SlavePath()) + "\"}}]}");
+    inv.close();
+    const Outcome fleet =
+        RunRaw({"fleet", "plan", inventory, "--log", dir.filePath("no/such/folder.jsonl")});
+    EXPECT_EQ(fleet.status, 2);
+    EXPECT_TRUE(fleet.err.contains("cannot open the log")) << fleet.err.toStdString();
+    EXPECT_EQ(fleet.out, "");
 }
 
 // ---- What is reported is so ----------------------------------------------------------------
