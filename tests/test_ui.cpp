@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -1978,6 +1980,81 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     m->Obnov();
     EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
     EXPECT_EQ(log.rowCount(), 0);
+}
+
+// "Log to file": on, every transaction of the program's link goes to the file as orva-cli --log
+// writes it; off, none does. A file that cannot be opened leaves it off and says why.
+TEST_F(Okna, MonitorLogsTransactionsToAFile) {
+    TForm1 w;
+    w.show();
+    TMonitor* m = w.Monitor();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    auto* prepinac = Ovladac<QPushButton>(m, "MonitorDenik");
+    ASSERT_TRUE(prepinac->isCheckable());
+
+    const QString log = dir_.filePath(QStringLiteral("link.jsonl"));
+    const auto vyber = TMonitor::VyberDenik;
+    struct {
+        QString path;
+        bool zapnuto;
+        const char* text;
+    } volby[] = {
+        {QString(), false, ""},  // the file dialog cancelled
+        {dir_.filePath(QStringLiteral("no/such/folder.jsonl")), false, "No such file or directory"},
+        {log, true, "Logging to "},
+    };
+    for (const auto& v : volby) {
+        TMonitor::VyberDenik = [&](QWidget*) { return v.path; };
+        prepinac->click();
+        EXPECT_EQ(prepinac->isChecked(), v.zapnuto) << v.path.toStdString();
+        EXPECT_EQ(m->Loguje(), v.zapnuto);
+        EXPECT_TRUE(Text(m, "MonitorUlozeno").contains(QLatin1String(v.text)))
+            << Text(m, "MonitorUlozeno").toStdString();
+    }
+    TMonitor::VyberDenik = vyber;
+
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+        Klik(d, "Button2");
+        Odpovidac zahodit(Tlacitko("Zahodit"));
+        Klik(d, "Button4");
+    });
+    prepinac->click();
+    EXPECT_FALSE(prepinac->isChecked());
+    EXPECT_FALSE(m->Loguje());
+    EXPECT_TRUE(Text(m, "MonitorUlozeno").startsWith("Log closed"));
+    m->Obnov();
+    const TModelLogu& model = m->Model();
+    auto celyLog = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray data = celyLog();
+    const QList<QByteArray> lines = data.split('\n');
+    ASSERT_EQ(lines.size(), 55 + 1) << "the read's transactions and the end of the last line";
+    EXPECT_TRUE(lines.back().isEmpty());
+    // The read, oldest first in the file, newest first in the monitor's table.
+    for (int i = 0; i < 55; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i]).object();
+        ASSERT_FALSE(o.isEmpty()) << lines[i].toStdString();
+        EXPECT_EQ(o.value("interface").toString(), QStringLiteral("com"));
+        EXPECT_EQ(o.value("link").toString(), QString::fromStdString(sim_.SlavePath()));
+        EXPECT_EQ(o.value("address").toInt(-1), 0);
+        EXPECT_EQ(o.value("result").toInt(-1), 0);
+        EXPECT_EQ(o.value("text").toString(), QStringLiteral("OK"));
+        EXPECT_TRUE(o.value("time").toString().endsWith('Z'));
+        EXPECT_TRUE(o.value("line_ms").isDouble() && o.value("total_ms").isDouble());
+        const int row = 54 - i;
+        EXPECT_EQ(o.value("request").toString(),
+                  model.index(row, TModelLogu::Vyslano).data().toString().remove(' ').toLower());
+        EXPECT_EQ(o.value("reply").toString().left(16),  // the table shows the first 8 bytes
+                  model.index(row, TModelLogu::Prijato).data().toString().remove(' ').toLower());
+    }
+    // Off, nothing more is logged.
+    Spojeni::Odpoj(w.Dat);
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    EXPECT_EQ(celyLog(), data);
 }
 
 // ---- The moments that matter: a cut-off write, another model, values about to be lost
