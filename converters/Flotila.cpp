@@ -301,23 +301,32 @@ QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prika
         ++i;
     }
     const auto dan = [&](const char* key) { return dane.contains(QLatin1String(key)); };
-    QString vlastni = QStringLiteral("com");
-    for (qsizetype i = 0; i + 1 < polozka.size(); i += 2)
-        if (polozka[i] == QLatin1String("--interface")) vlastni = polozka[i + 1];
-    const bool jine = !rozhrani.isEmpty() && rozhrani != vlastni;
+    // The options that another interface of the command line takes; an interface of no name
+    // takes none, and the parsing says so.
+    const Rozhrani::TRadek* jine = rozhrani.isEmpty() ? nullptr : Rozhrani::PodleJmena(rozhrani);
+    const unsigned bere = jine ? jine->volby : 0;
+    // Which interface's option a key is; 0 for those that every interface takes.
+    const auto volba = [](const QString& key) -> unsigned {
+        static const struct {
+            const char* key;
+            unsigned volba;
+        } kVolby[] = {{"port", Rozhrani::kZarizeni},   {"device", Rozhrani::kZarizeni},
+                      {"parity", Rozhrani::kParita},   {"ip", Rozhrani::kLan},
+                      {"udp-port", Rozhrani::kLan},    {"lan-timeout", Rozhrani::kLan},
+                      {"usb-backend", Rozhrani::kUsb}, {"serial", Rozhrani::kUsb},
+                      {"usb-timeout", Rozhrani::kUsb}, {"bus", Rozhrani::kKarta},
+                      {"slot", Rozhrani::kKarta},      {"uart", Rozhrani::kEuart}};
+        for (const auto& v : kVolby)
+            if (key == QLatin1String(v.key)) return v.volba;
+        return 0;
+    };
     QStringList out;
     for (qsizetype i = 0; i + 1 < polozka.size(); i += 2) {
         const QString key = polozka[i].mid(2);
-        const bool spolecny = key == QLatin1String("address") || key == QLatin1String("baud") ||
-                              key == QLatin1String("timeout") ||
-                              key == QLatin1String("repetitions");
-        bool pryc = dane.contains(key) || (jine && !spolecny);
-        if ((key == QLatin1String("port") || key == QLatin1String("device")) &&
-            (dan("port") || dan("device")))
-            pryc = true;
-        if ((key == QLatin1String("bus") || key == QLatin1String("slot")) &&
-            (dan("bus") || dan("slot")))
-            pryc = true;
+        const unsigned v = volba(key);
+        bool pryc = dane.contains(key) || (!rozhrani.isEmpty() && v != 0 && !(bere & v));
+        if (v == Rozhrani::kZarizeni && (dan("port") || dan("device"))) pryc = true;
+        if (v == Rozhrani::kKarta && (dan("bus") || dan("slot"))) pryc = true;
         if (!pryc) out << polozka[i] << polozka[i + 1];
     }
     return out + prikaz;

@@ -45,8 +45,8 @@ const TPolozka* Najdi(const std::vector<TPolozka>& polozky, const QString& nazev
 
 // An entry's link (as options) with a command line's options over it: a link option given on the
 // command line replaces the entry's; --port and --device replace each other, as --bus and --slot
-// go together; another --interface than the entry's keeps only the entry's address, rate,
-// time-out and repetitions. The command line's other words follow unchanged.
+// go together; another --interface than the entry's drops the entry's options that it does not
+// take (a LAN module's address for a COM port). The command line's other words follow unchanged.
 QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prikaz);
 
 // Resolves the line that each entry reaches, as the link's own identity names it (the device

@@ -536,6 +536,85 @@ TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
     EXPECT_EQ(fleet.out, "");
 }
 
+// --inventory FILE --converter NAME: the link and the model of the entry, the fleet's defaults
+// applied, the command line's link options over the entry's; a name, an inventory or a model that
+// does not fit is refused before anything is sent.
+TEST_F(Cli, AConverterByItsInventoryName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = QString::fromStdString(sim.SlavePath());
+    const QString inventory = dir.filePath("plant.json");
+    {
+        QFile f(inventory);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"defaults": {"link": {"device": "%1", "timeout": 300}},
+            "converters": [
+              {"name": "line-a", "model": "KX-3916"},
+              {"name": "line-b", "model": "KX-4958", "link": {"device": "/nonexistent/tty"}},
+              {"name": "line-c", "model": "KX-3916",
+               "link": {"interface": "mcom", "parity": "odd", "address": 0}}]})")
+                    .arg(device)
+                    .toUtf8());
+    }
+    const QString bad = dir.filePath("bad.json");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"converters": [{"name": "x", "model": "KX-3916", "link": {"speed": 1}}]})");
+    }
+    const QString config = dir.filePath("kx.json");
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(KonfiguraceJson::ToJson(Dekl::DefaultKX3916(), "KX-3916"));
+    }
+    const QStringList a{"--inventory", inventory, "--converter"};
+    struct {
+        QStringList args;
+        int status;
+        const char* out;  // in standard output (good runs)
+        const char* err;  // in standard error (refusals)
+    } rows[] = {
+        // The entry's link from the defaults, its model as MODEL.
+        {a + QStringList{"line-a", "read", "--json"}, 0, "\"Model\": \"KX-3916\"", ""},
+        {a + QStringList{"line-a", "write", config}, 0, "", ""},
+        {a + QStringList{"line-a", "verify", config}, 0, "is set as", ""},
+        {a + QStringList{"line-a", "read", "KX-3916"}, 0, "TX mode", ""},
+        // Options typed here win: the device over the entry's; another interface keeps the
+        // entry's device and drops its Modbus parity.
+        {a + QStringList{"line-b", "--device", device, "identify"}, 0, "ABCDEFGH v.1.00", ""},
+        {a + QStringList{"line-c", "--interface", "com", "identify"}, 0, "ABCDEFGH v.1.00", ""},
+        {a + QStringList{"line-a", "--device", "/nonexistent/tty", "identify"}, 1, "",
+         "Interface access error"},
+        // Refusals.
+        {a + QStringList{"line-a", "read", "KX-4958"}, 2, "",
+         "line-a is a KX-3916 in the inventory, not a KX-4958"},
+        {a + QStringList{"line-z", "identify"}, 2, "",
+         "no converter named \"line-z\" (known: line-a, line-b, line-c)"},
+        {{"--converter", "line-a", "identify"}, 2, "", "--converter wants --inventory FILE"},
+        {{"--inventory", inventory, "identify"}, 2, "", "--inventory wants --converter NAME"},
+        {{"--inventory", bad, "--converter", "x", "identify"},
+         2,
+         "",
+         "converters[0] \"x\": link.speed: unknown key"},
+        {{"--inventory", dir.filePath("none.json"), "--converter", "x", "identify"},
+         2,
+         "",
+         "cannot read"},
+    };
+    const QRegularExpression traced("^trace ", QRegularExpression::MultilineOption);
+    for (const auto& r : rows) {
+        const Outcome o = RunRaw(QStringList{"--trace"} + r.args);
+        const std::string what = r.args.join(' ').toStdString();
+        EXPECT_EQ(o.status, r.status) << what << "\n" << o.err.toStdString();
+        EXPECT_TRUE(o.out.contains(QLatin1String(r.out))) << what << "\n" << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << what << "\n" << o.err.toStdString();
+        if (r.status == 2) {
+            EXPECT_FALSE(o.err.contains(traced)) << what << ": nothing is sent";
+        }
+    }
+}
+
 // ---- What is reported is so ----------------------------------------------------------------
 
 TEST_F(Cli, WriteIsRefusedForAnotherModel) {
