@@ -242,6 +242,87 @@ TEST_F(Okna, ConnectionDialogShowsOnlyTheComPort) {
     EXPECT_EQ(Text(&f, "Panel1"), QStringLiteral("Disconnected"));
 }
 
+// "From inventory...": the fields from an entry's link where the dialog shows such a link, and in
+// words where it does not; the link filled in connects.
+TEST_F(Okna, ConnectionDialogTakesTheLinkOfAnInventoryEntry) {
+    const QString inventar = dir_.filePath(QStringLiteral("plant.json"));
+    {
+        QFile f(inventar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"defaults": {"link": {"timeout": 300}}, "converters": [
+            {"name": "by-port", "model": "KX-3916", "link": {"port": 1, "repetitions": 1}},
+            {"name": "by-device", "model": "KX-3916", "link": {"device": "%1", "address": 5}},
+            {"name": "unmapped", "model": "KX-3916", "link": {"device": "%2"}},
+            {"name": "lan", "model": "KX-4958",
+             "link": {"interface": "kx7730", "ip": "192.0.2.7", "udp-port": 5001}}]})")
+                    .arg(QString::fromStdString(sim_.SlavePath()), dir_.filePath("ttyNONE"))
+                    .toUtf8());
+    }
+    const auto vyberInventar = TFormPripojeni::VyberInventar;
+    const auto vyberPolozku = TFormPripojeni::VyberPolozku;
+    TFormPripojeni::VyberInventar = [&](QWidget*) { return inventar; };
+    struct {
+        const char* nazev;
+        bool vsechna;  // ShowInterfaces=1: every interface's panel
+        const char* port;
+        const char* adresa;
+        const char* opakovani;
+        const char* stav;
+    } pripady[] = {
+        {"by-port", false, "1", "0", "1", "The link of by-port (KX-3916) from plant.json"},
+        {"by-device", false, "1", "5", "2", "The link of by-device"},
+        {"unmapped", false, "9", "0", "2", "no COM port of ORVA.ini: map a port to it"},
+        {"lan", false, "9", nullptr, nullptr, "does not offer"},  // nothing taken
+        {"lan", true, "9", "0", "2", "The link of lan (KX-4958)"},
+    };
+    for (const auto& c : pripady) {
+        SCOPED_TRACE(c.nazev);
+        {
+            QFile ini(Dekl::SettingsPath());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(c.vsechna ? "[Connection]\nShowInterfaces=1\n" : "");
+        }
+        QStringList nabidka;
+        TFormPripojeni::VyberPolozku = [&](QWidget*, const QStringList& texty) {
+            nabidka = texty;
+            for (int i = 0; i < texty.size(); ++i)
+                if (texty[i].startsWith(QLatin1String(c.nazev) + ' ')) return i;
+            return -1;
+        };
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit2")->setText("9");
+        Klik(&f, "ButtonInventar");
+        EXPECT_EQ(nabidka.size(), 4);
+        EXPECT_TRUE(nabidka.value(0).startsWith("by-port   KX-3916, "))
+            << nabidka.value(0).toStdString();
+        EXPECT_TRUE(Text(&f, "Panel1").contains(QLatin1String(c.stav)))
+            << Text(&f, "Panel1").toStdString();
+        EXPECT_EQ(Edit(&f, "Edit2")->text(), QLatin1String(c.port));
+        if (c.adresa) {
+            EXPECT_EQ(Edit(&f, "Edit1")->text(), QLatin1String(c.adresa));
+            EXPECT_EQ(Edit(&f, "Edit12")->text(), QLatin1String(c.opakovani));
+        }
+        if (c.vsechna) {
+            EXPECT_TRUE(Ovladac<QWidget>(&f, "Panel_KX7730")->isVisible());
+            EXPECT_EQ(Edit(&f, "Edit9")->text(), QStringLiteral("192.0.2.7"));
+            EXPECT_EQ(Edit(&f, "Edit10")->text(), QStringLiteral("5001"));
+            EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("300"));
+        }
+        if (QLatin1String(c.nazev) == QLatin1String("by-port")) {
+            EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("300"));
+            Klik(&f, "Button1");
+            EXPECT_TRUE(dat_.Init) << Text(&f, "Panel1").toStdString();
+            EXPECT_EQ(dat_.Timeout, 300u);
+            EXPECT_EQ(dat_.Opakovani, 1u);
+            Spojeni::Odpoj(&dat_);
+        }
+    }
+    TFormPripojeni::VyberInventar = vyberInventar;
+    TFormPripojeni::VyberPolozku = vyberPolozku;
+}
+
 TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
     TFormPripojeni f;
     f.Dat = &dat_;
