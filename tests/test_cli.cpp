@@ -520,6 +520,15 @@ TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
         EXPECT_FALSE(o.err.contains(traced)) << "nothing is sent: " << o.err.toStdString();
         EXPECT_EQ(o.out, "");
     }
+    // A log that takes no more lines (a full disk) does not stop the run, but its end tells it,
+    // and a success becomes a failure: the log a script relies on is not whole.
+    if (QFile::exists("/dev/full")) {
+        const Outcome full = Run({"--log", "/dev/full", "identify"});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.out, "ABCDEFGH v.1.00\n");
+        EXPECT_TRUE(full.err.contains("the log /dev/full lacks transactions: No space left"))
+            << full.err.toStdString();
+    }
     // Nor does the fleet begin.
     const QString inventory = dir.filePath("plant.json");
     QFile inv(inventory);
