@@ -332,7 +332,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         QStringLiteral("What keeps the program from the serial port: the checks of orva-cli "
                        "doctor"));
 
-    ButtonInventar = new QPushButton(QStringLiteral("From &inventory..."), this);
+    ButtonInventar = new QPushButton(QStringLiteral("&From inventory..."), this);
     ButtonInventar->setObjectName(QStringLiteral("ButtonInventar"));
     ButtonInventar->setAutoDefault(false);
     ButtonInventar->setToolTip(
