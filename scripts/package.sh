@@ -3,7 +3,8 @@
 # must hold (manual pages, bash completion and JSON Schemas among them), its description,
 # lintian with its informational and pedantic tags, and the programs run from an unpacked copy
 # (orva-cli --help and --version, the schemas it prints being the installed files; orva-sim
-# answering orva-cli identify).
+# answering orva-cli identify, whose --log holds a line per request; --log, --log-max,
+# --inventory and --converter told by --help and the manual page).
 # Usage: scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
