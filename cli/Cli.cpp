@@ -648,34 +648,32 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
     return KonecDeniku(denik, status, err);
 }
 
+// Carries out the command of parsed options on the record.
 int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err, std::FILE* in) {
     Dekl::TData& dat = *datp;
-    {
-        const Sledovani sledovani(o.trace, err);
-        const QString& cmd = o.positional[0];
-        if (cmd != "request" && o.count != 1)
-            throw UsageError{QStringLiteral("--count is for request only")};
-        if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
-        if (cmd != "write" && o.force)
-            throw UsageError{QStringLiteral("--force is for write only")};
-        if (cmd != "scan" && (o.addresses || o.ports))
-            throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
-        if (cmd == "identify") {
-            if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
-            if (!Connect(o, &dat, err)) return 1;
-            Print(out, Latin1(dat.TypVerze) + "\n");
-            const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
-            if (!module.isEmpty()) Print(out, module + "\n");
-            Disconnect(&dat);
-            return 0;
-        }
-        if (cmd == "request") return Request(o, &dat, out, err);
-        if (cmd == "read") return Read(o, &dat, out, err);
-        if (cmd == "write") return Write(o, &dat, err, in);
-        if (cmd == "verify") return Verify(o, &dat, out, err, in);
-        if (cmd == "scan") return Scan(o, &dat, out, err);
-        throw UsageError{"unknown command \"" + cmd + "\""};
+    const Sledovani sledovani(o.trace, err);
+    const QString& cmd = o.positional[0];
+    if (cmd != "request" && o.count != 1)
+        throw UsageError{QStringLiteral("--count is for request only")};
+    if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
+    if (cmd != "write" && o.force) throw UsageError{QStringLiteral("--force is for write only")};
+    if (cmd != "scan" && (o.addresses || o.ports))
+        throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
+    if (cmd == "identify") {
+        if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
+        if (!Connect(o, &dat, err)) return 1;
+        Print(out, Latin1(dat.TypVerze) + "\n");
+        const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
+        if (!module.isEmpty()) Print(out, module + "\n");
+        Disconnect(&dat);
+        return 0;
     }
+    if (cmd == "request") return Request(o, &dat, out, err);
+    if (cmd == "read") return Read(o, &dat, out, err);
+    if (cmd == "write") return Write(o, &dat, err, in);
+    if (cmd == "verify") return Verify(o, &dat, out, err, in);
+    if (cmd == "scan") return Scan(o, &dat, out, err);
+    throw UsageError{"unknown command \"" + cmd + "\""};
 }
 
 }  // namespace
