@@ -482,24 +482,6 @@ int StopStatus() {
     return 128 + (g_stopSignal != 0 ? static_cast<int>(g_stopSignal) : SIGINT);
 }
 
-const char kDalsiNapoveda[] =
-    "\n"
-    "Transaction log and inventory (every command that talks to a converter, fleet too):\n"
-    "  --log FILE      append one JSON line per link transaction to FILE: time (UTC),\n"
-    "                  interface, link, address, request and reply (hex), result and its text,\n"
-    "                  line_ms and total_ms; safe for several programs logging to one file\n"
-    "  --log-max MB    rotate FILE to FILE.1 before it would grow past MB mebibytes\n"
-    "                  (1..1048576, default 64)\n"
-    "  --inventory FILE --converter NAME\n"
-    "                  take the link and the model from the inventory's entry NAME (its\n"
-    "                  defaults applied as in fleet); link options given here win over the\n"
-    "                  entry's, and MODEL may be left out\n"
-    "  e.g. orva-cli --inventory plant.json --converter line-a read --json\n";
-
-QString DalsiNapoveda() {
-    return QString::fromLatin1(kDalsiNapoveda);
-}
-
 QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
     QStringList zbytek;
     bool limit = false;
@@ -599,7 +581,7 @@ int Prikazy(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, 
 
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
-        Print(out, Usage() + Help() + DalsiNapoveda() +
+        Print(out, Usage() + Help() +
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }

@@ -85,8 +85,6 @@ std::shared_ptr<Denik::TSoubor> OtevriDenik(const VolbyDeniku& d);
 // The run's exit status once it is over: a log that lost lines is told on err and makes a success
 // a failure (1).
 int KonecDeniku(const std::shared_ptr<Denik::TSoubor>& denik, int status, std::FILE* err);
-// The help on those options, after the rest of --help.
-QString DalsiNapoveda();
 
 // orva-cli fleet plan|backup|apply INVENTORY ...: args without "fleet".
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in);

@@ -27,7 +27,8 @@ const char kUsageText[] =
     "  orva-cli --help | --version\n"
     "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
     "OPTIONS: {options}\n"
-    "         --trace   (each transaction on stderr)\n";
+    "         --trace   (each transaction on stderr)\n"
+    "         --log FILE [--log-max MB]   --inventory FILE --converter NAME\n";
 
 // The commands of --help.
 const char kCommandsText[] =
@@ -74,6 +75,21 @@ const char kCommandsText[] =
     "\n"
     "Options (the link options are the inventory's link keys as well):\n";
 
+// The options of the transaction log and of a converter by its inventory name.
+const char kDenikAInventar[] =
+    "\n"
+    "Transaction log and inventory (every command that talks to a converter, fleet too):\n"
+    "  --log FILE      append one JSON line per link transaction to FILE: time (UTC),\n"
+    "                  interface, link, address, request and reply (hex), result and its text,\n"
+    "                  line_ms and total_ms; safe for several programs logging to one file\n"
+    "  --log-max MB    rotate FILE to FILE.1 before it would grow past MB mebibytes\n"
+    "                  (1..1048576, default 64)\n"
+    "  --inventory FILE --converter NAME\n"
+    "                  take the link and the model from the inventory's entry NAME (its\n"
+    "                  defaults applied as in fleet); link options given here win over the\n"
+    "                  entry's, and MODEL may be left out\n"
+    "  e.g. orva-cli --inventory plant.json --converter line-a read --json\n";
+
 // The options of --help that are not link options.
 const char kOtherOptionsText[] =
     "  --trace         print each transaction's log entry as one line on standard error: time,\n"
@@ -84,7 +100,9 @@ const char kOtherOptionsText[] =
     "  --force         (write) write also to a converter that identifies as another model,\n"
     "                  and a file's values outside the dialogs' ranges exactly as saved\n"
     "  --help          print this help\n"
-    "  --version       print the program's name and version\n"
+    "  --version       print the program's name and version\n";
+
+const char kExamplesText[] =
     "\n"
     "Examples:\n"
     "  orva-cli --device /dev/ttyUSB0 identify\n"
@@ -210,7 +228,8 @@ QString Help() {
         if (v.jmeno == std::string_view("baud")) text += RychlostiTextem();
         text += QLatin1Char('\n');
     }
-    return text + QString::fromLatin1(kOtherOptionsText);
+    return text + QString::fromLatin1(kOtherOptionsText) + QString::fromLatin1(kDenikAInventar) +
+           QString::fromLatin1(kExamplesText);
 }
 
 }  // namespace Cli

@@ -161,7 +161,7 @@ const std::vector<TVolbaLinky>& Tabulka() {
              {},
              nullptr,
              R::kLan,
-             "KX-7730 LAN module: its IPv4 or IPv6 address or host name (needed)",
+             "KX-7730 LAN module: its IPv4 or IPv6 address or host name; kx7730 needs it",
              [](Options& o, const QString& t, std::uint32_t) {
                  o.ip = t;
                  o.lanOptions = true;
@@ -219,7 +219,7 @@ const std::vector<TVolbaLinky>& Tabulka() {
              {},
              nullptr,
              R::kUsb,
-             "the USB-7730 module with this serial number (default: the first found)",
+             "the USB-7730 module with this serial number; without it the first found",
              [](Options& o, const QString&, std::uint32_t n) { o.serial = n; }},
             {"usb-timeout",
              Druh::Cislo,
