@@ -24,6 +24,7 @@
 
 #include "platform/Atribut.h"
 #include "platform/D2xx.h"
+#include "platform/Sysfs.h"
 
 namespace platform {
 
@@ -32,13 +33,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxBuffered = 65536;  // what a chip's receive side holds, roughly
-
-std::string SysRoot() {
-    const char* root = std::getenv("ORVA_SYSROOT");
-    std::string r = root ? root : "";
-    while (!r.empty() && r.back() == '/') r.pop_back();
-    return r;
-}
 
 std::uint32_t Hex16(const std::string& text) {
     char* end = nullptr;

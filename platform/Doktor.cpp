@@ -24,18 +24,12 @@
 #include "platform/Atribut.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/Sysfs.h"
 #include "platform/Tisknutelne.h"
 
 namespace platform {
 
 namespace {
-
-std::string Root() {
-    const char* r = std::getenv("ORVA_SYSROOT");
-    std::string root = r ? r : "";
-    while (!root.empty() && root.back() == '/') root.pop_back();
-    return root;
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -43,8 +37,8 @@ bool Exists(const std::string& path) {
 }
 
 // Processes are looked up in a /proc of the test tree when it has one, else in the system's.
-std::string ProcRoot() {
-    const std::string root = Root();
+std::string ProcSysRoot() {
+    const std::string root = SysRoot();
     return !root.empty() && Exists(root + "/proc") ? root + "/proc" : "/proc";
 }
 
@@ -52,16 +46,6 @@ std::string FirstLine(const std::string& file) {
     std::string line = Atribut(file);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
-}
-
-std::string RealPath(const std::string& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::vector<std::string> List(const std::string& dir) {
@@ -99,7 +83,7 @@ std::string Octal(mode_t mode) {
 // The processes of the machine, by PID, with their names.
 std::vector<TDrzitel> Processes() {
     std::vector<TDrzitel> out;
-    const std::string proc = ProcRoot();
+    const std::string proc = ProcSysRoot();
     for (const std::string& e : List(proc))
         if (AllDigits(e))
             out.push_back({std::atoi(e.c_str()), FirstLine(proc + "/" + e + "/comm")});
@@ -148,7 +132,7 @@ Sysfs Look(const std::string& sys, const std::string& path) {
     Sysfs s;
     // The tty's name: that of the node the path leads to, or of the path itself (a test tree's
     // node may be a link to a pseudo-terminal), or of the link's first target (by-id names).
-    std::vector<std::string> names{BaseName(RealPath(path)), BaseName(path)};
+    std::vector<std::string> names{BaseName(ResolvedPath(path)), BaseName(path)};
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
     if (n > 0) names.push_back(BaseName(std::string(target, static_cast<std::size_t>(n))));
@@ -159,7 +143,7 @@ Sysfs Look(const std::string& sys, const std::string& path) {
     }
     if (s.name.empty()) return s;
     s.ttyDir = sys + "/class/tty/" + s.name;
-    s.device = RealPath(s.ttyDir + "/device");
+    s.device = ResolvedPath(s.ttyDir + "/device");
     s.devNumber = FirstLine(s.ttyDir + "/dev");
     std::string dir = s.device;
     for (int up = 0; up < 4 && dir.size() > 1; ++up) {
@@ -205,7 +189,7 @@ std::optional<TNalez> Permission(const std::string& path, const TIdentita& who) 
     } else {
         text += " (owner " + UserName(st.st_uid) + ", group " + group + ", mode " +
                 Octal(st.st_mode) + ") may be opened by its owner only: give its group access " +
-                "with a udev rule such as `KERNEL==\"" + BaseName(RealPath(path)) +
+                "with a udev rule such as `KERNEL==\"" + BaseName(ResolvedPath(path)) +
                 "\", MODE=\"0660\", GROUP=\"dialout\"` and join that group";
     }
     return TNalez{"permission", text};
@@ -274,12 +258,12 @@ bool UdevIgnoresForModemManager(const std::string& root, const std::string& devN
 // Everything the doctor knows about one device.
 TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& who,
                    const std::vector<TDrzitel>& processes) {
-    const std::string root = Root();
+    const std::string root = SysRoot();
     const std::string sys = root + "/sys";
     TVysetreni v;
     v.path = path;
     v.comPort = comPort;
-    v.node = RealPath(path);
+    v.node = ResolvedPath(path);
     if (v.node.empty()) {
         v.nalezy.push_back(
             {"missing", path + " does not exist: the device is not plugged in, its driver is not " +
@@ -288,14 +272,14 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
         return v;
     }
     for (const std::string& link : List(root + "/dev/serial/by-id"))
-        if (RealPath(root + "/dev/serial/by-id/" + link) == v.node)
+        if (ResolvedPath(root + "/dev/serial/by-id/" + link) == v.node)
             v.byId.push_back(root + "/dev/serial/by-id/" + link);
     const Sysfs s = Look(sys, path);
     // The driver of the device, or of the one above it when the device is only the serial
     // core's port ("port" and "ctrl" of the serial-base bus, on newer kernels).
     std::string dir = s.device;
     for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.substr(0, dir.rfind('/'))) {
-        const std::string driver = BaseName(RealPath(dir + "/driver"));
+        const std::string driver = BaseName(ResolvedPath(dir + "/driver"));
         if (up == 0 || !driver.empty()) v.driver = driver;
         if (!driver.empty() && driver != "port" && driver != "ctrl") break;
     }
@@ -349,7 +333,7 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
 // The machine's own problems: USB serial chips that no driver took.
 std::vector<TNalez> MachineProblems(const std::vector<TDrzitel>& processes) {
     std::vector<TNalez> out;
-    const std::string usb = Root() + "/sys/bus/usb/devices";
+    const std::string usb = SysRoot() + "/sys/bus/usb/devices";
     const std::vector<std::string> entries = List(usb);
     for (const std::string& dev : entries) {
         if (dev.find(':') != std::string::npos) continue;  // an interface
@@ -360,7 +344,7 @@ std::vector<TNalez> MachineProblems(const std::vector<TDrzitel>& processes) {
         bool unbound = false, byUsbfs = false;
         for (const std::string& iface : entries) {
             if (iface.rfind(dev + ":", 0) != 0) continue;
-            const std::string driver = BaseName(RealPath(usb + "/" + iface + "/driver"));
+            const std::string driver = BaseName(ResolvedPath(usb + "/" + iface + "/driver"));
             unbound = unbound || driver.empty();
             byUsbfs = byUsbfs || driver == "usbfs";
         }
@@ -391,7 +375,7 @@ std::vector<TNalez> MachineProblems(const std::vector<TDrzitel>& processes) {
 
 // A device path as asked for, under the test tree when the tree has it.
 std::string UnderRoot(const std::string& path) {
-    const std::string root = Root();
+    const std::string root = SysRoot();
     if (root.empty() || path.rfind("/dev/", 0) != 0 || path.rfind(root + "/", 0) == 0) return path;
     return Exists(root + path) ? root + path : path;
 }
@@ -430,7 +414,7 @@ std::vector<TDrzitel> Drzitele(const std::string& path) {
     struct stat node {};
     if (::stat(path.c_str(), &node) != 0) return out;
     const int ptyIndex = PtyIndex(node);
-    const std::string proc = ProcRoot();
+    const std::string proc = ProcSysRoot();
     // This process is no holder; a test tree's /proc has no such process, and its numbers may be
     // anyone's, ours included.
     const std::string self = proc == "/proc" ? std::to_string(::getpid()) : std::string();

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Sysfs.h"
+
 namespace platform {
 
 namespace {
@@ -26,9 +28,7 @@ constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 }  // namespace
 
 THlidac::THlidac() {
-    const char* r = std::getenv("ORVA_SYSROOT");
-    root_ = r ? r : "";
-    while (!root_.empty() && root_.back() == '/') root_.pop_back();
+    root_ = SysRoot();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
         chyba_ = std::string("inotify: ") + std::strerror(errno);

@@ -13,15 +13,11 @@
 
 #include "platform/Atribut.h"
 #include "platform/PortMap.h"
+#include "platform/Sysfs.h"
 
 namespace platform {
 
 namespace {
-
-std::string Root() {
-    const char* r = std::getenv("ORVA_SYSROOT");
-    return r ? r : "";
-}
 
 std::vector<std::string> Glob(const std::string& pattern) {
     std::vector<std::string> out;
@@ -30,11 +26,6 @@ std::vector<std::string> Glob(const std::string& pattern) {
         for (std::size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
     ::globfree(&g);
     return out;
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The USB product and serial number of a tty, from the USB device folder above it in sysfs.
@@ -53,13 +44,8 @@ void UsbIdentity(const std::string& sys, const std::string& tty, TSerialDevice* 
 
 }  // namespace
 
-std::string RealPath(const std::string& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
-}
-
 std::vector<TSerialDevice> ListSerialDevices() {
-    const std::string root = Root();
+    const std::string root = SysRoot();
     const std::string dev = root + "/dev";
     const std::string sys = root + "/sys";
     std::map<std::string, TSerialDevice> byNode;  // keyed by the node a path resolves to

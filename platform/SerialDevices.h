@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sysfs.h"  // RealPath, which the callers compare devices by
+
 namespace platform {
 
 struct TSerialDevice {
@@ -19,8 +21,5 @@ struct TSerialDevice {
 // ports (a UART type other than unknown in sysfs). /sys and /dev are looked up under
 // $ORVA_SYSROOT when it is set.
 std::vector<TSerialDevice> ListSerialDevices();
-
-// The node a path leads to; the path itself when it leads nowhere.
-std::string RealPath(const std::string& path);
 
 }  // namespace platform

@@ -32,6 +32,7 @@
 #include "platform/Hlidac.h"
 #include "platform/PortMap.h"
 #include "platform/SerialPort.h"
+#include "platform/Sysfs.h"
 #include "platform/Tisknutelne.h"
 
 namespace {
@@ -144,6 +145,38 @@ platform::TIdentita Superuser() {
 }
 
 // Each problem kind over the tree that shows it, and the trees that must show none.
+// The device trees' root and paths as every part of the program looks them up: a link followed,
+// a missing path kept as its own name by RealPath and empty from ResolvedPath.
+TEST(Sysfs, RootAndPaths) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    ASSERT_TRUE(QFile(dir.filePath("ttyUSB0")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(dir.filePath("ttyUSB0"), dir.filePath("by-id")));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+    const struct {
+        std::string path, real, resolved, base;
+    } rows[] = {
+        {root + "/by-id", root + "/ttyUSB0", root + "/ttyUSB0", "by-id"},
+        {root + "/./ttyUSB0", root + "/ttyUSB0", root + "/ttyUSB0", "ttyUSB0"},
+        {root + "/dangling", root + "/dangling", "", "dangling"},
+        {root + "/missing", root + "/missing", "", "missing"},
+        {"ttyS0", "ttyS0", "", "ttyS0"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_EQ(platform::RealPath(r.path), r.real);
+        EXPECT_EQ(platform::ResolvedPath(r.path), r.resolved);
+        EXPECT_EQ(platform::BaseName(r.path), r.base);
+    }
+    for (const auto& [env, want] : {std::pair{"/tmp/tree//", "/tmp/tree"}, {"/", ""}, {"", ""}}) {
+        setenv("ORVA_SYSROOT", env, 1);
+        EXPECT_EQ(platform::SysRoot(), want) << env;
+    }
+    unsetenv("ORVA_SYSROOT");
+    EXPECT_EQ(platform::SysRoot(), "");
+}
+
 TEST(DoctorTrees, ProblemKinds) {
     using Usb = FakeMachine::Usb;
     struct Case {
