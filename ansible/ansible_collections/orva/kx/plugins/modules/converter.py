@@ -13,7 +13,7 @@ description:
     in which it differs from the wanted fields, each verified, then reads it back.
   - Runs C(orva-cli fleet) (package C(orva)) once, with a one-entry inventory on standard
     input, so every check of the inventory applies; a bad entry fails before any link opens.
-    The converter is read one time: what that read found is returned as I(before) and saved
+    The converter is read one time; what that read found is returned as I(before) and saved
     as the backup (I(backup=true)) before anything is written.
   - A converter that identifies as another model is left untouched and the task fails.
   - Check mode runs C(orva-cli fleet plan) and writes nothing. Diff mode shows the fields that

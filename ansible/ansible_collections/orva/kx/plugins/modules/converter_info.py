@@ -68,19 +68,20 @@ EXAMPLES = r"""
 
 RETURN = r"""
 identification:
-  description: What the converter answers to the identification, its type and version.
+  description: What the converter answers to the identification, its type and version; on a
+    second line the interface module's or card's own identity when the link has one.
   type: str
-  returned: for one converter
+  returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916  v.1.00
 identifies_as:
   description: The model its identification names; none when it names no known model.
   type: str
-  returned: for one converter
+  returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916
 config:
   description: The configuration the converter holds, as C(orva-cli read --json) gives it.
   type: dict
-  returned: for one converter
+  returned: for one converter that was read
   sample: {"TX_Mode": 0, "RX_Mode": 0, "Baud": 4, "Parita": 1, "Delka": 3, "StopBity": 0,
            "Volitelna": 9600, "Presah": 200, "Poznamka": "Boiler house, line A"}
 converters:

@@ -25,8 +25,8 @@ def commands(cli):
     (True, "plan", "registers_to_write", 200),
     (False, "apply", "registers_written", 1500),
 ])
-def test_plans_or_applies_with_what_that_run_read(run, cli, check_mode, command, registers_key,
-                                                 held_after):
+def test_plans_or_applies_with_what_that_run_read(run, cli, check_mode, command,
+                                                  registers_key, held_after):
     cli.converter("boiler-a")
     done = run(main, args(config={"Presah": 1500}), check_mode=check_mode)
     r = done.result
