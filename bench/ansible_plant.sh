@@ -66,8 +66,8 @@ wait_sims "${names[@]}"
 plant=(ansible-playbook -i "$dir/plant/inventory.yml" "$dir/plant/playbook.yml" -f "$forks"
        -e "kx_backup_dir=$dir/backups/{{ inventory_hostname }}")
 echo "plant, $hosts PCs with 2 converters each, forks $forks, lines at ${baud} Bd:"
-echo "  first run (backup, plan, apply): $(seconds "${plant[@]}") s"
-echo "  second run (backup, plan, nothing to apply): $(seconds "${plant[@]}") s"
+echo "  first run (plan saving backups, apply): $(seconds "${plant[@]}") s"
+echo "  second run (plan saving backups, nothing to apply): $(seconds "${plant[@]}") s"
 
 # Four lines of one PC, changed by one task and by a task looped over them.
 four=()

@@ -27,6 +27,7 @@ const char kFleetUsage[] =
     "  plan      read each converter and show what apply would change\n"
     "  backup    read each converter into DIR/NAME.json (--out DIR)\n"
     "  apply     write to each converter the registers that differ from the inventory\n"
+    "  --out DIR with plan and apply: also save each converter as read, before any write\n"
     "  INVENTORY a JSON file, \"-\" for standard input; --jobs N lines at a time (1..8)\n"
     "  --log FILE appends each transaction of every line as one JSON line to FILE\n";
 
@@ -93,8 +94,6 @@ VolbyFlotily ParseFleet(const QStringList& allArgs) {
     v.inventar = positional[1];
     if (v.prikaz == Prikaz::Zaloha && v.adresar.isEmpty())
         throw Chyba{QStringLiteral("fleet backup wants --out DIR")};
-    if (v.prikaz != Prikaz::Zaloha && !v.adresar.isEmpty())
-        throw Chyba{QStringLiteral("--out is for fleet backup only")};
     return v;
 }
 
@@ -161,6 +160,8 @@ QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     t += QLatin1Char('\n');
     for (const QString& w : r.Varovani)
         t += QStringLiteral("  warning: ") + safe(w) + QLatin1Char('\n');
+    if (!r.Soubor.isEmpty() && r.Stav != QLatin1String("saved"))
+        t += QStringLiteral("  saved as read to ") + safe(r.Soubor) + QLatin1Char('\n');
     if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)  // the note JSON-escaped
             t += QStringLiteral("  ") + Flotila::ZmenaPopis(z, QLocale::c()) + QLatin1Char('\n');
@@ -192,6 +193,15 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
                       {"model", polozky[i].Model},
                       {"status", r.Stav},
                       {"error", r.Chyba.isEmpty() ? QJsonValue() : QJsonValue(r.Chyba)}};
+        // What the converter answered before anything was written: the same read that the
+        // changes come from.
+        o.insert(QStringLiteral("identification"),
+                 r.Identifikace.isNull() ? QJsonValue() : QJsonValue(r.Identifikace));
+        o.insert(QStringLiteral("link_identity"),
+                 r.IdentitaLinky.isEmpty() ? QJsonValue() : QJsonValue(r.IdentitaLinky));
+        o.insert(
+            QStringLiteral("before"),
+            r.Pred.isEmpty() ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(r.Pred).object()));
         if (v.prikaz != Prikaz::Zaloha) {
             QJsonObject changes;
             for (const Flotila::TZmena& z : r.Zmeny)
@@ -240,7 +250,7 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
                 Print(err, QStringLiteral("orva-cli: %1: %2\n").arg(name, p));
             return 2;
         }
-        if (v.prikaz == Prikaz::Zaloha && !QDir().mkpath(v.adresar))
+        if (!v.adresar.isEmpty() && !QDir().mkpath(v.adresar))
             throw Chyba{QStringLiteral("cannot make the folder %1").arg(v.adresar)};
     } catch (const Chyba& e) {
         Print(err, QStringLiteral("orva-cli: %1\n%2").arg(e.message, QLatin1String(kFleetUsage)));

@@ -552,6 +552,8 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
 
     // Another model reads the same registers differently: it is left as it is.
     const QString typVerze = QString(dat.TypVerze).remove(QChar(0)).trimmed();
+    out.Identifikace = typVerze.isNull() ? QStringLiteral("") : typVerze;
+    out.IdentitaLinky = QString(Txxx730::LinkIdentity(dat.HNDL)).remove(QChar(0));
     const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
     if (!named.isEmpty() && named != p.Model)
         return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "
@@ -582,14 +584,21 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                                     "; a backup of it goes back with write --force or an "
                                     "entry's \"force\": true");
 
-    if (beh.Co == Prikaz::Zaloha) {
+    out.Pred = KonfiguraceJson::ToJson(device, p.Model);
+    if (!beh.Adresar.isEmpty()) {
         const QString path = QDir(beh.Adresar).filePath(p.Nazev + QStringLiteral(".json"));
         // The name is replaced itself, never written through: a link there leads nowhere.
-        const QByteArray json = KonfiguraceJson::ToJson(device, p.Model) + "\n";
-        const QString error = platform::WriteWholeFile(path, json);
-        if (!error.isEmpty()) return failed(QStringLiteral("cannot save %1: %2").arg(path, error));
-        out.Stav = QStringLiteral("saved");
+        const QString error = platform::WriteWholeFile(path, out.Pred + "\n");
+        if (!error.isEmpty())
+            return failed(QStringLiteral("cannot save %1: %2%3")
+                              .arg(path, error,
+                                   beh.Co == Prikaz::Aplikace
+                                       ? QStringLiteral("; nothing was written")
+                                       : QString()));
         out.Soubor = path;
+    }
+    if (beh.Co == Prikaz::Zaloha) {
+        out.Stav = QStringLiteral("saved");
         return out;
     }
 

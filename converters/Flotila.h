@@ -116,6 +116,11 @@ struct TVysledek {
     QString Stav = QStringLiteral("skipped");
     QString Chyba;
     QString Soubor;  // the backup file
+    // What the converter answered before anything was written to it: its identification (null
+    // when no link opened), the interface module's or card's own (empty for the COM links), and
+    // its configuration in read --json's form (empty when it was not read).
+    QString Identifikace, IdentitaLinky;
+    QByteArray Pred;
     QStringList Varovani;
     std::vector<TZmena> Zmeny;
     std::vector<std::uint8_t> KZapisu, Zapsane, Nezapsane;  // to write, written, not written
@@ -134,8 +139,10 @@ struct TVysledek {
 // Zastavit and Zastavil must be given; Krok and Hotovo may be left empty.
 struct TBeh {
     Prikaz Co = Prikaz::Plan;
-    QString Adresar;  // the backup's folder (made already)
-    int Jobs = 0;     // lines at a time; 0: one per line, at most 8
+    // The backup's folder (made already). Plan and apply save there too when it is given, from
+    // the same read and before anything is written: a converter not saved is not written.
+    QString Adresar;
+    int Jobs = 0;  // lines at a time; 0: one per line, at most 8
     // Opens the record's link from the entry's link options; false with the reason. Closes it
     // again.
     std::function<bool(const QStringList&, Dekl::TData*, QString*)> Pripoj;

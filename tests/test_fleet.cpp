@@ -555,6 +555,106 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
     EXPECT_TRUE(plan.out.contains("boiler-a: failed: the converter identifies as a KX-4958"));
 }
 
+// Every command reports, from the one read it makes, what each converter held before anything
+// was written: the configuration as read --json gives it and the identification; none of it for a
+// converter that was not read. Plan and apply given --out save that read as backup does, and a
+// converter whose backup cannot be saved is not written.
+TEST_F(Fleet, TheReportHoldsWhatEachConverterHeldBeforeTheWrite) {
+    Dekl::TORVA held = Dekl::DefaultKX3916();
+    held.Presah = 1234;
+    held.Poznamka = QString::fromUtf8("kotelna \"A\" č. 1").leftJustified(45);
+    const QByteArray inventory = Inventory(R"("Presah": 300)", R"("Presah": 300)");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row {
+        const char* what;
+        QStringList args;
+        std::function<void(sim::ConverterSim&)> second;  // what becomes of the second converter
+        const char* identification;                      // the second's; null: none
+        int status;
+    } rows[] = {
+        {"plan, the second silent",
+         {"fleet", "plan", "-", "--json"},
+         [](sim::ConverterSim& c) { c.SetFaults(Silent()); },
+         nullptr,
+         1},
+        {"apply, the second another model",
+         {"fleet", "apply", "-", "--json"},
+         [](sim::ConverterSim& c) { c.SetIdentification("KX-4916 1.00"); },
+         "KX-4916  v.1.00",
+         1},
+        {"apply saving, the second silent",
+         {"fleet", "apply", "-", "--json", "--out", dir.filePath("apply")},
+         [](sim::ConverterSim& c) { c.SetFaults(Silent()); },
+         nullptr,
+         1},
+        {"backup, the second silent",
+         {"fleet", "backup", "-", "--json", "--out", dir.filePath("b")},
+         [](sim::ConverterSim& c) { c.SetFaults(Silent()); },
+         nullptr,
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (auto& s : sims)
+            s->With([&](sim::ConverterSim& c) {
+                c.SetConfiguration(held);
+                c.SetFaults({});
+                return c.SetIdentification("KX-3916 1.00");
+            });
+        const Outcome read = RunCli({"--device", Device(0), "read", "KX-3916", "--json"});
+        ASSERT_EQ(read.status, 0) << read.err.toStdString();
+        sims[1]->With([&](sim::ConverterSim& c) {
+            row.second(c);
+            return 0;
+        });
+        const Outcome o = RunCli(row.args, inventory);
+        EXPECT_EQ(o.status, row.status) << o.err.toStdString();
+        const QJsonObject report = Report(o);
+        const QJsonObject a = Entry(report, 0), b = Entry(report, 1);
+        EXPECT_EQ(a["before"].toObject(), QJsonDocument::fromJson(read.out.toUtf8()).object());
+        EXPECT_EQ(a["identification"].toString(), "KX-3916  v.1.00");
+        EXPECT_TRUE(a["link_identity"].isNull());  // a COM link has no module of its own
+        EXPECT_EQ(b["status"].toString(), "failed");
+        EXPECT_TRUE(b.contains("before") && b["before"].isNull());
+        if (row.identification)
+            EXPECT_EQ(b["identification"].toString(), row.identification);
+        else
+            EXPECT_TRUE(b.contains("identification") && b["identification"].isNull());
+        const qsizetype out = row.args.indexOf("--out");
+        if (out < 0) continue;
+        // The file is the read's, the first converter's as it was before the write.
+        const QString path = row.args[out + 1] + "/boiler-a.json";
+        EXPECT_EQ(a["file"].toString(), path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), read.out);
+        EXPECT_FALSE(QFileInfo::exists(row.args[out + 1] + "/boiler-b.json"));
+    }
+
+    // A backup that cannot be saved (a folder holds its name) keeps the converter unwritten.
+    for (auto& s : sims)
+        s->With([&](sim::ConverterSim& c) {
+            c.SetConfiguration(held);
+            c.SetFaults({});
+            c.ClearLog();
+            return c.SetIdentification("KX-3916 1.00");
+        });
+    const QString out = dir.filePath("blocked");
+    ASSERT_TRUE(QDir().mkpath(out + "/boiler-a.json"));
+    const Outcome o = RunCli({"fleet", "apply", "-", "--out", out}, inventory);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.contains(
+                    QStringLiteral("boiler-a: failed: cannot save %1/boiler-a.json: ").arg(out)) &&
+                o.out.contains("; nothing was written\n"))
+        << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("boiler-b: changed (4 registers written)\n  saved "
+                                              "as read to %1/boiler-b.json\n")
+                                   .arg(out)))
+        << o.out.toStdString();
+    EXPECT_EQ(Writes(0), 0);
+}
+
 TEST_F(Fleet, BackupSavesEachConverterAndAFailureKeepsTheOldFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -1232,7 +1332,6 @@ TEST_F(Fleet, UsageErrors) {
         {{"fleet"}, "orva-cli: fleet wants a command and INVENTORY"},
         {{"fleet", "deploy", "-"}, "orva-cli: unknown fleet command \"deploy\""},
         {{"fleet", "backup", "-"}, "orva-cli: fleet backup wants --out DIR"},
-        {{"fleet", "plan", "-", "--out", "x"}, "orva-cli: --out is for fleet backup only"},
         {{"fleet", "plan", "-", "--jobs", "9"}, "orva-cli: --jobs wants a number from 1 to 8"},
         {{"fleet", "plan", "-", "--baud", "9600"}, "orva-cli: fleet: unknown option --baud"},
         {{"fleet", "plan", "/nonexistent/inventory.json"}, "orva-cli: cannot read /nonexistent"},

@@ -175,12 +175,21 @@ def main():
             path = os.path.join(d, "plant.json")
             with open(path, "w", encoding="utf-8") as f:
                 json.dump(inventory, f, ensure_ascii=False)
+            held = json.loads(run(["--device", kx1, "read", "KX-3916", "--json"]).stdout)
             plan = valid_report("fleet-report", ["fleet", "plan", path, "--json"], statuses=(1,))
             if plan:
                 statuses = [c["status"] for c in plan["converters"]]
                 check(statuses == ["would-change", "would-change", "failed", "failed"],
                       "plan: %s" % statuses)
-            valid_report("fleet-report", ["fleet", "apply", path, "--json"], statuses=(1,))
+                # What a converter held is read --json's form: a configuration file.
+                before = plan["converters"][0]["before"]
+                check(before == held, "plan: before %s, read --json %s" % (before, held))
+                check(not problems("config", before), "plan: before: %s" %
+                      problems("config", before))
+                check([c["before"] for c in plan["converters"][2:]] == [None, None],
+                      "plan: before of converters not read: %s" % plan["converters"][2:])
+            valid_report("fleet-report", ["fleet", "apply", path, "--json", "--out",
+                                          d + "/applied"], statuses=(1,))
             valid_report("fleet-report", ["fleet", "backup", path, "--out", d + "/backups",
                                           "--json"], statuses=(1,))
 

@@ -1,4 +1,4 @@
-# The orva.kx modules' common part: link and configuration options, their checks, orva-cli fleet runs and the readable diff.
+# The orva.kx modules' common part: link and configuration options, their checks, orva-cli fleet runs (one per task) and the readable diff.
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
@@ -303,6 +303,27 @@ def cli_message(err):
     return "; ".join(lines)
 
 
+def held_config(entry):
+    """What a converter of orva-cli's report held before the run, without Model; None when it
+    was not read."""
+    before = entry.get("before")
+    if not isinstance(before, dict):
+        return None
+    return dict((k, v) for k, v in before.items() if k != "Model")
+
+
+def identification(entry):
+    """A converter's identification as orva-cli identify prints it (its interface module's or
+    card's own on a second line), and the model it names; Nones when its link did not open."""
+    text = entry.get("identification")
+    if text is None:
+        return None, None
+    kind = text.rsplit(" v.", 1)[0].strip()
+    if entry.get("link_identity"):
+        text += "\n" + entry["link_identity"]
+    return text, kind if kind in MODELS else None
+
+
 class FleetError(Exception):
     """orva-cli refused the inventory or gave no report."""
 
@@ -320,18 +341,41 @@ class Fleet(object):
         self.cli = cli
         self.warned = set()
 
-    def run(self, command, inventory, extra=None):
-        """Runs orva-cli fleet COMMAND on the inventory; returns its report's entries by name.
-        The entries' warnings become the task's, each once."""
-        args = [self.cli, "fleet", command, "-", "--json"] + list(extra or [])
-        rc, out, err = self.module.run_command(args, data=json.dumps(inventory, ensure_ascii=False),
-                                               binary_data=True)
+    def run(self, command, inventory, extra=None, backups=False):
+        """Runs orva-cli fleet COMMAND on the inventory, once; returns its report's entries by
+        name. Each entry also has "held": what the converter held before anything was written to
+        it (its configuration without Model; None when it was not read), and "backup": the text
+        of its backup file, saved by orva-cli from that same read (with backups, and always for
+        the backup command; None when it was not saved). The entries' warnings become the
+        task's, each once."""
+        extra = list(extra or [])
+        folder = None
+        if backups or command == "backup":
+            folder = tempfile.mkdtemp(prefix="orva-kx-")
+            extra = ["--out", folder] + extra
         try:
-            entries = json.loads(out)["converters"]
-            report = dict((e["name"], e) for e in entries)
-        except (ValueError, KeyError, TypeError):
-            raise FleetError(cli_message(err) or "orva-cli fleet %s ended with status %d and "
-                             "no report" % (command, rc))
+            args = [self.cli, "fleet", command, "-", "--json"] + extra
+            rc, out, err = self.module.run_command(
+                args, data=json.dumps(inventory, ensure_ascii=False), binary_data=True)
+            try:
+                entries = json.loads(out)["converters"]
+                report = dict((e["name"], e) for e in entries)
+            except (ValueError, KeyError, TypeError):
+                raise FleetError(cli_message(err) or "orva-cli fleet %s ended with status %d and "
+                                 "no report" % (command, rc))
+            if any("before" not in e for e in entries):
+                raise FleetError("orva-cli's report does not say what each converter held before "
+                                 "the run: the orva-cli on the managed host is older than this "
+                                 "collection")
+            for entry in entries:
+                entry["held"] = held_config(entry)
+                entry["backup"] = None
+                if folder and entry.get("file"):
+                    with open(os.path.join(folder, entry["name"] + ".json"), "rb") as f:
+                        entry["backup"] = f.read().decode("utf-8")
+        finally:
+            if folder:
+                shutil.rmtree(folder, ignore_errors=True)
         for entry in entries:
             for warning in entry.get("warnings") or []:
                 text = "%s: %s" % (entry["name"], warning)
@@ -339,32 +383,3 @@ class Fleet(object):
                     self.warned.add(text)
                     self.module.warn(text)
         return report
-
-    def read(self, inventory, extra=None):
-        """What each converter holds: {name: (configuration or None, backup text, error)}."""
-        folder = tempfile.mkdtemp(prefix="orva-kx-")
-        try:
-            report = self.run("backup", inventory, ["--out", folder] + list(extra or []))
-            held = {}
-            for name, entry in report.items():
-                if entry.get("status") != "saved":
-                    held[name] = (None, None, entry.get("error") or entry.get("status"))
-                    continue
-                with open(os.path.join(folder, name + ".json"), "rb") as f:
-                    text = f.read().decode("utf-8")
-                config = json.loads(text)
-                config.pop("Model", None)
-                held[name] = (config, text, None)
-            return held
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-
-    def identify(self, link):
-        """The identification the converter on the link answers with, as orva-cli identify prints it."""
-        args = [self.cli]
-        for key, value in link.items():
-            args += ["--" + key, str(value)]
-        rc, out, err = self.module.run_command(args + ["identify"])
-        if rc != 0:
-            return None, cli_message(err) or "orva-cli identify ended with status %d" % rc
-        return out.strip(), None

@@ -11,8 +11,10 @@ short_description: Keep a KX serial-line converter configured as wanted
 description:
   - Reads a KX-3916, KX-4916 or KX-4958 converter on the managed host and writes the registers
     in which it differs from the wanted fields, each verified, then reads it back.
-  - Runs C(orva-cli fleet) (package C(orva)) with a one-entry inventory on standard input, so
-    every check of the inventory applies; a bad entry fails before any link opens.
+  - Runs C(orva-cli fleet) (package C(orva)) once, with a one-entry inventory on standard
+    input, so every check of the inventory applies; a bad entry fails before any link opens.
+    The converter is read one time; what that read found is returned as I(before) and saved
+    as the backup (I(backup=true)) before anything is written.
   - A converter that identifies as another model is left untouched and the task fails.
   - Check mode runs C(orva-cli fleet plan) and writes nothing. Diff mode shows the fields that
     change, before and after, under the converter dialog's names and units.
@@ -180,18 +182,20 @@ def main():
     name = entry["name"]
     result = dict(changed=False, changes={})
 
+    # One run: the plan or the apply reads the converter first and reports what it held, and
+    # saves that read as the backup before anything is written.
+    command = "plan" if module.check_mode else "apply"
     try:
-        held, backup_text, error = fleet.read(inventory)[name]
-        if error:
-            module.fail_json(msg=error, **result)
-        result["before"] = held
-        if p["backup"]:
-            result["__backup__"] = {name: backup_text}
-
-        command = "plan" if module.check_mode else "apply"
-        report = fleet.run(command, inventory)[name]
+        report = fleet.run(command, inventory, backups=p["backup"])[name]
     except FleetError as e:
         module.fail_json(msg=str(e), **result)
+    held = report["held"]
+    if held is None:
+        # Not read, so nothing was written.
+        module.fail_json(msg=report.get("error") or report.get("status"), **result)
+    result["before"] = held
+    if p["backup"] and report["backup"] is not None:
+        result["__backup__"] = {name: report["backup"]}
 
     changes = report.get("changes") or {}
     result["changes"] = changes

@@ -12,8 +12,8 @@ description:
   - Reads one converter (I(name), I(model), I(link)) or a list of them (I(converters), as
     M(orva.kx.converters) takes them, with I(defaults)) on the managed host and returns what
     each identifies as and the configuration it holds. Nothing is written.
-  - The configuration is read with C(orva-cli fleet backup), the converters of different lines
-    side by side; the identification with C(orva-cli identify).
+  - One C(orva-cli fleet backup) run reads them all, the converters of different lines side by
+    side; its report gives each converter's identification and the configuration it holds.
   - A converter that identifies as another model than the one given is not read and fails;
     one whose identification names no model is read as the model given, with a warning.
   - I(config) and I(force) of the entries are accepted and not used, so a host's list of
@@ -68,19 +68,20 @@ EXAMPLES = r"""
 
 RETURN = r"""
 identification:
-  description: What the converter answers to the identification, its type and version.
+  description: What the converter answers to the identification, its type and version; on a
+    second line the interface module's or card's own identity when the link has one.
   type: str
-  returned: for one converter
+  returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916  v.1.00
 identifies_as:
   description: The model its identification names; none when it names no known model.
   type: str
-  returned: for one converter
+  returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916
 config:
   description: The configuration the converter holds, as C(orva-cli read --json) gives it.
   type: dict
-  returned: for one converter
+  returned: for one converter that was read
   sample: {"TX_Mode": 0, "RX_Mode": 0, "Baud": 4, "Parita": 1, "Delka": 3, "StopBity": 0,
            "Volitelna": 9600, "Presah": 200, "Poznamka": "Boiler house, line A"}
 converters:
@@ -115,16 +116,7 @@ converters:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
     MODELS, Fleet, FleetError, build_defaults, failure_summary, build_entry, config_options, entry_options,
-    link_options)
-
-
-def identity(fleet, link):
-    """(identification, the model it names, error)."""
-    text, error = fleet.identify(link)
-    if error:
-        return None, None, error
-    kind = text.rsplit(" v.", 1)[0].strip()
-    return text, kind if kind in MODELS else None, None
+    identification, link_options)
 
 
 def main():
@@ -168,19 +160,23 @@ def main():
         module.exit_json(changed=False, converters=[])
     fleet = Fleet(module)
     try:
-        held = fleet.read(inventory)
+        report = fleet.run("backup", inventory)
     except FleetError as e:
         module.fail_json(msg=str(e))
     found = []
-    for entry in entries:
-        config, dummy, error = held.get(entry["name"], (None, None, "not in orva-cli's report"))
-        out = dict(name=entry["name"], model=entry["model"], failed=error is not None)
-        if error is None:
-            link = dict(defaults.get("link", {}), **entry.get("link", {}))
-            out["identification"], out["identifies_as"], error = identity(fleet, link)
-            out["config"] = config
-        if error is not None:
-            out.update(failed=True, error=error)
+    for entry in inventory["converters"]:
+        r = report.get(entry["name"])
+        out = dict(name=entry["name"], model=entry["model"], failed=True)
+        if r is None:
+            out["error"] = "not in orva-cli's report"
+        else:
+            text, kind = identification(r)
+            if text is not None:
+                out.update(identification=text, identifies_as=kind)
+            if r["held"] is None:
+                out["error"] = r.get("error") or r.get("status")
+            else:
+                out.update(config=r["held"], failed=False)
         found.append(out)
 
     if single:

@@ -12,10 +12,11 @@ description:
   - Takes a list of C(orva-cli fleet) inventory entries (with their I(defaults)) and runs
     C(orva-cli fleet) once for them on the managed host; the converters of different lines
     are taken side by side, those of one line one after another.
-  - Each converter is read first (what it holds is returned as I(before), and saved when
-    I(backup=true)); then C(orva-cli fleet apply) writes the registers in which it differs
-    from the wanted fields, each verified, or in check mode C(orva-cli fleet plan) tells what
-    would change. A converter that cannot be read is not written.
+  - C(orva-cli fleet apply) reads each converter once, returns what it held as I(before) (and
+    saves it as the backup when I(backup=true), before any write), then writes the registers
+    in which it differs from the wanted fields, each verified; in check mode
+    C(orva-cli fleet plan) reads it and tells what would change. A converter that cannot be
+    read (or whose backup cannot be saved) is not written.
   - The task is C(changed) when any converter changed and fails when any failed, naming each
     failed converter with its reason; the others are carried through all the same, and
     I(converters) in the result tells what became of each. An empty list changes nothing.
@@ -217,31 +218,28 @@ def main():
     fleet = Fleet(module)
     jobs = ["--jobs", str(module.params["jobs"])] if module.params["jobs"] else []
     entries = inventory["converters"]
-    results = dict((e["name"], None) for e in entries)
-    saved = {}
+    # One run for the list: the plan or the apply reads each converter first and reports what it
+    # held, and saves that read as its backup before anything is written to it.
+    command = "plan" if module.check_mode else "apply"
     try:
-        held = fleet.read(inventory, jobs)
-        readable = [e for e in entries if held.get(e["name"], (None, None, None))[2] is None]
-        for e in entries:
-            config, text, error = held.get(e["name"], (None, None, "not in orva-cli's report"))
-            if error is not None:
-                results[e["name"]] = dict(name=e["name"], model=e["model"], status="failed",
-                                          changed=False, failed=True, error=error, changes={})
-            elif module.params["backup"]:
-                saved[e["name"]] = text
-        report = {}
-        if readable:
-            command = "plan" if module.check_mode else "apply"
-            report = fleet.run(command, dict(inventory, converters=readable), jobs)
+        report = fleet.run(command, inventory, jobs, backups=module.params["backup"])
     except FleetError as e:
         module.fail_json(msg=str(e), changed=False, converters=[])
 
-    for e in readable:
-        results[e["name"]] = outcome(e, held[e["name"]][0], report.get(e["name"]),
-                                     module.check_mode)
-        if report.get(e["name"]) is None:
-            results[e["name"]].update(status="failed", changed=False, failed=True,
-                                      error="not in orva-cli's report")
+    results = {}
+    saved = {}
+    for e in entries:
+        r = report.get(e["name"])
+        if r is None or r["held"] is None:
+            # Not read, so nothing was written.
+            results[e["name"]] = dict(
+                name=e["name"], model=e["model"], status=r.get("status") if r else "failed",
+                changed=False, failed=True, changes={},
+                error=(r.get("error") or r.get("status")) if r else "not in orva-cli's report")
+            continue
+        results[e["name"]] = outcome(e, r["held"], r, module.check_mode)
+        if module.params["backup"] and r["backup"] is not None:
+            saved[e["name"]] = r["backup"]
     converters = [results[e["name"]] for e in entries]
     result = dict(changed=any(c["changed"] for c in converters), converters=converters)
     if saved:

@@ -25,9 +25,10 @@ class Done(Exception):
 
 
 class FakeCli(object):
-    """orva-cli as the modules call it: fleet backup, plan and apply on stdin, and identify.
-    Each converter holds a configuration; one in `dead` fails every command, one in `cut`
-    fails its apply after the registers given."""
+    """orva-cli fleet backup, plan and apply as the modules call it, the inventory on stdin.
+    Each converter holds a configuration, reported as read before anything is written (and
+    saved there with --out); one in `dead` fails unread, one in `cut` fails its apply after the
+    registers given; `link_identity` gives a converter's interface module."""
 
     def __init__(self, path):
         self.path = path
@@ -36,14 +37,13 @@ class FakeCli(object):
         self.cut = {}
         self.refuse = None
         self.calls = []
+        self.link_identity = {}
 
     def converter(self, name, **config):
         self.held[name] = dict(FACTORY, **config)
 
     def __call__(self, args, data=None, binary_data=False):
         self.calls.append((list(args), json.loads(data) if data else None))
-        if args[-1] == "identify":
-            return self.identify(args)
         command = args[2]
         if self.refuse:
             return 2, "", "orva-cli: standard input: %s\n" % self.refuse
@@ -52,14 +52,21 @@ class FakeCli(object):
         report = []
         for entry in inventory["converters"]:
             name = entry["name"]
-            out = {"name": name, "model": entry["model"], "error": None}
+            out = {"name": name, "model": entry["model"], "error": None,
+                   "identification": None, "link_identity": None, "before": None}
             if name in self.dead:
                 out.update(status="failed", error=self.dead[name])
-            elif command == "backup":
+                report.append(out)
+                continue
+            out.update(identification="KX-3916  v.1.00", link_identity=self.link_identity.get(name),
+                       before=dict(Model=entry["model"], **self.held[name]))
+            if "--out" in args:
                 folder = args[args.index("--out") + 1]
                 with open(os.path.join(folder, name + ".json"), "w") as f:
-                    json.dump(dict(Model=entry["model"], **self.held[name]), f)
-                out.update(status="saved", file=os.path.join(folder, name + ".json"))
+                    json.dump(out["before"], f, ensure_ascii=False)
+                out["file"] = os.path.join(folder, name + ".json")
+            if command == "backup":
+                out.update(status="saved")
             else:
                 wanted = dict(wanted_defaults, **entry.get("config", {}))
                 changes = dict((k, {"from": self.held[name][k], "to": v})
@@ -83,13 +90,6 @@ class FakeCli(object):
         failed = any(e["status"] == "failed" for e in report)
         rc = 1 if failed else 3 if any(e["status"] == "would-change" for e in report) else 0
         return rc, json.dumps({"converters": report}), ""
-
-    def identify(self, args):
-        device = args[args.index("--device") + 1] if "--device" in args else ""
-        for name, error in self.dead.items():
-            if device.endswith(name):
-                return 1, "", error + "\n"
-        return 0, "KX-3916  v.1.00\n", ""
 
 
 @pytest.fixture

@@ -25,12 +25,13 @@ def commands(cli):
     (True, "plan", "registers_to_write", 200),
     (False, "apply", "registers_written", 1500),
 ])
-def test_reads_then_plans_or_applies(run, cli, check_mode, command, registers_key, held_after):
+def test_plans_or_applies_with_what_that_run_read(run, cli, check_mode, command,
+                                                  registers_key, held_after):
     cli.converter("boiler-a")
     done = run(main, args(config={"Presah": 1500}), check_mode=check_mode)
     r = done.result
     assert not done.failed and r["changed"]
-    assert commands(cli) == ["backup", command]
+    assert commands(cli) == [command]
     assert r["before"]["Presah"] == 200 and r["config"]["Presah"] == 1500
     assert r[registers_key] == [11, 12, 2, 3]
     other = {"registers_to_write", "registers_written"} - {registers_key}
@@ -134,7 +135,7 @@ def test_orva_cli_failures_are_the_message(run, cli, setup, message):
     done = run(main, args(config={"Presah": 1500}))
     assert done.failed and not done.result["changed"]
     assert done.result["msg"] == message
-    assert "apply" not in commands(cli)
+    assert "before" not in done.result and cli.held["boiler-a"]["Presah"] == 200
 
 
 def test_a_missing_program_is_told(run, cli):

@@ -1,4 +1,4 @@
-# Tests of orva.kx.converters with orva-cli faked: one read and one plan or apply for the list, per-converter results and failures.
+# Tests of orva.kx.converters with orva-cli faked: one plan or apply for the list, per-converter results and failures.
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
@@ -31,7 +31,7 @@ def test_one_run_for_the_list_and_a_result_per_converter(run, cli, check_mode, c
                check_mode=check_mode, diff=True)
     r = done.result
     assert not done.failed and r["changed"]
-    assert fleet_calls(cli) == [("backup", ["a", "b", "c"]), (command, ["a", "b", "c"])]
+    assert fleet_calls(cli) == [(command, ["a", "b", "c"])]
     assert all(call[0][-2:] == ["--jobs", "2"] for call in cli.calls)
     assert cli.calls[-1][1]["defaults"] == {"link": {"timeout": 300}}
     assert [c["status"] for c in r["converters"]] == [status, "unchanged", status]
@@ -70,10 +70,13 @@ def test_a_converter_not_read_is_not_written_and_the_others_go_on(run, cli):
                                       entry("c")], backup=True))
     r = done.result
     assert done.failed and r["changed"]
-    assert fleet_calls(cli) == [("backup", ["a", "b", "c"]), ("apply", ["a", "c"])]
+    assert fleet_calls(cli) == [("apply", ["a", "b", "c"])]
     assert r["msg"] == "1 of 3 converters failed: b: Timeout - no reply"
     assert [c["status"] for c in r["converters"]] == ["changed", "failed", "unchanged"]
+    assert "before" not in r["converters"][1] and not r["converters"][1]["changed"]
     assert sorted(r["__backup__"]) == ["a", "c"]
+    # The backup is the converter as read, before the write.
+    assert json.loads(r["__backup__"]["a"])["Presah"] == 200
 
 
 def test_a_write_cut_off_fails_as_a_change(run, cli):
@@ -88,11 +91,12 @@ def test_a_write_cut_off_fails_as_a_change(run, cli):
     assert "b: write of register 14: Timeout - no reply; the converter now holds a mix" in r["msg"]
 
 
-def test_when_nothing_could_be_read_nothing_is_applied(run, cli):
+def test_when_nothing_could_be_read_each_fails_unchanged(run, cli):
     cli.dead.update({"a": "Timeout - no reply", "b": "Timeout - no reply"})
     done = run(main, dict(converters=[entry("a"), entry("b")]))
     assert done.failed and not done.result["changed"]
-    assert fleet_calls(cli) == [("backup", ["a", "b"])]
+    assert fleet_calls(cli) == [("apply", ["a", "b"])]
+    assert [c["failed"] and not c["changed"] for c in done.result["converters"]] == [True, True]
 
 
 def test_a_refused_list_is_orva_clis_message(run, cli):
