@@ -24,6 +24,7 @@
 #include "converters/Denik.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
@@ -103,10 +104,8 @@ void Disconnect(Dekl::TData* dat) {
 }
 
 Dekl::TORVA* ModelRecord(Dekl::TData* dat, const QString& model) {
-    if (model == "KX-3916") return &dat->CFGKX3916;
-    if (model == "KX-4916") return &dat->CFGKX4916;
-    if (model == "KX-4958") return &dat->CFGKX4958;
-    throw UsageError{"unknown model \"" + model + "\" (KX-3916, KX-4916 or KX-4958)"};
+    if (const Modely::TModel* m = Modely::Podle(model)) return &(dat->*(m->zaznam));
+    throw UsageError{"unknown model \"" + model + "\" (" + Modely::Nazvy() + ")"};
 }
 
 QString Latin1(const QString& s) {

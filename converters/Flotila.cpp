@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
@@ -36,9 +37,8 @@ bool IsConfigKey(const QString& key) {
 }
 
 Dekl::TORVA DefaultOf(const QString& model) {
-    if (model == QLatin1String("KX-4916")) return Dekl::DefaultKX4916();
-    if (model == QLatin1String("KX-4958")) return Dekl::DefaultKX4958();
-    return Dekl::DefaultKX3916();
+    const Modely::TModel* m = Modely::Podle(model);
+    return m ? m->vychozi() : Dekl::DefaultKX3916();
 }
 
 QString ValueText(const QJsonValue& v) {
@@ -195,11 +195,11 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         const QJsonValue modelValue = e.value(QLatin1String("model"));
         const QString model = modelValue.toString();
         if (modelValue.isUndefined())
-            problems << where + QStringLiteral("model: missing (KX-3916, KX-4916 or KX-4958)");
-        else if (model != QLatin1String("KX-3916") && model != QLatin1String("KX-4916") &&
-                 model != QLatin1String("KX-4958"))
-            problems << where + QStringLiteral("model: %1 is none of KX-3916, KX-4916, KX-4958")
-                                    .arg(ValueText(modelValue));
+            problems << where + QStringLiteral("model: missing (%1)").arg(Modely::Nazvy());
+        else if (!Modely::Podle(model))
+            problems << where +
+                            QStringLiteral("model: %1 is none of %2")
+                                .arg(ValueText(modelValue), Modely::Nazvy(QStringLiteral(", ")));
 
         // The link: the defaults with the entry's keys over them.
         for (const char* key : {"link", "config"}) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <cmath>
 
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "platform/Tisknutelne.h"
 
@@ -40,7 +41,8 @@ const QStringList& StopBitItems() {
 
 const QStringList& TxModesOf(const QString& model) {
     static const QStringList twoModes = TxModes().mid(0, 2);
-    return model == QLatin1String("KX-4916") ? twoModes : TxModes();
+    const Modely::TModel* m = Modely::Podle(model);
+    return m && m->rezimyTx == 2 ? twoModes : TxModes();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "converters/Modely.h"
 #include "converters/Spojeni.h"
 #include "data/Cp1250.h"
 #include "link/Txxx730.h"
@@ -222,10 +223,8 @@ bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t
 }
 
 QString IdentifikovanyModel(const QString& typVerze) {
-    for (const char* model : {"KX-3916", "KX-4916", "KX-4958"})
-        if (typVerze.contains(QLatin1String(model), Qt::CaseInsensitive))
-            return QLatin1String(model);
-    return {};
+    const Modely::TModel* m = Modely::Identifikovany(typVerze);
+    return m ? m->Nazev() : QString();
 }
 
 QString ZastavenyZapis(int zapsano) {

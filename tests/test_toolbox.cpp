@@ -15,6 +15,7 @@
 #include "cli/Doktor.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Modely.h"
 #include "converters/Volby.h"
 #include "data/Cp1250.h"
 #include "link/Rozhrani.h"
@@ -227,6 +228,22 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
         return sorted;
     }());
     EXPECT_EQ(Strings(link.value("interface").toObject().value("enum")), names);
+    // The models the inventory takes are the models' table, which also tells them by their
+    // identification.
+    QStringList models;
+    for (const Modely::TModel& m : Modely::Vsechny()) {
+        models << m.Nazev();
+        EXPECT_EQ(Modely::Identifikovany(m.Nazev().toLower() + QStringLiteral(" v.1.00")), &m);
+    }
+    EXPECT_EQ(Modely::Identifikovany(QStringLiteral("KX-7730  v. 1.00")), nullptr);
+    EXPECT_EQ(Strings(defs.value("converter")
+                          .toObject()
+                          .value("properties")
+                          .toObject()
+                          .value("model")
+                          .toObject()
+                          .value("enum")),
+              models);
     const std::vector<std::uint32_t> baud = Numbers(link.value("baud").toObject().value("enum"));
     EXPECT_EQ(std::set<std::uint32_t>(baud.begin(), baud.end()), everyRate);
 
