@@ -148,24 +148,24 @@ class Prehled {
 // The lines that tell what became of one converter: its fields in the dialogs' words, the
 // registers by their count (the report of --json lists them).
 QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
-    QString t = p.Nazev + QStringLiteral(": ") + r.Stav;
+    QString t = p.Nazev + QStringLiteral(": ") + Flotila::StavTextem(r.Stav);
     // What comes from a converter or a file (a note, a path) reaches no terminal as a command.
     const auto safe = [](const QString& text) { return platform::Tisknutelne(text); };
-    if (r.Stav == QLatin1String("saved")) t += QLatin1Char(' ') + safe(r.Soubor);
-    if (r.Stav == QLatin1String("would-change"))
+    if (r.Stav == Flotila::TStav::Ulozen) t += QLatin1Char(' ') + safe(r.Soubor);
+    if (r.Stav == Flotila::TStav::Zmenil)
         t += QStringLiteral(" (%1 to write)").arg(Flotila::PocetRegistru(r.KZapisu.size()));
-    if (r.Stav == QLatin1String("changed"))
+    if (r.Stav == Flotila::TStav::Zmenen)
         t += QStringLiteral(" (%1 written)").arg(Flotila::PocetRegistru(r.Zapsane.size()));
     if (!r.Chyba.isEmpty()) t += QStringLiteral(": ") + safe(r.Chyba);
     t += QLatin1Char('\n');
     for (const QString& w : r.Varovani)
         t += QStringLiteral("  warning: ") + safe(w) + QLatin1Char('\n');
-    if (!r.Soubor.isEmpty() && r.Stav != QLatin1String("saved"))
+    if (!r.Soubor.isEmpty() && r.Stav != Flotila::TStav::Ulozen)
         t += QStringLiteral("  saved as read to ") + safe(r.Soubor) + QLatin1Char('\n');
     if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)  // the note JSON-escaped
             t += QStringLiteral("  ") + Flotila::ZmenaPopis(z, QLocale::c()) + QLatin1Char('\n');
-    if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != QLatin1String("changed")) {
+    if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != Flotila::TStav::Zmenen) {
         t += QStringLiteral("  %1 written, %2 not written")
                  .arg(Flotila::PocetRegistru(r.Zapsane.size()))
                  .arg(r.Nezapsane.size());
@@ -191,7 +191,7 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
         const Flotila::TVysledek& r = vysledky[i];
         QJsonObject o{{"name", polozky[i].Nazev},
                       {"model", polozky[i].Model},
-                      {"status", r.Stav},
+                      {"status", Flotila::StavTextem(r.Stav)},
                       {"error", r.Chyba.isEmpty() ? QJsonValue() : QJsonValue(r.Chyba)}};
         // What the converter answered before anything was written: the same read that the
         // changes come from.
@@ -219,7 +219,8 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
         if (!r.Varovani.isEmpty())
             o.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(r.Varovani));
         list.append(o);
-        summary.insert(r.Stav, summary.value(r.Stav).toInt() + 1);
+        const QString stav = Flotila::StavTextem(r.Stav);
+        summary.insert(stav, summary.value(stav).toInt() + 1);
     }
     summary.insert(QStringLiteral("total"), static_cast<int>(polozky.size()));
     return QJsonObject{{"converters", list}, {"summary", summary}};
@@ -300,10 +301,10 @@ int Proved(const VolbyFlotily& v, const std::vector<Flotila::TPolozka>& polozky,
 
     bool failed = false, stopped = false, wouldChange = false;
     for (const Flotila::TVysledek& r : vysledky) {
-        failed = failed || r.Stav == QLatin1String("failed");
+        failed = failed || r.Stav == Flotila::TStav::Selhal;
         stopped =
-            stopped || r.Stav == QLatin1String("stopped") || r.Stav == QLatin1String("skipped");
-        wouldChange = wouldChange || r.Stav == QLatin1String("would-change");
+            stopped || r.Stav == Flotila::TStav::Zastaven || r.Stav == Flotila::TStav::Vynechan;
+        wouldChange = wouldChange || r.Stav == Flotila::TStav::Zmenil;
     }
     const QJsonObject report = Report(polozky, vysledky, v);
     const QString souhrn =

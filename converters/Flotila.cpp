@@ -532,7 +532,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                       const std::function<void(const QString&)>& krok) {
     TVysledek out;
     auto failed = [&](const QString& why) {
-        out.Stav = QStringLiteral("failed");
+        out.Stav = TStav::Selhal;
         out.Chyba = why;
         return out;
     };
@@ -571,7 +571,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
     if (!PrectiRegistry(&dat, &held, &code, reading, beh.Zastavit)) {
         if (code != 0) return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
-        out.Stav = QStringLiteral("stopped");
+        out.Stav = TStav::Zastaven;
         out.Chyba = QStringLiteral("stopped by %1 during the read: nothing was written")
                         .arg(beh.Zastavil());
         return out;
@@ -598,7 +598,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         out.Soubor = path;
     }
     if (beh.Co == Prikaz::Zaloha) {
-        out.Stav = QStringLiteral("saved");
+        out.Stav = TStav::Ulozen;
         return out;
     }
 
@@ -613,17 +613,17 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.Zmeny = Zmeny(device, wanted);
     out.KZapisu = RozdilneRegistry(held, wanted);
     if (out.KZapisu.empty()) {
-        out.Stav = QStringLiteral("unchanged");
+        out.Stav = TStav::Beze;
         return out;
     }
     if (beh.Co == Prikaz::Plan) {
-        out.Stav = QStringLiteral("would-change");
+        out.Stav = TStav::Zmenil;
         return out;
     }
 
     // A stop asked for while the converter was being read: nothing is written to it.
     if (beh.Zastavit()) {
-        out.Stav = QStringLiteral("stopped");
+        out.Stav = TStav::Zastaven;
         out.Nezapsane = out.KZapisu;
         out.Chyba = QStringLiteral("stopped by %1 before the write: the converter is unchanged")
                         .arg(beh.Zastavil());
@@ -638,7 +638,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.Nezapsane.assign(out.KZapisu.begin() + static_cast<std::ptrdiff_t>(out.Zapsane.size()),
                          out.KZapisu.end());
     if (z == Zapis::Zastaveno) {
-        out.Stav = QStringLiteral("stopped");
+        out.Stav = TStav::Zastaven;
         out.Chyba = QStringLiteral(
                         "stopped by %1 after %2 of %3 registers: the converter now "
                         "holds a mix of old and new values")
@@ -684,7 +684,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     if (!differ.empty())
         return failed(QStringLiteral("read back: registers %1 differ from what was written")
                           .arg(RegistryText(differ)));
-    out.Stav = QStringLiteral("changed");
+    out.Stav = TStav::Zmenen;
     return out;
 }
 
@@ -725,18 +725,36 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
     return vysledky;
 }
 
+QString StavTextem(TStav stav) {
+    switch (stav) {
+        case TStav::Ulozen:
+            return QStringLiteral("saved");
+        case TStav::Beze:
+            return QStringLiteral("unchanged");
+        case TStav::Zmenil:
+            return QStringLiteral("would-change");
+        case TStav::Zmenen:
+            return QStringLiteral("changed");
+        case TStav::Selhal:
+            return QStringLiteral("failed");
+        case TStav::Zastaven:
+            return QStringLiteral("stopped");
+        case TStav::Vynechan:
+            break;
+    }
+    return QStringLiteral("skipped");
+}
+
 QString Pocet(std::size_t n) {
     return n == 1 ? QStringLiteral("1 converter") : QStringLiteral("%1 converters").arg(n);
 }
 
 QString Souhrn(const std::vector<TVysledek>& vysledky) {
     QStringList parts;
-    for (const char* s :
-         {"saved", "unchanged", "would-change", "changed", "failed", "stopped", "skipped"}) {
-        const auto n = std::count_if(vysledky.begin(), vysledky.end(), [&](const TVysledek& r) {
-            return r.Stav == QLatin1String(s);
-        });
-        if (n > 0) parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(s));
+    for (const TStav s : kStavy) {
+        const auto n = std::count_if(vysledky.begin(), vysledky.end(),
+                                     [&](const TVysledek& r) { return r.Stav == s; });
+        if (n > 0) parts << QStringLiteral("%1 %2").arg(n).arg(StavTextem(s));
     }
     return parts.join(QStringLiteral(", "));
 }

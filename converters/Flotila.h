@@ -110,10 +110,26 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
 
 enum class Prikaz { Plan, Zaloha, Aplikace };  // plan, backup, apply
 
+// What became of one converter; its name in reports is the text of StavTextem.
+enum class TStav {
+    Ulozen,    // "saved": backed up
+    Beze,      // "unchanged": it holds what the inventory wants
+    Zmenil,    // "would-change": a plan found changes
+    Zmenen,    // "changed"
+    Selhal,    // "failed"
+    Zastaven,  // "stopped": cut midway
+    Vynechan,  // "skipped": not begun
+};
+// The name of a status in the text and JSON reports ("would-change"): scripts and the Ansible
+// collection read these names.
+QString StavTextem(TStav stav);
+// Every status, in the order of the reports' summaries.
+inline constexpr TStav kStavy[] = {TStav::Ulozen, TStav::Beze,     TStav::Zmenil,  TStav::Zmenen,
+                                   TStav::Selhal, TStav::Zastaven, TStav::Vynechan};
+
 // What became of one converter.
 struct TVysledek {
-    // saved, unchanged, would-change, changed, failed, stopped (cut midway), skipped (not begun)
-    QString Stav = QStringLiteral("skipped");
+    TStav Stav = TStav::Vynechan;
     QString Chyba;
     QString Soubor;  // the backup file
     // What the converter answered before anything was written to it: its identification (null
@@ -131,7 +147,7 @@ struct TVysledek {
     // Whether the changes are worth showing: a converter that failed unwritten was not changed,
     // and what it would have become is no news then.
     bool ZmenyPlati() const {
-        return Stav != QLatin1String("failed") || !Zapsane.empty() || !Nejiste.empty();
+        return Stav != TStav::Selhal || !Zapsane.empty() || !Nejiste.empty();
     }
 };
 

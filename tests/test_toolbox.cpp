@@ -281,6 +281,23 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
     EXPECT_EQ(ruled, names);
 }
 
+// The fleet's statuses are named in its reports as the report's schema lists them, in its order.
+TEST(Schema, FleetStatusesAreTheReportsNames) {
+    QStringList names;
+    for (const Flotila::TStav s : Flotila::kStavy) names << Flotila::StavTextem(s);
+    EXPECT_EQ(Strings(Schema("fleet-report")
+                          .value("$defs")
+                          .toObject()
+                          .value("converter")
+                          .toObject()
+                          .value("properties")
+                          .toObject()
+                          .value("status")
+                          .toObject()
+                          .value("enum")),
+              names);
+}
+
 // The help lists every link option with its range, and an option of one interface given for
 // another is refused, named with the options that go with it.
 TEST(LinkOptions, HelpAndChecksComeFromTheTable) {

@@ -3051,7 +3051,7 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
         EXPECT_FALSE(f.Bezi());
         for (int i = 0; i < 2; ++i) {
             const Flotila::TVysledek& r = f.Vysledky()[static_cast<std::size_t>(i)];
-            EXPECT_EQ(r.Stav, "stopped");
+            EXPECT_EQ(r.Stav, Flotila::TStav::Zastaven);
             EXPECT_EQ(r.Zapsane, Zapsane(i));
             EXPECT_TRUE(r.Chyba.startsWith(row.zavrit ? "stopped by closing the window"
                                                       : "stopped by the Stop button"));

@@ -320,11 +320,11 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
         casti << t;
         cisla << t;
     };
-    if (r.Stav == QLatin1String("saved"))
+    if (r.Stav == Flotila::TStav::Ulozen)
         text(QDir::toNativeSeparators(r.Soubor));
-    else if (r.Stav == QLatin1String("would-change"))
+    else if (r.Stav == Flotila::TStav::Zmenil)
         registry(tr("to write: %1"), r.KZapisu);
-    else if (!r.Zapsane.empty() || r.Stav == QLatin1String("changed"))
+    else if (!r.Zapsane.empty() || r.Stav == Flotila::TStav::Zmenen)
         registry(tr("written: %1"), r.Zapsane);
     // Answered but not read back: neither written for sure nor left as it was.
     if (!r.Nejiste.empty()) registry(tr("may already hold the new value: %1"), r.Nejiste);
@@ -332,8 +332,8 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     if (!r.Chyba.isEmpty()) text(r.Chyba);
     for (const QString& w : r.Varovani) text(tr("warning: ") + w);
 
-    tabulka_->item(radek, Stav)->setText(r.Stav);
-    const bool chyba = r.Stav == QLatin1String("failed") || r.Stav == QLatin1String("stopped");
+    tabulka_->item(radek, Stav)->setText(Flotila::StavTextem(r.Stav));
+    const bool chyba = r.Stav == Flotila::TStav::Selhal || r.Stav == Flotila::TStav::Zastaven;
     tabulka_->item(radek, Stav)
         ->setForeground(chyba ? QColor(0xb0, 0x00, 0x20) : tabulka_->palette().text().color());
     const bool ukazZmeny = r.ZmenyPlati();
