@@ -192,7 +192,7 @@ std::optional<TNalez> Permission(const std::string& path, const TIdentita& who) 
                 "with a udev rule such as `KERNEL==\"" + BaseName(ResolvedPath(path)) +
                 "\", MODE=\"0660\", GROUP=\"dialout\"` and join that group";
     }
-    return TNalez{"permission", text};
+    return TNalez{TDruh::Pristup, text};
 }
 
 // The pseudo-terminal index a slave node stands for, -1 when it is no slave.
@@ -239,7 +239,7 @@ std::string HoldersText(const std::vector<TDrzitel>& holders) {
 
 std::optional<TNalez> NoUart(const Sysfs& s) {
     if (s.name.rfind("ttyS", 0) != 0 || FirstLine(s.ttyDir + "/type") != "0") return std::nullopt;
-    return TNalez{"no-uart",
+    return TNalez{TDruh::BezUartu,
                   "/dev/" + s.name + " has no UART behind it (its UART type is unknown): the " +
                       "kernel makes ttyS names whether or not a port is there. Choose the port " +
                       "the converter is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or " +
@@ -266,9 +266,10 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
     v.node = ResolvedPath(path);
     if (v.node.empty()) {
         v.nalezy.push_back(
-            {"missing", path + " does not exist: the device is not plugged in, its driver is not " +
-                            "loaded, or the name is wrong (`orva-cli doctor` lists the serial " +
-                            "devices present)"});
+            {TDruh::Chybi, path +
+                               " does not exist: the device is not plugged in, its driver is not " +
+                               "loaded, or the name is wrong (`orva-cli doctor` lists the serial " +
+                               "devices present)"});
         return v;
     }
     for (const std::string& link : List(root + "/dev/serial/by-id"))
@@ -291,10 +292,10 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
 
     if (auto p = Permission(path, who)) v.nalezy.push_back(*p);
     if (const auto holders = Drzitele(path); !holders.empty())
-        v.nalezy.push_back({"busy", path + " is in use: " + HoldersText(holders)});
+        v.nalezy.push_back({TDruh::Obsazeno, path + " is in use: " + HoldersText(holders)});
     if (!s.usbDir.empty() && BrlttyClaims(v.driver) && Runs(processes, "brltty"))
         v.nalezy.push_back(
-            {"brltty",
+            {TDruh::Brltty,
              "brltty (the braille display daemon) runs while this " + v.driver +
                  " adapter is present; it claims such adapters as braille displays and the " +
                  "port vanishes: without a braille display, `sudo systemctl stop brltty-udev " +
@@ -306,7 +307,7 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
         const std::string vendor = v.usbId.substr(0, v.usbId.find(':'));
         const std::string product = v.usbId.substr(v.usbId.find(':') + 1);
         v.nalezy.push_back(
-            {"modemmanager",
+            {TDruh::ModemManager,
              "ModemManager runs and may probe this port for a modem, sending AT commands to the "
              "converter and holding the port for seconds after it appears: tell it to leave the "
              "adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: "
@@ -319,7 +320,7 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
         s.device.empty() ? std::string() : FirstLine(s.device + "/latency_timer");
     if (!latency.empty() && std::atoi(latency.c_str()) > 1)
         v.nalezy.push_back(
-            {"latency",
+            {TDruh::Latence,
              "the FTDI adapter holds short replies for up to " + latency +
                  " ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo "
                  "tee /sys/bus/usb-serial/devices/" +
@@ -352,12 +353,13 @@ std::vector<TNalez> MachineProblems(const std::vector<TDrzitel>& processes) {
                                  (text.empty() ? std::string() : " \"" + text + "\"") + " (" +
                                  vendor->name + ", at " + dev + ")";
         if (byUsbfs && Runs(processes, "brltty")) {
-            out.push_back({"brltty", what + " is held by brltty, which took it for a braille " +
-                                         "display: `sudo systemctl stop brltty-udev brltty`, " +
-                                         "`sudo systemctl mask brltty-udev`, then replug it"});
+            out.push_back(
+                {TDruh::Brltty, what + " is held by brltty, which took it for a braille " +
+                                    "display: `sudo systemctl stop brltty-udev brltty`, " +
+                                    "`sudo systemctl mask brltty-udev`, then replug it"});
         } else if (unbound) {
             out.push_back(
-                {"unbound",
+                {TDruh::BezOvladace,
                  what + " has an interface that no driver took, so it has no serial device " +
                      "(its product id is not one the " + vendor->driver +
                      " driver knows): `sudo modprobe " + vendor->driver + " && echo " + vendor->id +
@@ -381,6 +383,28 @@ std::string UnderRoot(const std::string& path) {
 }
 
 }  // namespace
+
+std::string DruhTextem(TDruh druh) {
+    switch (druh) {
+        case TDruh::Pristup:
+            return "permission";
+        case TDruh::BezUartu:
+            return "no-uart";
+        case TDruh::Chybi:
+            return "missing";
+        case TDruh::Obsazeno:
+            return "busy";
+        case TDruh::Brltty:
+            return "brltty";
+        case TDruh::ModemManager:
+            return "modemmanager";
+        case TDruh::Latence:
+            return "latency";
+        case TDruh::BezOvladace:
+            return "unbound";
+    }
+    return "unknown";
+}
 
 bool TPosudek::Zdrave() const {
     for (const TVysetreni& v : zarizeni)
@@ -468,8 +492,8 @@ std::string RadaProOtevreni(const std::string& path, int err) {
     const TVysetreni v = Examine(path, 0, TIdentita::Current(), {});
     std::string out;
     for (const TNalez& n : v.nalezy) {
-        const bool fits = (n.druh == "permission" && (err == EACCES || err == EPERM)) ||
-                          n.druh == "no-uart" || n.druh == "missing";
+        const bool fits = (n.druh == TDruh::Pristup && (err == EACCES || err == EPERM)) ||
+                          n.druh == TDruh::BezUartu || n.druh == TDruh::Chybi;
         if (!fits) continue;
         if (!out.empty()) out += "; ";
         out += n.text;
@@ -488,7 +512,7 @@ std::string Text(const TPosudek& z) {
     std::ostringstream out;
     int problems = 0;
     auto finding = [&](const TNalez& n) {
-        out << "  problem " << n.druh << ": " << t(n.text) << "\n";
+        out << "  problem " << DruhTextem(n.druh) << ": " << t(n.text) << "\n";
         ++problems;
     };
     if (z.zarizeni.empty()) out << "No serial device found.\n";
@@ -522,7 +546,7 @@ QByteArray Json(const TPosudek& z) {
     auto problems = [](const std::vector<TNalez>& nalezy) {
         QJsonArray a;
         for (const TNalez& n : nalezy)
-            a.append(QJsonObject{{"kind", QString::fromStdString(n.druh)},
+            a.append(QJsonObject{{"kind", QString::fromStdString(DruhTextem(n.druh))},
                                  {"text", QString::fromStdString(n.text)}});
         return a;
     };

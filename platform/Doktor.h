@@ -9,11 +9,28 @@
 
 namespace platform {
 
+// The kinds of problem the doctor finds; their names in reports are DruhTextem's.
+enum class TDruh {
+    Pristup,       // "permission": the user may not open it
+    BezUartu,      // "no-uart": a ttyS name without a UART behind it
+    Chybi,         // "missing": the path does not exist
+    Obsazeno,      // "busy": another program holds it
+    Brltty,        // "brltty": brltty took it
+    ModemManager,  // "modemmanager": ModemManager may probe it
+    Latence,       // "latency": the FTDI latency timer is high
+    BezOvladace,   // "unbound": a USB serial chip no driver took
+};
+// The name of a kind in the text and JSON reports ("no-uart").
+std::string DruhTextem(TDruh druh);
+inline constexpr TDruh kDruhy[] = {TDruh::Pristup,  TDruh::BezUartu,   TDruh::Chybi,
+                                   TDruh::Obsazeno, TDruh::Brltty,     TDruh::ModemManager,
+                                   TDruh::Latence,  TDruh::BezOvladace};
+
 // One problem found, with what to do about it. Kinds: "permission", "busy", "brltty",
 // "modemmanager", "latency", "no-uart", "missing" (for a device), "unbound" and "brltty" (for
 // the machine).
 struct TNalez {
-    std::string druh;  // the kind
+    TDruh druh;
     std::string text;  // what is wrong and how to fix it, in one paragraph
 };
 

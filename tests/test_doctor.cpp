@@ -41,7 +41,7 @@ using Kinds = std::multiset<std::string>;
 
 Kinds KindsOf(const std::vector<platform::TNalez>& nalezy) {
     Kinds k;
-    for (const auto& n : nalezy) k.insert(n.druh);
+    for (const auto& n : nalezy) k.insert(platform::DruhTextem(n.druh));
     return k;
 }
 
@@ -329,7 +329,8 @@ TEST(DoctorTrees, ProblemKinds) {
         EXPECT_EQ(KindsOf(z.nalezy), c.machine);
         EXPECT_EQ(z.Zdrave(), c.kinds.empty() && (!c.device.empty() || c.machine.empty()));
         for (const auto& v : z.zarizeni)
-            for (const auto& n : v.nalezy) EXPECT_FALSE(n.text.empty()) << n.druh;
+            for (const auto& n : v.nalezy)
+                EXPECT_FALSE(n.text.empty()) << platform::DruhTextem(n.druh);
     }
 }
 
@@ -357,7 +358,7 @@ TEST(DoctorTrees, DeviceDetailsAndFixes) {
     EXPECT_EQ(v.product, "FT232R USB UART");
     EXPECT_EQ(v.serial, "A1B2C3");
     std::map<std::string, std::string> texts;
-    for (const auto& n : v.nalezy) texts[n.druh] = n.text;
+    for (const auto& n : v.nalezy) texts[platform::DruhTextem(n.druh)] = n.text;
     EXPECT_NE(texts["busy"].find("minicom (PID 4242)"), std::string::npos) << texts["busy"];
     EXPECT_NE(texts["latency"].find("/sys/bus/usb-serial/devices/ttyUSB0/latency_timer"),
               std::string::npos);
@@ -411,7 +412,7 @@ TEST(DoctorTrees, PermissionAdvice) {
         ASSERT_EQ(z.zarizeni.size(), 1u);
         std::string text;
         for (const auto& n : z.zarizeni[0].nalezy)
-            if (n.druh == "permission") text = n.text;
+            if (n.druh == platform::TDruh::Pristup) text = n.text;
         if (c.says.empty()) {
             EXPECT_EQ(text, "");
         } else {
@@ -627,7 +628,8 @@ TEST(DoctorPty, PermissionAsAnUnprivilegedUser) {
     const auto seen = AsNobody([&] {
         std::string out;
         const auto z = platform::VysetriZarizeni(pty.path, 0, platform::TIdentita::Current());
-        for (const auto& n : z.zarizeni.at(0).nalezy) out += n.druh + ": " + n.text + "\n";
+        for (const auto& n : z.zarizeni.at(0).nalezy)
+            out += platform::DruhTextem(n.druh) + ": " + n.text + "\n";
         platform::SerialPort port;
         out += port.Open(pty.path) ? std::string("opened\n") : "open: " + port.LastError() + "\n";
         return out;

@@ -19,6 +19,7 @@
 #include "converters/Volby.h"
 #include "data/Cp1250.h"
 #include "link/Rozhrani.h"
+#include "platform/Doktor.h"
 #include "tests/CliRun.h"
 
 namespace {
@@ -281,8 +282,23 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
     EXPECT_EQ(ruled, names);
 }
 
-// The fleet's statuses are named in its reports as the report's schema lists them, in its order.
-TEST(Schema, FleetStatusesAreTheReportsNames) {
+// The fleet's statuses and the doctor's kinds of problem are named in their reports as the
+// reports' schemas list them, in their order.
+TEST(Schema, StatusesAndKindsAreTheReportsNames) {
+    QStringList kinds;
+    for (const platform::TDruh d : platform::kDruhy)
+        kinds << QString::fromStdString(platform::DruhTextem(d));
+    EXPECT_EQ(Strings(Schema("doctor-report")
+                          .value("$defs")
+                          .toObject()
+                          .value("problem")
+                          .toObject()
+                          .value("properties")
+                          .toObject()
+                          .value("kind")
+                          .toObject()
+                          .value("enum")),
+              kinds);
     QStringList names;
     for (const Flotila::TStav s : Flotila::kStavy) names << Flotila::StavTextem(s);
     EXPECT_EQ(Strings(Schema("fleet-report")
