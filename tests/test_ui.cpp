@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -1948,9 +1949,12 @@ TEST_F(Okna, EveryControlHasANameForScreenReaders) {
 // Every text of each translation is translated, keeps the source's placeholders and has an Alt key
 // where the source has one; none is left over from texts the program no longer has.
 TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
-    for (const char* jazyk : {"en", "cs"}) {
-        SCOPED_TRACE(jazyk);
-        QFile f(QStringLiteral(ORVA_TS_DIR "/orva_%1.ts").arg(QLatin1String(jazyk)));
+    const QStringList soubory =
+        QDir(QStringLiteral(ORVA_TS_DIR)).entryList({QStringLiteral("orva_*.ts")}, QDir::Files);
+    EXPECT_EQ(soubory, QStringList({QStringLiteral("orva_cs.ts"), QStringLiteral("orva_en.ts")}));
+    for (const QString& soubor : soubory) {
+        SCOPED_TRACE(soubor.toStdString());
+        QFile f(QStringLiteral(ORVA_TS_DIR "/") + soubor);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&f);
         QString kontext, zdroj;
@@ -1983,6 +1987,89 @@ TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
     }
 }
 
+// The texts of a translation file, "context: source", and those among them still to translate.
+struct TextyPrekladu {
+    QStringList vsechny, nehotove;
+};
+TextyPrekladu CtiPreklad(const QString& cesta) {
+    TextyPrekladu t;
+    QFile f(cesta);
+    if (!f.open(QIODevice::ReadOnly)) return t;
+    QXmlStreamReader xml(&f);
+    QString kontext, zdroj;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"name") kontext = xml.readElementText();
+        if (xml.name() == u"source") zdroj = xml.readElementText();
+        if (xml.name() != u"translation") continue;
+        const QString klic = kontext + QStringLiteral(": ") + zdroj;
+        t.vsechny << klic;
+        if (xml.attributes().value(QStringLiteral("type")) == u"unfinished") t.nehotove << klic;
+    }
+    t.vsechny.sort();
+    t.nehotove.sort();
+    return t;
+}
+
+// Every text the sources give to tr() (and its kin) is in each translation file, and no file
+// keeps a text the sources no longer have: lupdate over the sources, run on copies of the files,
+// adds nothing and drops nothing.
+TEST(Preklady, EveryTextOfTheSourcesIsInEachTranslation) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList soubory =
+        QDir(QStringLiteral(ORVA_TS_DIR)).entryList({QStringLiteral("orva_*.ts")}, QDir::Files);
+    ASSERT_FALSE(soubory.isEmpty());
+    QStringList kopie;
+    for (const QString& s : soubory) {
+        kopie << dir.filePath(s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVA_TS_DIR "/") + s, kopie.back()));
+    }
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(ORVA_SOURCE_DIR));
+    lupdate.start(QStringLiteral(ORVA_LUPDATE),
+                  QStringList{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
+                              QStringLiteral("-locations"), QStringLiteral("none"),
+                              QStringLiteral("-I"), QStringLiteral(ORVA_SOURCE_DIR),
+                              QStringLiteral(ORVA_SOURCE_DIR "/ui"), QStringLiteral("-ts")} +
+                      kopie);
+    ASSERT_TRUE(lupdate.waitForFinished(120000)) << lupdate.errorString().toStdString();
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    for (const QString& s : soubory) {
+        SCOPED_TRACE(s.toStdString());
+        const TextyPrekladu pred = CtiPreklad(QStringLiteral(ORVA_TS_DIR "/") + s);
+        const TextyPrekladu po = CtiPreklad(dir.filePath(s));
+        EXPECT_EQ(po.nehotove, QStringList()) << "texts of the sources missing from the file";
+        QStringList navic;
+        for (const QString& t : pred.vsechny)
+            if (!po.vsechny.contains(t)) navic << t;
+        EXPECT_EQ(navic, QStringList()) << "texts the sources no longer have";
+    }
+}
+
+// The language of the windows: the settings' choice first, else the system's language, with
+// the texts as written for the C locale.
+TEST(Preklady, LanguageFromTheSettingAndTheSystem) {
+    const QLocale cesky(QLocale::Czech, QLocale::Czechia),
+        nemecky(QLocale::German, QLocale::Germany),
+        anglicky(QLocale::English, QLocale::UnitedStates), c(QLocale::C);
+    struct Pripad {
+        QLocale system;
+        const char* volba;
+        const char* jazyk;
+    } const pripady[] = {
+        {cesky, "auto", "cs"},   {anglicky, "auto", "en"}, {nemecky, "auto", "en"},
+        {c, "auto", ""},         {nemecky, "", "en"},      {cesky, "nonsense", "cs"},
+        {cesky, "en", "en"},     {c, "en", "en"},          {anglicky, "cs", "cs"},
+        {nemecky, " CS ", "cs"}, {cesky, "source", ""},    {anglicky, "Source", ""},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.system.name().toStdString() + " / " + p.volba);
+        EXPECT_EQ(Preklad::Jazyk(p.system, QString::fromLatin1(p.volba)),
+                  QString::fromLatin1(p.jazyk));
+    }
+}
+
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
 // without a translation give them as written.
 TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
@@ -1996,7 +2083,8 @@ TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
          "ORVA – konfigurace převodníků"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "en", "&Read",
          "ORVA Configuration Utility"},
-        {QLocale(QLocale::German, QLocale::Germany), "", "&Read", "ORVA Configuration Utility"},
+        {QLocale(QLocale::German, QLocale::Germany), "en", "&Read", "ORVA Configuration Utility"},
+        {QLocale(QLocale::C), "", "&Read", "ORVA Configuration Utility"},
     };
     for (const Jazyk& j : jazyky) {
         SCOPED_TRACE(j.locale.name().toStdString());
@@ -2022,7 +2110,38 @@ TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
         TForm1 w;
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(j.titulek));
     }
-    Preklad::Nacti(QLocale(QLocale::English, QLocale::UnitedStates));
+    Preklad::Nacti(QString());  // the texts as written, for the tests that follow
+}
+
+// [Options] Language in ORVA.ini chooses the language over the system's; the windows follow it.
+TEST_F(Okna, LanguageSettingChoosesTheTranslation) {
+    struct Pripad {
+        const char* soubor;  // the settings file's text
+        QLocale system;
+        const char* nacteno;
+        const char* titulek;
+    } const pripady[] = {
+        {"[COMx]\nPort=1\n[Options]\nLanguage=cs\n", QLocale(QLocale::English), "cs",
+         "ORVA – konfigurace převodníků"},
+        {"[COMx]\nPort=1\n[options]\nlanguage = en\n", QLocale(QLocale::Czech), "en",
+         "ORVA Configuration Utility"},
+        {"[COMx]\nPort=1\n[Options]\nLanguage=source\n", QLocale(QLocale::Czech), "",
+         "ORVA Configuration Utility"},
+        {"[COMx]\nPort=1\n[Options]\nLanguage=auto\n", QLocale(QLocale::Czech), "cs",
+         "ORVA – konfigurace převodníků"},
+        {"[COMx]\nPort=1\n", QLocale(QLocale::German), "en", "ORVA Configuration Utility"},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.soubor);
+        QFile ini(Dekl::SettingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(p.soubor);
+        ini.close();
+        EXPECT_EQ(Preklad::NactiPodleNastaveni(p.system), QString::fromLatin1(p.nacteno));
+        TForm1 w;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(p.titulek));
+    }
+    Preklad::Nacti(QString());
 }
 
 TEST_F(Okna, ConverterDialogKeysAndOrder) {

@@ -595,9 +595,11 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
         QString zprava = panel_->text().trimmed();
         if (!detail_.isEmpty()) zprava += QStringLiteral(" (%1)").arg(detail_);
         Dat->SPripojeni = Ovladace::Ztracena(zprava);
+        Dat->Ztracena = true;
         emit stavLinky();
     } else if (v != Prevodnik::Vysledek::Neprobehlo && Ovladace::JeZtracena(*Dat)) {
         Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // it answers again
+        Dat->Ztracena = false;
         emit stavLinky();
     }
     return v;

@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs_CZ">
 <context>
+    <name>Ovladace</name>
+    <message>
+        <source>Serial ports</source>
+        <translation>Sériové porty</translation>
+    </message>
+    <message>
+        <source>Check &amp;again</source>
+        <translation>Zkontrolovat &amp;znovu</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>první nalezený modul USB-7730</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>modul USB-7730 %1</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>modul KX-7730 %1, port UDP %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>karta PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>karta PCI-7734U</translation>
+    </message>
+    <message>
+        <source>the link</source>
+        <translation>linka</translation>
+    </message>
+    <message>
+        <source>Connected to %1 (%2)</source>
+        <translation>Připojeno: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no identification</source>
+        <translation>bez identifikace</translation>
+    </message>
+    <message>
+        <source>the KX-7730 module does not answer (powered? network cable? its IP address?)</source>
+        <translation>modul KX-7730 neodpovídá (napájení? síťový kabel? jeho IP adresa?)</translation>
+    </message>
+    <message>
+        <source>the network does not take the request (cable? address?)</source>
+        <translation>síť požadavek nepřijala (kabel? adresa?)</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module does not answer (unplugged?)</source>
+        <translation>modul USB-7730 neodpovídá (odpojen?)</translation>
+    </message>
+    <message>
+        <source>the converter does not answer (powered? wired? its address?)</source>
+        <translation>převodník neodpovídá (napájení? zapojení? jeho adresa?)</translation>
+    </message>
+    <message>
+        <source>garbled replies (baud rate? wiring? interference?)</source>
+        <translation>porušené odpovědi (rychlost? zapojení? rušení?)</translation>
+    </message>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>zařízení zmizelo (odpojeno?)</translation>
+    </message>
+    <message>
+        <source>the link failed</source>
+        <translation>linka selhala</translation>
+    </message>
+    <message>
+        <source>The link was lost: %1</source>
+        <translation>Spojení bylo ztraceno: %1</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>
@@ -724,6 +803,57 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>Could not write %1: %2</source>
         <translation>%1 nelze zapsat: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TStrazLinky</name>
+    <message>
+        <source>the device %1</source>
+        <translation>zařízení %1</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module %1</source>
+        <translation>modul USB-7730 %1</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 was unplugged.</source>
+        <translation>Modul USB-7730 %1 byl odpojen.</translation>
+    </message>
+    <message>
+        <source>The device %1 was unplugged.</source>
+        <translation>Zařízení %1 bylo odpojeno.</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back: reconnecting ...</source>
+        <translation>Modul USB-7730 %1 je zpět: připojuji znovu ...</translation>
+    </message>
+    <message>
+        <source>The device %1 is back: reconnecting ...</source>
+        <translation>Zařízení %1 je zpět: připojuji znovu ...</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back, but the link did not open: %2.</source>
+        <translation>Modul USB-7730 %1 je zpět, ale linka se neotevřela: %2.</translation>
+    </message>
+    <message>
+        <source>The device %1 is back, but the link did not open: %2.</source>
+        <translation>Zařízení %1 je zpět, ale linka se neotevřela: %2.</translation>
+    </message>
+    <message>
+        <source>Trying again.</source>
+        <translation>Zkouším znovu.</translation>
+    </message>
+    <message>
+        <source>Connect again when it is ready.</source>
+        <translation>Až bude připraveno, připojte se znovu.</translation>
+    </message>
+    <message>
+        <source>Reconnected to USB-7730 module %1 (%2).</source>
+        <translation>Znovu připojeno: modul USB-7730 %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Reconnected to %1 (%2).</source>
+        <translation>Znovu připojeno: %1 (%2).</translation>
     </message>
 </context>
 </TS>

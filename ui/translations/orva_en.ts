@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>Ovladace</name>
+    <message>
+        <source>Serial ports</source>
+        <translation>Serial ports</translation>
+    </message>
+    <message>
+        <source>Check &amp;again</source>
+        <translation>Check &amp;again</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>the first USB-7730 module found</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>USB-7730 module %1</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>KX-7730 module %1, UDP port %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>PCI-7730 card</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>PCI-7734U card</translation>
+    </message>
+    <message>
+        <source>the link</source>
+        <translation>the link</translation>
+    </message>
+    <message>
+        <source>Connected to %1 (%2)</source>
+        <translation>Connected to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no identification</source>
+        <translation>no identification</translation>
+    </message>
+    <message>
+        <source>the KX-7730 module does not answer (powered? network cable? its IP address?)</source>
+        <translation>the KX-7730 module does not answer (powered? network cable? its IP address?)</translation>
+    </message>
+    <message>
+        <source>the network does not take the request (cable? address?)</source>
+        <translation>the network does not take the request (cable? address?)</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module does not answer (unplugged?)</source>
+        <translation>the USB-7730 module does not answer (unplugged?)</translation>
+    </message>
+    <message>
+        <source>the converter does not answer (powered? wired? its address?)</source>
+        <translation>the converter does not answer (powered? wired? its address?)</translation>
+    </message>
+    <message>
+        <source>garbled replies (baud rate? wiring? interference?)</source>
+        <translation>garbled replies (baud rate? wiring? interference?)</translation>
+    </message>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>device gone (unplugged?)</translation>
+    </message>
+    <message>
+        <source>the link failed</source>
+        <translation>the link failed</translation>
+    </message>
+    <message>
+        <source>The link was lost: %1</source>
+        <translation>The link was lost: %1</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>
@@ -724,6 +803,57 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>Could not write %1: %2</source>
         <translation>Could not write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TStrazLinky</name>
+    <message>
+        <source>the device %1</source>
+        <translation>the device %1</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module %1</source>
+        <translation>the USB-7730 module %1</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 was unplugged.</source>
+        <translation>The USB-7730 module %1 was unplugged.</translation>
+    </message>
+    <message>
+        <source>The device %1 was unplugged.</source>
+        <translation>The device %1 was unplugged.</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back: reconnecting ...</source>
+        <translation>The USB-7730 module %1 is back: reconnecting ...</translation>
+    </message>
+    <message>
+        <source>The device %1 is back: reconnecting ...</source>
+        <translation>The device %1 is back: reconnecting ...</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back, but the link did not open: %2.</source>
+        <translation>The USB-7730 module %1 is back, but the link did not open: %2.</translation>
+    </message>
+    <message>
+        <source>The device %1 is back, but the link did not open: %2.</source>
+        <translation>The device %1 is back, but the link did not open: %2.</translation>
+    </message>
+    <message>
+        <source>Trying again.</source>
+        <translation>Trying again.</translation>
+    </message>
+    <message>
+        <source>Connect again when it is ready.</source>
+        <translation>Connect again when it is ready.</translation>
+    </message>
+    <message>
+        <source>Reconnected to USB-7730 module %1 (%2).</source>
+        <translation>Reconnected to USB-7730 module %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Reconnected to %1 (%2).</source>
+        <translation>Reconnected to %1 (%2).</translation>
     </message>
 </context>
 </TS>
