@@ -2505,6 +2505,15 @@ TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
         p.zavri(f);
         EXPECT_EQ(odpovedi.boxy, p.odpoved ? QStringList{"OtazkaZavreni"} : QStringList())
             << p.nazev;
+        // It names what the values are compared with: the program's record, not the converter.
+        if (p.odpoved) {
+            EXPECT_EQ(odpovedi.texty,
+                      QStringList{"The values in this window differ from the KX-3916 "
+                                  "configuration kept in the program (taken with OK earlier in "
+                                  "this session, or the defaults).\nThe converter is not "
+                                  "compared, and neither choice writes to it. Keep the values (as "
+                                  "OK), discard them (as Cancel), or go back to the dialog?"});
+        }
         EXPECT_EQ(f.isVisible(), p.otevreno);
         EXPECT_EQ(dat_.CFGKX3916.Poznamka, p.poznamka);
         if (p.otevreno) {

@@ -736,18 +736,21 @@ void TFormNastavKX::done(int result) {
     QDialog::done(result);
 }
 
-// Esc, Cancel and the close button would drop values that differ from the stored record: what
-// was edited, read or written. Keep stores them as OK does, Discard drops them as Cancel does.
+// Esc, Cancel and the close button would drop values that differ from the program's record of
+// the model (what OK took last, or the defaults): what was edited, read or written. Keep stores
+// them as OK does, Discard drops them as Cancel does.
 bool TFormNastavKX::PotvrdZavreni() {
     if (!Zmeneno() || TUkonceni::Konci()) return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
-                       tr("The dialog shows values that differ from the stored %1 "
-                          "configuration.")
+                       tr("The values in this window differ from the %1 configuration kept "
+                          "in the program (taken with OK earlier in this session, or the "
+                          "defaults).")
                            .arg(model_.nazev),
                        QMessageBox::NoButton, this);
     otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
     otazka.setInformativeText(
-        tr("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
+        tr("The converter is not compared, and neither choice writes to it. Keep the values "
+           "(as OK), discard them (as Cancel), or go back to the dialog?"));
     QPushButton* ponechat = otazka.addButton(tr("&Keep"), QMessageBox::AcceptRole);
     ponechat->setObjectName(QStringLiteral("Ponechat"));
     QPushButton* zahodit = otazka.addButton(tr("&Discard"), QMessageBox::DestructiveRole);

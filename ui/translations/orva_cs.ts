@@ -495,14 +495,6 @@ Důvod: </translation>
         <translation> Zastavuje se po právě přenášeném registru ...</translation>
     </message>
     <message>
-        <source>The dialog shows values that differ from the stored %1 configuration.</source>
-        <translation>Dialog ukazuje hodnoty, které se liší od uložené konfigurace %1.</translation>
-    </message>
-    <message>
-        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
-        <translation>Ponechat je (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
-    </message>
-    <message>
         <source>&amp;Keep</source>
         <translation>&amp;Ponechat</translation>
     </message>
@@ -593,6 +585,14 @@ Důvod: </translation>
     <message>
         <source>custom</source>
         <translation>vlastní</translation>
+    </message>
+    <message>
+        <source>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</source>
+        <translation>Hodnoty v tomto okně se liší od konfigurace %1 uchovávané v programu (převzaté tlačítkem OK dříve v této relaci, nebo výchozí).</translation>
+    </message>
+    <message>
+        <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>S převodníkem se neporovnává a žádná volba do něj nezapisuje. Ponechat hodnoty (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
     </message>
 </context>
 <context>

@@ -495,14 +495,6 @@ Reason: </translation>
         <translation> Stopping after the register in flight ...</translation>
     </message>
     <message>
-        <source>The dialog shows values that differ from the stored %1 configuration.</source>
-        <translation>The dialog shows values that differ from the stored %1 configuration.</translation>
-    </message>
-    <message>
-        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
-        <translation>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</translation>
-    </message>
-    <message>
         <source>&amp;Keep</source>
         <translation>&amp;Keep</translation>
     </message>
@@ -593,6 +585,14 @@ Reason: </translation>
     <message>
         <source>custom</source>
         <translation>custom</translation>
+    </message>
+    <message>
+        <source>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</source>
+        <translation>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</translation>
+    </message>
+    <message>
+        <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</translation>
     </message>
 </context>
 <context>
