@@ -2070,6 +2070,57 @@ TEST(Preklady, LanguageFromTheSettingAndTheSystem) {
     }
 }
 
+// The converter sequences' messages show in Czech with their numbers, and with what the dialog
+// added after them; the driver's own texts stay as they are. The messages are taken from the
+// converter code where it gives them out, so a changed wording there fails here.
+TEST(Preklady, ConverterMessagesInCzech) {
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    auto okno = [](const char* volitelna, const char* presah, const char* poznamka) {
+        Prevodnik::TOkno o;
+        o.Baud = 9;  // custom
+        o.Edit1 = QString::fromLatin1(volitelna);
+        o.Edit2 = QString::fromLatin1(presah);
+        o.Edit3 = QString::fromLatin1(poznamka);
+        Dekl::TORVA r;
+        return Prevodnik::PrectiOkno(o, QLocale::c(), true, &r);
+    };
+    struct Pripad {
+        QString zprava;
+        const char* cesky;
+    } const pripady[] = {
+        {" Reading from device (40 %)", " Čtení ze zařízení (40 %)"},
+        {" Writing to device (5 %)", " Zápis do zařízení (5 %)"},
+        {" Read stopped after register 12 of 59. - read: note",
+         " Čtení se zastavilo po registru 12 z 59. - read: note"},
+        {" The link was closed: its device is gone.",
+         " Spojení bylo uzavřeno: jeho zařízení zmizelo."},
+        {" Completed successfully.", " Úspěšně dokončeno."},
+        {" Write error.", " Chyba zápisu."},
+        {okno("100", "0", ""), " Rychlost musí být v rozsahu 300-500000 Bd"},
+        {okno("9600", "abc", ""), " Chybná doba přesahu"},
+        {okno("9600", "70", ""), " Doba přesahu musí být v rozsahu 0-65 ms"},
+        {okno("9600", "0", "0123456789012345678901234567890123456789012345678901234567890"),
+         " Poznámka má 61 znaků; převodník uchová nejvýše 45"},
+        {Prevodnik::ZastavenyZapis(0),
+         "Zápis se zastavil před potvrzením prvního registru: převodník už může mít jeho novou "
+         "hodnotu."},
+        {Prevodnik::ZastavenyZapis(7),
+         "Zápis se zastavil po registru 7 z 59: převodník nyní obsahuje směs starých a nových "
+         "hodnot."},
+        {" 4 Timeout - no reply", " 4 Timeout - no reply"},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.zprava.toStdString());
+        EXPECT_EQ(Ovladace::ZpravaPrevodniku(p.zprava), QString::fromUtf8(p.cesky));
+    }
+    EXPECT_EQ(Ovladace::Ztracena(QStringLiteral("The link was closed: its device is gone.")),
+              QStringLiteral("Spojení bylo ztraceno: zařízení zmizelo (odpojeno?) - Spojení bylo "
+                             "uzavřeno: jeho zařízení zmizelo."));
+    Preklad::Nacti(QString());
+    EXPECT_EQ(Ovladace::ZpravaPrevodniku(QStringLiteral(" Write error.")),
+              QStringLiteral(" Write error."));
+}
+
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
 // without a translation give them as written.
 TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {

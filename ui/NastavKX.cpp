@@ -524,18 +524,19 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
     // The field that the message is about.
     if (zprava.contains(QLatin1String("Baud rate"))) {
         *pole = Edit1;
-        return tr(" Custom baud rate:") + zprava;
+        return tr(" Custom baud rate:") + Ovladace::ZpravaPrevodniku(zprava);
     }
     if (zprava.contains(QLatin1String("Hold time"))) {
         *pole = Edit2;
         // What the box takes, written as the box shows it.
         if (zprava == QLatin1String(" Incorrect Hold time"))
-            return zprava + tr(": enter a number in the range 0-65 ms, such as %1")
-                                .arg(Prevodnik::FormatPresah(200, QLocale()));
+            return Ovladace::ZpravaPrevodniku(zprava) +
+                   tr(": enter a number in the range 0-65 ms, such as %1")
+                       .arg(Prevodnik::FormatPresah(200, QLocale()));
     } else {
         *pole = Edit3;
     }
-    return zprava;
+    return Ovladace::ZpravaPrevodniku(zprava);
 }
 
 bool TFormNastavKX::Zmeneno() const {
@@ -559,6 +560,7 @@ void TFormNastavKX::BaudChange() {
 Prevodnik::Vysledek TFormNastavKX::Spust(
     const std::function<Prevodnik::Vysledek(Prevodnik::Sink& sink)>& sekvence) {
     TZpravyBehu zpravy(zastavit_);
+    zpravaBehu_.clear();
     Prevodnik::Vysledek v = Prevodnik::Vysledek::Neprobehlo;
     std::string detail;
     std::atomic<bool> hotovo{false};
@@ -572,7 +574,10 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     auto ukaz = [&] {
         QString text;
         int procenta = -1;
-        if (zpravy.Vezmi(&text, &procenta)) Status(text);
+        if (zpravy.Vezmi(&text, &procenta)) {
+            zpravaBehu_ = text;
+            Status(Ovladace::ZpravaPrevodniku(text));
+        }
         if (procenta >= 0) Progress(procenta);
     };
     QEventLoop cekani;
@@ -592,7 +597,7 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
         qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
     // The link's state as the sequence found it, for the main window and the connection dialog.
     if (v == Prevodnik::Vysledek::ChybaLinky) {
-        QString zprava = panel_->text().trimmed();
+        QString zprava = zpravaBehu_.trimmed();
         if (!detail_.isEmpty()) zprava += QStringLiteral(" (%1)").arg(detail_);
         Dat->SPripojeni = Ovladace::Ztracena(zprava);
         Dat->Ztracena = true;
@@ -674,23 +679,26 @@ void TFormNastavKX::Button1Click() {
 void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     using Prevodnik::Vysledek;
     if (v == Vysledek::Zastaveno) {
-        Status(QLatin1Char(' ') + Prevodnik::ZastavenyZapis(zapsano) +
+        Status(QLatin1Char(' ') + Ovladace::ZpravaPrevodniku(Prevodnik::ZastavenyZapis(zapsano)) +
                tr(" Write again to set all of them."));
         return;
     }
     if (v != Vysledek::ChybaLinky && v != Vysledek::ChybaZapisu) return;
-    const QString duvod = panel_->text().trimmed();  // the link's or the write's own message
-    const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
+    const QString duvod = zpravaBehu_.trimmed();  // the link's or the write's own message
+    const QString zastaveno = Ovladace::ZpravaPrevodniku(Prevodnik::ZastavenyZapis(zapsano));
     const QString znovu = v == Vysledek::ChybaLinky
                               ? tr("Write again when the link is back.")
                               : tr("Write again; a register that does not read back "
                                    "what was written stops it at the same place.");
     const QString& detail = detail_;
-    Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
+    Status(QLatin1Char(' ') + Ovladace::ZpravaPrevodniku(QLatin1Char(' ') + duvod).trimmed() +
+           QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
     QString informace = znovu + tr("\n\nReason: ") +
-                        (v == Vysledek::ChybaLinky ? Ovladace::DuvodSlovy(duvod) : duvod);
+                        (v == Vysledek::ChybaLinky
+                             ? Ovladace::DuvodSlovy(duvod)
+                             : Ovladace::ZpravaPrevodniku(QLatin1Char(' ') + duvod).trimmed());
     if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
     zprava.setInformativeText(informace);
     zprava.exec();

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "data/Dekl.h"
@@ -167,7 +168,55 @@ QString DuvodSlovy(const QString& zprava) {
         slovy = QCoreApplication::translate("Ovladace", "device gone (unplugged?)");
     else
         slovy = QCoreApplication::translate("Ovladace", "the link failed");
-    return text.isEmpty() ? slovy : slovy + QStringLiteral(" - ") + text;
+    return text.isEmpty() ? slovy
+                          : slovy + QStringLiteral(" - ") +
+                                ZpravaPrevodniku(QLatin1Char(' ') + text).trimmed();
+}
+
+QString ZpravaPrevodniku(const QString& zprava) {
+    // The texts as the sequences write them, the numbers in them as (\d+) for %1, %2.
+    static const struct {
+        const char* vzor;
+        const char* text;
+    } kZpravy[] = {
+        {R"(^ Reading from device \((\d+) %\))",
+         QT_TRANSLATE_NOOP("Prevodnik", " Reading from device (%1 %)")},
+        {R"(^ Writing to device \((\d+) %\))",
+         QT_TRANSLATE_NOOP("Prevodnik", " Writing to device (%1 %)")},
+        {R"(^ Read stopped after register (\d+) of (\d+)\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " Read stopped after register %1 of %2.")},
+        {R"(^ The link was closed: its device is gone\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The link was closed: its device is gone.")},
+        {R"(^ Completed successfully\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " Completed successfully.")},
+        {R"(^ Incorrect parameter\.)", QT_TRANSLATE_NOOP("Prevodnik", " Incorrect parameter.")},
+        {R"(^ Write error\.)", QT_TRANSLATE_NOOP("Prevodnik", " Write error.")},
+        {R"(^ The Baud rate must be in the range 300-500000 Bd)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The Baud rate must be in the range 300-500000 Bd")},
+        {R"(^ Incorrect Hold time)", QT_TRANSLATE_NOOP("Prevodnik", " Incorrect Hold time")},
+        {R"(^ The Hold time must be in the range 0-65 ms)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The Hold time must be in the range 0-65 ms")},
+        {R"(^ The Note has (\d+) characters; the converter holds at most (\d+))",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           " The Note has %1 characters; the converter holds at most %2")},
+        {R"(^Write stopped before the first register was confirmed: the converter may already hold its new value\.)",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           "Write stopped before the first register was confirmed: the "
+                           "converter may already hold its new value.")},
+        {R"(^Write stopped after register (\d+) of (\d+): the converter now holds a mix of old and new values\.)",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           "Write stopped after register %1 of %2: the converter now holds a "
+                           "mix of old and new values.")},
+    };
+    for (const auto& z : kZpravy) {
+        const QRegularExpression vzor(QString::fromLatin1(z.vzor));
+        const QRegularExpressionMatch m = vzor.match(zprava);
+        if (!m.hasMatch()) continue;
+        QString text = QCoreApplication::translate("Prevodnik", z.text);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i) text = text.arg(m.captured(i));
+        return text + zprava.mid(m.capturedEnd());  // what the dialog added after it
+    }
+    return zprava;
 }
 
 QString Ztracena(const QString& zprava) {

@@ -81,6 +81,61 @@
     </message>
 </context>
 <context>
+    <name>Prevodnik</name>
+    <message>
+        <source> Reading from device (%1 %)</source>
+        <translation> Čtení ze zařízení (%1 %)</translation>
+    </message>
+    <message>
+        <source> Writing to device (%1 %)</source>
+        <translation> Zápis do zařízení (%1 %)</translation>
+    </message>
+    <message>
+        <source> Read stopped after register %1 of %2.</source>
+        <translation> Čtení se zastavilo po registru %1 z %2.</translation>
+    </message>
+    <message>
+        <source> The link was closed: its device is gone.</source>
+        <translation> Spojení bylo uzavřeno: jeho zařízení zmizelo.</translation>
+    </message>
+    <message>
+        <source> Completed successfully.</source>
+        <translation> Úspěšně dokončeno.</translation>
+    </message>
+    <message>
+        <source> Incorrect parameter.</source>
+        <translation> Chybný parametr.</translation>
+    </message>
+    <message>
+        <source> Write error.</source>
+        <translation> Chyba zápisu.</translation>
+    </message>
+    <message>
+        <source> The Baud rate must be in the range 300-500000 Bd</source>
+        <translation> Rychlost musí být v rozsahu 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source> Incorrect Hold time</source>
+        <translation> Chybná doba přesahu</translation>
+    </message>
+    <message>
+        <source> The Hold time must be in the range 0-65 ms</source>
+        <translation> Doba přesahu musí být v rozsahu 0-65 ms</translation>
+    </message>
+    <message>
+        <source> The Note has %1 characters; the converter holds at most %2</source>
+        <translation> Poznámka má %1 znaků; převodník uchová nejvýše %2</translation>
+    </message>
+    <message>
+        <source>Write stopped before the first register was confirmed: the converter may already hold its new value.</source>
+        <translation>Zápis se zastavil před potvrzením prvního registru: převodník už může mít jeho novou hodnotu.</translation>
+    </message>
+    <message>
+        <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
+        <translation>Zápis se zastavil po registru %1 z %2: převodník nyní obsahuje směs starých a nových hodnot.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>

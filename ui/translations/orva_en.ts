@@ -81,6 +81,61 @@
     </message>
 </context>
 <context>
+    <name>Prevodnik</name>
+    <message>
+        <source> Reading from device (%1 %)</source>
+        <translation> Reading from device (%1 %)</translation>
+    </message>
+    <message>
+        <source> Writing to device (%1 %)</source>
+        <translation> Writing to device (%1 %)</translation>
+    </message>
+    <message>
+        <source> Read stopped after register %1 of %2.</source>
+        <translation> Read stopped after register %1 of %2.</translation>
+    </message>
+    <message>
+        <source> The link was closed: its device is gone.</source>
+        <translation> The link was closed: its device is gone.</translation>
+    </message>
+    <message>
+        <source> Completed successfully.</source>
+        <translation> Completed successfully.</translation>
+    </message>
+    <message>
+        <source> Incorrect parameter.</source>
+        <translation> Incorrect parameter.</translation>
+    </message>
+    <message>
+        <source> Write error.</source>
+        <translation> Write error.</translation>
+    </message>
+    <message>
+        <source> The Baud rate must be in the range 300-500000 Bd</source>
+        <translation> The Baud rate must be in the range 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source> Incorrect Hold time</source>
+        <translation> Incorrect Hold time</translation>
+    </message>
+    <message>
+        <source> The Hold time must be in the range 0-65 ms</source>
+        <translation> The Hold time must be in the range 0-65 ms</translation>
+    </message>
+    <message>
+        <source> The Note has %1 characters; the converter holds at most %2</source>
+        <translation> The Note has %1 characters; the converter holds at most %2</translation>
+    </message>
+    <message>
+        <source>Write stopped before the first register was confirmed: the converter may already hold its new value.</source>
+        <translation>Write stopped before the first register was confirmed: the converter may already hold its new value.</translation>
+    </message>
+    <message>
+        <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
+        <translation>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>
