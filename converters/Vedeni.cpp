@@ -13,6 +13,7 @@
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
+#include "link/StavLinky.h"
 #include "platform/CardLibrary.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
@@ -153,6 +154,47 @@ std::vector<TKlic> Klice(const Volby::Options& o) {
         default:
             return SerialKeys(o);
     }
+}
+
+QString Dosazeno(Uxxx730_dekl::THandle h) {
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(h);
+    if (!s) return {};
+    const Uxxx730_dekl::TDosah& d = s->Dosah;
+    auto text = [](const std::string& t) { return QString::fromStdString(t); };
+    switch (Txxx730::LinkType(h)) {
+        case Txxx730::COM:
+        case Txxx730::MCOM: {
+            QStringList about;
+            if (!d.uzel.empty() && d.uzel != d.zarizeni) about << text(d.uzel);
+            if (d.major || d.minor) about << QStringLiteral("%1:%2").arg(d.major).arg(d.minor);
+            if (!d.byId.empty() && d.byId != d.zarizeni)
+                about << QStringLiteral("by-id ") + text(d.byId).section(QLatin1Char('/'), -1);
+            if (!d.serial.empty()) about << QStringLiteral("serial ") + text(d.serial);
+            QString t = QStringLiteral("serial device ") + text(d.zarizeni);
+            if (!about.isEmpty())
+                t += QStringLiteral(" (%1)").arg(about.join(QStringLiteral(", ")));
+            return t;
+        }
+        case Txxx730::USB7730:
+            return QStringLiteral("USB-7730 module ") + text(d.serial);
+        case Txxx730::KX7730:
+            return QStringLiteral("KX-7730 module %1 UDP port %2")
+                .arg(text(d.adresa))
+                .arg(d.portUdp);
+        case Txxx730::PCI7730:
+        case Txxx730::PCI7734U: {
+            QString t =
+                QStringLiteral("%1 card at bus %2 slot %3")
+                    .arg(Txxx730::LinkType(h) == Txxx730::PCI7730 ? QStringLiteral("PCI-7730")
+                                                                  : QStringLiteral("PCI-7734U"))
+                    .arg(d.bus)
+                    .arg(d.slot);
+            if (Txxx730::LinkType(h) == Txxx730::PCI7734U)
+                t += QStringLiteral(" EUART%1").arg(s->Par[3] + 1);
+            return t;
+        }
+    }
+    return {};
 }
 
 std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend) {

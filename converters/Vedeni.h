@@ -26,6 +26,11 @@ struct TKlic {
 // resolved (a missing device, a name that does not resolve, no module) stays as it is spelled.
 std::vector<TKlic> Klice(const Volby::Options& o);
 
+// What an open link reached, in words: "serial device /dev/ttyUSB0 (188:0, by-id usb-FTDI_...,
+// serial A1B2)", "USB-7730 module 18000043", "KX-7730 module 127.0.0.1 UDP port 5000", "PCI-7734U
+// card at bus 2 slot 5 EUART2". Empty for a null handle.
+QString Dosazeno(Uxxx730_dekl::THandle h);
+
 // A USB-7730 module present now: its serial number, and whether a program (this one included)
 // has it open.
 struct TModulUsb {

@@ -1,12 +1,16 @@
 // Open, set-up, transaction and close of a COM port link over our serial-port layer.
 #include "drivers/ComLink.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QLocale>
 #include <new>
 
 #include "platform/PortMap.h"
+#include "platform/SerialDevices.h"
 
 namespace ComLink {
 
@@ -24,6 +28,24 @@ std::uint32_t ConfigurePort(const TVariant& v, TData& s) {
             return v.com.block->Code(kComSetState);
     }
     return v.com.block->Code(kComSetState);
+}
+
+// What the opened path reached: its node and device number, its by-id name and USB serial number.
+void Zapamatuj(TData* s, const std::string& path) {
+    TDosah& d = s->Dosah;
+    d = TDosah{};
+    d.zarizeni = path;
+    d.uzel = platform::RealPath(path);
+    struct stat st {};
+    if (::stat(d.uzel.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+        d.major = major(st.st_rdev);
+        d.minor = minor(st.st_rdev);
+    }
+    for (const platform::TSerialDevice& x : platform::ListSerialDevices()) {
+        if (platform::RealPath(x.path) != d.uzel) continue;
+        if (d.byId.empty()) d.byId = x.byId;
+        if (d.serial.empty()) d.serial = x.serial;
+    }
 }
 
 std::uint32_t PortOpen(const TVariant& v, TData* s) {
@@ -45,6 +67,7 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
         return code;
     }
     s->port.RaiseDtrRts();
+    Zapamatuj(s, path);
     s->Index = static_cast<std::uint32_t>(s->port.Fd());
     s->Otevreno = 1;
     s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);

@@ -210,7 +210,12 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
             code = kBlock.Code(kParamError);
         else
             code = LanOpenModule(&s, SystemClock::Instance());
-        if (code != kOK) s.Detail = s.IdUDPClient1.LastError();
+        if (code != kOK) {
+            s.Detail = s.IdUDPClient1.LastError();
+        } else {
+            s.Dosah.adresa = s.IdUDPClient1.Address();
+            s.Dosah.portUdp = s.IdUDPClient1.Port();
+        }
         return code;
     });
 }

@@ -256,7 +256,13 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         s.Par_SLOT = s.Par.Slovo[2];
         return platform::OpenWithLibrary(platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162,
                                          kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         &s.Detail, [&] { return CardOpen(&s); });
+                                         &s.Detail, [&] {
+                                             const std::uint32_t code = CardOpen(&s);
+                                             s.Dosah.karta = code == kOK;
+                                             s.Dosah.bus = s.Par_BUS;
+                                             s.Dosah.slot = s.Par_SLOT;
+                                             return code;
+                                         });
     });
 }
 

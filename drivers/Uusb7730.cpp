@@ -189,6 +189,10 @@ std::uint32_t UsbFindAndOpen(TData* s) {
             }
             if (sn == wanted) chosen = static_cast<int>(i);  // the last match wins
         }
+        if (chosen >= 0) {
+            TPolozkaFt p;
+            if (DetailFt(ft, static_cast<std::uint32_t>(chosen), &p)) s->Dosah.serial = p.serial;
+        }
     } catch (...) {
         return kEnumError;
     }

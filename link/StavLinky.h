@@ -13,6 +13,21 @@ struct TRadek;
 
 namespace Uxxx730_dekl {
 
+// What an open link reached, as its driver found it at the open: a module or card chosen as "the
+// first found" is the one found, a host name its address. Fields that the interface lacks stay
+// empty or 0.
+struct TDosah {
+    std::string zarizeni;  // the device opened (COM links): the path as given, e.g. /dev/ttyUSB0
+    std::string uzel;      // the device node it leads to, and that node's device number
+    std::uint32_t major = 0, minor = 0;
+    std::string byId;    // its /dev/serial/by-id name, when it has one
+    std::string serial;  // the USB-7730 module's serial number, or the USB adapter's
+    std::string adresa;  // the LAN module's address as resolved, and its UDP port
+    std::uint32_t portUdp = 0;
+    bool karta = false;  // a PCI card, at this bus and slot
+    std::uint32_t bus = 0, slot = 0;
+};
+
 // Fields that every driver's link state record carries, with their defaults.
 struct TLinkState {
     std::uint32_t VerzeDLL = 300;
@@ -30,6 +45,7 @@ struct TLinkState {
     QString CasSpusteni;
     std::uint32_t CasPredchozi = 0;
     TPar Par;
+    TDosah Dosah;  // what the link reached
     // The system's own reason for the link's last failure ("/dev/ttyUSB0: device gone ..."),
     // empty when it gave none; each transaction starts it afresh.
     std::string Detail;

@@ -36,6 +36,15 @@ void UdpClient::Close() {
     remoteLen_ = 0;
 }
 
+std::string UdpClient::Address() const {
+    if (remoteLen_ == 0) return {};
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&remote_), remoteLen_, host, sizeof host,
+                      nullptr, 0, NI_NUMERICHOST) != 0)
+        return {};
+    return host;
+}
+
 bool UdpClient::Resolve() {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -21,6 +21,8 @@ class UdpClient {
     // opened here; the first send does that.
     void SetRemote(const std::string& host, std::uint16_t port);
     const std::string& Host() const { return host_; }
+    // The address the host resolved to, as digits ("127.0.0.1", "::1"); empty until resolved.
+    std::string Address() const;
     std::uint16_t Port() const { return port_; }
 
     // Sends the bytes as one datagram to the remote host and port. Resolves the host and opens a

@@ -2,6 +2,8 @@
 // converters.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -24,6 +26,7 @@
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
+#include "converters/Vedeni.h"
 #include "data/Dekl.h"
 #include "platform/D2xx.h"
 #include "platform/Paths.h"
@@ -1139,6 +1142,32 @@ TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
         Flotila::NactiInventar(inventory(rows[0].a, rows[0].b), false, {}, &polozky).isEmpty());
     EXPECT_TRUE(Flotila::RozlisVedeni(&polozky, false).isEmpty());
     EXPECT_EQ(polozky[0].Vedeni, polozky[1].Vedeni);
+
+    // An open link says what it reached, as the resolution before the run named it: "the first
+    // found" is the one found, a link or a COM number the device node behind it.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &st), 0);
+    const QString node = QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const struct {
+        QStringList args;
+        QString reached;
+    } opened[] = {
+        {{"--device", alias}, "serial device " + alias + " (" + device + ", " + node},
+        {{"--port", "7"}, "serial device " + alias + " (" + device + ", " + node},
+        {{"--interface", "usb7730", "--usb-backend", "tty"}, "USB-7730 module 18000043"},
+        {{"--interface", "usb7730", "--usb-backend", "d2xx"}, "USB-7730 module 18000077"},
+        {{"--interface", "pci7730"}, "PCI-7730 card at bus 1 slot 4"},
+        {{"--interface", "pci7734u", "--uart", "1"}, "PCI-7734U card at bus 2 slot 5 EUART2"},
+    };
+    for (const auto& row : opened) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        Dekl::TData dat;
+        QString why;
+        ASSERT_TRUE(Volby::ConnectLink(row.args, &dat, &why)) << why.toStdString();
+        EXPECT_TRUE(Vedeni::Dosazeno(dat.HNDL).startsWith(row.reached))
+            << Vedeni::Dosazeno(dat.HNDL).toStdString();
+        Volby::DisconnectLink(&dat);
+    }
 
     usb.Stop();
     unsetenv("ORVA_D2XX_SIM");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/Cli.h"
+#include "converters/Vedeni.h"
 #include "data/Dekl.h"
 #include "drivers/Ukx7730u.h"
 #include "link/Txxx730.h"
@@ -204,6 +205,34 @@ TEST_F(LanLink, WorkedExampleOverTheLink) {
     EXPECT_EQ(z.DobaRoz, State().DobaUDP);
     EXPECT_EQ(z.Prijato, (TPole16{0, 0, 3, 0}));
     EXPECT_EQ(State().ZpravaID, 0x103u);
+}
+
+// An open link says the address its host resolved to and the port it reached.
+TEST_F(LanLink, AnOpenLinkSaysTheAddressItReached) {
+    const struct {
+        const char* serve;
+        const char* spelled;
+        const char* reached;
+    } rows[] = {
+        {"127.0.0.1", "127.0.0.1", "127.0.0.1"},
+        {"127.0.0.1", "127.1", "127.0.0.1"},
+        {"::1", "::1", "::1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.spelled);
+        std::string error;
+        ASSERT_TRUE(server.Start(row.serve, 0, &error)) << error;
+        Uxxx730_dekl::TPar par;
+        par.Text = QString::fromLatin1(row.spelled);
+        par[1] = server.Port();
+        par[2] = 1000;
+        ASSERT_EQ(Txxx730::LinkOpen(Txxx730::KX7730, &h, &par), 0u);
+        EXPECT_EQ(Vedeni::Dosazeno(h), QStringLiteral("KX-7730 module %1 UDP port %2")
+                                           .arg(QLatin1String(row.reached))
+                                           .arg(server.Port()));
+        Txxx730::LinkClose(Txxx730::KX7730, &h);
+        server.Stop();
+    }
 }
 
 TEST_F(LanLink, IdsGrowByOneAndTheLogTakesTheModulesFigures) {

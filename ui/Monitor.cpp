@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
 #include "link/Rozhrani.h"
 #include "link/StavLinky.h"
 #include "link/Txxx730.h"
@@ -93,6 +94,9 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
         default:
             break;
     }
+    // What the open link reached: the node of a device path, the module or card found.
+    const QString dosazeno = s ? Vedeni::Dosazeno(d.HNDL) : QString();
+    if (!dosazeno.isEmpty()) text += QStringLiteral(" \u2192 ") + dosazeno;
     return text + QStringLiteral("; converter address %1, %2 Bd").arg(d.Adresa).arg(d.Rychlost);
 }
 

@@ -70,29 +70,25 @@ void TStrazLinky::Zapamatuj() {
     if (!dat_ || !dat_->Init || !dat_->HNDL) return;
     rozhrani_ = dat_->Rozhrani;
     par_ = dat_->Par;
+    // The link's own record of what it reached at the open: the device, its by-id name and USB
+    // serial number, the module found.
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_->HNDL);
+    if (!s) return;
+    const Uxxx730_dekl::TDosah& dosah = s->Dosah;
     switch (rozhrani_) {
         case Txxx730::COM:
         case Txxx730::MCOM: {
-            const std::string cesta =
-                par_.Zarizeni.empty() ? platform::ComDevicePath(par_[0]) : par_.Zarizeni;
+            const std::string& cesta = dosah.zarizeni;
             if (cesta.empty()) return;
             zarizeni_.cesta = cesta;
-            if (cesta.find("/serial/by-id/") != std::string::npos) zarizeni_.byId = cesta;
-            const std::string uzel = platform::RealPath(cesta);
-            for (const platform::TSerialDevice& d : platform::ListSerialDevices()) {
-                if (platform::RealPath(d.path) != uzel) continue;
-                if (zarizeni_.byId.empty()) zarizeni_.byId = d.byId;
-                zarizeni_.serial = d.serial;
-            }
+            zarizeni_.byId = cesta.find("/serial/by-id/") != std::string::npos ? cesta : dosah.byId;
+            zarizeni_.serial = dosah.serial;
             kde_ = QString::fromStdString(cesta);
             nazev_ = tr("the device %1").arg(kde_);
             break;
         }
         case Txxx730::USB7730: {
-            const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_->HNDL);
-            const QString serial = par_[0] == 1 ? QString::number(par_[1])
-                                   : s          ? Uxxx730_dekl::Text16(s->VyrCislo).trimmed()
-                                                : QString();
+            const QString serial = QString::fromStdString(dosah.serial);
             if (serial.isEmpty()) return;
             zarizeni_.serial = serial.toStdString();
             kde_ = serial;
