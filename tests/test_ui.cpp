@@ -2778,6 +2778,88 @@ TEST_F(Okna, MonitorColumnsFitAndSayWhatTheTimesAre) {
                     .toString()
                     .startsWith("DobaRoz: "));
 }
+// The monitor's two times show what each link measures: the module's or card's own time on the
+// serial line (none on a COM port, whose entry only repeats the transaction's time) and the
+// program's time of the whole transaction (none on the PCI-7730, whose entry repeats the card's).
+TEST_F(Okna, MonitorTimesAreThoseEachLinkMeasures) {
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX9162"),
+                        QStringLiteral(ORVA_SIM_OX9162));
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX952"),
+                        QStringLiteral(ORVA_SIM_OX952));
+        ASSERT_TRUE(ini.Save());
+    }
+    sim::LanModuleSim modul;
+    modul.Converter().SetIdentification("ABCDEFGH1.00");
+    sim::UdpSim lan([&](std::span<const std::uint8_t> d) { return modul.Answer(d); });
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) { return m.Converter().SetIdentification("ABCDEFGH1.00"); });
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    usb.SetSysroot(root.toStdString());
+    std::string error;
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+
+    struct Pripad {
+        const char* linka;
+        std::function<void(Dekl::TData*)> nastav;
+        std::uint32_t rychlost;
+        bool naLince, celkem;
+    } const pripady[] = {
+        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600, false,
+         true},
+        {"Modbus COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 2); }, 9600,
+         false, true},
+        {"USB-7730", [](Dekl::TData* d) { Spojeni::NastavUSB7730(d, 1, 18000043, 500); }, 9600,
+         true, true},
+        {"KX-7730",
+         [&](Dekl::TData* d) {
+             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 500);
+         },
+         9600, true, true},
+        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600, true,
+         false},
+        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600, true,
+         true},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.linka);
+        sim_.With([&](sim::ConverterSim& c) {
+            c.SetEnvelope(std::string_view(p.linka) == "Modbus COM");
+        });
+        Dekl::TData dat;
+        Dekl::SetDefaults(&dat);
+        p.nastav(&dat);
+        const Spojeni::TVysledek v = Spojeni::Pripoj(&dat, 0, p.rychlost, 300, 0);
+        ASSERT_TRUE(v.ok) << v.text.toStdString() << " " << v.detail.toStdString();
+        TModelLogu log;
+        log.Nastav(&dat, false);
+        ASSERT_GT(log.rowCount(), 0);
+        const QString naLince = log.index(0, TModelLogu::Doba485).data().toString();
+        const QString celkem = log.index(0, TModelLogu::DobaRoz).data().toString();
+        static const QRegularExpression ms(QStringLiteral("^\\d+\\.\\d$"));
+        EXPECT_EQ(ms.match(naLince).hasMatch(), p.naLince) << naLince.toStdString();
+        EXPECT_EQ(naLince.isEmpty(), !p.naLince) << naLince.toStdString();
+        EXPECT_EQ(ms.match(celkem).hasMatch(), p.celkem) << celkem.toStdString();
+        EXPECT_EQ(celkem.isEmpty(), !p.celkem) << celkem.toStdString();
+        // The header says why a column stays empty; the CSV keeps the log's figures.
+        const QString popis =
+            log.headerData(TModelLogu::Doba485, Qt::Horizontal, Qt::ToolTipRole).toString();
+        EXPECT_EQ(popis.contains(QStringLiteral("does not measure")), !p.naLince)
+            << popis.toStdString();
+        const QStringList csv = log.Csv().split(u'\n');
+        ASSERT_GT(csv.size(), 1);
+        EXPECT_TRUE(ms.match(csv[1].section(u',', -2, -2)).hasMatch()) << csv[1].toStdString();
+        EXPECT_TRUE(ms.match(csv[1].section(u',', -1, -1)).hasMatch()) << csv[1].toStdString();
+        log.Nastav(nullptr, false);
+        Spojeni::Odpoj(&dat);
+    }
+    sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(false); });
+    qunsetenv("ORVA_SYSROOT");
+}
+
 // ---- Fleet window ------------------------------------------------------------------------------
 
 // The fixture's converter and a second one, each on its own pseudo-terminal, both KX-3916s holding

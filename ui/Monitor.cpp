@@ -165,11 +165,26 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Opak:
             return QString::number(z.Opak);
         case Doba485:
-            return Spojeni::Ms(z.Doba485);
+            return Meri(dat_->Rozhrani, Doba485) ? Spojeni::Ms(z.Doba485) : QString();
         case DobaRoz:
-            return Spojeni::Ms(z.DobaRoz);
+            return Meri(dat_->Rozhrani, DobaRoz) ? Spojeni::Ms(z.DobaRoz) : QString();
         default:
             return {};
+    }
+}
+
+// The modules and cards time the exchange on the serial line themselves and report it; a COM
+// port's link has no figure of its own for the line (its entry repeats the transaction's time).
+// The program times the whole transaction on every link but the PCI-7730's, whose entry repeats
+// the card's figure.
+bool TModelLogu::Meri(std::uint8_t rozhrani, int sloupec) {
+    switch (sloupec) {
+        case Doba485:
+            return rozhrani != Txxx730::COM && rozhrani != Txxx730::MCOM;
+        case DobaRoz:
+            return rozhrani != Txxx730::PCI7730;
+        default:
+            return true;
     }
 }
 
@@ -214,8 +229,15 @@ QVariant TModelLogu::headerData(int section, Qt::Orientation orientation, int ro
         QT_TR_NOOP("DobaRoz: how long the whole transaction took as the program saw it, "
                    "repetitions included")};
     if (role == Qt::DisplayRole) return tr(kNazvy[section]);
-    if (role == Qt::ToolTipRole) return tr(kPopisy[section]);
-    return {};
+    if (role != Qt::ToolTipRole) return {};
+    QString popis = tr(kPopisy[section]);
+    if (dat_ && dat_->Init && (section == Doba485 || section == DobaRoz)) {
+        if (!Meri(dat_->Rozhrani, section))
+            popis += tr(". This link does not measure it: the column stays empty.");
+        else if (section == Doba485)
+            popis += tr(", as the module or card of this link reports it.");
+    }
+    return popis;
 }
 
 QString TModelLogu::Csv() const {

@@ -782,6 +782,14 @@ Důvod: </translation>
         <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
         <translation>DobaRoz: jak dlouho celá transakce trvala z pohledu programu, včetně opakování</translation>
     </message>
+    <message>
+        <source>. This link does not measure it: the column stays empty.</source>
+        <translation>. Tato linka ji neměří: sloupec zůstává prázdný.</translation>
+    </message>
+    <message>
+        <source>, as the module or card of this link reports it.</source>
+        <translation>, jak ji hlásí modul nebo karta této linky.</translation>
+    </message>
 </context>
 <context>
     <name>TMonitor</name>

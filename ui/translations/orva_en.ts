@@ -782,6 +782,14 @@ Reason: </translation>
         <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
         <translation>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</translation>
     </message>
+    <message>
+        <source>. This link does not measure it: the column stays empty.</source>
+        <translation>. This link does not measure it: the column stays empty.</translation>
+    </message>
+    <message>
+        <source>, as the module or card of this link reports it.</source>
+        <translation>, as the module or card of this link reports it.</translation>
+    </message>
 </context>
 <context>
     <name>TMonitor</name>
