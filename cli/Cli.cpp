@@ -21,6 +21,8 @@
 #include "cli/Doktor.h"
 #include "cli/Sledovani.h"
 #include "cli/Zarizeni.h"
+#include "converters/Denik.h"
+#include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
@@ -29,6 +31,7 @@
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/Tisknutelne.h"
 
 namespace Cli {
 
@@ -134,8 +137,8 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
         std::copy(bytes + 2, bytes + 7, r);
         std::int32_t result = 0;
         const auto t0 = std::chrono::steady_clock::now();
-        Txxx730::LinkRequest(dat->HNDL, static_cast<std::uint8_t>(dat->Adresa), fc, bytes[1], r[0],
-                             r[1], r[2], r[3], r[4], result, reply);
+        Spojeni::Pozadavek(dat->HNDL, static_cast<std::uint8_t>(dat->Adresa), fc, bytes[1], r[0],
+                           r[1], r[2], r[3], r[4], result, reply);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -479,11 +482,124 @@ int StopStatus() {
     return 128 + (g_stopSignal != 0 ? static_cast<int>(g_stopSignal) : SIGINT);
 }
 
+const char kDalsiNapoveda[] =
+    "\n"
+    "Transaction log and inventory (every command that talks to a converter, fleet too):\n"
+    "  --log FILE      append one JSON line per link transaction to FILE: time (UTC),\n"
+    "                  interface, link, address, request and reply (hex), result and its text,\n"
+    "                  line_ms and total_ms; safe for several programs logging to one file\n"
+    "  --log-max MB    rotate FILE to FILE.1 before it would grow past MB mebibytes\n"
+    "                  (1..1048576, default 64)\n"
+    "  --inventory FILE --converter NAME\n"
+    "                  take the link and the model from the inventory's entry NAME (its\n"
+    "                  defaults applied as in fleet); link options given here win over the\n"
+    "                  entry's, and MODEL may be left out\n"
+    "  e.g. orva-cli --inventory plant.json --converter line-a read --json\n";
+
+QString DalsiNapoveda() {
+    return QString::fromLatin1(kDalsiNapoveda);
+}
+
+QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
+    QStringList zbytek;
+    bool limit = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool nase = a == QLatin1String("--log") || a == QLatin1String("--log-max") ||
+                          a == QLatin1String("--inventory") || a == QLatin1String("--converter");
+        if (!nase) {
+            zbytek << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" wants a value")};
+        const QString v = args[++i];
+        if (a == QLatin1String("--log")) {
+            if (v.isEmpty()) throw UsageError{QStringLiteral("--log wants a file")};
+            d->soubor = v;
+        } else if (a == QLatin1String("--log-max")) {
+            d->limit = std::uint64_t{Number(a, v, 1, 1u << 20)} << 20;
+            limit = true;
+        } else if (a == QLatin1String("--inventory")) {
+            d->inventar = v;
+        } else {
+            d->prevodnik = v;
+        }
+    }
+    if (limit && d->soubor.isEmpty())
+        throw UsageError{QStringLiteral("--log-max is for --log FILE")};
+    return zbytek;
+}
+
+std::shared_ptr<Denik::TSoubor> OtevriDenik(const VolbyDeniku& d) {
+    if (d.soubor.isEmpty()) return nullptr;
+    QString why;
+    std::shared_ptr<Denik::TSoubor> s = Denik::TSoubor::Otevri(d.soubor, d.limit, &why);
+    if (!s) throw FileError(why);
+    return s;
+}
+
+int KonecDeniku(const std::shared_ptr<Denik::TSoubor>& denik, int status, std::FILE* err) {
+    if (!denik) return status;
+    const QString chyba = denik->Chyba();
+    if (chyba.isEmpty()) return status;
+    Print(err, QStringLiteral("orva-cli: the log %1 lacks transactions: %2\n")
+                   .arg(platform::Tisknutelne(denik->Cesta()), chyba));
+    return status == 0 ? 1 : status;
+}
+
 namespace {
+
+// The entry that --inventory and --converter name, the inventory read and checked as the fleet
+// reads it.
+Flotila::TPolozka ZInventare(const VolbyDeniku& d, std::FILE* in) {
+    if (d.inventar.isEmpty())
+        throw UsageError{QStringLiteral("--converter wants --inventory FILE")};
+    if (d.prevodnik.isEmpty())
+        throw UsageError{
+            QStringLiteral("--inventory wants --converter NAME (fleet takes the "
+                           "whole inventory)")};
+    const QByteArray json = ReadConfiguration(d.inventar, in);
+    std::vector<Flotila::TPolozka> polozky;
+    const QStringList problems = Flotila::NactiInventar(json, false, &LinkProblem, &polozky);
+    const QString name = d.inventar == QLatin1String("-") ? QStringLiteral("standard input")
+                                                          : platform::Tisknutelne(d.inventar);
+    if (!problems.isEmpty())
+        throw FileError(name + QStringLiteral(": ") +
+                        problems.join(QStringLiteral("\n") + name + QStringLiteral(": ")));
+    const Flotila::TPolozka* p = Flotila::Najdi(polozky, d.prevodnik);
+    if (!p) {
+        QStringList known;
+        for (const Flotila::TPolozka& q : polozky) known << q.Nazev;
+        throw FileError(
+            QStringLiteral("%1: no converter named \"%2\" (known: %3)")
+                .arg(name, platform::Tisknutelne(d.prevodnik), known.join(QStringLiteral(", "))));
+    }
+    return *p;
+}
+
+// The entry's model as the command's MODEL: put in where it is left out, and a MODEL given that
+// differs from it refused.
+void ModelPolozky(Options* o, const Flotila::TPolozka& p) {
+    const QString cmd = o->positional.value(0);
+    int chce = 0;  // the words of the command with its MODEL
+    if (cmd == QLatin1String("read")) chce = 2;
+    if (cmd == QLatin1String("write") || cmd == QLatin1String("verify")) chce = 3;
+    if (chce == 0) return;
+    if (o->positional.size() == chce - 1) {
+        o->positional.insert(1, p.Model);
+        return;
+    }
+    if (o->positional.size() == chce && o->positional[1] != p.Model)
+        throw UsageError{QStringLiteral("%1 is a %2 in the inventory, not a %3")
+                             .arg(p.Nazev, p.Model, platform::Tisknutelne(o->positional[1])),
+                         false};
+}
+
+int Prikazy(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in);
 
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
     if (args.contains("--help") || args.contains("-h")) {
-        Print(out, Usage() + Help() +
+        Print(out, Usage() + Help() + DalsiNapoveda() +
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
@@ -501,38 +617,58 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
     if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);
     if (prikaz == QLatin1String("devices")) return Zarizeni(args, out, err);
     Dekl::TData dat;
+    std::shared_ptr<Denik::TSoubor> denik;
+    int status = 0;
     try {
-        const Options o = Parse(args);
-        const Sledovani sledovani(o.trace, err);
-        if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
-        const QString& cmd = o.positional[0];
-        if (cmd != "request" && o.count != 1)
-            throw UsageError{QStringLiteral("--count is for request only")};
-        if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
-        if (cmd != "write" && o.force)
-            throw UsageError{QStringLiteral("--force is for write only")};
-        if (cmd != "scan" && (o.addresses || o.ports))
-            throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
-        if (cmd == "identify") {
-            if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
-            if (!Connect(o, &dat, err)) return 1;
-            Print(out, Latin1(dat.TypVerze) + "\n");
-            const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
-            if (!module.isEmpty()) Print(out, module + "\n");
-            Disconnect(&dat);
-            return 0;
+        VolbyDeniku d;
+        QStringList zbytek = VyjmiDenik(args, &d);
+        Options o;
+        if (!d.inventar.isEmpty() || !d.prevodnik.isEmpty()) {
+            const Flotila::TPolozka polozka = ZInventare(d, in);
+            o = Parse(Flotila::LinkaSPrednosti(polozka.Linka, zbytek));
+            ModelPolozky(&o, polozka);
+        } else {
+            o = Parse(zbytek);
         }
-        if (cmd == "request") return Request(o, &dat, out, err);
-        if (cmd == "read") return Read(o, &dat, out, err);
-        if (cmd == "write") return Write(o, &dat, err, in);
-        if (cmd == "verify") return Verify(o, &dat, out, err, in);
-        if (cmd == "scan") return Scan(o, &dat, out, err);
-        throw UsageError{"unknown command \"" + cmd + "\""};
+        if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
+        // Before anything is sent: a log that cannot be written stops the run here.
+        denik = OtevriDenik(d);
+        const Denik::Zapnuto zapnuto(denik);
+        status = Prikazy(o, &dat, out, err, in);
     } catch (const UsageError& e) {
         Disconnect(&dat);
         Print(err, "orva-cli: " + e.message + "\n" + (e.showUsage ? Usage() : QString()));
         return 2;
     }
+    return KonecDeniku(denik, status, err);
+}
+
+// Carries out the command of parsed options on the record.
+int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err, std::FILE* in) {
+    Dekl::TData& dat = *datp;
+    const Sledovani sledovani(o.trace, err);
+    const QString& cmd = o.positional[0];
+    if (cmd != "request" && o.count != 1)
+        throw UsageError{QStringLiteral("--count is for request only")};
+    if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
+    if (cmd != "write" && o.force) throw UsageError{QStringLiteral("--force is for write only")};
+    if (cmd != "scan" && (o.addresses || o.ports))
+        throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
+    if (cmd == "identify") {
+        if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
+        if (!Connect(o, &dat, err)) return 1;
+        Print(out, Latin1(dat.TypVerze) + "\n");
+        const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
+        if (!module.isEmpty()) Print(out, module + "\n");
+        Disconnect(&dat);
+        return 0;
+    }
+    if (cmd == "request") return Request(o, &dat, out, err);
+    if (cmd == "read") return Read(o, &dat, out, err);
+    if (cmd == "write") return Write(o, &dat, err, in);
+    if (cmd == "verify") return Verify(o, &dat, out, err, in);
+    if (cmd == "scan") return Scan(o, &dat, out, err);
+    throw UsageError{"unknown command \"" + cmd + "\""};
 }
 
 }  // namespace

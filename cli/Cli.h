@@ -5,9 +5,12 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "cli/ZivyRadek.h"
+#include "converters/Denik.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
 
@@ -65,6 +68,25 @@ int StopSignal();
 QString StopText();
 // The exit status of a stopped run: 128 plus the signal.
 int StopStatus();
+
+// ---- The transaction log and a converter by its inventory name ---------------------------------
+
+// --log FILE, --log-max MB, --inventory FILE and --converter NAME of a command line.
+struct VolbyDeniku {
+    QString soubor;
+    std::uint64_t limit = Denik::kVychoziLimit;  // bytes
+    QString inventar, prevodnik;
+};
+// Takes those options off the command line into *d; the rest of it is returned. Bad values are
+// a UsageError.
+QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d);
+// Opens the log of the options (null without --log); one that cannot be opened is a FileError.
+std::shared_ptr<Denik::TSoubor> OtevriDenik(const VolbyDeniku& d);
+// The run's exit status once it is over: a log that lost lines is told on err and makes a success
+// a failure (1).
+int KonecDeniku(const std::shared_ptr<Denik::TSoubor>& denik, int status, std::FILE* err);
+// The help on those options, after the rest of --help.
+QString DalsiNapoveda();
 
 // orva-cli fleet plan|backup|apply INVENTORY ...: args without "fleet".
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in);

@@ -17,7 +17,7 @@ namespace Cli {
 namespace {
 
 QString Text() {
-    return Usage() + Help();
+    return Usage() + Help() + DalsiNapoveda();
 }
 
 // The options that the usage and help texts name, in their order, each once; with hodnota only

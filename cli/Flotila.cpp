@@ -23,10 +23,12 @@ namespace {
 
 const char kFleetUsage[] =
     "Usage: orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
+    "                                                  [--log FILE [--log-max MB]]\n"
     "  plan      read each converter and show what apply would change\n"
     "  backup    read each converter into DIR/NAME.json (--out DIR)\n"
     "  apply     write to each converter the registers that differ from the inventory\n"
-    "  INVENTORY a JSON file, \"-\" for standard input; --jobs N lines at a time (1..8)\n";
+    "  INVENTORY a JSON file, \"-\" for standard input; --jobs N lines at a time (1..8)\n"
+    "  --log FILE appends each transaction of every line as one JSON line to FILE\n";
 
 using Flotila::Prikaz;
 
@@ -35,14 +37,24 @@ struct VolbyFlotily {
     QString inventar, adresar;
     bool json = false;
     int jobs = 0;  // 0: one per line, at most 8
+    VolbyDeniku denik;
 };
 
 struct Chyba {
     QString message;
 };
 
-VolbyFlotily ParseFleet(const QStringList& args) {
+VolbyFlotily ParseFleet(const QStringList& allArgs) {
     VolbyFlotily v;
+    QStringList args;
+    try {
+        args = VyjmiDenik(allArgs, &v.denik);
+    } catch (const UsageError& e) {
+        throw Chyba{e.message};
+    }
+    if (!v.denik.inventar.isEmpty() || !v.denik.prevodnik.isEmpty())
+        throw Chyba{
+            QStringLiteral("fleet takes the inventory as INVENTORY, every converter of it")};
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -203,6 +215,9 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
     return QJsonObject{{"converters", list}, {"summary", summary}};
 }
 
+int Proved(const VolbyFlotily& v, const std::vector<Flotila::TPolozka>& polozky,
+           const std::shared_ptr<Denik::TSoubor>& denik, std::FILE* out, std::FILE* err);
+
 }  // namespace
 
 int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
@@ -231,6 +246,22 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         Print(err, QStringLiteral("orva-cli: %1\n%2").arg(e.message, QLatin1String(kFleetUsage)));
         return 2;
     }
+    // Before anything is sent: a log that cannot be written stops the run here.
+    std::shared_ptr<Denik::TSoubor> denik;
+    try {
+        denik = OtevriDenik(v.denik);
+    } catch (const UsageError& e) {
+        Print(err, QStringLiteral("orva-cli: %1\n").arg(e.message));
+        return 2;
+    }
+    return KonecDeniku(denik, Proved(v, polozky, denik, out, err), err);
+}
+
+namespace {
+
+int Proved(const VolbyFlotily& v, const std::vector<Flotila::TPolozka>& polozky,
+           const std::shared_ptr<Denik::TSoubor>& denik, std::FILE* out, std::FILE* err) {
+    const Denik::Zapnuto zapnuto(denik);
 
     std::mutex printing;
     const ZastaveniZapisu zastaveni;
@@ -290,5 +321,7 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
     if (failed) return 1;
     return wouldChange ? 3 : 0;
 }
+
+}  // namespace
 
 }  // namespace Cli

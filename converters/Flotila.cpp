@@ -263,6 +263,48 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
     return problems;
 }
 
+const TPolozka* Najdi(const std::vector<TPolozka>& polozky, const QString& nazev) {
+    for (const TPolozka& p : polozky)
+        if (p.Nazev == nazev) return &p;
+    return nullptr;
+}
+
+QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prikaz) {
+    // The link options that the command line gives, with the interface it names.
+    QStringList dane;
+    QString rozhrani;
+    for (qsizetype i = 0; i + 1 < prikaz.size(); ++i) {
+        const QString& a = prikaz[i];
+        if (!a.startsWith(QLatin1String("--")) || !Volby::VolbaLinky(a.mid(2))) continue;
+        dane << a.mid(2);
+        if (a == QLatin1String("--interface")) rozhrani = prikaz[i + 1];
+        ++i;
+    }
+    // The options that another interface of the command line takes; an interface of no name
+    // takes none, and the parsing says so.
+    const Rozhrani::TRadek* jine = rozhrani.isEmpty() ? nullptr : Rozhrani::PodleJmena(rozhrani);
+    const unsigned bere = jine ? jine->volby : 0;
+    // An option of the command line replaces the entry's options of its group (--port and
+    // --device, --bus and --slot), as it does the entry's own spelling of it.
+    const auto skupinaDana = [&](unsigned skupina) {
+        for (const QString& key : dane)
+            if (Volby::VolbaLinky(key)->rozhrani == skupina) return true;
+        return false;
+    };
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < polozka.size(); i += 2) {
+        const QString key = polozka[i].mid(2);
+        const Volby::TVolbaLinky* v = Volby::VolbaLinky(key);
+        const unsigned skupina = v ? v->rozhrani : 0;
+        bool pryc =
+            dane.contains(key) || (!rozhrani.isEmpty() && skupina != 0 && !(bere & skupina));
+        if ((skupina == Rozhrani::kZarizeni || skupina == Rozhrani::kKarta) && skupinaDana(skupina))
+            pryc = true;
+        if (!pryc) out << polozka[i] << polozka[i + 1];
+    }
+    return out + prikaz;
+}
+
 QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
     QStringList problems;
     std::map<QString, std::size_t> prvni;  // a line's key -> the first entry that reaches it
@@ -434,8 +476,8 @@ bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int
         std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
-        Txxx730::LinkRequest(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7,
-                             result, reply);
+        Spojeni::Pozadavek(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7, result,
+                           reply);
         if (result != 0) {
             *code = result;
             return false;

@@ -41,6 +41,15 @@ bool KlicLinkyCiselny(const QString& key);
 QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
                           std::vector<TPolozka>* polozky);
 
+// The entry of that name, null when the list has none.
+const TPolozka* Najdi(const std::vector<TPolozka>& polozky, const QString& nazev);
+
+// An entry's link (as options) with a command line's options over it: a link option given on the
+// command line replaces the entry's; --port and --device replace each other, as --bus and --slot
+// go together; another --interface than the entry's drops the entry's options that it does not
+// take (a LAN module's address for a COM port). The command line's other words follow unchanged.
+QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prikaz);
+
 // Resolves the line that each entry reaches, as the link's own identity names it (the device
 // node, the module's serial number, the address, the card's bus and slot; "the first found"
 // becomes the one found now), and gives entries on one line the same Vedeni, so that a run takes

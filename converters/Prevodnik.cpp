@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "converters/Spojeni.h"
 #include "data/Cp1250.h"
 #include "link/Txxx730.h"
 
@@ -130,7 +131,7 @@ bool ReadRegister(const Dekl::TData* dat, std::uint8_t reg, std::uint8_t* value,
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::int32_t result = 0;
-    Txxx730::LinkRequest(dat->HNDL, dat->Adresa, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
+    Spojeni::Pozadavek(dat->HNDL, dat->Adresa, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     *value = b6;
     return result == 0;
@@ -208,12 +209,12 @@ bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
     std::int32_t result = 0;
-    Txxx730::LinkRequest(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
+    Spojeni::Pozadavek(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     if (result != 0) return false;
     if (answered) *answered = true;
     b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
-    Txxx730::LinkRequest(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
+    Spojeni::Pozadavek(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
     if (result != 0) return false;
     *verified = b6 == value;

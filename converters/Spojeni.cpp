@@ -1,6 +1,11 @@
 // The connect procedure: close the old link, open, set up and identify, store the outcome.
 #include "converters/Spojeni.h"
 
+#include <chrono>
+
+#include "converters/Denik.h"
+#include "converters/Vedeni.h"
+#include "link/Engine.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
@@ -53,6 +58,49 @@ void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobn
     dat->Par[2] = timeoutUSB;
 }
 
+namespace {
+
+// What the link reached, as the log names it. Worked out once per link and thread: the same link
+// is known by its handle and by its count of transactions going on one at a time (a link opened
+// anew at the same address starts again from 0).
+QString LinkaProDenik(Uxxx730_dekl::THandle h, std::uint32_t celkem) {
+    thread_local Uxxx730_dekl::THandle handle = nullptr;
+    thread_local std::uint32_t pocet = 0;
+    thread_local QString text;
+    if (h != handle || celkem != pocet + 1) text = Vedeni::Linka(h);
+    handle = h;
+    pocet = celkem;
+    return text;
+}
+
+}  // namespace
+
+void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
+               std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
+               std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply) {
+    const std::shared_ptr<Denik::TSoubor> denik = Denik::Aktualni();
+    const Uxxx730_dekl::TLinkState* s = denik ? Txxx730::LinkState(h) : nullptr;
+    if (!s) {
+        Txxx730::LinkRequest(h, adresa, fc, b2, b3, b4, b5, b6, b7, result, reply);
+        return;
+    }
+    const std::uint32_t pred = s->Diag_CelkemSend;
+    const auto zacatek = std::chrono::system_clock::now();
+    Txxx730::LinkRequest(h, adresa, fc, b2, b3, b4, b5, b6, b7, result, reply);
+    if (s->Diag_CelkemSend == pred) return;  // nothing went to the link
+    Denik::TTransakce t;
+    t.utcMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(zacatek.time_since_epoch()).count();
+    const std::uint8_t typ = Txxx730::LinkType(h);
+    const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
+    t.rozhrani = r ? r->Jmeno() : QString::number(typ);
+    t.linka = LinkaProDenik(h, s->Diag_CelkemSend);
+    t.adresa = adresa;
+    t.zprava = s->Diag_AktualniZ;
+    t.text = CodeText(typ, t.zprava.StatusP);
+    denik->Zapis(Denik::Radek(t));
+}
+
 std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze) {
     QString parts[3];
     std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
@@ -60,7 +108,7 @@ std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString*
         b4 = b5 = b6 = b7 = 0;  // byte 3 carries the previous reply's status byte on
         std::uint8_t reply[Uxxx730_dekl::kFrameSize];
         std::int32_t result = 0;
-        Txxx730::LinkRequest(h, adresa, 200, n, b3, b4, b5, b6, b7, result, reply);
+        Pozadavek(h, adresa, 200, n, b3, b4, b5, b6, b7, result, reply);
         if (result != 0) return static_cast<std::uint32_t>(result);
         for (std::uint8_t b : {b4, b5, b6, b7}) parts[n].append(QChar(b));
     }

@@ -18,6 +18,14 @@ struct TVysledek {
     QString detail;          // the system's own reason for the failure, when it gave one
 };
 
+// One register request through an open link, as Txxx730::LinkRequest makes it (bytes 3..7 go out
+// and come back as reply bytes 3..7). Every request of the converters' sequences and of the
+// command line goes through here, and so into the process's transaction log when it has one
+// (Denik::Nastav).
+void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
+               std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
+               std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
+
 // Identifies the device at an address of an open link with the three requests of function 200;
 // on success stores "TYPE v.VERSION" in typVerze. Returns 0 or the failing request's code.
 std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze);

@@ -142,6 +142,29 @@ std::vector<TKlic> CardKeys(const Volby::Options& o) {
 
 }  // namespace
 
+QString Linka(Uxxx730_dekl::THandle handle) {
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
+    if (!s) return {};
+    const Uxxx730_dekl::TDosah& d = s->Dosah;
+    switch (Txxx730::LinkType(handle)) {
+        case Txxx730::KX7730: {
+            const QString adresa = QString::fromStdString(d.adresa);
+            return (adresa.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
+                                                      : QStringLiteral("%1:%2"))
+                .arg(adresa)
+                .arg(d.portUdp);
+        }
+        case Txxx730::USB7730:
+            return QString::fromStdString(d.serial);
+        case Txxx730::PCI7730:
+            return QStringLiteral("%1.%2").arg(d.bus).arg(d.slot);
+        case Txxx730::PCI7734U:
+            return QStringLiteral("%1.%2/EUART%3").arg(d.bus).arg(d.slot).arg(s->Par.Slovo[3] + 1);
+        default:
+            return QFile::decodeName(QByteArray::fromStdString(d.zarizeni));
+    }
+}
+
 std::vector<TKlic> Klice(const Volby::Options& o) {
     switch (o.typ) {
         case Txxx730::USB7730:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converters/Volby.h"
+#include "link/Uxxx730_dekl.h"
 #include "platform/D2xx.h"
 
 namespace Vedeni {
@@ -40,5 +41,10 @@ struct TModulUsb {
 // The modules present now, through the backend that opening a link would load (none: the
 // settings file's choice); listing opens none of them. Empty when the backend cannot be loaded.
 std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend = std::nullopt);
+// What an open link reached, in a few words for the transaction log: the serial device's path
+// ("/dev/ttyUSB0"), the LAN module's host and UDP port ("192.168.1.20:5000"), the USB-7730
+// module's serial number, the PCI card's bus and slot ("1.4", with "/EUART2" for a PCI-7734U
+// channel). "The first found" is told as the one that the link opened. Empty for no link.
+QString Linka(Uxxx730_dekl::THandle handle);
 
 }  // namespace Vedeni

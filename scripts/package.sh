@@ -4,7 +4,8 @@
 # lintian with its informational and pedantic tags, the menu entry and the AppStream description
 # as their validators judge them, and the programs run from an unpacked copy
 # (orva-cli --help and --version, the schemas it prints being the installed files; orva-sim
-# answering orva-cli identify).
+# answering orva-cli identify, whose --log holds a line per request; --log, --log-max,
+# --inventory and --converter told by --help and the manual page).
 # Usage: scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -107,5 +108,15 @@ sim=$!
 for _ in $(seq 50); do [ -s "$root/sim.out" ] && break; sleep 0.1; done
 ident=$("$root/usr/bin/orva-cli" --device "$root/kx" identify)
 [ "$ident" = "KX-3916  v.1.00" ] || { echo "package: identify gave \"$ident\""; exit 1; }
+# The transaction log: a JSON line for each of the identification's three requests.
+"$root/usr/bin/orva-cli" --device "$root/kx" --log "$root/link.jsonl" identify > /dev/null
+logged=$(wc -l < "$root/link.jsonl")
+[ "$logged" -eq 3 ] || { echo "package: identify --log wrote $logged lines, not 3"; exit 1; }
+manual=$(gzip -dc "$root/usr/share/man/man1/orva-cli.1.gz")
+for option in log log-max inventory converter; do
+    grep -qF -- "\\-\\-${option//-/\\-}" <<<"$manual" ||
+        { echo "package: orva-cli(1) does not tell --$option"; exit 1; }
+    grep -q -- "--$option" <<<"$help" || { echo "package: orva-cli --help lacks --$option"; exit 1; }
+done
 echo "package: files present, orva-cli and orva-sim run from the unpacked package"
 echo "package: 1 passed, 0 failed"

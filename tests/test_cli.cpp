@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -432,6 +434,194 @@ TEST_F(Cli, TraceShowsEachTransaction) {
     // Without the option nothing of the kind is printed.
     SetFaults({});
     EXPECT_FALSE(Run({"identify"}).err.contains("trace "));
+}
+
+// --log: a JSON line per transaction, the same transactions as the trace shows, appended run
+// after run.
+TEST_F(Cli, LogHoldsEveryTransactionAsAJsonLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("orva.jsonl");
+    sim::Faults f;
+    f.silentRegister = 5;  // the third register of a read
+    SetFaults(f);
+    const Outcome failed = Run({"--log", log, "--trace", "--timeout", "20", "--repetitions", "1",
+                                "read", "KX-3916", "--json"});
+    EXPECT_EQ(failed.status, 1);
+    SetFaults({});
+    const Outcome good = Run({"--trace", "identify", "--log", log});
+    EXPECT_EQ(good.status, 0) << good.err.toStdString();
+
+    QStringList traced;
+    for (const QString& err : {failed.err, good.err})
+        for (const QString& l : err.split('\n'))
+            if (l.startsWith("trace ")) traced << l;
+    QFile f2(log);
+    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    const QByteArray data = f2.readAll();
+    ASSERT_TRUE(data.endsWith('\n'));
+    const QList<QByteArray> lines = data.chopped(1).split('\n');
+    ASSERT_EQ(lines.size(), traced.size()) << data.toStdString();
+    ASSERT_EQ(lines.size(), 6 + 3);  // identification and the read's three; identification
+
+    const QRegularExpression traceForm(
+        "sent ([0-9A-F ]+) received ([0-9A-F ]+) result (\\d+) (.+) "
+        "repetitions");
+    const QRegularExpression timeForm("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$");
+    const QString link = QString::fromStdString(sim.SlavePath());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonParseError e;
+        const QJsonObject o = QJsonDocument::fromJson(lines[i], &e).object();
+        ASSERT_EQ(e.error, QJsonParseError::NoError) << lines[i].toStdString();
+        for (const char* key : {"time", "interface", "link", "address", "request", "reply",
+                                "result", "text", "line_ms", "total_ms"})
+            EXPECT_TRUE(o.contains(key)) << key << " in " << lines[i].toStdString();
+        EXPECT_EQ(o.size(), 10);
+        EXPECT_TRUE(timeForm.match(o.value("time").toString()).hasMatch());
+        EXPECT_EQ(o.value("interface").toString(), "com");
+        EXPECT_EQ(o.value("link").toString(), link);
+        EXPECT_EQ(o.value("address").toInt(-1), 0);
+        EXPECT_TRUE(o.value("line_ms").isDouble() && o.value("total_ms").isDouble());
+        const QRegularExpressionMatch m = traceForm.match(traced[i]);
+        ASSERT_TRUE(m.hasMatch()) << traced[i].toStdString();
+        EXPECT_EQ(o.value("request").toString(), m.captured(1).remove(' ').toLower());
+        EXPECT_EQ(o.value("reply").toString(), m.captured(2).remove(' ').toLower());
+        EXPECT_EQ(o.value("result").toInt(-1), m.captured(3).toInt());
+        EXPECT_EQ(o.value("text").toString(), m.captured(4));
+    }
+    const QJsonObject timedOut = QJsonDocument::fromJson(lines[5]).object();
+    EXPECT_EQ(timedOut.value("request").toString(), "0066000005050000");
+    EXPECT_EQ(timedOut.value("result").toInt(), 4);
+    EXPECT_EQ(timedOut.value("text").toString(), "Timeout - no reply");
+    EXPECT_EQ(timedOut.value("reply").toString(), QString(32, '0'));
+}
+
+// A log that cannot be written, or options of it that make no sense, stop the run before the
+// link is opened.
+TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct {
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {{"--log", dir.filePath("no/such/folder.jsonl"), "identify"}, "cannot open the log"},
+        {{"--log", dir.path(), "read", "KX-3916"}, "Is a directory"},
+        {{"--log", dir.filePath("a.jsonl"), "--log-max", "0", "identify"},
+         "--log-max wants a number from 1 to 1048576"},
+        {{"--log-max", "5", "identify"}, "--log-max is for --log FILE"},
+        {{"identify", "--log"}, "--log wants a value"},
+    };
+    const QRegularExpression traced("^trace ", QRegularExpression::MultilineOption);
+    for (const auto& r : rows) {
+        const Outcome o = Run(QStringList{"--trace"} + r.args);
+        EXPECT_EQ(o.status, 2) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains(traced)) << "nothing is sent: " << o.err.toStdString();
+        EXPECT_EQ(o.out, "");
+    }
+    // A log that takes no more lines (a full disk) does not stop the run, but its end tells it,
+    // and a success becomes a failure: the log a script relies on is not whole.
+    if (QFile::exists("/dev/full")) {
+        const Outcome full = Run({"--log", "/dev/full", "identify"});
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.out, "ABCDEFGH v.1.00\n");
+        EXPECT_TRUE(full.err.contains("the log /dev/full lacks transactions: No space left"))
+            << full.err.toStdString();
+    }
+    // Nor does the fleet begin.
+    const QString inventory = dir.filePath("plant.json");
+    QFile inv(inventory);
+    ASSERT_TRUE(inv.open(QIODevice::WriteOnly));
+    inv.write(
+        "{\"converters\": [{\"name\": \"a\", \"model\": \"KX-3916\", \"link\": "
+        "{\"device\": \"" +
+        QByteArray::fromStdString(sim.SlavePath()) + "\"}}]}");
+    inv.close();
+    const Outcome fleet =
+        RunRaw({"fleet", "plan", inventory, "--log", dir.filePath("no/such/folder.jsonl")});
+    EXPECT_EQ(fleet.status, 2);
+    EXPECT_TRUE(fleet.err.contains("cannot open the log")) << fleet.err.toStdString();
+    EXPECT_EQ(fleet.out, "");
+}
+
+// --inventory FILE --converter NAME: the link and the model of the entry, the fleet's defaults
+// applied, the command line's link options over the entry's; a name, an inventory or a model that
+// does not fit is refused before anything is sent.
+TEST_F(Cli, AConverterByItsInventoryName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString device = QString::fromStdString(sim.SlavePath());
+    const QString inventory = dir.filePath("plant.json");
+    {
+        QFile f(inventory);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"defaults": {"link": {"device": "%1", "timeout": 300}},
+            "converters": [
+              {"name": "line-a", "model": "KX-3916"},
+              {"name": "line-b", "model": "KX-4958", "link": {"device": "/nonexistent/tty"}},
+              {"name": "line-c", "model": "KX-3916",
+               "link": {"interface": "mcom", "parity": "odd", "address": 0}}]})")
+                    .arg(device)
+                    .toUtf8());
+    }
+    const QString bad = dir.filePath("bad.json");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"converters": [{"name": "x", "model": "KX-3916", "link": {"speed": 1}}]})");
+    }
+    const QString config = dir.filePath("kx.json");
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(KonfiguraceJson::ToJson(Dekl::DefaultKX3916(), "KX-3916"));
+    }
+    const QStringList a{"--inventory", inventory, "--converter"};
+    struct {
+        QStringList args;
+        int status;
+        const char* out;  // in standard output (good runs)
+        const char* err;  // in standard error (refusals)
+    } rows[] = {
+        // The entry's link from the defaults, its model as MODEL.
+        {a + QStringList{"line-a", "read", "--json"}, 0, "\"Model\": \"KX-3916\"", ""},
+        {a + QStringList{"line-a", "write", config}, 0, "", ""},
+        {a + QStringList{"line-a", "verify", config}, 0, "is set as", ""},
+        {a + QStringList{"line-a", "read", "KX-3916"}, 0, "TX mode", ""},
+        // Options typed here win: the device over the entry's; another interface keeps the
+        // entry's device and drops its Modbus parity.
+        {a + QStringList{"line-b", "--device", device, "identify"}, 0, "ABCDEFGH v.1.00", ""},
+        {a + QStringList{"line-c", "--interface", "com", "identify"}, 0, "ABCDEFGH v.1.00", ""},
+        {a + QStringList{"line-a", "--device", "/nonexistent/tty", "identify"}, 1, "",
+         "Interface access error"},
+        // Refusals.
+        {a + QStringList{"line-a", "read", "KX-4958"}, 2, "",
+         "line-a is a KX-3916 in the inventory, not a KX-4958"},
+        {a + QStringList{"line-z", "identify"}, 2, "",
+         "no converter named \"line-z\" (known: line-a, line-b, line-c)"},
+        {{"--converter", "line-a", "identify"}, 2, "", "--converter wants --inventory FILE"},
+        {{"--inventory", inventory, "identify"}, 2, "", "--inventory wants --converter NAME"},
+        {{"--inventory", bad, "--converter", "x", "identify"},
+         2,
+         "",
+         "converters[0] \"x\": link.speed: unknown key"},
+        {{"--inventory", dir.filePath("none.json"), "--converter", "x", "identify"},
+         2,
+         "",
+         "cannot read"},
+    };
+    const QRegularExpression traced("^trace ", QRegularExpression::MultilineOption);
+    for (const auto& r : rows) {
+        const Outcome o = RunRaw(QStringList{"--trace"} + r.args);
+        const std::string what = r.args.join(' ').toStdString();
+        EXPECT_EQ(o.status, r.status) << what << "\n" << o.err.toStdString();
+        EXPECT_TRUE(o.out.contains(QLatin1String(r.out))) << what << "\n" << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(QLatin1String(r.err))) << what << "\n" << o.err.toStdString();
+        if (r.status == 2) {
+            EXPECT_FALSE(o.err.contains(traced)) << what << ": nothing is sent";
+        }
+    }
 }
 
 // ---- What is reported is so ----------------------------------------------------------------

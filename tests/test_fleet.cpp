@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -44,6 +45,22 @@ namespace {
 
 using cli_run::Outcome;
 using cli_run::RunCli;
+
+// The lines of a transaction log, each parsed; a line that is no JSON object fails the test.
+std::vector<QJsonObject> LogLines(const QString& path) {
+    std::vector<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    const QByteArray data = f.readAll();
+    EXPECT_TRUE(data.isEmpty() || data.endsWith('\n'));
+    for (const QByteArray& line : data.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QJsonDocument d = QJsonDocument::fromJson(line);
+        EXPECT_TRUE(d.isObject()) << line.toStdString();
+        out.push_back(d.object());
+    }
+    return out;
+}
 
 sim::Faults Silent(int after = -1) {
     sim::Faults f;
@@ -884,8 +901,22 @@ TEST_F(Fleet, LinesOfDifferentKindsRunSideBySide) {
             .arg(Device(0))
             .arg(server.Port())
             .toUtf8();
-    const Outcome apply = RunCli({"fleet", "apply", "-", "--json"}, inventory);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("fleet.jsonl");
+    const Outcome apply = RunCli({"fleet", "apply", "-", "--json", "--log", log}, inventory);
     EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+    // The log has both lines' transactions, each line whole, each naming its own link.
+    std::map<QString, int> perLink;
+    for (const QJsonObject& o : LogLines(log)) {
+        EXPECT_EQ(o.size(), 10);
+        ++perLink[o["interface"].toString() + " " + o["link"].toString()];
+    }
+    // Identify, read every register, write 4 each verified, read every register again.
+    const int each = 3 + 59 + 4 * 2 + 59;
+    EXPECT_EQ(perLink, (std::map<QString, int>{
+                           {"com " + Device(0), each},
+                           {QStringLiteral("kx7730 127.0.0.1:%1").arg(server.Port()), each}}));
     const QJsonObject report = Report(apply);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(Entry(report, i)["status"].toString(), "changed");
@@ -951,20 +982,24 @@ TEST_F(Fleet, EveryLinkKindAppliesAPartialConfigurationOnce) {
         const char* kind;
         QJsonObject link;
         std::function<std::vector<std::uint8_t>()> log;  // empty: the simulator keeps none
+        QString reached;  // what the transaction log names as the link; empty: any serial number
     } rows[] = {
         {"mcom",
          {{"interface", "mcom"},
           {"device", QString::fromStdString(modbus.SlavePath())},
           {"timeout", 100}},
-         [&] { return written(modbus, self); }},
+         [&] { return written(modbus, self); },
+         QString::fromStdString(modbus.SlavePath())},
         {"usb7730 tty",
          {{"interface", "usb7730"}, {"usb-backend", "tty"}, {"usb-timeout", 1000}},
-         [&] { return written(usb, behind); }},
+         [&] { return written(usb, behind); },
+         {}},
         {"usb7730 d2xx",
          {{"interface", "usb7730"}, {"usb-backend", "d2xx"}, {"serial", 18000043}},
-         {}},
-        {"pci7730", {{"interface", "pci7730"}, {"baud", 115200}}, {}},
-        {"pci7734u", {{"interface", "pci7734u"}, {"uart", 2}}, {}},
+         {},
+         "18000043"},
+        {"pci7730", {{"interface", "pci7730"}, {"baud", 115200}}, {}, "1.4"},
+        {"pci7734u", {{"interface", "pci7734u"}, {"uart", 2}}, {}, "2.5/EUART3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
@@ -977,8 +1012,20 @@ TEST_F(Fleet, EveryLinkKindAppliesAPartialConfigurationOnce) {
                                        {"link", row.link},
                                        {"config", QJsonObject{{"Presah", 800}, {"TX_Mode", 1}}}}}}})
                 .toJson();
-        const Outcome plan = RunCli({"fleet", "plan", "-", "--json"}, inventory);
+        const QString log = dir.filePath(QStringLiteral("%1.jsonl").arg(row.kind));
+        const Outcome plan = RunCli({"fleet", "plan", "-", "--json", "--log", log}, inventory);
         ASSERT_EQ(plan.status, 3) << plan.err.toStdString() << plan.out.toStdString();
+        // The log names the interface and what the link reached, "the first found" as found.
+        const std::vector<QJsonObject> logged = LogLines(log);
+        EXPECT_EQ(logged.size(), 3u + 59u);
+        for (const QJsonObject& o : logged) {
+            EXPECT_EQ(o["interface"].toString(), row.link["interface"].toString());
+            if (row.reached.isEmpty())
+                EXPECT_FALSE(o["link"].toString().isEmpty());
+            else
+                EXPECT_EQ(o["link"].toString(), row.reached);
+            EXPECT_EQ(o["result"].toInt(-1), 0) << o["text"].toString().toStdString();
+        }
         const QJsonObject planned = Entry(Report(plan), 0);
         EXPECT_EQ(planned["changes"].toObject()["Presah"].toObject()["to"].toInt(), 800);
         const std::vector<std::uint8_t> toWrite = Registers(planned["registers_to_write"]);

@@ -373,7 +373,8 @@ TEST(Completion, WordListsComeFromTheProgramsTables) {
                   flags.contains(option) ? QStringLiteral("x") : QStringLiteral("identify"));
     }
     for (const char* option : {"--interface", "--port", "--device", "--baud", "--parity", "--ip",
-                               "--usb-backend", "--uart", "--addresses", "--out", "--jobs"})
+                               "--usb-backend", "--uart", "--addresses", "--out", "--jobs", "--log",
+                               "--log-max", "--inventory", "--converter"})
         EXPECT_TRUE(options.contains(QLatin1String(option)) &&
                     !flags.contains(QLatin1String(option)))
             << option;

@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -248,6 +250,87 @@ TEST_F(Okna, ConnectionDialogShowsOnlyTheComPort) {
          {"Panel_MCOMx", "Panel_USB7730", "Panel_KX7730", "Panel_PCI7730", "Panel_PCI7734U"})
         EXPECT_TRUE(Ovladac<QWidget>(&f, panel)->isHidden()) << panel;
     EXPECT_EQ(Text(&f, "Panel1"), QStringLiteral("Disconnected"));
+}
+
+// "From inventory...": the fields from an entry's link where the dialog shows such a link, and in
+// words where it does not; the link filled in connects.
+TEST_F(Okna, ConnectionDialogTakesTheLinkOfAnInventoryEntry) {
+    const QString inventar = dir_.filePath(QStringLiteral("plant.json"));
+    {
+        QFile f(inventar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"defaults": {"link": {"timeout": 300}}, "converters": [
+            {"name": "by-port", "model": "KX-3916", "link": {"port": 1, "repetitions": 1}},
+            {"name": "by-device", "model": "KX-3916", "link": {"device": "%1", "address": 5}},
+            {"name": "unmapped", "model": "KX-3916", "link": {"device": "%2"}},
+            {"name": "lan", "model": "KX-4958",
+             "link": {"interface": "kx7730", "ip": "192.0.2.7", "udp-port": 5001}}]})")
+                    .arg(QString::fromStdString(sim_.SlavePath()), dir_.filePath("ttyNONE"))
+                    .toUtf8());
+    }
+    const auto vyberInventar = TFormPripojeni::VyberInventar;
+    const auto vyberPolozku = TFormPripojeni::VyberPolozku;
+    TFormPripojeni::VyberInventar = [&](QWidget*) { return inventar; };
+    struct {
+        const char* nazev;
+        bool vsechna;  // ShowInterfaces=1: every interface's panel
+        const char* port;
+        const char* adresa;
+        const char* opakovani;
+        const char* stav;
+    } pripady[] = {
+        {"by-port", false, "1", "0", "1", "The link of by-port (KX-3916) from plant.json"},
+        {"by-device", false, "1", "5", "2", "The link of by-device"},
+        {"unmapped", false, "9", "0", "2", "no COM port of ORVA.ini: map a port to it"},
+        {"lan", false, "9", nullptr, nullptr, "does not offer"},  // nothing taken
+        {"lan", true, "9", "0", "2", "The link of lan (KX-4958)"},
+    };
+    for (const auto& c : pripady) {
+        SCOPED_TRACE(c.nazev);
+        {
+            QFile ini(Dekl::SettingsPath());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(c.vsechna ? "[Connection]\nShowInterfaces=1\n" : "");
+        }
+        QStringList nabidka;
+        TFormPripojeni::VyberPolozku = [&](QWidget*, const QStringList& texty) {
+            nabidka = texty;
+            for (int i = 0; i < texty.size(); ++i)
+                if (texty[i].startsWith(QLatin1String(c.nazev) + ' ')) return i;
+            return -1;
+        };
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit2")->setText("9");
+        Klik(&f, "ButtonInventar");
+        EXPECT_EQ(nabidka.size(), 4);
+        EXPECT_TRUE(nabidka.value(0).startsWith("by-port   KX-3916, "))
+            << nabidka.value(0).toStdString();
+        EXPECT_TRUE(Text(&f, "Panel1").contains(QLatin1String(c.stav)))
+            << Text(&f, "Panel1").toStdString();
+        EXPECT_EQ(Edit(&f, "Edit2")->text(), QLatin1String(c.port));
+        if (c.adresa) {
+            EXPECT_EQ(Edit(&f, "Edit1")->text(), QLatin1String(c.adresa));
+            EXPECT_EQ(Edit(&f, "Edit12")->text(), QLatin1String(c.opakovani));
+        }
+        if (c.vsechna) {
+            EXPECT_TRUE(Ovladac<QWidget>(&f, "Panel_KX7730")->isVisible());
+            EXPECT_EQ(Edit(&f, "Edit9")->text(), QStringLiteral("192.0.2.7"));
+            EXPECT_EQ(Edit(&f, "Edit10")->text(), QStringLiteral("5001"));
+            EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("300"));
+        }
+        if (QLatin1String(c.nazev) == QLatin1String("by-port")) {
+            EXPECT_EQ(Edit(&f, "Edit3")->text(), QStringLiteral("300"));
+            Klik(&f, "Button1");
+            EXPECT_TRUE(dat_.Init) << Text(&f, "Panel1").toStdString();
+            EXPECT_EQ(dat_.Timeout, 300u);
+            EXPECT_EQ(dat_.Opakovani, 1u);
+            Spojeni::Odpoj(&dat_);
+        }
+    }
+    TFormPripojeni::VyberInventar = vyberInventar;
+    TFormPripojeni::VyberPolozku = vyberPolozku;
 }
 
 TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
@@ -2377,6 +2460,81 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     m->Obnov();
     EXPECT_TRUE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
     EXPECT_EQ(log.rowCount(), 0);
+}
+
+// "Log to file": on, every transaction of the program's link goes to the file as orva-cli --log
+// writes it; off, none does. A file that cannot be opened leaves it off and says why.
+TEST_F(Okna, MonitorLogsTransactionsToAFile) {
+    TForm1 w;
+    w.show();
+    TMonitor* m = w.Monitor();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    auto* prepinac = Ovladac<QPushButton>(m, "MonitorDenik");
+    ASSERT_TRUE(prepinac->isCheckable());
+
+    const QString log = dir_.filePath(QStringLiteral("link.jsonl"));
+    const auto vyber = TMonitor::VyberDenik;
+    struct {
+        QString path;
+        bool zapnuto;
+        const char* text;
+    } volby[] = {
+        {QString(), false, ""},  // the file dialog cancelled
+        {dir_.filePath(QStringLiteral("no/such/folder.jsonl")), false, "No such file or directory"},
+        {log, true, "Logging to "},
+    };
+    for (const auto& v : volby) {
+        TMonitor::VyberDenik = [&](QWidget*) { return v.path; };
+        prepinac->click();
+        EXPECT_EQ(prepinac->isChecked(), v.zapnuto) << v.path.toStdString();
+        EXPECT_EQ(m->Loguje(), v.zapnuto);
+        EXPECT_TRUE(Text(m, "MonitorUlozeno").contains(QLatin1String(v.text)))
+            << Text(m, "MonitorUlozeno").toStdString();
+    }
+    TMonitor::VyberDenik = vyber;
+
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+        Klik(d, "Button2");
+        Odpovidac zahodit(Tlacitko("Zahodit"));
+        Klik(d, "Button4");
+    });
+    prepinac->click();
+    EXPECT_FALSE(prepinac->isChecked());
+    EXPECT_FALSE(m->Loguje());
+    EXPECT_TRUE(Text(m, "MonitorUlozeno").startsWith("Log closed"));
+    m->Obnov();
+    const TModelLogu& model = m->Model();
+    auto celyLog = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray data = celyLog();
+    const QList<QByteArray> lines = data.split('\n');
+    ASSERT_EQ(lines.size(), 55 + 1) << "the read's transactions and the end of the last line";
+    EXPECT_TRUE(lines.back().isEmpty());
+    // The read, oldest first in the file, newest first in the monitor's table.
+    for (int i = 0; i < 55; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i]).object();
+        ASSERT_FALSE(o.isEmpty()) << lines[i].toStdString();
+        EXPECT_EQ(o.value("interface").toString(), QStringLiteral("com"));
+        EXPECT_EQ(o.value("link").toString(), QString::fromStdString(sim_.SlavePath()));
+        EXPECT_EQ(o.value("address").toInt(-1), 0);
+        EXPECT_EQ(o.value("result").toInt(-1), 0);
+        EXPECT_EQ(o.value("text").toString(), QStringLiteral("OK"));
+        EXPECT_TRUE(o.value("time").toString().endsWith('Z'));
+        EXPECT_TRUE(o.value("line_ms").isDouble() && o.value("total_ms").isDouble());
+        const int row = 54 - i;
+        EXPECT_EQ(o.value("request").toString(),
+                  model.index(row, TModelLogu::Vyslano).data().toString().remove(' ').toLower());
+        EXPECT_EQ(o.value("reply").toString().left(16),  // the table shows the first 8 bytes
+                  model.index(row, TModelLogu::Prijato).data().toString().remove(' ').toLower());
+    }
+    // Off, nothing more is logged.
+    Spojeni::Odpoj(w.Dat);
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    EXPECT_EQ(celyLog(), data);
 }
 
 // ---- The moments that matter: a cut-off write, another model, values about to be lost

@@ -10,12 +10,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "converters/Denik.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
 #include "link/Rozhrani.h"
@@ -267,6 +269,13 @@ QString TModelLogu::Csv() const {
 
 // ---- The monitor ------------------------------------------------------------------------------
 
+std::function<QString(QWidget*)> TMonitor::VyberDenik = [](QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Log the transactions to"),
+                                        QStringLiteral("orva-link.jsonl"),
+                                        QStringLiteral("JSON lines (*.jsonl);;All files (*)"),
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+};
+
 TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Monitor"));
     strany_ = new QStackedLayout(this);
@@ -314,12 +323,20 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     csv_ = new QPushButton(tr("&Save as CSV..."), stranka);
     csv_->setObjectName(QStringLiteral("MonitorCsv"));
     csv_->setAutoDefault(false);
+    denikTlacitko_ = new QPushButton(QStringLiteral("&Log to file..."), stranka);
+    denikTlacitko_->setObjectName(QStringLiteral("MonitorDenik"));
+    denikTlacitko_->setCheckable(true);
+    denikTlacitko_->setAutoDefault(false);
+    denikTlacitko_->setToolTip(
+        QStringLiteral("Append every transaction to a file as a JSON line, as orva-cli --log "
+                       "does, until pressed again"));
     ulozeno_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorUlozeno"), stranka);
     lista->addWidget(new QLabel(tr("Last 200, newest first"), stranka));
     lista->addSpacing(12);
     lista->addWidget(jenChybne_);
     lista->addStretch(1);
     lista->addWidget(ulozeno_);
+    lista->addWidget(denikTlacitko_);
     lista->addWidget(csv_);
     v->addLayout(lista);
 
@@ -359,7 +376,47 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     connect(casovac_, &QTimer::timeout, this, &TMonitor::Obnov);
     connect(jenChybne_, &QCheckBox::toggled, this, &TMonitor::Pretoc);
     connect(csv_, &QPushButton::clicked, this, &TMonitor::UlozitJako);
+    connect(denikTlacitko_, &QPushButton::toggled, this, &TMonitor::PrepniDenik);
     Obnov();
+}
+
+TMonitor::~TMonitor() {
+    LogujDo(QString());
+}
+
+QString TMonitor::LogujDo(const QString& path) {
+    // Only the log it set is taken away: another one (the command line's) is none of its own.
+    if (denik_ && Denik::Aktualni() == denik_) Denik::Nastav(nullptr);
+    denik_.reset();
+    QString why;
+    if (!path.isEmpty()) {
+        denik_ = Denik::TSoubor::Otevri(path, Denik::kVychoziLimit, &why);
+        if (denik_) Denik::Nastav(denik_);
+    }
+    const QSignalBlocker ticho(denikTlacitko_);
+    denikTlacitko_->setChecked(denik_ != nullptr);
+    return why;
+}
+
+void TMonitor::PrepniDenik(bool zapni) {
+    if (!zapni) {
+        const QString path = denik_ ? denik_->Cesta() : QString();
+        const QString chyba = denik_ ? denik_->Chyba() : QString();
+        LogujDo(QString());
+        if (!path.isEmpty())
+            ulozeno_->setText(
+                chyba.isEmpty() ? QStringLiteral("Log closed: %1").arg(path)
+                                : QStringLiteral("Log %1 lacks transactions: %2").arg(path, chyba));
+        return;
+    }
+    const QString path = VyberDenik ? VyberDenik(this) : QString();
+    if (path.isEmpty()) {
+        LogujDo(QString());
+        return;
+    }
+    const QString chyba = LogujDo(path);
+    ulozeno_->setText(chyba.isEmpty() ? QStringLiteral("Logging to %1").arg(path)
+                                      : chyba.left(1).toUpper() + chyba.mid(1));
 }
 
 void TMonitor::Nastav(const Dekl::TData* dat) {

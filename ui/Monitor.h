@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "data/Dekl.h"
 
@@ -12,6 +14,10 @@ class QPushButton;
 class QStackedLayout;
 class QTableView;
 class QTimer;
+
+namespace Denik {
+class TSoubor;
+}
 
 namespace Uxxx730_dekl {
 struct TLinkState;
@@ -62,6 +68,7 @@ class TMonitor : public QWidget {
 
   public:
     explicit TMonitor(QWidget* parent = nullptr);
+    ~TMonitor() override;
 
     // The record whose link is shown; null while there is none (before the first show, after
     // the close).
@@ -76,8 +83,18 @@ class TMonitor : public QWidget {
     // Writes the table as CSV, whole or not at all; the reason of a failure, empty on success.
     QString UlozCsv(const QString& path) const;
 
+    // Logs every transaction of the program to the file from now on, one JSON line each as
+    // orva-cli --log writes them; the reason of a failure, empty on success. An empty path stops
+    // the log.
+    QString LogujDo(const QString& path);
+    bool Loguje() const { return denik_ != nullptr; }
+
+    // Asks for the log's file; tests answer in its place.
+    static std::function<QString(QWidget*)> VyberDenik;
+
   public slots:
-    void UlozitJako();  // asks for a file and saves the table there
+    void UlozitJako();             // asks for a file and saves the table there
+    void PrepniDenik(bool zapni);  // the "Log to file" toggle: asks for a file, or stops
 
   private:
     void Pretoc();  // the switch between all and failed transactions
@@ -97,7 +114,9 @@ class TMonitor : public QWidget {
     QLabel* chybovost_;
     QCheckBox* jenChybne_;
     QPushButton* csv_;
-    QLabel* ulozeno_;  // where the table went, or why it did not
+    QPushButton* denikTlacitko_;
+    std::shared_ptr<Denik::TSoubor> denik_;  // the log while the toggle is on
+    QLabel* ulozeno_;                        // where the table went, or why it did not
     QTableView* tabulka_;
     QTimer* casovac_;
 };

@@ -3,9 +3,11 @@
 
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,8 +22,10 @@
 #include <string>
 #include <thread>
 
+#include "converters/Flotila.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
+#include "converters/Volby.h"
 #include "data/Dekl.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -116,6 +120,21 @@ std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
 }
 
 }  // namespace
+
+std::function<QString(QWidget*)> TFormPripojeni::VyberInventar = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Take the link from an inventory"),
+                                        QString(),
+                                        QStringLiteral("Inventories (*.json);;All files (*)"));
+};
+
+std::function<int(QWidget*, const QStringList&)> TFormPripojeni::VyberPolozku =
+    [](QWidget* parent, const QStringList& polozky) {
+        bool ok = false;
+        const QString vybrana = QInputDialog::getItem(
+            parent, QStringLiteral("From inventory"),
+            QStringLiteral("The converter whose link to take:"), polozky, 0, false, &ok);
+        return ok ? static_cast<int>(polozky.indexOf(vybrana)) : -1;
+    };
 
 TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormPripojeni"));
@@ -312,6 +331,12 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         QStringLiteral("What keeps the program from the serial port: the checks of orva-cli "
                        "doctor"));
 
+    ButtonInventar = new QPushButton(QStringLiteral("&From inventory..."), this);
+    ButtonInventar->setObjectName(QStringLiteral("ButtonInventar"));
+    ButtonInventar->setAutoDefault(false);
+    ButtonInventar->setToolTip(
+        QStringLiteral("Fill the fields with the link of a converter of a fleet inventory"));
+
     Button1 = new QPushButton(QStringLiteral("&Connect"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -321,6 +346,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
 
     auto* tlacitka = new QHBoxLayout;
     tlacitka->addWidget(ButtonDoktor);
+    tlacitka->addWidget(ButtonInventar);
     tlacitka->addStretch(1);
     tlacitka->addWidget(Button1);
     tlacitka->addWidget(Button2);
@@ -359,6 +385,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
     connect(ButtonDoktor, &QPushButton::clicked, this, &TFormPripojeni::ButtonDoktorClick);
+    connect(ButtonInventar, &QPushButton::clicked, this, &TFormPripojeni::ButtonInventarClick);
     connect(ComboModuly, &QComboBox::activated, this, [this](int i) {
         Edit6->setText(ComboModuly->itemData(i).toString());
         Vyber(ComboBox5, 1);  // by serial number
@@ -417,6 +444,122 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
         return;
     }
     UkazZarizeni();
+}
+
+void TFormPripojeni::ButtonInventarClick() {
+    if (!Dat || busy_) return;
+    const QString soubor = VyberInventar ? VyberInventar(this) : QString();
+    if (soubor.isEmpty()) return;
+    QByteArray json;
+    QString why;
+    if (!Volby::ReadInput(soubor, nullptr, &json, &why)) {
+        UkazStav(why);
+        return;
+    }
+    // Read and checked as the fleet reads it, so that the link is the one the fleet would use.
+    std::vector<Flotila::TPolozka> polozky;
+    const QStringList problems = Flotila::NactiInventar(json, false, &Volby::LinkProblem, &polozky);
+    if (!problems.isEmpty()) {
+        UkazStav(soubor + QStringLiteral(": ") + problems.join(QStringLiteral("\n")));
+        return;
+    }
+    QStringList texty;
+    for (const Flotila::TPolozka& p : polozky)
+        texty << QStringLiteral("%1   %2, %3").arg(p.Nazev, p.Model, p.Vedeni);
+    const int i = VyberPolozku ? VyberPolozku(this, texty) : -1;
+    if (i < 0 || i >= static_cast<int>(polozky.size())) return;
+    const Flotila::TPolozka& p = polozky[static_cast<std::size_t>(i)];
+    const QString chybi = ZPolozky(p);
+    UkazStav(chybi.isEmpty()
+                 ? QStringLiteral("The link of %1 (%2) from %3; Connect connects to it.")
+                       .arg(p.Nazev, p.Model, QFileInfo(soubor).fileName())
+                 : chybi);
+}
+
+QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
+    Volby::Options o;
+    try {
+        o = Volby::Parse(p.Linka);
+    } catch (const Volby::UsageError& e) {
+        return QStringLiteral("The link of %1 cannot be used: %2").arg(p.Nazev, e.message);
+    }
+    const Rozhrani::TRadek* r = Rozhrani::Podle(o.typ);
+    if (o.typ != Txxx730::COM && o.typ >= ComboBox2->count())
+        return QStringLiteral(
+                   "%1 is reached through the %2 interface, which this dialog does not offer "
+                   "(only the standard COM port unless ShowInterfaces=1 in [Connection] of "
+                   "ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.")
+            .arg(p.Nazev, r ? r->Nazev() : o.interfaceName);
+    // The port typed stays where the entry gives none that the dialog can take.
+    const QString port2 = Edit2->text(), port4 = Edit4->text();
+    Vyber(ComboBox2, o.typ);
+    VypisOkna();
+    Edit1->setText(QString::number(o.address));
+    Edit3->setText(QString::number(o.timeout));
+    Edit12->setText(QString::number(o.repetitions));
+    const int kod = Txxx730::BaudRateToCode(o.baud);
+    QStringList chybi;
+    // The COM panels take a port number: a device is taken as the port mapped to it.
+    const auto port = [&](QLineEdit* pole) {
+        if (o.device.isEmpty()) {
+            pole->setText(QString::number(o.port ? o.port : 1));
+            return;
+        }
+        const QString uzel = QFileInfo(o.device).canonicalFilePath();
+        for (const auto& [n, cesta] : platform::MappedComDevices()) {
+            const QString c = QString::fromStdString(cesta);
+            if (c == o.device || (!uzel.isEmpty() && QFileInfo(c).canonicalFilePath() == uzel)) {
+                pole->setText(QString::number(n));
+                return;
+            }
+        }
+        pole->setText(pole == Edit2 ? port2 : port4);
+        chybi << QStringLiteral(
+                     "%1's device %2 is no COM port of ORVA.ini: map a port to it with "
+                     "Devices..., then connect.")
+                     .arg(p.Nazev, o.device);
+    };
+    switch (o.typ) {
+        case Txxx730::MCOM:
+            port(Edit4);
+            Vyber(ComboBox3, static_cast<int>(o.parity));
+            Vyber(ComboBox4, kod);
+            break;
+        case Txxx730::USB7730:
+            Vyber(ComboBox5, o.serial ? 1 : 0);
+            if (o.serial) Edit6->setText(QString::number(*o.serial));
+            if (o.usbTimeout) Edit7->setText(QString::number(*o.usbTimeout));
+            Vyber(ComboBox6, kod);
+            if (o.usbBackend)
+                chybi << QStringLiteral(
+                    "The dialog takes the USB backend from ORVA.ini, not the "
+                    "entry's.");
+            break;
+        case Txxx730::KX7730:
+            Edit9->setText(o.ip);
+            Edit10->setText(QString::number(o.udpPort));
+            Edit11->setText(QString::number(o.lanTimeout));
+            Vyber(ComboBox7, kod - Nabidka(Txxx730::KX7730).od);
+            break;
+        case Txxx730::PCI7730:
+            Vyber(ComboBox8, o.busGiven ? 1 : 0);
+            Edit13->setText(QString::number(o.bus));
+            Edit14->setText(QString::number(o.slot));
+            Vyber(ComboBox9, kod);
+            break;
+        case Txxx730::PCI7734U:
+            Vyber(ComboBox10, o.busGiven ? 1 : 0);
+            Edit5->setText(QString::number(o.bus));
+            Edit8->setText(QString::number(o.slot));
+            Vyber(ComboBox11, static_cast<int>(o.uart));
+            Vyber(ComboBox12, kod - Nabidka(Txxx730::PCI7734U).od);
+            break;
+        default:
+            port(Edit2);
+            Vyber(ComboBox1, kod);
+            break;
+    }
+    return chybi.join(QLatin1Char(' '));
 }
 
 void TFormPripojeni::UkazZarizeni() {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
@@ -13,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 
+namespace Flotila {
+struct TPolozka;
+}
+
 class TFormPripojeni : public QDialog {
     Q_OBJECT
 
@@ -20,6 +25,15 @@ class TFormPripojeni : public QDialog {
     explicit TFormPripojeni(QWidget* parent = nullptr);
 
     Dekl::TData* Dat = nullptr;  // set by the opener before the dialog is shown
+
+    // Fills the fields from an inventory entry's link, as far as the dialog shows such a link;
+    // what it could not take, in words (empty when it took all).
+    QString ZPolozky(const Flotila::TPolozka& p);
+
+    // The inventory file to take a link from, and which of its entries (the index into the texts
+    // given, -1 for none); tests answer in their place.
+    static std::function<QString(QWidget*)> VyberInventar;
+    static std::function<int(QWidget*, const QStringList&)> VyberPolozku;
 
   public slots:
     void VypisOkna();  // record to controls
@@ -35,6 +49,7 @@ class TFormPripojeni : public QDialog {
     void FormShow();
     void UkazStav(const QString& text);      // the status text, painted at once, and its tooltip
     void ButtonDoktorClick();                // "Check serial ports"
+    void ButtonInventarClick();              // "From inventory..."
     void UkazZarizeni();                     // the device that the typed COM port reaches
     void UkazModuly();                       // the USB-7730 modules present
     void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
@@ -79,10 +94,11 @@ class TFormPripojeni : public QDialog {
     QComboBox* ComboBox11;      // PCI7734U: EUART
     QComboBox* ComboBox12;      // PCI7734U: rate from 4800 Bd
 
-    QWidget* oblast_;           // the interface panels
-    QLabel* Panel1;             // connection status
-    QScrollArea* stavOblast_;   // scrolls Panel1 when its text is longer than the room
-    QPushButton* ButtonDoktor;  // "Check serial ports"
+    QWidget* oblast_;             // the interface panels
+    QLabel* Panel1;               // connection status
+    QScrollArea* stavOblast_;     // scrolls Panel1 when its text is longer than the room
+    QPushButton* ButtonDoktor;    // "Check serial ports"
+    QPushButton* ButtonInventar;  // "From inventory..."
     QPushButton* Button1;
     QPushButton* Button2;
 

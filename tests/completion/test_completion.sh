@@ -98,6 +98,13 @@ check "config inventory fleet-report doctor-report devices-report" orva-cli sche
 check "boiler-a gate-2" orva-cli fleet plan --inventory plant.json --converter ""
 check "gate-2" orva-cli --inventory plant.json --converter g
 check "" orva-cli --converter ""
+# With the converter named, its model comes from the inventory: a file may come at once.
+sorted=1 check "backups kx.json plant.json" orva-cli --inventory plant.json --converter gate-2 write ""
+check "KX-3916 KX-4916 KX-4958" orva-cli --inventory plant.json --converter gate-2 read ""
+# The transaction log: any file; its limit is a number.
+check "--log --log-max" orva-cli --log
+sorted=1 check "backups kx.json notes.txt plant.json" orva-cli --log ""
+check "" orva-cli --log-max ""
 # orva-sim: the options of its --help, a path after --link.
 check "--duplicate" orva-sim --dup
 sorted=1 check "backups kx.json notes.txt plant.json" orva-sim --link ""
