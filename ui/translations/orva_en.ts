@@ -682,6 +682,289 @@ Reason: </translation>
     </message>
 </context>
 <context>
+    <name>TFormPripojeni</name>
+    <message>
+        <source>, not plugged in</source>
+        <translation>, not plugged in</translation>
+    </message>
+    <message>
+        <source>Take the link from an inventory</source>
+        <translation>Take the link from an inventory</translation>
+    </message>
+    <message>
+        <source>Inventories (*.json);;All files (*)</source>
+        <translation>Inventories (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>From inventory</source>
+        <translation>From inventory</translation>
+    </message>
+    <message>
+        <source>The converter whose link to take:</source>
+        <translation>The converter whose link to take:</translation>
+    </message>
+    <message>
+        <source> Device connect</source>
+        <translation> Device connect</translation>
+    </message>
+    <message>
+        <source>Komunikační &amp;rozhraní</source>
+        <translation>Communication inte&amp;rface</translation>
+    </message>
+    <message>
+        <source>Adresa připojeného modulu</source>
+        <translation>Address of the connected module</translation>
+    </message>
+    <message>
+        <source>Timeout modulu</source>
+        <translation>Module timeout</translation>
+    </message>
+    <message>
+        <source>Opakování při chybě</source>
+        <translation>Repetitions on error</translation>
+    </message>
+    <message>
+        <source>COM &amp;port</source>
+        <translation>COM &amp;port</translation>
+    </message>
+    <message>
+        <source>COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,
+otherwise /dev/ttyS(n-1).</source>
+        <translation>COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,
+otherwise /dev/ttyS(n-1).</translation>
+    </message>
+    <message>
+        <source>&amp;Devices...</source>
+        <translation>&amp;Devices...</translation>
+    </message>
+    <message>
+        <source>The serial devices present; map this COM port to one</source>
+        <translation>The serial devices present; map this COM port to one</translation>
+    </message>
+    <message>
+        <source>Komunikační rychlost</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Číslo &amp;portu COMx</source>
+        <translation>COMx &amp;port number</translation>
+    </message>
+    <message>
+        <source>sudá</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>lichá</source>
+        <translation>odd</translation>
+    </message>
+    <message>
+        <source>žádná</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>P&amp;arita</source>
+        <translation>P&amp;arity</translation>
+    </message>
+    <message>
+        <source>Komunikační r&amp;ychlost</source>
+        <translation>Ba&amp;ud rate</translation>
+    </message>
+    <message>
+        <source>první nalezený</source>
+        <translation>the first one found</translation>
+    </message>
+    <message>
+        <source>podle výrobního čísla</source>
+        <translation>by serial number</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;modulu</source>
+        <translation>&amp;Module detection</translation>
+    </message>
+    <message>
+        <source>The USB-7730 modules present; choosing one connects to it by its serial number</source>
+        <translation>The USB-7730 modules present; choosing one connects to it by its serial number</translation>
+    </message>
+    <message>
+        <source>&amp;Výrobní číslo</source>
+        <translation>&amp;Serial number</translation>
+    </message>
+    <message>
+        <source>USB &amp;timeout [ms]</source>
+        <translation>USB &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>&amp;IP adresa</source>
+        <translation>&amp;IP address</translation>
+    </message>
+    <message>
+        <source>UDP &amp;port</source>
+        <translation>UDP &amp;port</translation>
+    </message>
+    <message>
+        <source>LAN &amp;timeout [ms]</source>
+        <translation>LAN &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>první nalezená</source>
+        <translation>the first one found</translation>
+    </message>
+    <message>
+        <source>podle BUS a SLOT</source>
+        <translation>by BUS and SLOT</translation>
+    </message>
+    <message>
+        <source>&amp;BUS / SLOT</source>
+        <translation>&amp;BUS / SLOT</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;karty</source>
+        <translation>Card &amp;detection</translation>
+    </message>
+    <message>
+        <source>Řadič &amp;EUART</source>
+        <translation>&amp;EUART controller</translation>
+    </message>
+    <message>
+        <source>Connection status</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>C&amp;heck serial ports</source>
+        <translation>C&amp;heck serial ports</translation>
+    </message>
+    <message>
+        <source>What keeps the program from the serial port: the checks of orva-cli doctor</source>
+        <translation>What keeps the program from the serial port: the checks of orva-cli doctor</translation>
+    </message>
+    <message>
+        <source>&amp;From inventory...</source>
+        <translation>&amp;From inventory...</translation>
+    </message>
+    <message>
+        <source>Fill the fields with the link of a converter of a fleet inventory</source>
+        <translation>Fill the fields with the link of a converter of a fleet inventory</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255</source>
+        <translation>COM ports are 1 to 255</translation>
+    </message>
+    <message>
+        <source>Map COM port %1 to %2?
+
+This is saved in [Ports] of %3; the rest of the file stays as it is.</source>
+        <translation>Map COM port %1 to %2?
+
+This is saved in [Ports] of %3; the rest of the file stays as it is.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be saved: </source>
+        <translation>The settings file could not be saved: </translation>
+    </message>
+    <message>
+        <source>The link of %1 (%2) from %3; Connect connects to it.</source>
+        <translation>The link of %1 (%2) from %3; Connect connects to it.</translation>
+    </message>
+    <message>
+        <source>The link of %1 cannot be used: %2</source>
+        <translation>The link of %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>%1 is reached through the %2 interface, which this dialog does not offer (only the standard COM port unless ShowInterfaces=1 in [Connection] of ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.</source>
+        <translation>%1 is reached through the %2 interface, which this dialog does not offer (only the standard COM port unless ShowInterfaces=1 in [Connection] of ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s device %2 is no COM port of ORVA.ini: map a port to it with Devices..., then connect.</source>
+        <translation>%1&apos;s device %2 is no COM port of ORVA.ini: map a port to it with Devices..., then connect.</translation>
+    </message>
+    <message>
+        <source>The dialog takes the USB backend from ORVA.ini, not the entry&apos;s.</source>
+        <translation>The dialog takes the USB backend from ORVA.ini, not the entry&apos;s.</translation>
+    </message>
+    <message>
+        <source> (in use)</source>
+        <translation> (in use)</translation>
+    </message>
+    <message>
+        <source>no module found</source>
+        <translation>no module found</translation>
+    </message>
+    <message>
+        <source>modules present</source>
+        <translation>modules present</translation>
+    </message>
+    <message>
+        <source>Connecting ...</source>
+        <translation>Connecting ...</translation>
+    </message>
+    <message>
+        <source>Unknown interface</source>
+        <translation>Unknown interface</translation>
+    </message>
+    <message>
+        <source>Connected to device %1</source>
+        <translation>Connected to device %1</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255: there is no COM port %1</source>
+        <translation>COM ports are 1 to 255: there is no COM port %1</translation>
+    </message>
+    <message>
+        <source>COM port failure</source>
+        <translation>COM port failure</translation>
+    </message>
+    <message>
+        <source>USB-7730 module failure</source>
+        <translation>USB-7730 module failure</translation>
+    </message>
+    <message>
+        <source>KX-7730 module failure</source>
+        <translation>KX-7730 module failure</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card failure</source>
+        <translation>PCI-7730 card failure</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card failure</source>
+        <translation>PCI-7734U card failure</translation>
+    </message>
+    <message>
+        <source>: this build has no driver for the %1 interface</source>
+        <translation>: this build has no driver for the %1 interface</translation>
+    </message>
+    <message>
+        <source>
+No reply from %1, UDP port %2 within %3 ms</source>
+        <translation>
+No reply from %1, UDP port %2 within %3 ms</translation>
+    </message>
+    <message>
+        <source>Neplatná IP adresa</source>
+        <translation>Invalid IP address</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP port</source>
+        <translation>Invalid UDP port</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP timeout</source>
+        <translation>Invalid UDP timeout</translation>
+    </message>
+    <message>
+        <source>Connecting ... (the dialog closes when this attempt ends)</source>
+        <translation>Connecting ... (the dialog closes when this attempt ends)</translation>
+    </message>
+</context>
+<context>
     <name>TFormVyberPortu</name>
     <message>
         <source> Serial devices</source>
@@ -866,6 +1149,82 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>Could not write %1: %2</source>
         <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>even</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>odd</source>
+        <translation>odd</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>COM%1 = %2, parity %3</source>
+        <translation>COM%1 = %2, parity %3</translation>
+    </message>
+    <message>
+        <source>the first module found</source>
+        <translation>the first module found</translation>
+    </message>
+    <message>
+        <source>module %1</source>
+        <translation>module %1</translation>
+    </message>
+    <message>
+        <source>, serial number </source>
+        <translation>, serial number </translation>
+    </message>
+    <message>
+        <source>%1, UDP port %2</source>
+        <translation>%1, UDP port %2</translation>
+    </message>
+    <message>
+        <source>the first card found</source>
+        <translation>the first card found</translation>
+    </message>
+    <message>
+        <source>bus %1, slot %2</source>
+        <translation>bus %1, slot %2</translation>
+    </message>
+    <message>
+        <source>; converter address %1, %2 Bd</source>
+        <translation>; converter address %1, %2 Bd</translation>
+    </message>
+    <message>
+        <source>Log the transactions to</source>
+        <translation>Log the transactions to</translation>
+    </message>
+    <message>
+        <source>JSON lines (*.jsonl);;All files (*)</source>
+        <translation>JSON lines (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Log to file...</source>
+        <translation>&amp;Log to file...</translation>
+    </message>
+    <message>
+        <source>Append every transaction to a file as a JSON line, as orva-cli --log does, until pressed again</source>
+        <translation>Append every transaction to a file as a JSON line, as orva-cli --log does, until pressed again</translation>
+    </message>
+    <message>
+        <source>Log closed: %1</source>
+        <translation>Log closed: %1</translation>
+    </message>
+    <message>
+        <source>Log %1 lacks transactions: %2</source>
+        <translation>Log %1 lacks transactions: %2</translation>
+    </message>
+    <message>
+        <source>Logging to %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>   (interface: %1)</source>
+        <translation>   (interface: %1)</translation>
     </message>
 </context>
 <context>
