@@ -2278,6 +2278,51 @@ TEST_F(Okna, LanguageSettingChoosesTheTranslation) {
     Preklad::Nacti(QString());
 }
 
+// The connection dialog with all six interfaces: in each language, the Alt keys of what one
+// interface's panel shows (its rows, the interface list, the buttons) differ from each other, and
+// the design's Czech texts are its texts as written.
+TEST_F(Okna, ConnectionDialogKeysDifferInEachLanguage) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    struct Jazyk {
+        const char* jazyk;
+        const char* rozhrani;  // the interface list's label
+    } const jazyky[] = {
+        {"", "Komunikační &rozhraní"},
+        {"en", "Communication inte&rface"},
+        {"cs", "Komunikační &rozhraní"},
+    };
+    for (const Jazyk& j : jazyky) {
+        SCOPED_TRACE(j.jazyk);
+        EXPECT_EQ(Preklad::Nacti(QString::fromLatin1(j.jazyk)), QString::fromLatin1(j.jazyk));
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        bool nalezeno = false;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            nalezeno = nalezeno || l->text() == QString::fromUtf8(j.rozhrani);
+        EXPECT_TRUE(nalezeno);
+        for (int typ = 0; typ < Combo(&f, "ComboBox2")->count(); ++typ) {
+            SCOPED_TRACE(typ);
+            Combo(&f, "ComboBox2")->setCurrentIndex(typ);
+            QCoreApplication::processEvents();
+            QMap<QChar, QString> klavesy;
+            auto klavesa = [&](const QString& text) {
+                const qsizetype i = text.indexOf(u'&');
+                if (i < 0 || i + 1 >= text.size()) return;
+                const QChar k = text[i + 1].toLower();
+                EXPECT_FALSE(klavesy.contains(k))
+                    << text.toStdString() << " and " << klavesy[k].toStdString();
+                klavesy[k] = text;
+            };
+            for (const QLabel* l : f.findChildren<QLabel*>())
+                if (l->buddy() && l->isVisibleTo(&f)) klavesa(l->text());
+            for (const QPushButton* b : f.findChildren<QPushButton*>())
+                if (b->isVisibleTo(&f)) klavesa(b->text());
+        }
+    }
+    Preklad::Nacti(QString());
+}
+
 TEST_F(Okna, ConverterDialogKeysAndOrder) {
     dat_.CFGKX3916.Poznamka = "Line 7" + Mezery(50);  // as OK stores it
     dat_.CFGKX3916.Baud = 9;                          // all fields enabled
