@@ -62,6 +62,7 @@ struct TData {
     Cardinal PCI7734U_SLOT = 0;
     Cardinal PCI7734U_EUART = 0;
     QString SPripojeni;
+    bool Ztracena = false;  // the open link's last request failed on the link: SPripojeni says how
     Uxxx730_dekl::THandle HNDL = nullptr;  // the open link, null when none
     bool Init = false;
     QString TypVerze;

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -2031,9 +2032,12 @@ TEST_F(Okna, EveryControlHasANameForScreenReaders) {
 // Every text of each translation is translated, keeps the source's placeholders and has an Alt key
 // where the source has one; none is left over from texts the program no longer has.
 TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
-    for (const char* jazyk : {"en", "cs"}) {
-        SCOPED_TRACE(jazyk);
-        QFile f(QStringLiteral(ORVA_TS_DIR "/orva_%1.ts").arg(QLatin1String(jazyk)));
+    const QStringList soubory =
+        QDir(QStringLiteral(ORVA_TS_DIR)).entryList({QStringLiteral("orva_*.ts")}, QDir::Files);
+    EXPECT_EQ(soubory, QStringList({QStringLiteral("orva_cs.ts"), QStringLiteral("orva_en.ts")}));
+    for (const QString& soubor : soubory) {
+        SCOPED_TRACE(soubor.toStdString());
+        QFile f(QStringLiteral(ORVA_TS_DIR "/") + soubor);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&f);
         QString kontext, zdroj;
@@ -2066,6 +2070,140 @@ TEST(Preklady, EveryTextIsTranslatedWithItsPlaceholdersAndKey) {
     }
 }
 
+// The texts of a translation file, "context: source", and those among them still to translate.
+struct TextyPrekladu {
+    QStringList vsechny, nehotove;
+};
+TextyPrekladu CtiPreklad(const QString& cesta) {
+    TextyPrekladu t;
+    QFile f(cesta);
+    if (!f.open(QIODevice::ReadOnly)) return t;
+    QXmlStreamReader xml(&f);
+    QString kontext, zdroj;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"name") kontext = xml.readElementText();
+        if (xml.name() == u"source") zdroj = xml.readElementText();
+        if (xml.name() != u"translation") continue;
+        const QString klic = kontext + QStringLiteral(": ") + zdroj;
+        t.vsechny << klic;
+        if (xml.attributes().value(QStringLiteral("type")) == u"unfinished") t.nehotove << klic;
+    }
+    t.vsechny.sort();
+    t.nehotove.sort();
+    return t;
+}
+
+// Every text the sources give to tr() (and its kin) is in each translation file, and no file
+// keeps a text the sources no longer have: lupdate over the sources, run on copies of the files,
+// adds nothing and drops nothing.
+TEST(Preklady, EveryTextOfTheSourcesIsInEachTranslation) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList soubory =
+        QDir(QStringLiteral(ORVA_TS_DIR)).entryList({QStringLiteral("orva_*.ts")}, QDir::Files);
+    ASSERT_FALSE(soubory.isEmpty());
+    QStringList kopie;
+    for (const QString& s : soubory) {
+        kopie << dir.filePath(s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVA_TS_DIR "/") + s, kopie.back()));
+    }
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(ORVA_SOURCE_DIR));
+    lupdate.start(QStringLiteral(ORVA_LUPDATE),
+                  QStringList{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
+                              QStringLiteral("-locations"), QStringLiteral("none"),
+                              QStringLiteral("-I"), QStringLiteral(ORVA_SOURCE_DIR),
+                              QStringLiteral(ORVA_SOURCE_DIR "/ui"), QStringLiteral("-ts")} +
+                      kopie);
+    ASSERT_TRUE(lupdate.waitForFinished(120000)) << lupdate.errorString().toStdString();
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    for (const QString& s : soubory) {
+        SCOPED_TRACE(s.toStdString());
+        const TextyPrekladu pred = CtiPreklad(QStringLiteral(ORVA_TS_DIR "/") + s);
+        const TextyPrekladu po = CtiPreklad(dir.filePath(s));
+        EXPECT_EQ(po.nehotove, QStringList()) << "texts of the sources missing from the file";
+        QStringList navic;
+        for (const QString& t : pred.vsechny)
+            if (!po.vsechny.contains(t)) navic << t;
+        EXPECT_EQ(navic, QStringList()) << "texts the sources no longer have";
+    }
+}
+
+// The language of the windows: the settings' choice first, else the system's language, with
+// the texts as written for the C locale.
+TEST(Preklady, LanguageFromTheSettingAndTheSystem) {
+    const QLocale cesky(QLocale::Czech, QLocale::Czechia),
+        nemecky(QLocale::German, QLocale::Germany),
+        anglicky(QLocale::English, QLocale::UnitedStates), c(QLocale::C);
+    struct Pripad {
+        QLocale system;
+        const char* volba;
+        const char* jazyk;
+    } const pripady[] = {
+        {cesky, "auto", "cs"},   {anglicky, "auto", "en"}, {nemecky, "auto", "en"},
+        {c, "auto", ""},         {nemecky, "", "en"},      {cesky, "nonsense", "cs"},
+        {cesky, "en", "en"},     {c, "en", "en"},          {anglicky, "cs", "cs"},
+        {nemecky, " CS ", "cs"}, {cesky, "source", ""},    {anglicky, "Source", ""},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.system.name().toStdString() + " / " + p.volba);
+        EXPECT_EQ(Preklad::Jazyk(p.system, QString::fromLatin1(p.volba)),
+                  QString::fromLatin1(p.jazyk));
+    }
+}
+
+// The converter sequences' messages show in Czech with their numbers, and with what the dialog
+// added after them; the driver's own texts stay as they are. The messages are taken from the
+// converter code where it gives them out, so a changed wording there fails here.
+TEST(Preklady, ConverterMessagesInCzech) {
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    auto okno = [](const char* volitelna, const char* presah, const char* poznamka) {
+        Prevodnik::TOkno o;
+        o.Baud = 9;  // custom
+        o.Edit1 = QString::fromLatin1(volitelna);
+        o.Edit2 = QString::fromLatin1(presah);
+        o.Edit3 = QString::fromLatin1(poznamka);
+        Dekl::TORVA r;
+        return Prevodnik::PrectiOkno(o, QLocale::c(), true, &r);
+    };
+    struct Pripad {
+        QString zprava;
+        const char* cesky;
+    } const pripady[] = {
+        {" Reading from device (40 %)", " Čtení ze zařízení (40 %)"},
+        {" Writing to device (5 %)", " Zápis do zařízení (5 %)"},
+        {" Read stopped after register 12 of 59. - read: note",
+         " Čtení se zastavilo po registru 12 z 59. - read: note"},
+        {" The link was closed: its device is gone.",
+         " Spojení bylo uzavřeno: jeho zařízení zmizelo."},
+        {" Completed successfully.", " Úspěšně dokončeno."},
+        {" Write error.", " Chyba zápisu."},
+        {okno("100", "0", ""), " Rychlost musí být v rozsahu 300-500000 Bd"},
+        {okno("9600", "abc", ""), " Chybná doba přesahu"},
+        {okno("9600", "70", ""), " Doba přesahu musí být v rozsahu 0-65 ms"},
+        {okno("9600", "0", "0123456789012345678901234567890123456789012345678901234567890"),
+         " Poznámka má 61 znaků; převodník uchová nejvýše 45"},
+        {Prevodnik::ZastavenyZapis(0),
+         "Zápis se zastavil před potvrzením prvního registru: převodník už může mít jeho novou "
+         "hodnotu."},
+        {Prevodnik::ZastavenyZapis(7),
+         "Zápis se zastavil po registru 7 z 59: převodník nyní obsahuje směs starých a nových "
+         "hodnot."},
+        {" 4 Timeout - no reply", " 4 Timeout - no reply"},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.zprava.toStdString());
+        EXPECT_EQ(Ovladace::ZpravaPrevodniku(p.zprava), QString::fromUtf8(p.cesky));
+    }
+    EXPECT_EQ(Ovladace::Ztracena(QStringLiteral("The link was closed: its device is gone.")),
+              QStringLiteral("Spojení bylo ztraceno: zařízení zmizelo (odpojeno?) - Spojení bylo "
+                             "uzavřeno: jeho zařízení zmizelo."));
+    Preklad::Nacti(QString());
+    EXPECT_EQ(Ovladace::ZpravaPrevodniku(QStringLiteral(" Write error.")),
+              QStringLiteral(" Write error."));
+}
+
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
 // without a translation give them as written.
 TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
@@ -2079,7 +2217,8 @@ TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
          "ORVA – konfigurace převodníků"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "en", "&Read",
          "ORVA Configuration Utility"},
-        {QLocale(QLocale::German, QLocale::Germany), "", "&Read", "ORVA Configuration Utility"},
+        {QLocale(QLocale::German, QLocale::Germany), "en", "&Read", "ORVA Configuration Utility"},
+        {QLocale(QLocale::C), "", "&Read", "ORVA Configuration Utility"},
     };
     for (const Jazyk& j : jazyky) {
         SCOPED_TRACE(j.locale.name().toStdString());
@@ -2105,7 +2244,83 @@ TEST_F(Okna, CzechTranslationLoadsAndEnglishComesBack) {
         TForm1 w;
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(j.titulek));
     }
-    Preklad::Nacti(QLocale(QLocale::English, QLocale::UnitedStates));
+    Preklad::Nacti(QString());  // the texts as written, for the tests that follow
+}
+
+// [Options] Language in ORVA.ini chooses the language over the system's; the windows follow it.
+TEST_F(Okna, LanguageSettingChoosesTheTranslation) {
+    struct Pripad {
+        const char* soubor;  // the settings file's text
+        QLocale system;
+        const char* nacteno;
+        const char* titulek;
+    } const pripady[] = {
+        {"[COMx]\nPort=1\n[Options]\nLanguage=cs\n", QLocale(QLocale::English), "cs",
+         "ORVA – konfigurace převodníků"},
+        {"[COMx]\nPort=1\n[options]\nlanguage = en\n", QLocale(QLocale::Czech), "en",
+         "ORVA Configuration Utility"},
+        {"[COMx]\nPort=1\n[Options]\nLanguage=source\n", QLocale(QLocale::Czech), "",
+         "ORVA Configuration Utility"},
+        {"[COMx]\nPort=1\n[Options]\nLanguage=auto\n", QLocale(QLocale::Czech), "cs",
+         "ORVA – konfigurace převodníků"},
+        {"[COMx]\nPort=1\n", QLocale(QLocale::German), "en", "ORVA Configuration Utility"},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.soubor);
+        QFile ini(Dekl::SettingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(p.soubor);
+        ini.close();
+        EXPECT_EQ(Preklad::NactiPodleNastaveni(p.system), QString::fromLatin1(p.nacteno));
+        TForm1 w;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(p.titulek));
+    }
+    Preklad::Nacti(QString());
+}
+
+// The connection dialog with all six interfaces: in each language, the Alt keys of what one
+// interface's panel shows (its rows, the interface list, the buttons) differ from each other, and
+// the design's Czech texts are its texts as written.
+TEST_F(Okna, ConnectionDialogKeysDifferInEachLanguage) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    struct Jazyk {
+        const char* jazyk;
+        const char* rozhrani;  // the interface list's label
+    } const jazyky[] = {
+        {"", "Komunikační &rozhraní"},
+        {"en", "Communication inte&rface"},
+        {"cs", "Komunikační &rozhraní"},
+    };
+    for (const Jazyk& j : jazyky) {
+        SCOPED_TRACE(j.jazyk);
+        EXPECT_EQ(Preklad::Nacti(QString::fromLatin1(j.jazyk)), QString::fromLatin1(j.jazyk));
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        bool nalezeno = false;
+        for (const QLabel* l : f.findChildren<QLabel*>())
+            nalezeno = nalezeno || l->text() == QString::fromUtf8(j.rozhrani);
+        EXPECT_TRUE(nalezeno);
+        for (int typ = 0; typ < Combo(&f, "ComboBox2")->count(); ++typ) {
+            SCOPED_TRACE(typ);
+            Combo(&f, "ComboBox2")->setCurrentIndex(typ);
+            QCoreApplication::processEvents();
+            QMap<QChar, QString> klavesy;
+            auto klavesa = [&](const QString& text) {
+                const qsizetype i = text.indexOf(u'&');
+                if (i < 0 || i + 1 >= text.size()) return;
+                const QChar k = text[i + 1].toLower();
+                EXPECT_FALSE(klavesy.contains(k))
+                    << text.toStdString() << " and " << klavesy[k].toStdString();
+                klavesy[k] = text;
+            };
+            for (const QLabel* l : f.findChildren<QLabel*>())
+                if (l->buddy() && l->isVisibleTo(&f)) klavesa(l->text());
+            for (const QPushButton* b : f.findChildren<QPushButton*>())
+                if (b->isVisibleTo(&f)) klavesa(b->text());
+        }
+    }
+    Preklad::Nacti(QString());
 }
 
 TEST_F(Okna, ConverterDialogKeysAndOrder) {
@@ -2544,6 +2759,15 @@ TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
         p.zavri(f);
         EXPECT_EQ(odpovedi.boxy, p.odpoved ? QStringList{"OtazkaZavreni"} : QStringList())
             << p.nazev;
+        // It names what the values are compared with: the program's record, not the converter.
+        if (p.odpoved) {
+            EXPECT_EQ(odpovedi.texty,
+                      QStringList{"The values in this window differ from the KX-3916 "
+                                  "configuration kept in the program (taken with OK earlier in "
+                                  "this session, or the defaults).\nThe converter is not "
+                                  "compared, and neither choice writes to it. Keep the values (as "
+                                  "OK), discard them (as Cancel), or go back to the dialog?"});
+        }
         EXPECT_EQ(f.isVisible(), p.otevreno);
         EXPECT_EQ(dat_.CFGKX3916.Poznamka, p.poznamka);
         if (p.otevreno) {
@@ -2757,6 +2981,88 @@ TEST_F(Okna, MonitorColumnsFitAndSayWhatTheTimesAre) {
                     .toString()
                     .startsWith("DobaRoz: "));
 }
+// The monitor's two times show what each link measures: the module's or card's own time on the
+// serial line (none on a COM port, whose entry only repeats the transaction's time) and the
+// program's time of the whole transaction (none on the PCI-7730, whose entry repeats the card's).
+TEST_F(Okna, MonitorTimesAreThoseEachLinkMeasures) {
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX9162"),
+                        QStringLiteral(ORVA_SIM_OX9162));
+        ini.WriteString(QStringLiteral("Libraries"), QStringLiteral("OX952"),
+                        QStringLiteral(ORVA_SIM_OX952));
+        ASSERT_TRUE(ini.Save());
+    }
+    sim::LanModuleSim modul;
+    modul.Converter().SetIdentification("ABCDEFGH1.00");
+    sim::UdpSim lan([&](std::span<const std::uint8_t> d) { return modul.Answer(d); });
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) { return m.Converter().SetIdentification("ABCDEFGH1.00"); });
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    usb.SetSysroot(root.toStdString());
+    std::string error;
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+
+    struct Pripad {
+        const char* linka;
+        std::function<void(Dekl::TData*)> nastav;
+        std::uint32_t rychlost;
+        bool naLince, celkem;
+    } const pripady[] = {
+        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600, false,
+         true},
+        {"Modbus COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 2); }, 9600,
+         false, true},
+        {"USB-7730", [](Dekl::TData* d) { Spojeni::NastavUSB7730(d, 1, 18000043, 500); }, 9600,
+         true, true},
+        {"KX-7730",
+         [&](Dekl::TData* d) {
+             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 500);
+         },
+         9600, true, true},
+        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600, true,
+         false},
+        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600, true,
+         true},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.linka);
+        sim_.With([&](sim::ConverterSim& c) {
+            c.SetEnvelope(std::string_view(p.linka) == "Modbus COM");
+        });
+        Dekl::TData dat;
+        Dekl::SetDefaults(&dat);
+        p.nastav(&dat);
+        const Spojeni::TVysledek v = Spojeni::Pripoj(&dat, 0, p.rychlost, 300, 0);
+        ASSERT_TRUE(v.ok) << v.text.toStdString() << " " << v.detail.toStdString();
+        TModelLogu log;
+        log.Nastav(&dat, false);
+        ASSERT_GT(log.rowCount(), 0);
+        const QString naLince = log.index(0, TModelLogu::Doba485).data().toString();
+        const QString celkem = log.index(0, TModelLogu::DobaRoz).data().toString();
+        static const QRegularExpression ms(QStringLiteral("^\\d+\\.\\d$"));
+        EXPECT_EQ(ms.match(naLince).hasMatch(), p.naLince) << naLince.toStdString();
+        EXPECT_EQ(naLince.isEmpty(), !p.naLince) << naLince.toStdString();
+        EXPECT_EQ(ms.match(celkem).hasMatch(), p.celkem) << celkem.toStdString();
+        EXPECT_EQ(celkem.isEmpty(), !p.celkem) << celkem.toStdString();
+        // The header says why a column stays empty; the CSV keeps the log's figures.
+        const QString popis =
+            log.headerData(TModelLogu::Doba485, Qt::Horizontal, Qt::ToolTipRole).toString();
+        EXPECT_EQ(popis.contains(QStringLiteral("does not measure")), !p.naLince)
+            << popis.toStdString();
+        const QStringList csv = log.Csv().split(u'\n');
+        ASSERT_GT(csv.size(), 1);
+        EXPECT_TRUE(ms.match(csv[1].section(u',', -2, -2)).hasMatch()) << csv[1].toStdString();
+        EXPECT_TRUE(ms.match(csv[1].section(u',', -1, -1)).hasMatch()) << csv[1].toStdString();
+        log.Nastav(nullptr, false);
+        Spojeni::Odpoj(&dat);
+    }
+    sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(false); });
+    qunsetenv("ORVA_SYSROOT");
+}
+
 // ---- Fleet window ------------------------------------------------------------------------------
 
 // The fixture's converter and a second one, each on its own pseudo-terminal, both KX-3916s holding

@@ -83,6 +83,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     straz_ = new TStrazLinky(this);
     connect(straz_, &TStrazLinky::hlaseni, this, [this](const QString& text) {
         panely_[1]->setText(QLatin1Char(' ') + text);
+        ztracenaVPanelu_ = false;
         monitor_->Hlas(straz_->Ceka() ? text + tr("\nThe link opens again by itself "
                                                   "when the same device is back.")
                                       : text);
@@ -182,6 +183,7 @@ void TForm1::Pipojen1Click() {
     straz_->Pripojovani(false);
     if (!straz_->Ceka()) {  // what the device did before is past
         panely_[1]->clear();
+        ztracenaVPanelu_ = false;
         monitor_->Hlas(QString());
     }
     UkazStav();
@@ -193,9 +195,11 @@ void TForm1::UkazStav() {
         panely_[0]->setText(tr(" Link lost"));
         panely_[1]->setText(QLatin1Char(' ') + Dat->SPripojeni);
         panely_[1]->setToolTip(Dat->SPripojeni);  // the status bar may cut it
+        ztracenaVPanelu_ = true;
     } else {
         panely_[0]->setText(tr(" Device  ") + Dat->TypVerze);
-        if (panely_[1]->text().startsWith(QStringLiteral(" The link was lost: "))) {
+        if (ztracenaVPanelu_) {
+            ztracenaVPanelu_ = false;
             panely_[1]->clear();
             panely_[1]->setToolTip(QString());
         }

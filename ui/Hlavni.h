@@ -52,6 +52,7 @@ class TForm1 : public QMainWindow {
                       // use, for the next start with the full list
 
     QLabel* panely_[2];
+    bool ztracenaVPanelu_ = false;  // panel 1 shows the lost link's state
     TMonitor* monitor_;
     TStrazLinky* straz_;
     bool ukazano_ = false;  // the first show has happened

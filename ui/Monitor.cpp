@@ -2,6 +2,7 @@
 #include "ui/Monitor.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -65,33 +66,45 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
             text = QStringLiteral("COM%1 = %2").arg(d.COM_Port).arg(ComDevice(d, d.COM_Port));
             break;
         case Txxx730::MCOM: {
-            static const char* const kParita[] = {"even", "odd", "none"};
-            text = QStringLiteral("COM%1 = %2, parity %3")
+            static const char* const kParita[] = {QT_TRANSLATE_NOOP("TMonitor", "even"),
+                                                  QT_TRANSLATE_NOOP("TMonitor", "odd"),
+                                                  QT_TRANSLATE_NOOP("TMonitor", "none")};
+            text = QCoreApplication::translate("TMonitor", "COM%1 = %2, parity %3")
                        .arg(d.MCOM_Port)
                        .arg(ComDevice(d, d.MCOM_Port),
-                            QLatin1String(d.MCOM_Parita < 3 ? kParita[d.MCOM_Parita] : "?"));
+                            d.MCOM_Parita < 3
+                                ? QCoreApplication::translate("TMonitor", kParita[d.MCOM_Parita])
+                                : QStringLiteral("?"));
             break;
         }
         case Txxx730::USB7730:
-            text = d.USB7730_Detekce == 0 ? QStringLiteral("the first module found")
-                                          : QStringLiteral("module %1").arg(d.USB7730_VyrobniCislo);
+            text = d.USB7730_Detekce == 0
+                       ? QCoreApplication::translate("TMonitor", "the first module found")
+                       : QCoreApplication::translate("TMonitor", "module %1")
+                             .arg(d.USB7730_VyrobniCislo);
             if (s && !Pole16(s->VyrCislo).isEmpty())
-                text += QStringLiteral(", serial number ") + Pole16(s->VyrCislo);
+                text += QCoreApplication::translate("TMonitor", ", serial number ") +
+                        Pole16(s->VyrCislo);
             break;
         case Txxx730::KX7730:
-            text = QStringLiteral("%1, UDP port %2").arg(d.KX7730_AdresaIP).arg(d.KX7730_PortUDP);
+            text = QCoreApplication::translate("TMonitor", "%1, UDP port %2")
+                       .arg(d.KX7730_AdresaIP)
+                       .arg(d.KX7730_PortUDP);
             break;
         case Txxx730::PCI7730:
             text = d.PCI7730_Detekce == 0
-                       ? QStringLiteral("the first card found")
-                       : QStringLiteral("bus %1, slot %2").arg(d.PCI7730_BUS).arg(d.PCI7730_SLOT);
+                       ? QCoreApplication::translate("TMonitor", "the first card found")
+                       : QCoreApplication::translate("TMonitor", "bus %1, slot %2")
+                             .arg(d.PCI7730_BUS)
+                             .arg(d.PCI7730_SLOT);
             break;
         case Txxx730::PCI7734U:
-            text =
-                (d.PCI7734U_Detekce == 0
-                     ? QStringLiteral("the first card found")
-                     : QStringLiteral("bus %1, slot %2").arg(d.PCI7734U_BUS).arg(d.PCI7734U_SLOT)) +
-                QStringLiteral(", EUART%1").arg(d.PCI7734U_EUART + 1);
+            text = (d.PCI7734U_Detekce == 0
+                        ? QCoreApplication::translate("TMonitor", "the first card found")
+                        : QCoreApplication::translate("TMonitor", "bus %1, slot %2")
+                              .arg(d.PCI7734U_BUS)
+                              .arg(d.PCI7734U_SLOT)) +
+                   QStringLiteral(", EUART%1").arg(d.PCI7734U_EUART + 1);
             break;
         default:
             break;
@@ -99,7 +112,9 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
     // What the open link reached: the node of a device path, the module or card found.
     const QString dosazeno = s ? Vedeni::Dosazeno(d.HNDL) : QString();
     if (!dosazeno.isEmpty()) text += QStringLiteral(" \u2192 ") + dosazeno;
-    return text + QStringLiteral("; converter address %1, %2 Bd").arg(d.Adresa).arg(d.Rychlost);
+    return text + QCoreApplication::translate("TMonitor", "; converter address %1, %2 Bd")
+                      .arg(d.Adresa)
+                      .arg(d.Rychlost);
 }
 
 }  // namespace
@@ -167,11 +182,26 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Opak:
             return QString::number(z.Opak);
         case Doba485:
-            return Spojeni::Ms(z.Doba485);
+            return Meri(dat_->Rozhrani, Doba485) ? Spojeni::Ms(z.Doba485) : QString();
         case DobaRoz:
-            return Spojeni::Ms(z.DobaRoz);
+            return Meri(dat_->Rozhrani, DobaRoz) ? Spojeni::Ms(z.DobaRoz) : QString();
         default:
             return {};
+    }
+}
+
+// The modules and cards time the exchange on the serial line themselves and report it; a COM
+// port's link has no figure of its own for the line (its entry repeats the transaction's time).
+// The program times the whole transaction on every link but the PCI-7730's, whose entry repeats
+// the card's figure.
+bool TModelLogu::Meri(std::uint8_t rozhrani, int sloupec) {
+    switch (sloupec) {
+        case Doba485:
+            return rozhrani != Txxx730::COM && rozhrani != Txxx730::MCOM;
+        case DobaRoz:
+            return rozhrani != Txxx730::PCI7730;
+        default:
+            return true;
     }
 }
 
@@ -216,8 +246,15 @@ QVariant TModelLogu::headerData(int section, Qt::Orientation orientation, int ro
         QT_TR_NOOP("DobaRoz: how long the whole transaction took as the program saw it, "
                    "repetitions included")};
     if (role == Qt::DisplayRole) return tr(kNazvy[section]);
-    if (role == Qt::ToolTipRole) return tr(kPopisy[section]);
-    return {};
+    if (role != Qt::ToolTipRole) return {};
+    QString popis = tr(kPopisy[section]);
+    if (dat_ && dat_->Init && (section == Doba485 || section == DobaRoz)) {
+        if (!Meri(dat_->Rozhrani, section))
+            popis += tr(". This link does not measure it: the column stays empty.");
+        else if (section == Doba485)
+            popis += tr(", as the module or card of this link reports it.");
+    }
+    return popis;
 }
 
 QString TModelLogu::Csv() const {
@@ -248,9 +285,9 @@ QString TModelLogu::Csv() const {
 // ---- The monitor ------------------------------------------------------------------------------
 
 std::function<QString(QWidget*)> TMonitor::VyberDenik = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Log the transactions to"),
+    return QFileDialog::getSaveFileName(parent, TMonitor::tr("Log the transactions to"),
                                         QStringLiteral("orva-link.jsonl"),
-                                        QStringLiteral("JSON lines (*.jsonl);;All files (*)"),
+                                        TMonitor::tr("JSON lines (*.jsonl);;All files (*)"),
                                         nullptr, QFileDialog::DontConfirmOverwrite);
 };
 
@@ -301,13 +338,13 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     csv_ = new QPushButton(tr("&Save as CSV..."), stranka);
     csv_->setObjectName(QStringLiteral("MonitorCsv"));
     csv_->setAutoDefault(false);
-    denikTlacitko_ = new QPushButton(QStringLiteral("&Log to file..."), stranka);
+    denikTlacitko_ = new QPushButton(tr("&Log to file..."), stranka);
     denikTlacitko_->setObjectName(QStringLiteral("MonitorDenik"));
     denikTlacitko_->setCheckable(true);
     denikTlacitko_->setAutoDefault(false);
     denikTlacitko_->setToolTip(
-        QStringLiteral("Append every transaction to a file as a JSON line, as orva-cli --log "
-                       "does, until pressed again"));
+        tr("Append every transaction to a file as a JSON line, as orva-cli --log "
+           "does, until pressed again"));
     ulozeno_ = Ovladace::NovyStavovyText(QStringLiteral("MonitorUlozeno"), stranka);
     lista->addWidget(new QLabel(tr("Last 200, newest first"), stranka));
     lista->addSpacing(12);
@@ -382,9 +419,9 @@ void TMonitor::PrepniDenik(bool zapni) {
         const QString chyba = denik_ ? denik_->Chyba() : QString();
         LogujDo(QString());
         if (!path.isEmpty())
-            ulozeno_->setText(
-                chyba.isEmpty() ? QStringLiteral("Log closed: %1").arg(path)
-                                : QStringLiteral("Log %1 lacks transactions: %2").arg(path, chyba));
+            ulozeno_->setText(chyba.isEmpty()
+                                  ? tr("Log closed: %1").arg(path)
+                                  : tr("Log %1 lacks transactions: %2").arg(path, chyba));
         return;
     }
     const QString path = VyberDenik ? VyberDenik(this) : QString();
@@ -393,7 +430,7 @@ void TMonitor::PrepniDenik(bool zapni) {
         return;
     }
     const QString chyba = LogujDo(path);
-    ulozeno_->setText(chyba.isEmpty() ? QStringLiteral("Logging to %1").arg(path)
+    ulozeno_->setText(chyba.isEmpty() ? tr("Logging to %1").arg(path)
                                       : chyba.left(1).toUpper() + chyba.mid(1));
 }
 
@@ -434,8 +471,7 @@ void TMonitor::Obnov() {
     zarizeni_->setText(Zarizeni(*dat_, s));
     QString ident = dat_->TypVerze;
     ident.replace(QChar(0), QLatin1Char(' '));
-    if (!Pole16(s->TypFW).isEmpty())
-        ident += QStringLiteral("   (interface: %1)").arg(Pole16(s->TypFW));
+    if (!Pole16(s->TypFW).isEmpty()) ident += tr("   (interface: %1)").arg(Pole16(s->TypFW));
     identifikace_->setText(ident);
     transakce_->setText(QString::number(s->Diag_CelkemSend));
     chyby_->setText(QString::number(s->Diag_CelkemChyb));

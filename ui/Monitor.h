@@ -47,6 +47,10 @@ class TModelLogu : public QAbstractTableModel {
     // The rows as comma-separated values with a header line (bytes in full, times in ms).
     QString Csv() const;
 
+    // The link of an interface measures the time of the column (Doba485 on the serial line,
+    // DobaRoz in all); the table leaves it empty where not, the CSV keeps the log's figure.
+    static bool Meri(std::uint8_t rozhrani, int sloupec);
+
   private:
     const Uxxx730_dekl::TLinkState* Stav() const;
     const Uxxx730_dekl::TZprava* Zaznam(int row) const;

@@ -524,18 +524,19 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
     // The field that the message is about.
     if (zprava.contains(QLatin1String("Baud rate"))) {
         *pole = Edit1;
-        return tr(" Custom baud rate:") + zprava;
+        return tr(" Custom baud rate:") + Ovladace::ZpravaPrevodniku(zprava);
     }
     if (zprava.contains(QLatin1String("Hold time"))) {
         *pole = Edit2;
         // What the box takes, written as the box shows it.
         if (zprava == QLatin1String(" Incorrect Hold time"))
-            return zprava + tr(": enter a number in the range 0-65 ms, such as %1")
-                                .arg(Prevodnik::FormatPresah(200, QLocale()));
+            return Ovladace::ZpravaPrevodniku(zprava) +
+                   tr(": enter a number in the range 0-65 ms, such as %1")
+                       .arg(Prevodnik::FormatPresah(200, QLocale()));
     } else {
         *pole = Edit3;
     }
-    return zprava;
+    return Ovladace::ZpravaPrevodniku(zprava);
 }
 
 bool TFormNastavKX::Zmeneno() const {
@@ -559,6 +560,7 @@ void TFormNastavKX::BaudChange() {
 Prevodnik::Vysledek TFormNastavKX::Spust(
     const std::function<Prevodnik::Vysledek(Prevodnik::Sink& sink)>& sekvence) {
     TZpravyBehu zpravy(zastavit_);
+    zpravaBehu_.clear();
     Prevodnik::Vysledek v = Prevodnik::Vysledek::Neprobehlo;
     std::string detail;
     std::atomic<bool> hotovo{false};
@@ -572,7 +574,10 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     auto ukaz = [&] {
         QString text;
         int procenta = -1;
-        if (zpravy.Vezmi(&text, &procenta)) Status(text);
+        if (zpravy.Vezmi(&text, &procenta)) {
+            zpravaBehu_ = text;
+            Status(Ovladace::ZpravaPrevodniku(text));
+        }
         if (procenta >= 0) Progress(procenta);
     };
     QEventLoop cekani;
@@ -592,12 +597,14 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
         qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
     // The link's state as the sequence found it, for the main window and the connection dialog.
     if (v == Prevodnik::Vysledek::ChybaLinky) {
-        QString zprava = panel_->text().trimmed();
+        QString zprava = zpravaBehu_.trimmed();
         if (!detail_.isEmpty()) zprava += QStringLiteral(" (%1)").arg(detail_);
         Dat->SPripojeni = Ovladace::Ztracena(zprava);
+        Dat->Ztracena = true;
         emit stavLinky();
     } else if (v != Prevodnik::Vysledek::Neprobehlo && Ovladace::JeZtracena(*Dat)) {
         Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // it answers again
+        Dat->Ztracena = false;
         emit stavLinky();
     }
     return v;
@@ -672,23 +679,26 @@ void TFormNastavKX::Button1Click() {
 void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     using Prevodnik::Vysledek;
     if (v == Vysledek::Zastaveno) {
-        Status(QLatin1Char(' ') + Prevodnik::ZastavenyZapis(zapsano) +
+        Status(QLatin1Char(' ') + Ovladace::ZpravaPrevodniku(Prevodnik::ZastavenyZapis(zapsano)) +
                tr(" Write again to set all of them."));
         return;
     }
     if (v != Vysledek::ChybaLinky && v != Vysledek::ChybaZapisu) return;
-    const QString duvod = panel_->text().trimmed();  // the link's or the write's own message
-    const QString zastaveno = Prevodnik::ZastavenyZapis(zapsano);
+    const QString duvod = zpravaBehu_.trimmed();  // the link's or the write's own message
+    const QString zastaveno = Ovladace::ZpravaPrevodniku(Prevodnik::ZastavenyZapis(zapsano));
     const QString znovu = v == Vysledek::ChybaLinky
                               ? tr("Write again when the link is back.")
                               : tr("Write again; a register that does not read back "
                                    "what was written stops it at the same place.");
     const QString& detail = detail_;
-    Status(QLatin1Char(' ') + duvod + QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
+    Status(QLatin1Char(' ') + Ovladace::ZpravaPrevodniku(QLatin1Char(' ') + duvod).trimmed() +
+           QStringLiteral(" - ") + zastaveno + QLatin1Char(' ') + znovu);
     QMessageBox zprava(QMessageBox::Warning, windowTitle(), zastaveno, QMessageBox::Ok, this);
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
     QString informace = znovu + tr("\n\nReason: ") +
-                        (v == Vysledek::ChybaLinky ? Ovladace::DuvodSlovy(duvod) : duvod);
+                        (v == Vysledek::ChybaLinky
+                             ? Ovladace::DuvodSlovy(duvod)
+                             : Ovladace::ZpravaPrevodniku(QLatin1Char(' ') + duvod).trimmed());
     if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
     zprava.setInformativeText(informace);
     zprava.exec();
@@ -734,18 +744,21 @@ void TFormNastavKX::done(int result) {
     QDialog::done(result);
 }
 
-// Esc, Cancel and the close button would drop values that differ from the stored record: what
-// was edited, read or written. Keep stores them as OK does, Discard drops them as Cancel does.
+// Esc, Cancel and the close button would drop values that differ from the program's record of
+// the model (what OK took last, or the defaults): what was edited, read or written. Keep stores
+// them as OK does, Discard drops them as Cancel does.
 bool TFormNastavKX::PotvrdZavreni() {
     if (!Zmeneno() || TUkonceni::Konci()) return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
-                       tr("The dialog shows values that differ from the stored %1 "
-                          "configuration.")
+                       tr("The values in this window differ from the %1 configuration kept "
+                          "in the program (taken with OK earlier in this session, or the "
+                          "defaults).")
                            .arg(model_.nazev),
                        QMessageBox::NoButton, this);
     otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
     otazka.setInformativeText(
-        tr("Keep them (as OK), discard them (as Cancel), or go back to the dialog?"));
+        tr("The converter is not compared, and neither choice writes to it. Keep the values "
+           "(as OK), discard them (as Cancel), or go back to the dialog?"));
     QPushButton* ponechat = otazka.addButton(tr("&Keep"), QMessageBox::AcceptRole);
     ponechat->setObjectName(QStringLiteral("Ponechat"));
     QPushButton* zahodit = otazka.addButton(tr("&Discard"), QMessageBox::DestructiveRole);

@@ -127,6 +127,7 @@ class TFormNastavKX : public QDialog {
     bool busy_ = false;       // a read or write runs; further clicks start nothing
     bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
     QString detail_;          // the system's own reason for the last run's failure, if it gave one
+    QString zpravaBehu_;      // the last run's last message as the sequence gave it, untranslated
     bool upraveno_ = false;   // the user changed a control since the controls were last filled
     bool uspech_ = false;     // the status bar tells of a read or write that succeeded
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "data/Dekl.h"
@@ -80,7 +82,7 @@ void NastavPismo() {
 void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri) {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("KontrolaPortu"));
-    d.setWindowTitle(QStringLiteral("Serial ports"));
+    d.setWindowTitle(QCoreApplication::translate("Ovladace", "Serial ports"));
     auto* zprava = new QPlainTextEdit(&d);
     zprava->setObjectName(QStringLiteral("Zprava"));
     zprava->setReadOnly(true);
@@ -88,8 +90,8 @@ void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri) {
     auto ukaz = [zprava, &vysetri] { zprava->setPlainText(vysetri()); };
     ukaz();
     auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-    QPushButton* znovu =
-        tlacitka->addButton(QStringLiteral("Check &again"), QDialogButtonBox::ActionRole);
+    QPushButton* znovu = tlacitka->addButton(
+        QCoreApplication::translate("Ovladace", "Check &again"), QDialogButtonBox::ActionRole);
     znovu->setObjectName(QStringLiteral("Znovu"));
     QObject::connect(znovu, &QPushButton::clicked, &d, ukaz);
     QObject::connect(tlacitka, &QDialogButtonBox::rejected, &d, &QDialog::reject);
@@ -100,10 +102,6 @@ void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri) {
     d.exec();
 }
 
-namespace {
-const QString kZtracena = QStringLiteral("The link was lost: ");
-}
-
 QString Pripojeno(const Dekl::TData& d) {
     QString kde;
     switch (d.Rozhrani) {
@@ -111,33 +109,35 @@ QString Pripojeno(const Dekl::TData& d) {
             kde = QStringLiteral("COM%1").arg(d.COM_Port);
             break;
         case Txxx730::MCOM:
-            kde = QStringLiteral("COM%1 (Modbus)").arg(d.MCOM_Port);
+            kde = QCoreApplication::translate("Ovladace", "COM%1 (Modbus)").arg(d.MCOM_Port);
             break;
         case Txxx730::USB7730:
             kde = d.USB7730_Detekce == 0
-                      ? QStringLiteral("the first USB-7730 module found")
-                      : QStringLiteral("USB-7730 module %1").arg(d.USB7730_VyrobniCislo);
+                      ? QCoreApplication::translate("Ovladace", "the first USB-7730 module found")
+                      : QCoreApplication::translate("Ovladace", "USB-7730 module %1")
+                            .arg(d.USB7730_VyrobniCislo);
             break;
         case Txxx730::KX7730:
-            kde = QStringLiteral("KX-7730 module %1, UDP port %2")
+            kde = QCoreApplication::translate("Ovladace", "KX-7730 module %1, UDP port %2")
                       .arg(d.KX7730_AdresaIP)
                       .arg(d.KX7730_PortUDP);
             break;
         case Txxx730::PCI7730:
-            kde = QStringLiteral("PCI-7730 card");
+            kde = QCoreApplication::translate("Ovladace", "PCI-7730 card");
             break;
         case Txxx730::PCI7734U:
-            kde = QStringLiteral("PCI-7734U card");
+            kde = QCoreApplication::translate("Ovladace", "PCI-7734U card");
             break;
         default:
-            kde = QStringLiteral("the link");
+            kde = QCoreApplication::translate("Ovladace", "the link");
             break;
     }
     QString zarizeni = d.TypVerze;
     zarizeni.replace(QChar(0), QLatin1Char(' '));
     zarizeni = zarizeni.trimmed();
-    return QStringLiteral("Connected to %1 (%2)")
-        .arg(kde, zarizeni.isEmpty() ? QStringLiteral("no identification") : zarizeni);
+    return QCoreApplication::translate("Ovladace", "Connected to %1 (%2)")
+        .arg(kde, zarizeni.isEmpty() ? QCoreApplication::translate("Ovladace", "no identification")
+                                     : zarizeni);
 }
 
 QString DuvodSlovy(const QString& zprava) {
@@ -147,31 +147,84 @@ QString DuvodSlovy(const QString& zprava) {
     };
     QString slovy;
     if (obsahuje("KX-7730 access error"))  // no matching reply came over the network
-        slovy = QStringLiteral(
+        slovy = QCoreApplication::translate(
+            "Ovladace",
             "the KX-7730 module does not answer (powered? network cable? its IP address?)");
     else if (obsahuje("Network access error"))
-        slovy = QStringLiteral("the network does not take the request (cable? address?)");
+        slovy = QCoreApplication::translate(
+            "Ovladace", "the network does not take the request (cable? address?)");
     else if (obsahuje("USB-7730 access error"))
-        slovy = QStringLiteral("the USB-7730 module does not answer (unplugged?)");
+        slovy = QCoreApplication::translate("Ovladace",
+                                            "the USB-7730 module does not answer (unplugged?)");
     else if (obsahuje("no reply"))
-        slovy = QStringLiteral("the converter does not answer (powered? wired? its address?)");
+        slovy = QCoreApplication::translate(
+            "Ovladace", "the converter does not answer (powered? wired? its address?)");
     else if (obsahuje("incorrect reply") || obsahuje("interrupted") || obsahuje("parity error") ||
              obsahuje("header error") || obsahuje("CRC error") || obsahuje("Modbus reply"))
-        slovy = QStringLiteral("garbled replies (baud rate? wiring? interference?)");
+        slovy = QCoreApplication::translate("Ovladace",
+                                            "garbled replies (baud rate? wiring? interference?)");
     else if (obsahuje("Library error") || obsahuje("access error") || obsahuje("Handle error") ||
              obsahuje("TX error") || obsahuje("device is gone"))
-        slovy = QStringLiteral("device gone (unplugged?)");
+        slovy = QCoreApplication::translate("Ovladace", "device gone (unplugged?)");
     else
-        slovy = QStringLiteral("the link failed");
-    return text.isEmpty() ? slovy : slovy + QStringLiteral(" - ") + text;
+        slovy = QCoreApplication::translate("Ovladace", "the link failed");
+    return text.isEmpty() ? slovy
+                          : slovy + QStringLiteral(" - ") +
+                                ZpravaPrevodniku(QLatin1Char(' ') + text).trimmed();
+}
+
+QString ZpravaPrevodniku(const QString& zprava) {
+    // The texts as the sequences write them, the numbers in them as (\d+) for %1, %2.
+    static const struct {
+        const char* vzor;
+        const char* text;
+    } kZpravy[] = {
+        {R"(^ Reading from device \((\d+) %\))",
+         QT_TRANSLATE_NOOP("Prevodnik", " Reading from device (%1 %)")},
+        {R"(^ Writing to device \((\d+) %\))",
+         QT_TRANSLATE_NOOP("Prevodnik", " Writing to device (%1 %)")},
+        {R"(^ Read stopped after register (\d+) of (\d+)\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " Read stopped after register %1 of %2.")},
+        {R"(^ The link was closed: its device is gone\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The link was closed: its device is gone.")},
+        {R"(^ Completed successfully\.)",
+         QT_TRANSLATE_NOOP("Prevodnik", " Completed successfully.")},
+        {R"(^ Incorrect parameter\.)", QT_TRANSLATE_NOOP("Prevodnik", " Incorrect parameter.")},
+        {R"(^ Write error\.)", QT_TRANSLATE_NOOP("Prevodnik", " Write error.")},
+        {R"(^ The Baud rate must be in the range 300-500000 Bd)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The Baud rate must be in the range 300-500000 Bd")},
+        {R"(^ Incorrect Hold time)", QT_TRANSLATE_NOOP("Prevodnik", " Incorrect Hold time")},
+        {R"(^ The Hold time must be in the range 0-65 ms)",
+         QT_TRANSLATE_NOOP("Prevodnik", " The Hold time must be in the range 0-65 ms")},
+        {R"(^ The Note has (\d+) characters; the converter holds at most (\d+))",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           " The Note has %1 characters; the converter holds at most %2")},
+        {R"(^Write stopped before the first register was confirmed: the converter may already hold its new value\.)",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           "Write stopped before the first register was confirmed: the "
+                           "converter may already hold its new value.")},
+        {R"(^Write stopped after register (\d+) of (\d+): the converter now holds a mix of old and new values\.)",
+         QT_TRANSLATE_NOOP("Prevodnik",
+                           "Write stopped after register %1 of %2: the converter now holds a "
+                           "mix of old and new values.")},
+    };
+    for (const auto& z : kZpravy) {
+        const QRegularExpression vzor(QString::fromLatin1(z.vzor));
+        const QRegularExpressionMatch m = vzor.match(zprava);
+        if (!m.hasMatch()) continue;
+        QString text = QCoreApplication::translate("Prevodnik", z.text);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i) text = text.arg(m.captured(i));
+        return text + zprava.mid(m.capturedEnd());  // what the dialog added after it
+    }
+    return zprava;
 }
 
 QString Ztracena(const QString& zprava) {
-    return kZtracena + DuvodSlovy(zprava);
+    return QCoreApplication::translate("Ovladace", "The link was lost: %1").arg(DuvodSlovy(zprava));
 }
 
 bool JeZtracena(const Dekl::TData& dat) {
-    return dat.Init && dat.HNDL && dat.SPripojeni.startsWith(kZtracena);
+    return dat.Init && dat.HNDL && dat.Ztracena;
 }
 
 }  // namespace Ovladace

@@ -52,6 +52,11 @@ QString Ztracena(const QString& zprava);
 // The record's link is open, but its last read or write failed on the link.
 bool JeZtracena(const Dekl::TData& dat);
 
+// A converter sequence's message (status texts of a read or write, the checks of the dialog's
+// values, a cut-off write) in the language of the windows, with what follows it as it is; a text
+// it does not know, such as the driver's own, comes back as it is.
+QString ZpravaPrevodniku(const QString& zprava);
+
 // Uses Tahoma for the whole program where it is installed; elsewhere the platform's UI font.
 void NastavPismo();
 

@@ -6,10 +6,21 @@
 
 namespace Preklad {
 
-// Puts the program's translation for the locale's languages (and Qt's own for its standard
-// dialogs, where the system has it) in place of the one loaded before. The language loaded
-// ("cs", "en"), or empty when there is no translation for it and the texts stay as written, in
-// English.
+// The translation a choice asks for: "cs", "en", or empty for the texts as the sources have them
+// (mostly English, the connection dialog's in Czech). The choice is the settings' [Options]
+// Language: "en", "cs", "source", or "auto" (and anything else) for the system's language: Czech
+// for Czech, the texts as written for the C locale (LANG=C), English for every other language.
+QString Jazyk(const QLocale& system, const QString& volba);
+
+// Puts the program's translation for the language ("cs", "en"; empty for none) in place of the
+// one loaded before, with Qt's own for its standard dialogs where the system has it. The
+// language loaded, or empty when the texts stay as written.
+QString Nacti(const QString& jazyk);
+
+// The translation for the locale as "auto" chooses it.
 QString Nacti(const QLocale& locale);
+
+// The translation the settings file chooses, for the system's locale.
+QString NactiPodleNastaveni(const QLocale& system);
 
 }  // namespace Preklad

@@ -89,18 +89,20 @@ QWidget* NovyPanel(const QString& objectName, QWidget* parent, QGridLayout** gri
     return panel;
 }
 
-const QString kNezapojeno = QStringLiteral(", not plugged in");
-
 // After the description of a COM port's device: what is there now (the USB product and serial
 // number), or that nothing is; the default /dev/ttyS names (not among the mapped) say nothing
 // more.
 QString Pritomnost(unsigned port, const std::map<unsigned, std::string>& mapovane,
-                   const std::vector<platform::TSerialDevice>& pritomna) {
+                   const std::vector<platform::TSerialDevice>& pritomna, bool* chybi) {
+    *chybi = false;
     const auto it = mapovane.find(port);
     if (it == mapovane.end() || it->second.empty()) return {};
     const std::string& path = it->second;
     const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists()) return kNezapojeno;
+    if (!info.exists()) {
+        *chybi = true;
+        return TFormPripojeni::tr(", not plugged in");
+    }
     const std::string uzel = info.canonicalFilePath().toStdString();
     for (const platform::TSerialDevice& d : pritomna) {
         if (d.path != path && QFileInfo(QString::fromStdString(d.path)).canonicalFilePath() !=
@@ -122,23 +124,23 @@ std::uint8_t KodRychlosti(const QComboBox* list, int offset) {
 }  // namespace
 
 std::function<QString(QWidget*)> TFormPripojeni::VyberInventar = [](QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Take the link from an inventory"),
-                                        QString(),
-                                        QStringLiteral("Inventories (*.json);;All files (*)"));
+    return QFileDialog::getOpenFileName(
+        parent, TFormPripojeni::tr("Take the link from an inventory"), QString(),
+        TFormPripojeni::tr("Inventories (*.json);;All files (*)"));
 };
 
 std::function<int(QWidget*, const QStringList&)> TFormPripojeni::VyberPolozku =
     [](QWidget* parent, const QStringList& polozky) {
         bool ok = false;
         const QString vybrana = QInputDialog::getItem(
-            parent, QStringLiteral("From inventory"),
-            QStringLiteral("The converter whose link to take:"), polozky, 0, false, &ok);
+            parent, TFormPripojeni::tr("From inventory"),
+            TFormPripojeni::tr("The converter whose link to take:"), polozky, 0, false, &ok);
         return ok ? static_cast<int>(polozky.indexOf(vybrana)) : -1;
     };
 
 TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormPripojeni"));
-    setWindowTitle(QStringLiteral(" Device connect"));
+    setWindowTitle(tr(" Device connect"));
     // Minimize and close, no maximize; the dialog can be made larger from its smallest size by
     // its border, the status box taking what it gains in height.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -158,14 +160,14 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     Edit12 = NoveEdit(QStringLiteral("Edit12"), this);
     {
         const std::pair<const char*, QWidget*> rows[] = {
-            {"Komunikační &rozhraní", ComboBox2},
-            {"Adresa připojeného modulu", Edit1},
-            {"Timeout modulu", Edit3},
-            {"Opakování při chybě", Edit12},
+            {QT_TR_NOOP("Komunikační &rozhraní"), ComboBox2},
+            {QT_TR_NOOP("Adresa připojeného modulu"), Edit1},
+            {QT_TR_NOOP("Timeout modulu"), Edit3},
+            {QT_TR_NOOP("Opakování při chybě"), Edit12},
         };
         int row = 0;
         for (const auto& [caption, field] : rows) {
-            auto* label = new QLabel(QString::fromUtf8(caption), this);
+            auto* label = new QLabel(tr(caption), this);
             label->setBuddy(field);
             const bool ukazat = vsechna && field == ComboBox2;
             label->setVisible(ukazat);
@@ -183,12 +185,12 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     // COM
     panely_[Txxx730::COM] = NovyPanel(QStringLiteral("Panel_COMx"), this, &g);
     Edit2 = NoveEdit(QStringLiteral("Edit2"), this, 5);
-    Radek(g, QStringLiteral("COM &port"), Edit2);
+    Radek(g, tr("COM &port"), Edit2);
     // Beside the port number of both COM panels: the device it reaches, and the devices present
     // to point the typed number at one of them.
-    const QString mapa = QStringLiteral(
-        "COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
-        "otherwise /dev/ttyS(n-1).");
+    const QString mapa =
+        tr("COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,\n"
+           "otherwise /dev/ttyS(n-1).");
     auto zarizeni = [this, &mapa](QGridLayout* grid, QLineEdit* port, const QString& label,
                                   const QString& button, QPushButton** tlacitko) {
         QLabel* l = Ovladace::NovyStavovyText(label, this);
@@ -198,10 +200,10 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         l->setToolTip(mapa);
         port->setToolTip(mapa);
         grid->addWidget(l, 0, 2);
-        auto* b = new QPushButton(QStringLiteral("&Devices..."), this);
+        auto* b = new QPushButton(tr("&Devices..."), this);
         b->setObjectName(button);
         b->setAutoDefault(false);
-        b->setToolTip(QStringLiteral("The serial devices present; map this COM port to one"));
+        b->setToolTip(tr("The serial devices present; map this COM port to one"));
         grid->addWidget(b, 0, 3);
         *tlacitko = b;
         return l;
@@ -209,66 +211,63 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     LabelZarizeni = zarizeni(g, Edit2, QStringLiteral("LabelZarizeni"),
                              QStringLiteral("ButtonPorty"), &ButtonPorty);
     ComboBox1 = NovySeznam(QStringLiteral("ComboBox1"), Rychlosti(Txxx730::COM), 4, this);
-    Radek(g, QStringLiteral("Komunikační rychlost"), ComboBox1)->hide();
+    Radek(g, tr("Komunikační rychlost"), ComboBox1)->hide();
     ComboBox1->hide();
     ComboBox1->setEnabled(false);
 
     // MCOM
     panely_[Txxx730::MCOM] = NovyPanel(QStringLiteral("Panel_MCOMx"), this, &g);
     Edit4 = NoveEdit(QStringLiteral("Edit4"), this, 5);
-    Radek(g, QStringLiteral("Číslo &portu COMx"), Edit4);
+    Radek(g, tr("Číslo &portu COMx"), Edit4);
     LabelZarizeni2 = zarizeni(g, Edit4, QStringLiteral("LabelZarizeni2"),
                               QStringLiteral("ButtonPorty2"), &ButtonPorty2);
-    ComboBox3 = NovySeznam(
-        QStringLiteral("ComboBox3"),
-        {QStringLiteral("sudá"), QStringLiteral("lichá"), QStringLiteral("žádná")}, 0, this);
-    Radek(g, QStringLiteral("P&arita"), ComboBox3);
+    ComboBox3 =
+        NovySeznam(QStringLiteral("ComboBox3"), {tr("sudá"), tr("lichá"), tr("žádná")}, 0, this);
+    Radek(g, tr("P&arita"), ComboBox3);
     QStringList mcomRychlosti = Rychlosti(Txxx730::MCOM);
     mcomRychlosti[1] = QStringLiteral("1200 Bs");  // as the list has always read
     ComboBox4 = NovySeznam(QStringLiteral("ComboBox4"), mcomRychlosti, 4, this);
-    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox4);
+    Radek(g, tr("Komunikační r&ychlost"), ComboBox4);
 
     // USB7730
     panely_[Txxx730::USB7730] = NovyPanel(QStringLiteral("Panel_USB7730"), this, &g);
-    ComboBox5 = NovySeznam(
-        QStringLiteral("ComboBox5"),
-        {QStringLiteral("první nalezený"), QStringLiteral("podle výrobního čísla")}, -1, this);
-    Radek(g, QStringLiteral("Detekce &modulu"), ComboBox5);
+    ComboBox5 = NovySeznam(QStringLiteral("ComboBox5"),
+                           {tr("první nalezený"), tr("podle výrobního čísla")}, -1, this);
+    Radek(g, tr("Detekce &modulu"), ComboBox5);
     Edit6 = NoveEdit(QStringLiteral("Edit6"), this, 10);
     // Beside the serial number: the modules present, which follow plugging in and out.
     ComboModuly = new QComboBox(this);
     ComboModuly->setObjectName(QStringLiteral("ComboModuly"));
     ComboModuly->setToolTip(
-        QStringLiteral("The USB-7730 modules present; choosing one connects to it by its serial "
-                       "number"));
+        tr("The USB-7730 modules present; choosing one connects to it by its serial "
+           "number"));
     {
         auto* row = new QWidget(this);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(Edit6);
         h->addWidget(ComboModuly);
-        Radek(g, QStringLiteral("&Výrobní číslo"), row)->setBuddy(Edit6);
+        Radek(g, tr("&Výrobní číslo"), row)->setBuddy(Edit6);
     }
     Edit7 = NoveEdit(QStringLiteral("Edit7"), this, 6);
-    Radek(g, QStringLiteral("USB &timeout [ms]"), Edit7);
+    Radek(g, tr("USB &timeout [ms]"), Edit7);
     ComboBox6 = NovySeznam(QStringLiteral("ComboBox6"), Rychlosti(Txxx730::USB7730), -1, this);
-    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox6);
+    Radek(g, tr("Komunikační r&ychlost"), ComboBox6);
 
     // KX7730
     panely_[Txxx730::KX7730] = NovyPanel(QStringLiteral("Panel_KX7730"), this, &g);
     Edit9 = NoveEdit(QStringLiteral("Edit9"), this, 15);
-    Radek(g, QStringLiteral("&IP adresa"), Edit9);
+    Radek(g, tr("&IP adresa"), Edit9);
     Edit10 = NoveEdit(QStringLiteral("Edit10"), this, 6);
-    Radek(g, QStringLiteral("UDP &port"), Edit10);
+    Radek(g, tr("UDP &port"), Edit10);
     Edit11 = NoveEdit(QStringLiteral("Edit11"), this, 6);
-    Radek(g, QStringLiteral("LAN &timeout [ms]"), Edit11);
+    Radek(g, tr("LAN &timeout [ms]"), Edit11);
     ComboBox7 = NovySeznam(QStringLiteral("ComboBox7"), Rychlosti(Txxx730::KX7730),
                            4 - Nabidka(Txxx730::KX7730).od, this);
-    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox7);
+    Radek(g, tr("Komunikační r&ychlost"), ComboBox7);
 
     // PCI7730 and PCI7734U share the detection list and the bus / slot row.
-    const QStringList detekceKarty = {QStringLiteral("první nalezená"),
-                                      QStringLiteral("podle BUS a SLOT")};
+    const QStringList detekceKarty = {tr("první nalezená"), tr("podle BUS a SLOT")};
     auto busSlot = [this](QGridLayout* grid, QLineEdit* bus, QLineEdit* slot) {
         auto* row = new QWidget(this);
         auto* h = new QHBoxLayout(row);
@@ -276,21 +275,21 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         h->addWidget(bus);
         h->addWidget(new QLabel(QStringLiteral(" / "), row));
         h->addWidget(slot);
-        Radek(grid, QStringLiteral("&BUS / SLOT"), row)->setBuddy(bus);
+        Radek(grid, tr("&BUS / SLOT"), row)->setBuddy(bus);
     };
 
     panely_[Txxx730::PCI7730] = NovyPanel(QStringLiteral("Panel_PCI7730"), this, &g);
     ComboBox8 = NovySeznam(QStringLiteral("ComboBox8"), detekceKarty, -1, this);
-    Radek(g, QStringLiteral("Detekce &karty"), ComboBox8);
+    Radek(g, tr("Detekce &karty"), ComboBox8);
     Edit13 = NoveEdit(QStringLiteral("Edit13"), this, 4);
     Edit14 = NoveEdit(QStringLiteral("Edit14"), this, 4);
     busSlot(g, Edit13, Edit14);
     ComboBox9 = NovySeznam(QStringLiteral("ComboBox9"), Rychlosti(Txxx730::PCI7730), -1, this);
-    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox9);
+    Radek(g, tr("Komunikační r&ychlost"), ComboBox9);
 
     panely_[Txxx730::PCI7734U] = NovyPanel(QStringLiteral("Panel_PCI7734U"), this, &g);
     ComboBox10 = NovySeznam(QStringLiteral("ComboBox10"), detekceKarty, -1, this);
-    Radek(g, QStringLiteral("Detekce &karty"), ComboBox10);
+    Radek(g, tr("Detekce &karty"), ComboBox10);
     Edit5 = NoveEdit(QStringLiteral("Edit5"), this, 4);
     Edit8 = NoveEdit(QStringLiteral("Edit8"), this, 4);
     busSlot(g, Edit5, Edit8);
@@ -298,14 +297,14 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
                             {QStringLiteral("EUART1"), QStringLiteral("EUART2"),
                              QStringLiteral("EUART3"), QStringLiteral("EUART4")},
                             -1, this);
-    Radek(g, QStringLiteral("Řadič &EUART"), ComboBox11);
+    Radek(g, tr("Řadič &EUART"), ComboBox11);
     ComboBox12 = NovySeznam(QStringLiteral("ComboBox12"), Rychlosti(Txxx730::PCI7734U), -1, this);
-    Radek(g, QStringLiteral("Komunikační r&ychlost"), ComboBox12);
+    Radek(g, tr("Komunikační r&ychlost"), ComboBox12);
 
     for (QWidget* panel : panely_) panel->hide();
     panely_[Txxx730::COM]->show();
 
-    auto* Label4 = new QLabel(QStringLiteral("Connection status"), this);
+    auto* Label4 = new QLabel(tr("Connection status"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
     // A failure's whole reason, wrapped: three lines at the least, more as the dialog grows, and
     // a scroll bar for the rest; the tooltip holds it too.
@@ -324,23 +323,23 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     stavOblast_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     // The doctor's checks of the port typed in (of every serial device for the other links).
-    ButtonDoktor = new QPushButton(QStringLiteral("C&heck serial ports"), this);
+    ButtonDoktor = new QPushButton(tr("C&heck serial ports"), this);
     ButtonDoktor->setObjectName(QStringLiteral("ButtonDoktor"));
     ButtonDoktor->setAutoDefault(false);
     ButtonDoktor->setToolTip(
-        QStringLiteral("What keeps the program from the serial port: the checks of orva-cli "
-                       "doctor"));
+        tr("What keeps the program from the serial port: the checks of orva-cli "
+           "doctor"));
 
-    ButtonInventar = new QPushButton(QStringLiteral("&From inventory..."), this);
+    ButtonInventar = new QPushButton(tr("&From inventory..."), this);
     ButtonInventar->setObjectName(QStringLiteral("ButtonInventar"));
     ButtonInventar->setAutoDefault(false);
     ButtonInventar->setToolTip(
-        QStringLiteral("Fill the fields with the link of a converter of a fleet inventory"));
+        tr("Fill the fields with the link of a converter of a fleet inventory"));
 
-    Button1 = new QPushButton(QStringLiteral("&Connect"), this);
+    Button1 = new QPushButton(tr("&Connect"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("&OK"), this);
+    Button2 = new QPushButton(tr("&OK"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
 
@@ -423,7 +422,7 @@ void TFormPripojeni::ComboBox2Change() {
 void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
     const int port = StrToIntDef(pole->text(), 1);
     if (port < 1 || port > 255) {
-        UkazStav(QStringLiteral("COM ports are 1 to 255"));
+        UkazStav(tr("COM ports are 1 to 255"));
         return;
     }
     TFormVyberPortu vyber(static_cast<unsigned>(port), this);
@@ -431,8 +430,8 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
     const QString zarizeni = vyber.Vybrane();
     if (zarizeni.isEmpty()) return;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
-                       QStringLiteral("Map COM port %1 to %2?\n\nThis is saved in [Ports] of %3; "
-                                      "the rest of the file stays as it is.")
+                       tr("Map COM port %1 to %2?\n\nThis is saved in [Ports] of %3; "
+                          "the rest of the file stays as it is.")
                            .arg(port)
                            .arg(zarizeni, Dekl::SettingsPath()),
                        QMessageBox::Yes | QMessageBox::No, this);
@@ -440,7 +439,7 @@ void TFormPripojeni::ButtonPortyClick(QLineEdit* pole) {
     otazka.setDefaultButton(QMessageBox::No);
     if (otazka.exec() != QMessageBox::Yes) return;
     if (!MapujPort(static_cast<unsigned>(port), zarizeni)) {
-        UkazStav(QStringLiteral("The settings file could not be saved: ") + Dekl::SettingsPath());
+        UkazStav(tr("The settings file could not be saved: ") + Dekl::SettingsPath());
         return;
     }
     UkazZarizeni();
@@ -470,10 +469,9 @@ void TFormPripojeni::ButtonInventarClick() {
     if (i < 0 || i >= static_cast<int>(polozky.size())) return;
     const Flotila::TPolozka& p = polozky[static_cast<std::size_t>(i)];
     const QString chybi = ZPolozky(p);
-    UkazStav(chybi.isEmpty()
-                 ? QStringLiteral("The link of %1 (%2) from %3; Connect connects to it.")
-                       .arg(p.Nazev, p.Model, QFileInfo(soubor).fileName())
-                 : chybi);
+    UkazStav(chybi.isEmpty() ? tr("The link of %1 (%2) from %3; Connect connects to it.")
+                                   .arg(p.Nazev, p.Model, QFileInfo(soubor).fileName())
+                             : chybi);
 }
 
 QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
@@ -481,14 +479,13 @@ QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
     try {
         o = Volby::Parse(p.Linka);
     } catch (const Volby::UsageError& e) {
-        return QStringLiteral("The link of %1 cannot be used: %2").arg(p.Nazev, e.message);
+        return tr("The link of %1 cannot be used: %2").arg(p.Nazev, e.message);
     }
     const Rozhrani::TRadek* r = Rozhrani::Podle(o.typ);
     if (o.typ != Txxx730::COM && o.typ >= ComboBox2->count())
-        return QStringLiteral(
-                   "%1 is reached through the %2 interface, which this dialog does not offer "
-                   "(only the standard COM port unless ShowInterfaces=1 in [Connection] of "
-                   "ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.")
+        return tr("%1 is reached through the %2 interface, which this dialog does not offer "
+                  "(only the standard COM port unless ShowInterfaces=1 in [Connection] of "
+                  "ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.")
             .arg(p.Nazev, r ? r->Nazev() : o.interfaceName);
     // The port typed stays where the entry gives none that the dialog can take.
     const QString port2 = Edit2->text(), port4 = Edit4->text();
@@ -514,9 +511,8 @@ QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
             }
         }
         pole->setText(pole == Edit2 ? port2 : port4);
-        chybi << QStringLiteral(
-                     "%1's device %2 is no COM port of ORVA.ini: map a port to it with "
-                     "Devices..., then connect.")
+        chybi << tr("%1's device %2 is no COM port of ORVA.ini: map a port to it with "
+                    "Devices..., then connect.")
                      .arg(p.Nazev, o.device);
     };
     switch (o.typ) {
@@ -531,7 +527,7 @@ QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
             if (o.usbTimeout) Edit7->setText(QString::number(*o.usbTimeout));
             Vyber(ComboBox6, kod);
             if (o.usbBackend)
-                chybi << QStringLiteral(
+                chybi << tr(
                     "The dialog takes the USB backend from ORVA.ini, not the "
                     "entry's.");
             break;
@@ -567,15 +563,15 @@ void TFormPripojeni::UkazZarizeni() {
     const std::map<unsigned, std::string> mapovane = platform::MappedComDevices();
     for (const auto& [pole, label] : {std::pair{Edit2, LabelZarizeni}, {Edit4, LabelZarizeni2}}) {
         const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
-        const QString pritomnost = Pritomnost(port, mapovane, pritomna);
+        bool chybi = false;
+        const QString pritomnost = Pritomnost(port, mapovane, pritomna, &chybi);
         const QString text = platform::ComDeviceDescription(port) + pritomnost;
         label->setText(text);
         // A long path is cut, so the whole text is in the tooltip, and a missing device shows
         // in the label's colour.
         label->setToolTip(text + QStringLiteral("\n\n") + pole->toolTip());
         QPalette barvy = palette();
-        if (pritomnost == kNezapojeno)
-            barvy.setColor(QPalette::PlaceholderText, QColor(0xB0, 0x00, 0x00));
+        if (chybi) barvy.setColor(QPalette::PlaceholderText, QColor(0xB0, 0x00, 0x00));
         label->setPalette(barvy);
     }
 }
@@ -587,10 +583,9 @@ void TFormPripojeni::UkazModuly() {
         Ovladace::VsechnaRozhrani() ? Vedeni::ModulyUsb() : std::vector<Vedeni::TModulUsb>();
     for (const Vedeni::TModulUsb& m : moduly) {
         const QString sn = QString::fromStdString(m.serial);
-        ComboModuly->addItem(m.otevreny ? sn + QStringLiteral(" (in use)") : sn, sn);
+        ComboModuly->addItem(m.otevreny ? sn + tr(" (in use)") : sn, sn);
     }
-    ComboModuly->setPlaceholderText(moduly.empty() ? QStringLiteral("no module found")
-                                                   : QStringLiteral("modules present"));
+    ComboModuly->setPlaceholderText(moduly.empty() ? tr("no module found") : tr("modules present"));
     ComboModuly->setCurrentIndex(ComboModuly->findData(Edit6->text()));
 }
 
@@ -650,7 +645,7 @@ void TFormPripojeni::Button1Click() {
     busy_ = true;
 
     Spojeni::Odpoj(Dat);
-    UkazStav(QStringLiteral("Connecting ..."));
+    UkazStav(tr("Connecting ..."));
 
     const int vyber = ComboBox2->currentIndex();
     const std::uint8_t typ = vyber < 0 ? 255 : static_cast<std::uint8_t>(vyber);
@@ -708,7 +703,7 @@ void TFormPripojeni::Button1Click() {
             kod = KodRychlosti(ComboBox12, Nabidka(Txxx730::PCI7734U).od);
             break;
         default:
-            chyba = QStringLiteral("Unknown interface");
+            chyba = tr("Unknown interface");
             break;
     }
 
@@ -742,8 +737,10 @@ void TFormPripojeni::Button1Click() {
         oblast_->setEnabled(true);
         ok = v.ok;
         // The outcome as it is, also when it is a failure: the next showing starts from it.
-        Dat->SPripojeni = v.ok ? v.text : Selhani(typ, v);
-        UkazStav(v.ok ? v.text : Dat->SPripojeni);
+        const QString spojeno = tr("Connected to device %1").arg(Dat->TypVerze);
+        Dat->SPripojeni = v.ok ? spojeno : Selhani(typ, v);
+        Dat->Ztracena = false;
+        UkazStav(Dat->SPripojeni);
         if (v.ok) Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // what the next showing says
     } else {
         Dat->SPripojeni = chyba;
@@ -790,7 +787,7 @@ void TFormPripojeni::ButtonDoktorClick() {
 
 bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
     if (port >= 1 && port <= 255) return true;
-    *chyba = QStringLiteral("COM ports are 1 to 255: there is no COM port %1").arg(port);
+    *chyba = tr("COM ports are 1 to 255: there is no COM port %1").arg(port);
     pole->setFocus(Qt::OtherFocusReason);
     pole->selectAll();
     return false;
@@ -800,26 +797,26 @@ bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
 // message and the system's own text.
 QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
     const bool otevreni = v.text == QStringLiteral("COM port failure");
-    QString text = v.text;
+    QString text = otevreni ? tr("COM port failure") : v.text;
     if (otevreni) {
         switch (typ) {
             case Txxx730::USB7730:
-                text = QStringLiteral("USB-7730 module failure");
+                text = tr("USB-7730 module failure");
                 break;
             case Txxx730::KX7730:
-                text = QStringLiteral("KX-7730 module failure");
+                text = tr("KX-7730 module failure");
                 break;
             case Txxx730::PCI7730:
-                text = QStringLiteral("PCI-7730 card failure");
+                text = tr("PCI-7730 card failure");
                 break;
             case Txxx730::PCI7734U:
-                text = QStringLiteral("PCI-7734U card failure");
+                text = tr("PCI-7734U card failure");
                 break;
             default:  // the standard and the Modbus COM port
                 break;
         }
         if (!Txxx730::Served(typ))
-            return text + QStringLiteral(": this build has no driver for the %1 interface")
+            return text + tr(": this build has no driver for the %1 interface")
                               .arg(Spojeni::InterfaceName(typ));
         if (v.code != 0)
             text += QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
@@ -827,7 +824,7 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
     // A LAN module that stays silent: where it was asked, and how long the dialog waited.
     if (typ == Txxx730::KX7730 && !otevreni &&
         Spojeni::CodeText(typ, v.code) == QStringLiteral("KX-7730 access error"))
-        text += QStringLiteral("\nNo reply from %1, UDP port %2 within %3 ms")
+        text += tr("\nNo reply from %1, UDP port %2 within %3 ms")
                     .arg(Dat->KX7730_AdresaIP)
                     .arg(Dat->KX7730_PortUDP)
                     .arg(Dat->KX7730_TimeoutLAN);
@@ -844,13 +841,13 @@ QString TFormPripojeni::NactiKX7730() {
         *value = v;
         return true;
     };
-    if (Edit9->text().isEmpty()) return QStringLiteral("Neplatná IP adresa");
+    if (Edit9->text().isEmpty()) return tr("Neplatná IP adresa");
     Dat->KX7730_AdresaIP = Edit9->text();
     std::uint32_t port = 0;
-    if (!slovo16(Edit10->text(), &port)) return QStringLiteral("Neplatný UDP port");
+    if (!slovo16(Edit10->text(), &port)) return tr("Neplatný UDP port");
     Dat->KX7730_PortUDP = port;
     std::uint32_t lanTimeout = 0;
-    if (!slovo16(Edit11->text(), &lanTimeout)) return QStringLiteral("Neplatný UDP timeout");
+    if (!slovo16(Edit11->text(), &lanTimeout)) return tr("Neplatný UDP timeout");
     // The address travels as text beside the parameter words.
     Spojeni::NastavKX7730(Dat, Dat->KX7730_AdresaIP, port,
                           std::max<std::uint32_t>(lanTimeout, 1000));
@@ -865,7 +862,7 @@ void TFormPripojeni::done(int result) {
     if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
         odlozenyKonec_ = result;
         Button2->setEnabled(false);
-        UkazStav(QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
+        UkazStav(tr("Connecting ... (the dialog closes when this attempt ends)"));
         return;
     }
     QDialog::done(result);

@@ -22,11 +22,6 @@ bool Existuje(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), F_OK) == 0;  // a by-id link to nothing: no
 }
 
-// The sentence begins with the name.
-QString Veta(const QString& text) {
-    return text.isEmpty() ? text : text.front().toUpper() + text.mid(1);
-}
-
 // A module's serial number as the link keeps it (its first 8 characters when the first module
 // found was taken) matches the serial number the list gives.
 bool TenModul(const std::string& listed, const std::string& kept) {
@@ -69,6 +64,7 @@ void TStrazLinky::Zapamatuj() {
     stav_ = Stav::Nic;
     zarizeni_ = {};
     nazev_.clear();
+    kde_.clear();
     pokusu_ = 0;
     znovu_.stop();
     if (!dat_ || !dat_->Init || !dat_->HNDL) return;
@@ -87,20 +83,26 @@ void TStrazLinky::Zapamatuj() {
             zarizeni_.cesta = cesta;
             zarizeni_.byId = cesta.find("/serial/by-id/") != std::string::npos ? cesta : dosah.byId;
             zarizeni_.serial = dosah.serial;
-            nazev_ = QStringLiteral("the device %1").arg(QString::fromStdString(cesta));
+            kde_ = QString::fromStdString(cesta);
+            nazev_ = tr("the device %1").arg(kde_);
             break;
         }
         case Txxx730::USB7730: {
             const QString serial = QString::fromStdString(dosah.serial);
             if (serial.isEmpty()) return;
             zarizeni_.serial = serial.toStdString();
-            nazev_ = QStringLiteral("the USB-7730 module %1").arg(serial);
+            kde_ = serial;
+            nazev_ = tr("the USB-7730 module %1").arg(serial);
             break;
         }
         default:  // LAN modules and cards are not plugged in and out
             return;
     }
     stav_ = Stav::Pripojeno;
+}
+
+bool TStrazLinky::Usb() const {
+    return rozhrani_ == Txxx730::USB7730;
 }
 
 bool TStrazLinky::Pritomno() const {
@@ -145,7 +147,8 @@ void TStrazLinky::Zmena() {
             return;
         }
         Spojeni::Odpoj(dat_);
-        const QString text = Veta(nazev_) + QStringLiteral(" was unplugged.");
+        const QString text = Usb() ? tr("The USB-7730 module %1 was unplugged.").arg(kde_)
+                                   : tr("The device %1 was unplugged.").arg(kde_);
         dat_->SPripojeni = text;
         stav_ = Stav::Ceka;
         pokusu_ = 0;
@@ -183,7 +186,8 @@ void TStrazLinky::Pripoj() {
     kopie_->Par = par;
     const std::uint32_t adresa = dat_->Adresa, rychlost = dat_->Rychlost, timeout = dat_->Timeout,
                         opakovani = dat_->Opakovani;
-    emit hlaseni(Veta(nazev_) + QStringLiteral(" is back: reconnecting ..."));
+    emit hlaseni(Usb() ? tr("The USB-7730 module %1 is back: reconnecting ...").arg(kde_)
+                       : tr("The device %1 is back: reconnecting ...").arg(kde_));
     beh_ = std::thread([=, this] {
         vysledek_ = Spojeni::Pripoj(kopie_.get(), adresa, rychlost, timeout, opakovani);
         QMetaObject::invokeMethod(this, &TStrazLinky::Dokonceno, Qt::QueuedConnection);
@@ -202,9 +206,11 @@ void TStrazLinky::Dokonceno() {
         const bool znovu = ++pokusu_ < kPokusu;
         QString proc = vysledek_.text;
         if (!vysledek_.detail.isEmpty()) proc += QStringLiteral(" (%1)").arg(vysledek_.detail);
-        emit hlaseni(Veta(nazev_) + QStringLiteral(" is back, but the link did not open: ") + proc +
-                     (znovu ? QStringLiteral(". Trying again.")
-                            : QStringLiteral(". Connect again when it is ready.")));
+        const QString zpet =
+            Usb() ? tr("The USB-7730 module %1 is back, but the link did not open: %2.")
+                  : tr("The device %1 is back, but the link did not open: %2.");
+        emit hlaseni(zpet.arg(kde_, proc) + QLatin1Char(' ') +
+                     (znovu ? tr("Trying again.") : tr("Connect again when it is ready.")));
         if (znovu) znovu_.start();
         return;
     }
@@ -212,12 +218,13 @@ void TStrazLinky::Dokonceno() {
     dat_->Init = true;
     dat_->TypVerze = kopie->TypVerze;
     dat_->SPripojeni = Ovladace::Pripojeno(*dat_);
+    dat_->Ztracena = false;
     kopie->HNDL = nullptr;
     kopie->Init = false;
     stav_ = Stav::Pripojeno;
     pokusu_ = 0;
     znovu_.stop();
-    const QString nazev = nazev_.mid(nazev_.startsWith(QLatin1String("the device ")) ? 11 : 4);
-    emit hlaseni(QStringLiteral("Reconnected to %1 (%2).").arg(nazev, dat_->TypVerze));
+    emit hlaseni(Usb() ? tr("Reconnected to USB-7730 module %1 (%2).").arg(kde_, dat_->TypVerze)
+                       : tr("Reconnected to %1 (%2).").arg(kde_, dat_->TypVerze));
     emit zmenaLinky();
 }

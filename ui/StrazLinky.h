@@ -58,11 +58,13 @@ class TStrazLinky : public QObject {
     std::string Navrat() const;  // the path it is back at; empty while it is not back
     void Pripoj();               // opens the link again, beside the GUI thread
     void Dokonceno();            // the reopen's outcome, on the GUI thread
+    bool Usb() const;            // the watched device is a USB-7730 module
 
     Dekl::TData* dat_ = nullptr;
     Stav stav_ = Stav::Nic;
     TZarizeni zarizeni_;
     QString nazev_;
+    QString kde_;                // the device's path, or the USB-7730 module's serial number
     std::uint8_t rozhrani_ = 0;  // the settings the link was opened with
     Uxxx730_dekl::TPar par_{};
     bool pripojovani_ = false;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // The menu entry's name, so that the desktop shows the window under its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kx_converters.orva"));
     Ovladace::NastavPismo();
-    Preklad::Nacti(QLocale::system());  // LANG=cs_CZ.UTF-8: Czech; English without a translation
+    Preklad::NactiPodleNastaveni(QLocale::system());  // [Options] Language, or the system's
     TForm1 form;
     form.show();
     TUkonceni ukonceni(&form);  // a logout or kill saves the settings as Exit does

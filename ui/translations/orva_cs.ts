@@ -2,6 +2,140 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs_CZ">
 <context>
+    <name>Ovladace</name>
+    <message>
+        <source>Serial ports</source>
+        <translation>Sériové porty</translation>
+    </message>
+    <message>
+        <source>Check &amp;again</source>
+        <translation>Zkontrolovat &amp;znovu</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>první nalezený modul USB-7730</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>modul USB-7730 %1</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>modul KX-7730 %1, port UDP %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>karta PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>karta PCI-7734U</translation>
+    </message>
+    <message>
+        <source>the link</source>
+        <translation>linka</translation>
+    </message>
+    <message>
+        <source>Connected to %1 (%2)</source>
+        <translation>Připojeno: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no identification</source>
+        <translation>bez identifikace</translation>
+    </message>
+    <message>
+        <source>the KX-7730 module does not answer (powered? network cable? its IP address?)</source>
+        <translation>modul KX-7730 neodpovídá (napájení? síťový kabel? jeho IP adresa?)</translation>
+    </message>
+    <message>
+        <source>the network does not take the request (cable? address?)</source>
+        <translation>síť požadavek nepřijala (kabel? adresa?)</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module does not answer (unplugged?)</source>
+        <translation>modul USB-7730 neodpovídá (odpojen?)</translation>
+    </message>
+    <message>
+        <source>the converter does not answer (powered? wired? its address?)</source>
+        <translation>převodník neodpovídá (napájení? zapojení? jeho adresa?)</translation>
+    </message>
+    <message>
+        <source>garbled replies (baud rate? wiring? interference?)</source>
+        <translation>porušené odpovědi (rychlost? zapojení? rušení?)</translation>
+    </message>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>zařízení zmizelo (odpojeno?)</translation>
+    </message>
+    <message>
+        <source>the link failed</source>
+        <translation>linka selhala</translation>
+    </message>
+    <message>
+        <source>The link was lost: %1</source>
+        <translation>Spojení bylo ztraceno: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Prevodnik</name>
+    <message>
+        <source> Reading from device (%1 %)</source>
+        <translation> Čtení ze zařízení (%1 %)</translation>
+    </message>
+    <message>
+        <source> Writing to device (%1 %)</source>
+        <translation> Zápis do zařízení (%1 %)</translation>
+    </message>
+    <message>
+        <source> Read stopped after register %1 of %2.</source>
+        <translation> Čtení se zastavilo po registru %1 z %2.</translation>
+    </message>
+    <message>
+        <source> The link was closed: its device is gone.</source>
+        <translation> Spojení bylo uzavřeno: jeho zařízení zmizelo.</translation>
+    </message>
+    <message>
+        <source> Completed successfully.</source>
+        <translation> Úspěšně dokončeno.</translation>
+    </message>
+    <message>
+        <source> Incorrect parameter.</source>
+        <translation> Chybný parametr.</translation>
+    </message>
+    <message>
+        <source> Write error.</source>
+        <translation> Chyba zápisu.</translation>
+    </message>
+    <message>
+        <source> The Baud rate must be in the range 300-500000 Bd</source>
+        <translation> Rychlost musí být v rozsahu 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source> Incorrect Hold time</source>
+        <translation> Chybná doba přesahu</translation>
+    </message>
+    <message>
+        <source> The Hold time must be in the range 0-65 ms</source>
+        <translation> Doba přesahu musí být v rozsahu 0-65 ms</translation>
+    </message>
+    <message>
+        <source> The Note has %1 characters; the converter holds at most %2</source>
+        <translation> Poznámka má %1 znaků; převodník uchová nejvýše %2</translation>
+    </message>
+    <message>
+        <source>Write stopped before the first register was confirmed: the converter may already hold its new value.</source>
+        <translation>Zápis se zastavil před potvrzením prvního registru: převodník už může mít jeho novou hodnotu.</translation>
+    </message>
+    <message>
+        <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
+        <translation>Zápis se zastavil po registru %1 z %2: převodník nyní obsahuje směs starých a nových hodnot.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>
@@ -416,14 +550,6 @@ Důvod: </translation>
         <translation> Zastavuje se po právě přenášeném registru ...</translation>
     </message>
     <message>
-        <source>The dialog shows values that differ from the stored %1 configuration.</source>
-        <translation>Dialog ukazuje hodnoty, které se liší od uložené konfigurace %1.</translation>
-    </message>
-    <message>
-        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
-        <translation>Ponechat je (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
-    </message>
-    <message>
         <source>&amp;Keep</source>
         <translation>&amp;Ponechat</translation>
     </message>
@@ -515,6 +641,14 @@ Důvod: </translation>
         <source>custom</source>
         <translation>vlastní</translation>
     </message>
+    <message>
+        <source>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</source>
+        <translation>Hodnoty v tomto okně se liší od konfigurace %1 uchovávané v programu (převzaté tlačítkem OK dříve v této relaci, nebo výchozí).</translation>
+    </message>
+    <message>
+        <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>S převodníkem se neporovnává a žádná volba do něj nezapisuje. Ponechat hodnoty (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
+    </message>
 </context>
 <context>
     <name>TFormOProgramu</name>
@@ -545,6 +679,289 @@ Důvod: </translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormPripojeni</name>
+    <message>
+        <source>, not plugged in</source>
+        <translation>, nezapojeno</translation>
+    </message>
+    <message>
+        <source>Take the link from an inventory</source>
+        <translation>Převzít linku z inventáře</translation>
+    </message>
+    <message>
+        <source>Inventories (*.json);;All files (*)</source>
+        <translation>Inventáře (*.json);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>From inventory</source>
+        <translation>Z inventáře</translation>
+    </message>
+    <message>
+        <source>The converter whose link to take:</source>
+        <translation>Převodník, jehož linku převzít:</translation>
+    </message>
+    <message>
+        <source> Device connect</source>
+        <translation> Připojení zařízení</translation>
+    </message>
+    <message>
+        <source>Komunikační &amp;rozhraní</source>
+        <translation>Komunikační &amp;rozhraní</translation>
+    </message>
+    <message>
+        <source>Adresa připojeného modulu</source>
+        <translation>Adresa připojeného modulu</translation>
+    </message>
+    <message>
+        <source>Timeout modulu</source>
+        <translation>Timeout modulu</translation>
+    </message>
+    <message>
+        <source>Opakování při chybě</source>
+        <translation>Opakování při chybě</translation>
+    </message>
+    <message>
+        <source>COM &amp;port</source>
+        <translation>Port &amp;COM</translation>
+    </message>
+    <message>
+        <source>COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,
+otherwise /dev/ttyS(n-1).</source>
+        <translation>Port COM n je zařízení zadané jako COMn=/dev/... v sekci [Ports] souboru ORVA.ini,
+jinak /dev/ttyS(n-1).</translation>
+    </message>
+    <message>
+        <source>&amp;Devices...</source>
+        <translation>&amp;Zařízení...</translation>
+    </message>
+    <message>
+        <source>The serial devices present; map this COM port to one</source>
+        <translation>Přítomná sériová zařízení; přiřadit k jednomu z nich tento port COM</translation>
+    </message>
+    <message>
+        <source>Komunikační rychlost</source>
+        <translation>Komunikační rychlost</translation>
+    </message>
+    <message>
+        <source>Číslo &amp;portu COMx</source>
+        <translation>Číslo &amp;portu COMx</translation>
+    </message>
+    <message>
+        <source>sudá</source>
+        <translation>sudá</translation>
+    </message>
+    <message>
+        <source>lichá</source>
+        <translation>lichá</translation>
+    </message>
+    <message>
+        <source>žádná</source>
+        <translation>žádná</translation>
+    </message>
+    <message>
+        <source>P&amp;arita</source>
+        <translation>P&amp;arita</translation>
+    </message>
+    <message>
+        <source>Komunikační r&amp;ychlost</source>
+        <translation>Komunikační r&amp;ychlost</translation>
+    </message>
+    <message>
+        <source>první nalezený</source>
+        <translation>první nalezený</translation>
+    </message>
+    <message>
+        <source>podle výrobního čísla</source>
+        <translation>podle výrobního čísla</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;modulu</source>
+        <translation>Detekce &amp;modulu</translation>
+    </message>
+    <message>
+        <source>The USB-7730 modules present; choosing one connects to it by its serial number</source>
+        <translation>Přítomné moduly USB-7730; výběr jednoho se k němu připojí podle jeho výrobního čísla</translation>
+    </message>
+    <message>
+        <source>&amp;Výrobní číslo</source>
+        <translation>&amp;Výrobní číslo</translation>
+    </message>
+    <message>
+        <source>USB &amp;timeout [ms]</source>
+        <translation>USB &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>&amp;IP adresa</source>
+        <translation>&amp;IP adresa</translation>
+    </message>
+    <message>
+        <source>UDP &amp;port</source>
+        <translation>UDP &amp;port</translation>
+    </message>
+    <message>
+        <source>LAN &amp;timeout [ms]</source>
+        <translation>LAN &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>první nalezená</source>
+        <translation>první nalezená</translation>
+    </message>
+    <message>
+        <source>podle BUS a SLOT</source>
+        <translation>podle BUS a SLOT</translation>
+    </message>
+    <message>
+        <source>&amp;BUS / SLOT</source>
+        <translation>&amp;BUS / SLOT</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;karty</source>
+        <translation>Detekce &amp;karty</translation>
+    </message>
+    <message>
+        <source>Řadič &amp;EUART</source>
+        <translation>Řadič &amp;EUART</translation>
+    </message>
+    <message>
+        <source>Connection status</source>
+        <translation>Stav připojení</translation>
+    </message>
+    <message>
+        <source>C&amp;heck serial ports</source>
+        <translation>Zkontrolovat &amp;sériové porty</translation>
+    </message>
+    <message>
+        <source>What keeps the program from the serial port: the checks of orva-cli doctor</source>
+        <translation>Co programu brání v přístupu k sériovému portu: kontroly orva-cli doctor</translation>
+    </message>
+    <message>
+        <source>&amp;From inventory...</source>
+        <translation>Z i&amp;nventáře...</translation>
+    </message>
+    <message>
+        <source>Fill the fields with the link of a converter of a fleet inventory</source>
+        <translation>Vyplnit pole linkou převodníku z inventáře flotily</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>Připo&amp;jit</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255</source>
+        <translation>Porty COM jsou 1 až 255</translation>
+    </message>
+    <message>
+        <source>Map COM port %1 to %2?
+
+This is saved in [Ports] of %3; the rest of the file stays as it is.</source>
+        <translation>Přiřadit port COM%1 k %2?
+
+Uloží se to do sekce [Ports] souboru %3; zbytek souboru zůstane, jak je.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be saved: </source>
+        <translation>Soubor nastavení se nepodařilo uložit: </translation>
+    </message>
+    <message>
+        <source>The link of %1 (%2) from %3; Connect connects to it.</source>
+        <translation>Linka převodníku %1 (%2) z %3; Připojit se k ní připojí.</translation>
+    </message>
+    <message>
+        <source>The link of %1 cannot be used: %2</source>
+        <translation>Linku převodníku %1 nelze použít: %2</translation>
+    </message>
+    <message>
+        <source>%1 is reached through the %2 interface, which this dialog does not offer (only the standard COM port unless ShowInterfaces=1 in [Connection] of ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.</source>
+        <translation>%1 je dosažitelný rozhraním %2, které tento dialog nenabízí (jen standardní port COM, pokud v sekci [Connection] souboru ORVA.ini není ShowInterfaces=1); dosáhne ho orva-cli --inventory SOUBOR --converter %1.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s device %2 is no COM port of ORVA.ini: map a port to it with Devices..., then connect.</source>
+        <translation>Zařízení %2 převodníku %1 není žádný port COM v ORVA.ini: přiřaďte k němu port tlačítkem Zařízení... a pak se připojte.</translation>
+    </message>
+    <message>
+        <source>The dialog takes the USB backend from ORVA.ini, not the entry&apos;s.</source>
+        <translation>Dialog bere způsob přístupu k USB z ORVA.ini, ne z položky.</translation>
+    </message>
+    <message>
+        <source> (in use)</source>
+        <translation> (používá se)</translation>
+    </message>
+    <message>
+        <source>no module found</source>
+        <translation>žádný modul nenalezen</translation>
+    </message>
+    <message>
+        <source>modules present</source>
+        <translation>přítomné moduly</translation>
+    </message>
+    <message>
+        <source>Connecting ...</source>
+        <translation>Připojování ...</translation>
+    </message>
+    <message>
+        <source>Unknown interface</source>
+        <translation>Neznámé rozhraní</translation>
+    </message>
+    <message>
+        <source>Connected to device %1</source>
+        <translation>Připojeno k zařízení %1</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255: there is no COM port %1</source>
+        <translation>Porty COM jsou 1 až 255: port COM%1 neexistuje</translation>
+    </message>
+    <message>
+        <source>COM port failure</source>
+        <translation>Chyba portu COM</translation>
+    </message>
+    <message>
+        <source>USB-7730 module failure</source>
+        <translation>Chyba modulu USB-7730</translation>
+    </message>
+    <message>
+        <source>KX-7730 module failure</source>
+        <translation>Chyba modulu KX-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card failure</source>
+        <translation>Chyba karty PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card failure</source>
+        <translation>Chyba karty PCI-7734U</translation>
+    </message>
+    <message>
+        <source>: this build has no driver for the %1 interface</source>
+        <translation>: toto sestavení nemá ovladač rozhraní %1</translation>
+    </message>
+    <message>
+        <source>
+No reply from %1, UDP port %2 within %3 ms</source>
+        <translation>
+Žádná odpověď od %1, port UDP %2, během %3 ms</translation>
+    </message>
+    <message>
+        <source>Neplatná IP adresa</source>
+        <translation>Neplatná IP adresa</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP port</source>
+        <translation>Neplatný UDP port</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP timeout</source>
+        <translation>Neplatný UDP timeout</translation>
+    </message>
+    <message>
+        <source>Connecting ... (the dialog closes when this attempt ends)</source>
+        <translation>Připojování ... (dialog se zavře, až tento pokus skončí)</translation>
     </message>
 </context>
 <context>
@@ -648,6 +1065,14 @@ Důvod: </translation>
         <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
         <translation>DobaRoz: jak dlouho celá transakce trvala z pohledu programu, včetně opakování</translation>
     </message>
+    <message>
+        <source>. This link does not measure it: the column stays empty.</source>
+        <translation>. Tato linka ji neměří: sloupec zůstává prázdný.</translation>
+    </message>
+    <message>
+        <source>, as the module or card of this link reports it.</source>
+        <translation>, jak ji hlásí modul nebo karta této linky.</translation>
+    </message>
 </context>
 <context>
     <name>TMonitor</name>
@@ -724,6 +1149,133 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>Could not write %1: %2</source>
         <translation>%1 nelze zapsat: %2</translation>
+    </message>
+    <message>
+        <source>even</source>
+        <translation>sudá</translation>
+    </message>
+    <message>
+        <source>odd</source>
+        <translation>lichá</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>žádná</translation>
+    </message>
+    <message>
+        <source>COM%1 = %2, parity %3</source>
+        <translation>COM%1 = %2, parita %3</translation>
+    </message>
+    <message>
+        <source>the first module found</source>
+        <translation>první nalezený modul</translation>
+    </message>
+    <message>
+        <source>module %1</source>
+        <translation>modul %1</translation>
+    </message>
+    <message>
+        <source>, serial number </source>
+        <translation>, výrobní číslo </translation>
+    </message>
+    <message>
+        <source>%1, UDP port %2</source>
+        <translation>%1, port UDP %2</translation>
+    </message>
+    <message>
+        <source>the first card found</source>
+        <translation>první nalezená karta</translation>
+    </message>
+    <message>
+        <source>bus %1, slot %2</source>
+        <translation>sběrnice %1, slot %2</translation>
+    </message>
+    <message>
+        <source>; converter address %1, %2 Bd</source>
+        <translation>; adresa převodníku %1, %2 Bd</translation>
+    </message>
+    <message>
+        <source>Log the transactions to</source>
+        <translation>Zapisovat transakce do</translation>
+    </message>
+    <message>
+        <source>JSON lines (*.jsonl);;All files (*)</source>
+        <translation>Řádky JSON (*.jsonl);;Všechny soubory (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Log to file...</source>
+        <translation>&amp;Deník do souboru...</translation>
+    </message>
+    <message>
+        <source>Append every transaction to a file as a JSON line, as orva-cli --log does, until pressed again</source>
+        <translation>Připojovat každou transakci do souboru jako řádek JSON, jako orva-cli --log, dokud se znovu nestiskne</translation>
+    </message>
+    <message>
+        <source>Log closed: %1</source>
+        <translation>Deník uzavřen: %1</translation>
+    </message>
+    <message>
+        <source>Log %1 lacks transactions: %2</source>
+        <translation>V deníku %1 chybí transakce: %2</translation>
+    </message>
+    <message>
+        <source>Logging to %1</source>
+        <translation>Zapisuje se do %1</translation>
+    </message>
+    <message>
+        <source>   (interface: %1)</source>
+        <translation>   (rozhraní: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>TStrazLinky</name>
+    <message>
+        <source>the device %1</source>
+        <translation>zařízení %1</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module %1</source>
+        <translation>modul USB-7730 %1</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 was unplugged.</source>
+        <translation>Modul USB-7730 %1 byl odpojen.</translation>
+    </message>
+    <message>
+        <source>The device %1 was unplugged.</source>
+        <translation>Zařízení %1 bylo odpojeno.</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back: reconnecting ...</source>
+        <translation>Modul USB-7730 %1 je zpět: připojuji znovu ...</translation>
+    </message>
+    <message>
+        <source>The device %1 is back: reconnecting ...</source>
+        <translation>Zařízení %1 je zpět: připojuji znovu ...</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back, but the link did not open: %2.</source>
+        <translation>Modul USB-7730 %1 je zpět, ale linka se neotevřela: %2.</translation>
+    </message>
+    <message>
+        <source>The device %1 is back, but the link did not open: %2.</source>
+        <translation>Zařízení %1 je zpět, ale linka se neotevřela: %2.</translation>
+    </message>
+    <message>
+        <source>Trying again.</source>
+        <translation>Zkouším znovu.</translation>
+    </message>
+    <message>
+        <source>Connect again when it is ready.</source>
+        <translation>Až bude připraveno, připojte se znovu.</translation>
+    </message>
+    <message>
+        <source>Reconnected to USB-7730 module %1 (%2).</source>
+        <translation>Znovu připojeno: modul USB-7730 %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Reconnected to %1 (%2).</source>
+        <translation>Znovu připojeno: %1 (%2).</translation>
     </message>
 </context>
 </TS>

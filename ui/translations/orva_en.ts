@@ -2,6 +2,140 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>Ovladace</name>
+    <message>
+        <source>Serial ports</source>
+        <translation>Serial ports</translation>
+    </message>
+    <message>
+        <source>Check &amp;again</source>
+        <translation>Check &amp;again</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>the first USB-7730 module found</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>USB-7730 module %1</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>KX-7730 module %1, UDP port %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>PCI-7730 card</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>PCI-7734U card</translation>
+    </message>
+    <message>
+        <source>the link</source>
+        <translation>the link</translation>
+    </message>
+    <message>
+        <source>Connected to %1 (%2)</source>
+        <translation>Connected to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>no identification</source>
+        <translation>no identification</translation>
+    </message>
+    <message>
+        <source>the KX-7730 module does not answer (powered? network cable? its IP address?)</source>
+        <translation>the KX-7730 module does not answer (powered? network cable? its IP address?)</translation>
+    </message>
+    <message>
+        <source>the network does not take the request (cable? address?)</source>
+        <translation>the network does not take the request (cable? address?)</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module does not answer (unplugged?)</source>
+        <translation>the USB-7730 module does not answer (unplugged?)</translation>
+    </message>
+    <message>
+        <source>the converter does not answer (powered? wired? its address?)</source>
+        <translation>the converter does not answer (powered? wired? its address?)</translation>
+    </message>
+    <message>
+        <source>garbled replies (baud rate? wiring? interference?)</source>
+        <translation>garbled replies (baud rate? wiring? interference?)</translation>
+    </message>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>device gone (unplugged?)</translation>
+    </message>
+    <message>
+        <source>the link failed</source>
+        <translation>the link failed</translation>
+    </message>
+    <message>
+        <source>The link was lost: %1</source>
+        <translation>The link was lost: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Prevodnik</name>
+    <message>
+        <source> Reading from device (%1 %)</source>
+        <translation> Reading from device (%1 %)</translation>
+    </message>
+    <message>
+        <source> Writing to device (%1 %)</source>
+        <translation> Writing to device (%1 %)</translation>
+    </message>
+    <message>
+        <source> Read stopped after register %1 of %2.</source>
+        <translation> Read stopped after register %1 of %2.</translation>
+    </message>
+    <message>
+        <source> The link was closed: its device is gone.</source>
+        <translation> The link was closed: its device is gone.</translation>
+    </message>
+    <message>
+        <source> Completed successfully.</source>
+        <translation> Completed successfully.</translation>
+    </message>
+    <message>
+        <source> Incorrect parameter.</source>
+        <translation> Incorrect parameter.</translation>
+    </message>
+    <message>
+        <source> Write error.</source>
+        <translation> Write error.</translation>
+    </message>
+    <message>
+        <source> The Baud rate must be in the range 300-500000 Bd</source>
+        <translation> The Baud rate must be in the range 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source> Incorrect Hold time</source>
+        <translation> Incorrect Hold time</translation>
+    </message>
+    <message>
+        <source> The Hold time must be in the range 0-65 ms</source>
+        <translation> The Hold time must be in the range 0-65 ms</translation>
+    </message>
+    <message>
+        <source> The Note has %1 characters; the converter holds at most %2</source>
+        <translation> The Note has %1 characters; the converter holds at most %2</translation>
+    </message>
+    <message>
+        <source>Write stopped before the first register was confirmed: the converter may already hold its new value.</source>
+        <translation>Write stopped before the first register was confirmed: the converter may already hold its new value.</translation>
+    </message>
+    <message>
+        <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
+        <translation>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>ORVA Configuration Utility</source>
@@ -416,14 +550,6 @@ Reason: </translation>
         <translation> Stopping after the register in flight ...</translation>
     </message>
     <message>
-        <source>The dialog shows values that differ from the stored %1 configuration.</source>
-        <translation>The dialog shows values that differ from the stored %1 configuration.</translation>
-    </message>
-    <message>
-        <source>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</source>
-        <translation>Keep them (as OK), discard them (as Cancel), or go back to the dialog?</translation>
-    </message>
-    <message>
         <source>&amp;Keep</source>
         <translation>&amp;Keep</translation>
     </message>
@@ -515,6 +641,14 @@ Reason: </translation>
         <source>custom</source>
         <translation>custom</translation>
     </message>
+    <message>
+        <source>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</source>
+        <translation>The values in this window differ from the %1 configuration kept in the program (taken with OK earlier in this session, or the defaults).</translation>
+    </message>
+    <message>
+        <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
+        <translation>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</translation>
+    </message>
 </context>
 <context>
     <name>TFormOProgramu</name>
@@ -545,6 +679,289 @@ Reason: </translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TFormPripojeni</name>
+    <message>
+        <source>, not plugged in</source>
+        <translation>, not plugged in</translation>
+    </message>
+    <message>
+        <source>Take the link from an inventory</source>
+        <translation>Take the link from an inventory</translation>
+    </message>
+    <message>
+        <source>Inventories (*.json);;All files (*)</source>
+        <translation>Inventories (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>From inventory</source>
+        <translation>From inventory</translation>
+    </message>
+    <message>
+        <source>The converter whose link to take:</source>
+        <translation>The converter whose link to take:</translation>
+    </message>
+    <message>
+        <source> Device connect</source>
+        <translation> Device connect</translation>
+    </message>
+    <message>
+        <source>Komunikační &amp;rozhraní</source>
+        <translation>Communication inte&amp;rface</translation>
+    </message>
+    <message>
+        <source>Adresa připojeného modulu</source>
+        <translation>Address of the connected module</translation>
+    </message>
+    <message>
+        <source>Timeout modulu</source>
+        <translation>Module timeout</translation>
+    </message>
+    <message>
+        <source>Opakování při chybě</source>
+        <translation>Repetitions on error</translation>
+    </message>
+    <message>
+        <source>COM &amp;port</source>
+        <translation>COM &amp;port</translation>
+    </message>
+    <message>
+        <source>COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,
+otherwise /dev/ttyS(n-1).</source>
+        <translation>COM port n is the device set as COMn=/dev/... in section [Ports] of ORVA.ini,
+otherwise /dev/ttyS(n-1).</translation>
+    </message>
+    <message>
+        <source>&amp;Devices...</source>
+        <translation>&amp;Devices...</translation>
+    </message>
+    <message>
+        <source>The serial devices present; map this COM port to one</source>
+        <translation>The serial devices present; map this COM port to one</translation>
+    </message>
+    <message>
+        <source>Komunikační rychlost</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Číslo &amp;portu COMx</source>
+        <translation>COMx &amp;port number</translation>
+    </message>
+    <message>
+        <source>sudá</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>lichá</source>
+        <translation>odd</translation>
+    </message>
+    <message>
+        <source>žádná</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>P&amp;arita</source>
+        <translation>P&amp;arity</translation>
+    </message>
+    <message>
+        <source>Komunikační r&amp;ychlost</source>
+        <translation>Ba&amp;ud rate</translation>
+    </message>
+    <message>
+        <source>první nalezený</source>
+        <translation>the first one found</translation>
+    </message>
+    <message>
+        <source>podle výrobního čísla</source>
+        <translation>by serial number</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;modulu</source>
+        <translation>&amp;Module detection</translation>
+    </message>
+    <message>
+        <source>The USB-7730 modules present; choosing one connects to it by its serial number</source>
+        <translation>The USB-7730 modules present; choosing one connects to it by its serial number</translation>
+    </message>
+    <message>
+        <source>&amp;Výrobní číslo</source>
+        <translation>&amp;Serial number</translation>
+    </message>
+    <message>
+        <source>USB &amp;timeout [ms]</source>
+        <translation>USB &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>&amp;IP adresa</source>
+        <translation>&amp;IP address</translation>
+    </message>
+    <message>
+        <source>UDP &amp;port</source>
+        <translation>UDP &amp;port</translation>
+    </message>
+    <message>
+        <source>LAN &amp;timeout [ms]</source>
+        <translation>LAN &amp;timeout [ms]</translation>
+    </message>
+    <message>
+        <source>první nalezená</source>
+        <translation>the first one found</translation>
+    </message>
+    <message>
+        <source>podle BUS a SLOT</source>
+        <translation>by BUS and SLOT</translation>
+    </message>
+    <message>
+        <source>&amp;BUS / SLOT</source>
+        <translation>&amp;BUS / SLOT</translation>
+    </message>
+    <message>
+        <source>Detekce &amp;karty</source>
+        <translation>Card &amp;detection</translation>
+    </message>
+    <message>
+        <source>Řadič &amp;EUART</source>
+        <translation>&amp;EUART controller</translation>
+    </message>
+    <message>
+        <source>Connection status</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>C&amp;heck serial ports</source>
+        <translation>C&amp;heck serial ports</translation>
+    </message>
+    <message>
+        <source>What keeps the program from the serial port: the checks of orva-cli doctor</source>
+        <translation>What keeps the program from the serial port: the checks of orva-cli doctor</translation>
+    </message>
+    <message>
+        <source>&amp;From inventory...</source>
+        <translation>&amp;From inventory...</translation>
+    </message>
+    <message>
+        <source>Fill the fields with the link of a converter of a fleet inventory</source>
+        <translation>Fill the fields with the link of a converter of a fleet inventory</translation>
+    </message>
+    <message>
+        <source>&amp;Connect</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255</source>
+        <translation>COM ports are 1 to 255</translation>
+    </message>
+    <message>
+        <source>Map COM port %1 to %2?
+
+This is saved in [Ports] of %3; the rest of the file stays as it is.</source>
+        <translation>Map COM port %1 to %2?
+
+This is saved in [Ports] of %3; the rest of the file stays as it is.</translation>
+    </message>
+    <message>
+        <source>The settings file could not be saved: </source>
+        <translation>The settings file could not be saved: </translation>
+    </message>
+    <message>
+        <source>The link of %1 (%2) from %3; Connect connects to it.</source>
+        <translation>The link of %1 (%2) from %3; Connect connects to it.</translation>
+    </message>
+    <message>
+        <source>The link of %1 cannot be used: %2</source>
+        <translation>The link of %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>%1 is reached through the %2 interface, which this dialog does not offer (only the standard COM port unless ShowInterfaces=1 in [Connection] of ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.</source>
+        <translation>%1 is reached through the %2 interface, which this dialog does not offer (only the standard COM port unless ShowInterfaces=1 in [Connection] of ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.</translation>
+    </message>
+    <message>
+        <source>%1&apos;s device %2 is no COM port of ORVA.ini: map a port to it with Devices..., then connect.</source>
+        <translation>%1&apos;s device %2 is no COM port of ORVA.ini: map a port to it with Devices..., then connect.</translation>
+    </message>
+    <message>
+        <source>The dialog takes the USB backend from ORVA.ini, not the entry&apos;s.</source>
+        <translation>The dialog takes the USB backend from ORVA.ini, not the entry&apos;s.</translation>
+    </message>
+    <message>
+        <source> (in use)</source>
+        <translation> (in use)</translation>
+    </message>
+    <message>
+        <source>no module found</source>
+        <translation>no module found</translation>
+    </message>
+    <message>
+        <source>modules present</source>
+        <translation>modules present</translation>
+    </message>
+    <message>
+        <source>Connecting ...</source>
+        <translation>Connecting ...</translation>
+    </message>
+    <message>
+        <source>Unknown interface</source>
+        <translation>Unknown interface</translation>
+    </message>
+    <message>
+        <source>Connected to device %1</source>
+        <translation>Connected to device %1</translation>
+    </message>
+    <message>
+        <source>COM ports are 1 to 255: there is no COM port %1</source>
+        <translation>COM ports are 1 to 255: there is no COM port %1</translation>
+    </message>
+    <message>
+        <source>COM port failure</source>
+        <translation>COM port failure</translation>
+    </message>
+    <message>
+        <source>USB-7730 module failure</source>
+        <translation>USB-7730 module failure</translation>
+    </message>
+    <message>
+        <source>KX-7730 module failure</source>
+        <translation>KX-7730 module failure</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card failure</source>
+        <translation>PCI-7730 card failure</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card failure</source>
+        <translation>PCI-7734U card failure</translation>
+    </message>
+    <message>
+        <source>: this build has no driver for the %1 interface</source>
+        <translation>: this build has no driver for the %1 interface</translation>
+    </message>
+    <message>
+        <source>
+No reply from %1, UDP port %2 within %3 ms</source>
+        <translation>
+No reply from %1, UDP port %2 within %3 ms</translation>
+    </message>
+    <message>
+        <source>Neplatná IP adresa</source>
+        <translation>Invalid IP address</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP port</source>
+        <translation>Invalid UDP port</translation>
+    </message>
+    <message>
+        <source>Neplatný UDP timeout</source>
+        <translation>Invalid UDP timeout</translation>
+    </message>
+    <message>
+        <source>Connecting ... (the dialog closes when this attempt ends)</source>
+        <translation>Connecting ... (the dialog closes when this attempt ends)</translation>
     </message>
 </context>
 <context>
@@ -648,6 +1065,14 @@ Reason: </translation>
         <source>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</source>
         <translation>DobaRoz: how long the whole transaction took as the program saw it, repetitions included</translation>
     </message>
+    <message>
+        <source>. This link does not measure it: the column stays empty.</source>
+        <translation>. This link does not measure it: the column stays empty.</translation>
+    </message>
+    <message>
+        <source>, as the module or card of this link reports it.</source>
+        <translation>, as the module or card of this link reports it.</translation>
+    </message>
 </context>
 <context>
     <name>TMonitor</name>
@@ -724,6 +1149,133 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>Could not write %1: %2</source>
         <translation>Could not write %1: %2</translation>
+    </message>
+    <message>
+        <source>even</source>
+        <translation>even</translation>
+    </message>
+    <message>
+        <source>odd</source>
+        <translation>odd</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>COM%1 = %2, parity %3</source>
+        <translation>COM%1 = %2, parity %3</translation>
+    </message>
+    <message>
+        <source>the first module found</source>
+        <translation>the first module found</translation>
+    </message>
+    <message>
+        <source>module %1</source>
+        <translation>module %1</translation>
+    </message>
+    <message>
+        <source>, serial number </source>
+        <translation>, serial number </translation>
+    </message>
+    <message>
+        <source>%1, UDP port %2</source>
+        <translation>%1, UDP port %2</translation>
+    </message>
+    <message>
+        <source>the first card found</source>
+        <translation>the first card found</translation>
+    </message>
+    <message>
+        <source>bus %1, slot %2</source>
+        <translation>bus %1, slot %2</translation>
+    </message>
+    <message>
+        <source>; converter address %1, %2 Bd</source>
+        <translation>; converter address %1, %2 Bd</translation>
+    </message>
+    <message>
+        <source>Log the transactions to</source>
+        <translation>Log the transactions to</translation>
+    </message>
+    <message>
+        <source>JSON lines (*.jsonl);;All files (*)</source>
+        <translation>JSON lines (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Log to file...</source>
+        <translation>&amp;Log to file...</translation>
+    </message>
+    <message>
+        <source>Append every transaction to a file as a JSON line, as orva-cli --log does, until pressed again</source>
+        <translation>Append every transaction to a file as a JSON line, as orva-cli --log does, until pressed again</translation>
+    </message>
+    <message>
+        <source>Log closed: %1</source>
+        <translation>Log closed: %1</translation>
+    </message>
+    <message>
+        <source>Log %1 lacks transactions: %2</source>
+        <translation>Log %1 lacks transactions: %2</translation>
+    </message>
+    <message>
+        <source>Logging to %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>   (interface: %1)</source>
+        <translation>   (interface: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>TStrazLinky</name>
+    <message>
+        <source>the device %1</source>
+        <translation>the device %1</translation>
+    </message>
+    <message>
+        <source>the USB-7730 module %1</source>
+        <translation>the USB-7730 module %1</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 was unplugged.</source>
+        <translation>The USB-7730 module %1 was unplugged.</translation>
+    </message>
+    <message>
+        <source>The device %1 was unplugged.</source>
+        <translation>The device %1 was unplugged.</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back: reconnecting ...</source>
+        <translation>The USB-7730 module %1 is back: reconnecting ...</translation>
+    </message>
+    <message>
+        <source>The device %1 is back: reconnecting ...</source>
+        <translation>The device %1 is back: reconnecting ...</translation>
+    </message>
+    <message>
+        <source>The USB-7730 module %1 is back, but the link did not open: %2.</source>
+        <translation>The USB-7730 module %1 is back, but the link did not open: %2.</translation>
+    </message>
+    <message>
+        <source>The device %1 is back, but the link did not open: %2.</source>
+        <translation>The device %1 is back, but the link did not open: %2.</translation>
+    </message>
+    <message>
+        <source>Trying again.</source>
+        <translation>Trying again.</translation>
+    </message>
+    <message>
+        <source>Connect again when it is ready.</source>
+        <translation>Connect again when it is ready.</translation>
+    </message>
+    <message>
+        <source>Reconnected to USB-7730 module %1 (%2).</source>
+        <translation>Reconnected to USB-7730 module %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Reconnected to %1 (%2).</source>
+        <translation>Reconnected to %1 (%2).</translation>
     </message>
 </context>
 </TS>
