@@ -457,7 +457,7 @@ void TMonitor::Obnov() {
     strany_->setCurrentIndex(1);
     // A link whose last read or write failed is open no more in any sense that matters.
     const bool ztracena = Ovladace::JeZtracena(*dat_);
-    rozhrani_->setText((s->Radek ? s->Radek->Nazev() : QStringLiteral("?")) +
+    rozhrani_->setText((s->Radek ? Ovladace::NazevRozhrani(*s->Radek) : QStringLiteral("?")) +
                        (ztracena                   ? tr(", lost")
                         : s->CasSpusteni.isEmpty() ? QString()
                                                    : tr(", open since ") + s->CasSpusteni));

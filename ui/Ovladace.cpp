@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "data/Dekl.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/IniFile.h"
 
@@ -100,6 +101,13 @@ void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri) {
     rozvrzeni->addWidget(tlacitka);
     d.resize(760, 420);
     d.exec();
+}
+
+QString NazevRozhrani(const Rozhrani::TRadek& r) {
+    // The names that are words, not product names, have a translation.
+    if (r.typ == Txxx730::COM) return QCoreApplication::translate("Ovladace", "Standardní COMx");
+    if (r.typ == Txxx730::MCOM) return QCoreApplication::translate("Ovladace", "Modbus COMx");
+    return r.Nazev();
 }
 
 QString Pripojeno(const Dekl::TData& d) {

@@ -13,6 +13,10 @@ class QComboBox;
 class QLabel;
 class QWidget;
 
+namespace Rozhrani {
+struct TRadek;
+}
+
 namespace Ovladace {
 
 // A label for status texts: plain text, never rich text, since device texts may hold any byte.
@@ -43,6 +47,10 @@ void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri);
 
 // An open link: "Connected to COM1 (KX-3916 v.1.00)".
 QString Pripojeno(const Dekl::TData& dat);
+
+// An interface's name as the connection dialog's list and the link monitor show it, in the
+// program's language ("Standard COMx" for the design's "Standardní COMx").
+QString NazevRozhrani(const Rozhrani::TRadek& r);
 // A failure of the open link in the words a technician reads first, then the driver's own text:
 // "device gone (unplugged?) - Library error (PurgeComm)".
 QString DuvodSlovy(const QString& zprava);

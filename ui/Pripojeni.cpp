@@ -153,7 +153,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
     auto* skryte = new QGridLayout;
     QStringList rozhrani;
     for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
-        if (vsechna || r.typ == Txxx730::COM) rozhrani << r.Nazev();
+        if (vsechna || r.typ == Txxx730::COM) rozhrani << Ovladace::NazevRozhrani(r);
     ComboBox2 = NovySeznam(QStringLiteral("ComboBox2"), rozhrani, 0, this);
     Edit1 = NoveEdit(QStringLiteral("Edit1"), this);
     Edit3 = NoveEdit(QStringLiteral("Edit3"), this);
@@ -486,7 +486,7 @@ QString TFormPripojeni::ZPolozky(const Flotila::TPolozka& p) {
         return tr("%1 is reached through the %2 interface, which this dialog does not offer "
                   "(only the standard COM port unless ShowInterfaces=1 in [Connection] of "
                   "ORVA.ini); orva-cli --inventory FILE --converter %1 reaches it.")
-            .arg(p.Nazev, r ? r->Nazev() : o.interfaceName);
+            .arg(p.Nazev, r ? Ovladace::NazevRozhrani(*r) : o.interfaceName);
     // The port typed stays where the entry gives none that the dialog can take.
     const QString port2 = Edit2->text(), port4 = Edit4->text();
     Vyber(ComboBox2, o.typ);

@@ -4,6 +4,14 @@
 <context>
     <name>Ovladace</name>
     <message>
+        <source>Standardní COMx</source>
+        <translation>Standardní COMx</translation>
+    </message>
+    <message>
+        <source>Modbus COMx</source>
+        <translation>Modbus COMx</translation>
+    </message>
+    <message>
         <source>Serial ports</source>
         <translation>Sériové porty</translation>
     </message>

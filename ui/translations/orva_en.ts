@@ -4,6 +4,14 @@
 <context>
     <name>Ovladace</name>
     <message>
+        <source>Standardní COMx</source>
+        <translation>Standard COMx</translation>
+    </message>
+    <message>
+        <source>Modbus COMx</source>
+        <translation>Modbus COMx</translation>
+    </message>
+    <message>
         <source>Serial ports</source>
         <translation>Serial ports</translation>
     </message>
