@@ -3712,6 +3712,10 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         ASSERT_TRUE(ini.Save());
     }
     setenv("ORVA_D2XX_SIM", "serial=18000043;ident=ABCDEFGH1.00", 1);
+    // The cards take their line time too: a read that the card answers at once could end before
+    // the timer's first tick on a busy machine.
+    setenv("VEXTU_OX9162_SIM", "card=0x180@1:4; line-time", 1);
+    setenv("VEXTU_OX952_SIM", "card=0x401@2:5; line-time", 1);
     sim::Faults pomalu;
     pomalu.lateMs = 5;  // a read on the pseudo-terminal takes longer than a tick of the timer
     Poruchy(pomalu);
@@ -3808,6 +3812,8 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
     Spojeni::Odpoj(&dat_);
     lan.Stop();
     unsetenv("ORVA_D2XX_SIM");
+    unsetenv("VEXTU_OX9162_SIM");
+    unsetenv("VEXTU_OX952_SIM");
 }
 
 // A module that stops answering during a write: the main window, its monitor and the connection
