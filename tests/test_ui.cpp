@@ -3895,8 +3895,10 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
 // A termination signal during a read or write: the sequence stops after the register in flight,
 // the log says how far it got, and the program ends.
 TEST_F(Okna, EndingTheProgramStopsAReadOrWriteAfterTheRegisterInFlight) {
+    // Each reply late enough that the GUI thread takes the signal within a register, also on a
+    // busy machine or under the sanitizers.
     sim::Faults pomalu;
-    pomalu.lateMs = 5;
+    pomalu.lateMs = 25;
     Poruchy(pomalu);
     static QStringList hlaseni;
     for (const char* tlacitko : {"Button2", "Button1"}) {
