@@ -135,13 +135,15 @@ std::uint32_t CardCommand(const TData& s, std::uint8_t command, std::uint32_t li
     pcikarta::CardPoll& poll = exchangePoll ? *exchangePoll : *ownPoll;
     std::uint8_t c = 1;
     std::uint32_t e = 0;
+    // The time is taken before each look, so the last look comes after the limit has passed: a
+    // program kept from running past the limit still sees a card that finished within it.
     for (;;) {
-        if (!ReadReg(s, reg::kCommand, &c)) c = 1;
         e = MsSince(start, clock.MsOfDay());
+        if (!ReadReg(s, reg::kCommand, &c)) c = 1;
         if (c == 0 || e >= limitMs) break;
         poll.Pause();
     }
-    return e < limitMs ? kOK : kBlock.Code(kCardCommand);
+    return c == 0 ? kOK : kBlock.Code(kCardCommand);
 }
 
 std::uint32_t CardSetMode(const TData& s, std::uint8_t mode) {
@@ -150,10 +152,12 @@ std::uint32_t CardSetMode(const TData& s, std::uint8_t mode) {
     const std::uint32_t start = clock.MsOfDay();
     pcikarta::CardPoll poll(clock);
     std::uint8_t c = 1;
+    std::uint32_t e = 0;
     do {
         poll.Pause();
+        e = MsSince(start, clock.MsOfDay());
         if (!ReadReg(s, reg::kCommand, &c)) c = 1;
-    } while (c != 0 && MsSince(start, clock.MsOfDay()) < kModeLimitMs);
+    } while (c != 0 && e < kModeLimitMs);
     std::uint8_t m = 0;
     if (c != 0 || !ReadReg(s, reg::kMode, &m) || m != mode) return kBlock.Code(kCardMode);
     return kOK;

@@ -171,9 +171,10 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     pcikarta::CardPoll poll(clock, s.Hint, s.Baud, s.Timeout, s.Opakovani, limit);
     std::uint8_t c = 0;
     std::uint32_t e = 0;
+    // The time is taken before each look, so the last look comes after the limit has passed.
     do {
-        c = Rd(s, b, u, reg::kCommand);
         e = MsSince(start, clock.MsOfDay());
+        c = Rd(s, b, u, reg::kCommand);
         if (c != 0 && e + kSpinMs < limit) poll.Pause();
     } while (c != 0 && e <= limit);
     if (c != 0) return ex;

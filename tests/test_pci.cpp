@@ -202,6 +202,42 @@ TEST_F(Pci, Pci7730CommandNeverFinishing) {
     Card7730()->Hodiny = &Uxxx730_dekl::SystemClock::Instance();
 }
 
+// The clock of a program that the system keeps from running: each look at the time comes after a
+// real stall, long enough for the card to finish, and finds the wait limit long past.
+class StalledClock : public Uxxx730_dekl::Clock {
+  public:
+    Uxxx730_dekl::WallTime Now() override { return real_.Now(); }
+    std::uint32_t MsOfDay() override {
+        real_.SleepMs(60);
+        stalled_ += 5000;
+        return real_.MsOfDay() + stalled_;
+    }
+    void SleepMs(std::uint32_t ms) override { real_.SleepMs(ms); }
+
+  private:
+    Uxxx730_dekl::SystemClock real_;
+    std::uint32_t stalled_ = 0;
+};
+
+// A card that finished while the program was kept waiting past the limit has finished: the last
+// look at the card comes after the limit is seen to have passed.
+TEST_F(Pci, ACardThatFinishedWhileTheProgramStalledPastTheLimitIsTakenAsFinished) {
+    ASSERT_EQ(OX9162Sim_Configure("card=0x180@1:4"), 0);
+    ASSERT_EQ(OX952Sim_Configure("card=0x401@2:5"), 0);
+    for (const std::uint8_t type : {Txxx730::PCI7730, Txxx730::PCI7734U}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(Open(type, {0}), 0u);
+        StalledClock clock;
+        auto*& hodiny = type == Txxx730::PCI7730 ? Card7730()->Hodiny : Card7734u()->Hodiny;
+        hodiny = &clock;
+        EXPECT_EQ(Transact(), 0u);
+        EXPECT_EQ(result, 0u);
+        EXPECT_FALSE(ReplyZero());
+        hodiny = &Uxxx730_dekl::SystemClock::Instance();
+        EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
+    }
+}
+
 TEST_F(Pci, Pci7730ModeFallingBackReopensTheCard) {
     ASSERT_EQ(OX9162Sim_Configure("mode-drop=1"), 0);
     ASSERT_EQ(Open(Txxx730::PCI7730, {0}), 0u);
