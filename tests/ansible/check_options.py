@@ -130,10 +130,10 @@ def main():
 
     # What the schema says of the whole entry: its keys, its models, the KX-4916's modes.
     entry = inventory["$defs"]["converter"]
-    entry_keys = set(entry["properties"]) | {"force"}
+    entry_keys = set(entry["properties"])
     entry_options = set(kx.entry_options())
     if entry_keys != entry_options:
-        problems.append("an entry's keys are %s in the schema (with force), %s in the module" % (
+        problems.append("an entry's keys are %s in the schema, %s in the module" % (
             sorted(entry_keys), sorted(entry_options)))
     if entry["properties"]["model"]["enum"] != kx.MODELS:
         problems.append("the models are %s in the schema, %s in the module" % (
