@@ -34,7 +34,7 @@ double LinkRequests(const std::string& host, int count, int* failed) {
         return -1;
     }
     Uxxx730_dekl::TPar par;
-    par.Text = QString::fromStdString(host);
+    par.Text = host;
     par[1] = server.Port();
     par[2] = 2000;
     Uxxx730_dekl::THandle h = nullptr;

@@ -639,7 +639,7 @@ int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err,
         if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
         if (!Connect(o, &dat, err)) return 1;
         Print(out, Latin1(dat.TypVerze) + "\n");
-        const QString module = Latin1(Txxx730::LinkIdentity(dat.HNDL));
+        const QString module = Latin1(QString::fromStdString(Txxx730::LinkIdentity(dat.HNDL)));
         if (!module.isEmpty()) Print(out, module + "\n");
         Disconnect(&dat);
         return 0;

@@ -95,11 +95,11 @@ int Doplnovani(const QStringList& args, std::FILE* out) {
         words = Hodnoty(arg);
     } else if (what == QLatin1String("interfaces")) {
         for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
-            if (Txxx730::Served(r.typ)) words << r.Jmeno();
+            if (Txxx730::Served(r.typ)) words << QString::fromStdString(r.Jmeno());
     } else if (what == QLatin1String("rates")) {
         // The rates of the interface named, or of the default one.
         const Rozhrani::TRadek* r =
-            Rozhrani::PodleJmena(arg.isEmpty() ? QStringLiteral("com") : arg);
+            Rozhrani::PodleJmena(arg.isEmpty() ? std::string("com") : arg.toStdString());
         if (r)
             for (const std::uint32_t rate : r->Rychlosti()) words << QString::number(rate);
     } else if (what == QLatin1String("models")) {

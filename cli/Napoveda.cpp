@@ -147,9 +147,9 @@ QString RychlostiTextem() {
         auto same = std::find_if(groups.begin(), groups.end(),
                                  [&](const auto& g) { return g.first == rates; });
         if (same == groups.end())
-            groups.append({rates, {r.Jmeno()}});
+            groups.append({rates, {QString::fromStdString(r.Jmeno())}});
         else
-            same->second << r.Jmeno();
+            same->second << QString::fromStdString(r.Jmeno());
     }
     QString text;
     for (const auto& [rates, names] : groups)
@@ -165,7 +165,7 @@ QString RozhraniTextem() {
     QString text = Volby::Vycet(Volby::JmenaRozhrani());
     QStringList missing;
     for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
-        if (!Txxx730::Served(r.typ)) missing << r.Jmeno();
+        if (!Txxx730::Served(r.typ)) missing << QString::fromStdString(r.Jmeno());
     return text + (missing.isEmpty()
                        ? QStringLiteral(" (every one is available in this build)")
                        : QStringLiteral(" (not in this build: %1)").arg(Volby::Vycet(missing)));
@@ -199,8 +199,9 @@ QString Usage() {
     QStringList options;
     for (const auto& [rozhrani, words] : lines) {
         QString line = words.join(QStringLiteral("  "));
-        if (rozhrani)
-            line += QStringLiteral("   (%1 only)").arg(Volby::Vycet(Rozhrani::JmenaS(rozhrani)));
+        QStringList jen;
+        for (const std::string& n : Rozhrani::JmenaS(rozhrani)) jen << QString::fromStdString(n);
+        if (rozhrani) line += QStringLiteral("   (%1 only)").arg(Volby::Vycet(jen));
         options << Zalom(line, 9, 11).replace(QLatin1Char('\x01'), QLatin1Char(' '));
     }
     return QString::fromLatin1(kUsageText)

@@ -2,6 +2,7 @@
 #include "cli/Sledovani.h"
 
 #include "cli/Cli.h"
+#include "converters/Casy.h"
 #include "converters/Spojeni.h"
 #include "link/Txxx730.h"
 
@@ -16,7 +17,7 @@ void TraceLine(std::uint8_t typ, const Uxxx730_dekl::TZprava& z) {
     if (!g_traceTo) return;
     Print(g_traceTo, QStringLiteral("trace %1 #%2 sent %3 received %4 result %5 %6 repetitions %7 "
                                     "Doba485 %8 ms DobaRoz %9 ms\n")
-                         .arg(Uxxx730_dekl::LocalTimeText(z.Cas))
+                         .arg(Casy::LocalTimeText(z.Cas))
                          .arg(z.Index)
                          .arg(Spojeni::Hex(z.Vyslano, 8), Spojeni::Hex(z.Prijato))
                          .arg(z.StatusP)

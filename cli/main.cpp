@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "cli/Cli.h"
+#include "link/Warning.h"
 
 int main(int argc, char** argv) {
-    // The link layer's warnings repeat what the command prints as its detail line.
+    // The link layer's warnings repeat what the command prints as its detail line; they take
+    // Qt's way, which prints only critical messages.
+    Uxxx730_dekl::SetWarningSink([](const std::string& text) { qWarning("%s", text.c_str()); });
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "orva-cli: %s\n", qPrintable(msg));

@@ -60,9 +60,9 @@ QString LineOf(const QJsonObject& link) {
     auto number = [&](const char* key, qint64 fallback) {
         return QString::number(link.value(QLatin1String(key)).toInteger(fallback));
     };
-    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(iface);
+    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(iface.toStdString());
     if (!r) return iface;
-    const QString name = r->Nazev();
+    const QString name = QString::fromStdString(r->Nazev());
     if (r->volby & Rozhrani::kZarizeni) {
         const QString device = link.value(QLatin1String("device")).toString();
         return device.isEmpty() ? QStringLiteral("serial port COM%1").arg(number("port", 1))
@@ -282,7 +282,8 @@ QStringList LinkaSPrednosti(const QStringList& polozka, const QStringList& prika
     }
     // The options that another interface of the command line takes; an interface of no name
     // takes none, and the parsing says so.
-    const Rozhrani::TRadek* jine = rozhrani.isEmpty() ? nullptr : Rozhrani::PodleJmena(rozhrani);
+    const Rozhrani::TRadek* jine =
+        rozhrani.isEmpty() ? nullptr : Rozhrani::PodleJmena(rozhrani.toStdString());
     const unsigned bere = jine ? jine->volby : 0;
     // An option of the command line replaces the entry's options of its group (--port and
     // --device, --bus and --slot), as it does the entry's own spelling of it.
@@ -553,7 +554,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     // Another model reads the same registers differently: it is left as it is.
     const QString typVerze = QString(dat.TypVerze).remove(QChar(0)).trimmed();
     out.Identifikace = typVerze.isNull() ? QStringLiteral("") : typVerze;
-    out.IdentitaLinky = QString(Txxx730::LinkIdentity(dat.HNDL)).remove(QChar(0));
+    out.IdentitaLinky = QString::fromStdString(Txxx730::LinkIdentity(dat.HNDL)).remove(QChar(0));
     const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
     if (!named.isEmpty() && named != p.Model)
         return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "

@@ -119,7 +119,7 @@ const QString kLinkaZavrena = QStringLiteral(" The link was closed: its device i
 QString LinkMessage(std::uint8_t typ, std::int32_t code) {
     char buffer[128] = {};
     Txxx730::LinkErrorText(typ, static_cast<std::uint32_t>(code), buffer);
-    return QLatin1Char(' ') + Uxxx730_dekl::CharArrayToText(buffer);
+    return QLatin1Char(' ') + QString::fromStdString(Uxxx730_dekl::CharArrayToText(buffer));
 }
 
 QString Percent(const char* what, int percent) {

@@ -41,7 +41,7 @@ void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portU
     dat->KX7730_AdresaIP = adresaIP;
     dat->KX7730_PortUDP = portUDP;
     dat->KX7730_TimeoutLAN = timeoutLAN;
-    dat->Par.Text = adresaIP;
+    dat->Par.Text = adresaIP.toStdString();
     dat->Par[1] = portUDP;
     dat->Par[2] = timeoutLAN;
 }
@@ -93,7 +93,7 @@ void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, st
         std::chrono::duration_cast<std::chrono::milliseconds>(zacatek.time_since_epoch()).count();
     const std::uint8_t typ = Txxx730::LinkType(h);
     const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
-    t.rozhrani = r ? r->Jmeno() : QString::number(typ);
+    t.rozhrani = r ? QString::fromStdString(r->Jmeno()) : QString::number(typ);
     t.linka = LinkaProDenik(h, s->Diag_CelkemSend);
     t.adresa = adresa;
     t.zprava = s->Diag_AktualniZ;
@@ -211,7 +211,7 @@ QString CodeText(std::uint8_t typ, std::uint32_t code) {
 
 QString InterfaceName(std::uint8_t typ) {
     const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
-    return r ? r->Sekce() : QStringLiteral("?");
+    return r ? QString::fromStdString(r->Sekce()) : QStringLiteral("?");
 }
 
 }  // namespace Spojeni

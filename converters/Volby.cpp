@@ -23,7 +23,7 @@ const char* const kParity[] = {"even", "odd", "none"};
 const char* const kUsbBackend[] = {"tty", "d2xx"};
 
 void UlozInterface(Options& o, const QString& text, std::uint32_t) {
-    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(text);
+    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(text.toStdString());
     o.interfaceName = text;
     o.typ = r->typ;
     if (!Txxx730::Served(o.typ))
@@ -331,7 +331,9 @@ QString SVolbou(const TVolbaLinky& v) {
 }
 
 QString ProRozhrani(const TVolbaLinky& v) {
-    return v.rozhrani ? Vycet(Rozhrani::JmenaS(v.rozhrani)) : QString();
+    QStringList names;
+    for (const std::string& n : Rozhrani::JmenaS(v.rozhrani)) names << QString::fromStdString(n);
+    return v.rozhrani ? Vycet(names) : QString();
 }
 
 QString Vycet(const QStringList& items) {
@@ -342,7 +344,8 @@ QString Vycet(const QStringList& items) {
 
 QStringList JmenaRozhrani() {
     QStringList names;
-    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) names << r.Jmeno();
+    for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
+        names << QString::fromStdString(r.Jmeno());
     return names;
 }
 
@@ -432,7 +435,8 @@ Options Parse(const QStringList& args) {
                                   ProRozhrani(v))};
     }
     if ((r.volby & Rozhrani::kLan) && o.ip.isEmpty())
-        throw UsageError{QStringLiteral("the %1 interface wants --ip").arg(r.Jmeno())};
+        throw UsageError{
+            QStringLiteral("the %1 interface wants --ip").arg(QString::fromStdString(r.Jmeno()))};
     if ((r.volby & Rozhrani::kKarta) && o.busGiven != o.slotGiven)
         throw UsageError{QStringLiteral("give --bus and --slot together")};
     if (!Txxx730::BaudSupported(o.typ, o.baud))

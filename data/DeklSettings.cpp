@@ -53,7 +53,7 @@ const Klic kKlice[] = {
 
 // The section of an interface type; also the value of "Interface" in "Connection".
 QString Sekce(Byte rozhrani) {
-    return Rozhrani::Podle(rozhrani)->Sekce();
+    return QString::fromStdString(Rozhrani::Podle(rozhrani)->Sekce());
 }
 
 QString Text(const char16_t* s) {

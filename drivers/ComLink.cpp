@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <QDateTime>
-#include <QDebug>
-#include <QLocale>
 #include <new>
+#include <string>
 
+#include "link/Warning.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 
@@ -56,13 +55,13 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
         s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
     if (!s->port.Open(path)) {
         s->Detail = s->port.LastError();
-        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
+        Warn("COM" + std::to_string(s->Par_COM) + ": " + s->Detail);
         return v.com.block->Code(kComAccess);
     }
     const std::uint32_t code = ConfigurePort(v, *s);
     if (code != kOK) {
         s->Detail = s->port.LastError();
-        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
+        Warn("COM" + std::to_string(s->Par_COM) + ": " + s->Detail);
         s->port.Close();
         return code;
     }
@@ -70,7 +69,7 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
     Zapamatuj(s, path);
     s->Index = static_cast<std::uint32_t>(s->port.Fd());
     s->Otevreno = 1;
-    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    s->CasSpusteni = SystemClock::Instance().Now();
     return kOK;
 }
 
@@ -107,7 +106,7 @@ std::uint32_t LinkSetup(const TVariant& v, THandle handle, std::uint32_t baud,
     code = ConfigurePort(v, *s);
     if (code != kOK) {
         s->Detail = s->port.LastError();
-        qWarning("COM%u: %s", s->Par_COM, s->Detail.c_str());
+        Warn("COM" + std::to_string(s->Par_COM) + ": " + s->Detail);
     }
     return code;
 }

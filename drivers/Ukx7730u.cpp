@@ -1,8 +1,6 @@
 // KX-7730 LAN module driver: the texts, the exchange over our UDP client and the link operations.
 #include "drivers/Ukx7730u.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -105,8 +103,7 @@ void LanReadIdentity(TData& s, Clock& clock, std::string* type, std::string* ver
 std::uint32_t LanOpenModule(TData* s, Clock& clock) {
     if (!s) return kBlock.Code(kHandleError);
     s->Otevreno = 0;
-    s->IdUDPClient1.SetRemote(s->Par_IP.toStdString(),
-                              static_cast<std::uint16_t>(s->Par_Port & 0xFFFF));
+    s->IdUDPClient1.SetRemote(s->Par_IP, static_cast<std::uint16_t>(s->Par_Port & 0xFFFF));
     s->OdpovedLAN.clear();
     s->PrijatoLAN = false;
     std::string type, version;
@@ -114,7 +111,7 @@ std::uint32_t LanOpenModule(TData* s, Clock& clock) {
     const std::string fw = type.substr(0, 12) + " v. " + version.substr(0, 4);
     std::copy_n(fw.begin(), std::min(fw.size(), s->TypFW.size()), s->TypFW.begin());
     s->Otevreno = 1;
-    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    s->CasSpusteni = SystemClock::Instance().Now();
     return kOK;
 }
 
@@ -206,7 +203,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         s.Par_Port = s.Par.Slovo[1];
         s.Par_Timeout = s.Par.Slovo[2];
         std::uint32_t code = kOK;
-        if (s.Par_IP.isEmpty())
+        if (s.Par_IP.empty())
             code = kBlock.Code(kParamError);
         else
             code = LanOpenModule(&s, SystemClock::Instance());
@@ -268,9 +265,9 @@ std::uint32_t LinkClose(THandle* handle) {
 }
 
 namespace {
-QString Identity(THandle handle) {
+std::string Identity(THandle handle) {
     if (!handle) return {};
-    return QStringLiteral("module: ") + Text16(Zaznam<TData>(handle)->TypFW);
+    return "module: " + Text16(Zaznam<TData>(handle)->TypFW);
 }
 }  // namespace
 

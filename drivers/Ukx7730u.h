@@ -1,7 +1,6 @@
 // KX-7730 LAN module driver: request and reply texts over UDP (interface type 3).
 #pragma once
 
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,8 +26,8 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::uint32_t ZpravaID = 0;  // message id of the next request text
     std::uint32_t DobaUDP = 0;   // last wait in ms, then the last transaction's time in 0.1 ms
     bool PrijatoLAN = false;
-    QString OdpovedLAN;
-    QString Par_IP;                 // the module's address or host name
+    std::string OdpovedLAN;
+    std::string Par_IP;             // the module's address or host name
     std::uint32_t Par_Port = 0;     // its UDP port (low 16 bits)
     std::uint32_t Par_Timeout = 0;  // ms to wait for a matching reply
     platform::UdpClient IdUDPClient1;

@@ -1,8 +1,6 @@
 // PCI-7730 card driver: card search and opening, the register protocol and the link operations.
 #include "drivers/Upci7730.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -206,7 +204,7 @@ std::uint32_t CardOpen(TData* s) {
     if (code != kOK) return fail(code);
     if (!WriteLineSettings(*s) || !WriteReg(*s, reg::kEnd, 0)) return fail(kBlock.Code(kCardWrite));
     s->Otevreno = 1;
-    s->CasSpusteni = ShortDateTimeText(s->Hodiny->Now());
+    s->CasSpusteni = s->Hodiny->Now();
     return kOK;
 }
 
@@ -321,13 +319,11 @@ std::uint32_t LinkClose(THandle* handle) {
 }
 
 namespace {
-QString Identity(THandle handle) {
+std::string Identity(THandle handle) {
     if (!handle) return {};
     const TData* s = Zaznam<TData>(handle);
-    return QStringLiteral("card: %1, bus %2, slot %3")
-        .arg(Text16(s->TypFW))
-        .arg(s->Par_BUS)
-        .arg(s->Par_SLOT);
+    return "card: " + Text16(s->TypFW) + ", bus " + std::to_string(s->Par_BUS) + ", slot " +
+           std::to_string(s->Par_SLOT);
 }
 }  // namespace
 

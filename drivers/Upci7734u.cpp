@@ -1,8 +1,6 @@
 // PCI-7734U card driver: card search and opening, the channel exchange and the link operations.
 #include "drivers/Upci7734u.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +123,7 @@ std::uint32_t UartOpenCard(TData* s) {
     s->Baze = baze;
     s->Rozsah = rozsah;
     s->Otevreno = 1;
-    s->CasSpusteni = ShortDateTimeText(clock.Now());
+    s->CasSpusteni = clock.Now();
     return kOK;
 }
 
@@ -281,14 +279,13 @@ std::uint32_t LinkClose(THandle* handle) {
 }
 
 namespace {
-QString Identity(THandle handle) {
+std::string Identity(THandle handle) {
     if (!handle) return {};
     const TData* s = Zaznam<TData>(handle);
-    return QStringLiteral("card: %1, serial %2, FPGA %3, firmware %4, bus %5, slot %6, EUART%7")
-        .arg(Text16(s->TypKarty), Text16(s->VyrCislo), Text16(s->TypFPGA), Text16(s->TypFW))
-        .arg(s->Par_BUS)
-        .arg(s->Par_SLOT)
-        .arg(s->Par_UART + 1);
+    return "card: " + Text16(s->TypKarty) + ", serial " + Text16(s->VyrCislo) + ", FPGA " +
+           Text16(s->TypFPGA) + ", firmware " + Text16(s->TypFW) + ", bus " +
+           std::to_string(s->Par_BUS) + ", slot " + std::to_string(s->Par_SLOT) + ", EUART" +
+           std::to_string(s->Par_UART + 1);
 }
 }  // namespace
 

@@ -1,8 +1,6 @@
 // USB-7730 module driver: packets, module selection and presence check, the transaction.
 #include "drivers/Uusb7730.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -175,7 +173,7 @@ std::uint32_t UsbFindAndOpen(TData* s) {
         std::uint32_t count = 0;
         if (ft.CreateDeviceInfoList(&count) != kFtOk) return kCreateListError;
         if (count < 1) return kNotFound;
-        const std::string wanted = s->Par_Serial.toStdString();
+        const std::string& wanted = s->Par_Serial;
         for (std::uint32_t i = 0; i < count; ++i) {
             TPolozkaFt p;
             if (!DetailFt(ft, i, &p)) return kInfoDetailError;
@@ -223,7 +221,7 @@ std::uint32_t UsbFindAndOpen(TData* s) {
         return kNotFound;
     }
     s->Otevreno = 1;
-    s->CasSpusteni = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    s->CasSpusteni = SystemClock::Instance().Now();
     return kOK;
 }
 
@@ -387,7 +385,7 @@ std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend) {
 std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
     return OpenLink<TData>(kBlockUSB7730, handle, par, detail, [](TData& s) {
         s.Par_Detekce = s.Par.Slovo[0];
-        s.Par_Serial = QString::number(s.Par.Slovo[1]);
+        s.Par_Serial = std::to_string(s.Par.Slovo[1]);
         s.Par_USBTimeout = s.Par.Slovo[2] == 0 ? kDefaultUsbTimeout : s.Par.Slovo[2];
 
         platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(s.Par.UsbBackend);
@@ -434,12 +432,14 @@ std::uint32_t LinkClose(THandle* handle) {
     });
 }
 
-QString Identity(THandle handle) {
+std::string Identity(THandle handle) {
     if (!handle) return {};
     const auto* s = Zaznam<TData>(handle);
-    QString fw = QString::fromLatin1(reinterpret_cast<const char*>(s->TypFW.data()), 16);
-    fw.remove(QChar(0));
-    return QStringLiteral("module: ") + fw.trimmed();
+    // Every zero byte goes, not only those behind the text.
+    std::string fw;
+    for (const std::uint8_t b : s->TypFW)
+        if (b != 0) fw += static_cast<char>(b);
+    return "module: " + Latin1ToUtf8(TrimLatin1(fw));
 }
 
 const TDriver kDriver{&kBlockUSB7730, LinkOpen,      LinkSetup, LinkTransact,

@@ -1,7 +1,6 @@
 // USB-7730 module driver (interface type 2): command and reply packets over the D2XX calls.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -84,7 +83,7 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::uint32_t ZpravaID = 0;
     std::uint32_t DobaUSB = 0;
     std::uint32_t Par_Detekce = 0;
-    QString Par_Serial;
+    std::string Par_Serial;
     std::uint32_t Par_USBTimeout = kDefaultUsbTimeout;
     std::unique_ptr<platform::D2xx> FT;  // the loaded D2XX calls (library or tty backend)
     std::array<std::uint8_t, kOutputArea> Vystup{};  // output area of the last exchange
@@ -114,8 +113,9 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
                            std::uint32_t* statusR, std::uint32_t* result);
 std::uint32_t LinkClose(THandle* handle);
 
-// The module's identity as the dispatcher gives it: "module: " and its identity text (TypFW).
-QString Identity(THandle handle);
+// The module's identity as the dispatcher gives it: "module: " and its identity text (TypFW),
+// in UTF-8.
+std::string Identity(THandle handle);
 
 extern const Uxxx730_dekl::TDriver kDriver;
 

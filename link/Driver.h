@@ -1,7 +1,6 @@
 // The operations that every link driver offers the dispatcher, as one record per driver.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -20,8 +19,8 @@ struct TDriver {
     std::uint32_t (*LinkClose)(THandle* handle);
     bool (*BaudSupported)(std::uint32_t baud);  // the rates that LinkSetup accepts
     // The interface module's or card's own identity as the driver read it at the open, in words
-    // ("module: ...", "card: ..."); null for links without one of their own.
-    QString (*Identity)(THandle handle);
+    // ("module: ...", "card: ...") in UTF-8; null for links without one of their own.
+    std::string (*Identity)(THandle handle);
 };
 
 }  // namespace Uxxx730_dekl

@@ -1,10 +1,10 @@
 // The table of link interfaces: one row per interface with every name and limit the program uses.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/Driver.h"
@@ -29,17 +29,17 @@ struct TRozsah {
 };
 
 struct TRadek {
-    std::uint8_t typ;       // the interface type of the record (Txxx730::TypRozhrani)
-    const char* volba;      // the command line's and the inventory's name: "com"
-    const char16_t* nazev;  // the connection dialog's list item and the link monitor's text
-    const char16_t* sekce;  // the settings file's section; also [Connection] Interface
+    std::uint8_t typ;   // the interface type of the record (Txxx730::TypRozhrani)
+    const char* volba;  // the command line's and the inventory's name: "com"
+    const char* nazev;  // the connection dialog's list item and the link monitor's text (UTF-8)
+    const char* sekce;  // the settings file's section; also [Connection] Interface (ASCII)
     const Uxxx730_dekl::TDriver* ovladac;  // its operations, result codes and accepted rates
     TRozsah nabidka;                       // the rate codes that the connection dialog lists
     unsigned volby;                        // Volba bits
 
-    QString Nazev() const { return QString::fromUtf16(nazev); }
-    QString Sekce() const { return QString::fromUtf16(sekce); }
-    QString Jmeno() const { return QString::fromLatin1(volba); }
+    std::string Nazev() const { return nazev; }
+    std::string Sekce() const { return sekce; }
+    std::string Jmeno() const { return volba; }
     // The rates its driver's set-up accepts, in the order of their codes.
     std::vector<std::uint32_t> Rychlosti() const;
 };
@@ -48,11 +48,12 @@ struct TRadek {
 std::span<const TRadek> Vsechna();
 // The row of an interface type, or of a command-line name; null when there is none.
 const TRadek* Podle(std::uint8_t typ);
-const TRadek* PodleJmena(const QString& jmeno);
-// The row whose settings section is the name (letter case ignored); null when none is.
-const TRadek* PodleSekce(const QString& sekce);
+const TRadek* PodleJmena(std::string_view jmeno);
+// The row whose settings section is the name in UTF-8 (letter case ignored, as Unicode folds
+// it); null when none is.
+const TRadek* PodleSekce(std::string_view sekce);
 // The command-line names of the interfaces that take any of the options, e.g. {"pci7730",
 // "pci7734u"} for kKarta.
-QStringList JmenaS(unsigned volby);
+std::vector<std::string> JmenaS(unsigned volby);
 
 }  // namespace Rozhrani

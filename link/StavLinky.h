@@ -1,8 +1,8 @@
 // The state every open link keeps, as its callers read it: parameters, identity, statistics, logs.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/Uxxx730_dekl.h"
@@ -42,7 +42,7 @@ struct TLinkState {
     void* Handle = nullptr;
     std::uint32_t Otevreno = 0;
     std::uint32_t Status = 0;
-    QString CasSpusteni;
+    std::optional<WallTime> CasSpusteni;  // when the link was opened; none before
     std::uint32_t CasPredchozi = 0;
     TPar Par;
     TDosah Dosah;  // what the link reached

@@ -91,9 +91,9 @@ const TLinkState* LinkState(std::uint8_t typ, THandle handle) {
     return StavLinky(handle);
 }
 
-QString LinkIdentity(std::uint8_t typ, THandle handle) {
+std::string LinkIdentity(std::uint8_t typ, THandle handle) {
     const TDriver* d = DriverOf(typ, handle);
-    return d && d->Identity && handle ? d->Identity(handle) : QString();
+    return d && d->Identity && handle ? d->Identity(handle) : std::string();
 }
 
 void SetTrace(TTrace trace) {
@@ -163,7 +163,7 @@ void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint
     LinkRequest(LinkType(handle), handle, adresa, fc, b2, b3, b4, b5, b6, b7, result, reply);
 }
 
-QString LinkIdentity(THandle handle) {
+std::string LinkIdentity(THandle handle) {
     return LinkIdentity(LinkType(handle), handle);
 }
 

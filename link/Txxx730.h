@@ -59,7 +59,7 @@ std::uint32_t LinkClose(THandle* handle);
 void LinkRequest(THandle handle, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
                  std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
                  std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply);
-QString LinkIdentity(THandle handle);
+std::string LinkIdentity(THandle handle);
 const Uxxx730_dekl::TLinkState* LinkState(THandle handle);
 // The system's own reason for the open link's last failure (a set-up or a transaction), empty
 // when it gave none or the handle is null. It belongs to the link: threads never share it.
@@ -70,8 +70,9 @@ std::uint8_t LinkType(THandle handle);
 // The statistics and logs of an open link: the part of its state that every driver shares. Null
 // for a null handle or a type without a driver in this build. Valid until the link closes.
 // The interface module's or card's own identity as its driver read it at the open, in words
-// ("module: KX-7730  v. 1.00", "card: PCI-7730  v.1.00, bus 1, slot 4"); empty for the COM links.
-QString LinkIdentity(std::uint8_t typ, THandle handle);
+// ("module: KX-7730  v. 1.00", "card: PCI-7730  v.1.00, bus 1, slot 4") in UTF-8; empty for the
+// COM links.
+std::string LinkIdentity(std::uint8_t typ, THandle handle);
 const Uxxx730_dekl::TLinkState* LinkState(std::uint8_t typ, THandle handle);
 
 // An observer called after every transaction that a driver logged, with the new log entry (the

@@ -1,8 +1,6 @@
 // Frames, checksum, reply recognition, result-code tables and the clock shared by the drivers.
 #include "link/Uxxx730_dekl.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -276,17 +274,41 @@ std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* b
     return 0;
 }
 
-QString Text16(const TPole16& p) {
-    QString t = QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size());
-    const qsizetype zero = t.indexOf(QChar(0));
-    if (zero >= 0) t.truncate(zero);
-    return t.trimmed();
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (b >> 6));
+            text += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return text;
 }
 
-QString CharArrayToText(const char* buffer) {
+std::string_view TrimLatin1(std::string_view bytes) {
+    auto space = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x20 || (b >= 0x09 && b <= 0x0D) || b == 0x85 || b == 0xA0;
+    };
+    while (!bytes.empty() && space(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && space(bytes.back())) bytes.remove_suffix(1);
+    return bytes;
+}
+
+std::string Text16(const TPole16& p) {
+    std::string_view t(reinterpret_cast<const char*>(p.data()), p.size());
+    t = t.substr(0, t.find('\0'));
+    return Latin1ToUtf8(TrimLatin1(t));
+}
+
+std::string CharArrayToText(const char* buffer) {
     std::size_t n = 0;
     while (n < 100 && buffer[n] != 0) ++n;
-    return QString::fromLatin1(buffer, static_cast<qsizetype>(n));
+    return Latin1ToUtf8(std::string_view(buffer, n));
 }
 
 // ---- Clock -------------------------------------------------------------------------------------
@@ -314,40 +336,11 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-QDateTime LocalDateTime(std::int64_t localMs) {
-    const std::int64_t day = FloorDiv(localMs, kMsPerDay);
-    return QDateTime(QDate(1970, 1, 1).addDays(day),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(localMs - day * kMsPerDay)));
-}
-
-// The locale's long time format without the time zone, which the log has no use for.
-QString LongTimeFormat(const QLocale& locale) {
-    QString f = locale.timeFormat(QLocale::LongFormat);
-    f.remove(QLatin1Char('t'));
-    return f.trimmed();
-}
-
 }  // namespace
 
 std::int64_t LocalMs(WallTime t) {
     return LocalMsAt(
         std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
-}
-
-QString LocalDateText(std::int64_t localMs) {
-    return QLocale().toString(LocalDateTime(localMs).date(), QLocale::ShortFormat);
-}
-
-QString LocalTimeText(std::int64_t localMs) {
-    const QLocale locale;
-    const QTime t = LocalDateTime(localMs).time();
-    return locale.toString(t, LongTimeFormat(locale)) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
-}
-
-QString ShortDateTimeText(WallTime t) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch());
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms.count()), QLocale::ShortFormat);
 }
 
 std::uint32_t MsOfDay() {

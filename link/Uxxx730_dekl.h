@@ -1,7 +1,6 @@
 // Declarations shared by every link driver: frames, checksum, result codes, clock, log entries.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/D2xx.h"
 
@@ -28,7 +28,7 @@ using THandle = void*;
 // never through the process: the serial device that a COM link opens, and the USB-7730 backend.
 struct TPar {
     std::array<std::uint32_t, 16> Slovo{};
-    QString Text;
+    std::string Text;  // UTF-8
     // COM and Modbus COM: the device to open; empty: the device the COM number (word 0) reaches.
     std::string Zarizeni;
     // USB-7730: the backend; none: the settings file's choice.
@@ -170,11 +170,18 @@ extern const TCodeBlock kBlockPCI7734U;
 const char* CodeMessage(const TCodeBlock& block, std::uint32_t code);
 // Fills a buffer of at least 101 bytes with the message and one or two zero bytes; returns 0.
 std::uint32_t CodeErrorText(const TCodeBlock& block, std::uint32_t code, char* buffer);
-// The text of a LinkErrorText buffer: bytes before the first zero (at most 100), byte = code.
-QString CharArrayToText(const char* buffer);
+// The text of a LinkErrorText buffer in UTF-8: bytes before the first zero (at most 100), each
+// byte the character of that code.
+std::string CharArrayToText(const char* buffer);
 
-// A 16-byte identity field as text: up to its first zero byte, without the padding.
-QString Text16(const TPole16& p);
+// A 16-byte identity field as UTF-8 text, each byte the character of that code: up to its first
+// zero byte, without the padding (white space at either end, no-break spaces included).
+std::string Text16(const TPole16& p);
+// Bytes as UTF-8 text, each byte the character of that code (ISO 8859-1).
+std::string Latin1ToUtf8(std::string_view bytes);
+// Bytes without the white space at either end, as for Latin-1 text: tabs, line and page breaks,
+// spaces, and the next-line (0x85) and no-break space (0xA0) characters.
+std::string_view TrimLatin1(std::string_view bytes);
 
 // The dispatcher's fallback text for an unknown interface type (code page 1250).
 extern const char kUnknownTypeText[];
@@ -189,12 +196,8 @@ std::uint32_t MsOfDay();
 std::uint32_t MsSince(std::uint32_t start);
 std::uint32_t MsSince(std::uint32_t start, std::uint32_t now);
 // Milliseconds since 1970-01-01 on the local clock (the offset from UTC of the moment added).
+// Those who show such a reading turn it into the locale's date and time themselves.
 std::int64_t LocalMs(WallTime t);
-// The local date and the local time with milliseconds of such a reading, in the locale's forms.
-QString LocalDateText(std::int64_t localMs);
-QString LocalTimeText(std::int64_t localMs);
-// A moment as the locale's short date and time, as a link shows when it was opened.
-QString ShortDateTimeText(WallTime t);
 
 // The clock a link waits by; tests inject one in which time passes on request.
 class Clock {

@@ -1,9 +1,11 @@
 // Which Linux device stands for a numbered COM port of the program.
 #pragma once
 
-#include <QString>
 #include <map>
 #include <string>
+
+// Only declared: the serial links look up devices here and are built without Qt.
+class QString;
 
 namespace platform {
 

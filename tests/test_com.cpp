@@ -16,6 +16,7 @@
 #include "drivers/ComLink.h"
 #include "link/Engine.h"
 #include "link/Txxx730.h"
+#include "link/Warning.h"
 #include "platform/PortMap.h"
 #include "sim/PtySim.h"
 
@@ -23,6 +24,19 @@ using namespace Uxxx730_dekl;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
+
+// The link layer's warnings while a test takes them.
+std::vector<std::string> g_warnings;
+void TakeWarning(const std::string& text) {
+    g_warnings.push_back(text);
+}
+struct TakenWarnings {
+    TakenWarnings() {
+        g_warnings.clear();
+        SetWarningSink(TakeWarning);
+    }
+    ~TakenWarnings() { SetWarningSink(nullptr); }
+};
 
 // A converter on a pseudo-terminal reached as COM7 through the link of interface type typ; the
 // converter speaks the envelope when the link is the Modbus one.
@@ -201,14 +215,19 @@ TEST_F(ComPorts, OpenFailures) {
         THandle x = reinterpret_cast<THandle>(0x1);
         // The reason comes back with the failure, to whichever thread asked.
         std::string detail = "stale";
+        const TakenWarnings warnings;
         std::thread([&] {
             EXPECT_EQ(Txxx730::LinkOpen(typ, &x, &p, &detail), r.code) << r.port;
         }).join();
         EXPECT_EQ(x, nullptr);
-        if (*r.detail)
+        if (*r.detail) {
             EXPECT_NE(detail.find(r.detail), std::string::npos) << detail;
-        else
+            // The system's reason is also a warning, with the port.
+            EXPECT_EQ(g_warnings, std::vector<std::string>{"COM9: " + detail});
+        } else {
             EXPECT_EQ(detail, "");
+            EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();
+        }
     }
     // The Modbus driver reports the same causes in its own block.
     TPar p;

@@ -148,7 +148,7 @@ class LanLink : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(server.Start(host, 0, &error)) << error;
         Uxxx730_dekl::TPar par;
-        par.Text = QString::fromStdString(host);
+        par.Text = host;
         par[1] = server.Port();
         par[2] = lanTimeout;
         ASSERT_EQ(Txxx730::LinkOpen(Txxx730::KX7730, &h, &par), 0u);
@@ -223,7 +223,7 @@ TEST_F(LanLink, AnOpenLinkSaysTheAddressItReached) {
         std::string error;
         ASSERT_TRUE(server.Start(row.serve, 0, &error)) << error;
         Uxxx730_dekl::TPar par;
-        par.Text = QString::fromLatin1(row.spelled);
+        par.Text = row.spelled;
         par[1] = server.Port();
         par[2] = 1000;
         ASSERT_EQ(Txxx730::LinkOpen(Txxx730::KX7730, &h, &par), 0u);
@@ -377,7 +377,7 @@ TEST(LanDriver, UnresolvableHostGives414AtOnce) {
         return;
     }
     Uxxx730_dekl::TPar par;
-    par.Text = QStringLiteral("kx7730-module.invalid");
+    par.Text = "kx7730-module.invalid";
     par[1] = 5000;
     par[2] = 2000;
     Uxxx730_dekl::THandle h = nullptr;

@@ -10,6 +10,7 @@
 
 #include "Faults.h"
 #include "MemLink.h"
+#include "converters/Casy.h"
 #include "link/Engine.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -322,9 +323,10 @@ TEST(Clock, MsSince) {
     for (const auto& r : rows) EXPECT_EQ(MsSince(r.start, r.now), r.expected);
     // A local reading as numbers, and as the texts the monitor and the trace show.
     const std::int64_t local = (20526LL * 86400000) + 3723004;  // 2026-03-14 01:02:03.004
-    EXPECT_EQ(LocalDateText(local), QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
-    EXPECT_TRUE(LocalTimeText(local).endsWith(QStringLiteral("03.004")))
-        << LocalTimeText(local).toStdString();
+    EXPECT_EQ(Casy::LocalDateText(local),
+              QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
+    EXPECT_TRUE(Casy::LocalTimeText(local).endsWith(QStringLiteral("03.004")))
+        << Casy::LocalTimeText(local).toStdString();
 }
 
 TEST(Codes, MessagesByInterface) {
@@ -361,7 +363,7 @@ TEST(Codes, MessagesByInterface) {
         char buffer[101];
         std::memset(buffer, 0x55, sizeof buffer);
         EXPECT_EQ(Txxx730::LinkErrorText(r.typ, r.code, buffer), 0u);
-        EXPECT_EQ(CharArrayToText(buffer), QString::fromLatin1(r.text));
+        EXPECT_EQ(CharArrayToText(buffer), r.text);
     }
 }
 
@@ -370,11 +372,12 @@ TEST(Codes, MessagesByInterface) {
 TEST(InterfaceTable, NamesAreOneEachAndTheDialogOffersTheDriversRates) {
     QStringList names, sections, items;
     for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
-        names << r.Jmeno();
-        sections << r.Sekce().toLower();
-        items << r.Nazev();
+        names << QString::fromStdString(r.Jmeno());
+        sections << QString::fromStdString(r.Sekce()).toLower();
+        items << QString::fromStdString(r.Nazev());
         EXPECT_EQ(Rozhrani::PodleJmena(r.Jmeno()), &r);
-        EXPECT_EQ(Rozhrani::PodleSekce(r.Sekce().toUpper()), &r);
+        EXPECT_EQ(Rozhrani::PodleSekce(QString::fromStdString(r.Sekce()).toUpper().toStdString()),
+                  &r);
         const std::vector<std::uint32_t> rates = r.Rychlosti();
         for (int code = r.nabidka.od; code <= r.nabidka.po; ++code) {
             const std::uint32_t rate = Txxx730::BaudCodeToRate(static_cast<std::uint8_t>(code));
@@ -387,8 +390,43 @@ TEST(InterfaceTable, NamesAreOneEachAndTheDialogOffersTheDriversRates) {
     for (const QStringList* l : {&names, &sections, &items})
         EXPECT_EQ(l->size(), QSet<QString>(l->begin(), l->end()).size())
             << l->join(u',').toStdString();
-    EXPECT_EQ(Rozhrani::PodleJmena(QStringLiteral("COM")), nullptr);
+    EXPECT_EQ(Rozhrani::PodleJmena("COM"), nullptr);
     EXPECT_EQ(Rozhrani::Podle(6), nullptr);
+}
+
+// The settings file names the interface by its section in any letter case; the names come in
+// UTF-8 and are told apart as Qt's case-blind comparison tells them, which folds two signs that
+// are not ASCII letters into ASCII ones.
+TEST(InterfaceTable, SectionsAreFoundWithTheLetterCaseIgnored) {
+    struct Row {
+        std::string_view nazev;
+        const char* sekce;  // the row found; null: none
+    } rows[] = {
+        {"COMx", "COMx"},
+        {"comx", "COMx"},
+        {"mODBUS cOMX", "Modbus COMx"},
+        {"Modbu\u017F COMx", "Modbus COMx"},  // the long s folds to s
+        {"\u212AX-7730", "KX-7730"},          // the Kelvin sign folds to k
+        {"pci-7734u", "PCI-7734U"},
+        {"COMx ", nullptr},
+        {" COMx", nullptr},
+        {"COM", nullptr},
+        {"", nullptr},
+        {std::string_view("COMx\0", 5), nullptr},
+        {"KX\u20117730", nullptr},  // a non-breaking hyphen is no hyphen
+        {"\u00C7OMx", nullptr},     // a C with cedilla is no C
+        {"Standardní COMx", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.nazev));
+        const Rozhrani::TRadek* found = Rozhrani::PodleSekce(r.nazev);
+        EXPECT_STREQ(found ? found->sekce : nullptr, r.sekce);
+        const QString nazev = QString::fromUtf8(r.nazev.data(), r.nazev.size());
+        for (const Rozhrani::TRadek& radek : Rozhrani::Vsechna())
+            EXPECT_EQ(found == &radek, nazev.compare(QString::fromStdString(radek.Sekce()),
+                                                     Qt::CaseInsensitive) == 0)
+                << radek.sekce;
+    }
 }
 
 TEST(Codes, TextBufferAndUnknownInterface) {
@@ -408,6 +446,38 @@ TEST(Codes, TextBufferAndUnknownInterface) {
     char longText[200];
     std::memset(longText, 'x', sizeof longText);
     EXPECT_EQ(CharArrayToText(longText).size(), 100);
+    // Each byte is the character of its code, in UTF-8: "neznámý chybový kód" read as Latin-1.
+    EXPECT_EQ(QString::fromStdString(CharArrayToText(t)), QString::fromLatin1(t));
+    EXPECT_EQ(CharArrayToText(t), "nezn\u00E1m\u00FD chybov\u00FD k\u00F3d");
+}
+
+// An identity field from a device is bytes: each becomes the character of its code, the text ends
+// at the first zero byte, and the padding goes from both ends as Qt trims Latin-1 text (no-break
+// spaces and next-line characters too).
+TEST(Codes, IdentityFieldsAsText) {
+    struct Row {
+        const char* name;
+        std::string_view bytes;  // up to 16; the rest of the field is zero
+        const char* text;
+    } rows[] = {
+        {"space padding", "KX-7730  v. 1.00", "KX-7730  v. 1.00"},
+        {"spaces at both ends", "  PCI-7730      ", "PCI-7730"},
+        {"ends at a zero byte", std::string_view("PCI-7730\0garbage", 16), "PCI-7730"},
+        {"all spaces", "                ", ""},
+        {"all zero", "", ""},
+        {"Latin-1 white space", "\xA0\x85\tGr\xFCn v.1\r\n\x0B\x0C\xA0", "Gr\u00FCn v.1"},
+        {"control characters stay", "\x01X\x7F\x80", "\x01X\x7F\xC2\x80"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TPole16 p{};
+        std::copy(r.bytes.begin(), r.bytes.end(), p.begin());
+        EXPECT_EQ(Text16(p), r.text);
+        // As the field was read before: Latin-1 up to the first zero, trimmed.
+        QString qt = QString::fromLatin1(reinterpret_cast<const char*>(p.data()), p.size());
+        if (qt.indexOf(QChar(0)) >= 0) qt.truncate(qt.indexOf(QChar(0)));
+        EXPECT_EQ(QString::fromStdString(Text16(p)), qt.trimmed());
+    }
 }
 
 // ---- The transaction engine in memory ----------------------------------------------------------
@@ -450,9 +520,10 @@ TEST_F(Engine, SuccessHandsBackDataAndLogs) {
     const TZprava& z = s.Diag_PosledniZ[0];
     EXPECT_EQ(z.Index, 0u);
     EXPECT_EQ(z.Opak, 0u);
-    EXPECT_TRUE(LocalTimeText(z.Cas).endsWith(QStringLiteral("30.007")))
-        << LocalTimeText(z.Cas).toStdString();
-    EXPECT_EQ(LocalDateText(z.Cas), QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
+    EXPECT_TRUE(Casy::LocalTimeText(z.Cas).endsWith(QStringLiteral("30.007")))
+        << Casy::LocalTimeText(z.Cas).toStdString();
+    EXPECT_EQ(Casy::LocalDateText(z.Cas),
+              QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat));
     EXPECT_EQ(z.Znacka, static_cast<std::uint32_t>(QTime(10, 20, 30, 7).msecsSinceStartOfDay()));
     EXPECT_EQ(Bytes(z.Vyslano.begin(), z.Vyslano.end()),
               (Bytes{0, 0x66, 0, 0, 59, 59, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));

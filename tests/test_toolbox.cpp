@@ -190,7 +190,7 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
     QStringList names;
     std::set<std::uint32_t> everyRate;
     for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
-        names << r.Jmeno();
+        names << QString::fromStdString(r.Jmeno());
         for (const std::uint32_t rate : r.Rychlosti()) everyRate.insert(rate);
     }
     QStringList options;
@@ -262,7 +262,7 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
                                  .toString();
         SCOPED_TRACE(name.toStdString());
         ruled << name;
-        const Rozhrani::TRadek* r = Rozhrani::PodleJmena(name);
+        const Rozhrani::TRadek* r = Rozhrani::PodleJmena(name.toStdString());
         ASSERT_NE(r, nullptr);
         const QJsonObject then = rule.value("then").toObject().value("properties").toObject();
         EXPECT_EQ(Numbers(then.value("baud").toObject().value("enum")), r->Rychlosti());
@@ -398,7 +398,7 @@ TEST(Completion, WordListsComeFromTheProgramsTables) {
     for (const Rozhrani::TRadek& r : Rozhrani::Vsechna()) {
         QStringList rates;
         for (const std::uint32_t rate : r.Rychlosti()) rates << QString::number(rate);
-        EXPECT_EQ(words({"rates", r.Jmeno()}), rates) << r.volba;
+        EXPECT_EQ(words({"rates", QString::fromStdString(r.Jmeno())}), rates) << r.volba;
     }
     EXPECT_EQ(words({"rates"}), words({"rates", "com"}));
     EXPECT_EQ(words({"models"}), (QStringList{"KX-3916", "KX-4916", "KX-4958"}));

@@ -45,6 +45,7 @@
 #include <QXmlStreamReader>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "converters/Casy.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
@@ -615,7 +617,7 @@ TEST_F(Okna, LanModuleFieldsAreChecked) {
     EXPECT_EQ(dat_.KX7730_AdresaIP, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dat_.KX7730_PortUDP, 5001u);
     EXPECT_EQ(dat_.KX7730_TimeoutLAN, 1000u);
-    EXPECT_EQ(dat_.Par.Text, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dat_.Par.Text, "127.0.0.1");
     EXPECT_EQ(dat_.Par[1], 5001u);
     EXPECT_EQ(dat_.Par[2], 1000u);
 }
@@ -2431,9 +2433,18 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
 
     w.Dat->Timeout = 30;
     w.Dat->Opakovani = 1;
+    const auto predOtevrenim = std::chrono::system_clock::now();
     PripojVDialogu(w, "1");
     ASSERT_TRUE(w.Dat->Init);
     EXPECT_FALSE(Ovladac<QLabel>(m, "Napoveda")->isVisible());
+    // The link says when it was opened, in the locale's short date and time.
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(w.Dat->HNDL);
+    ASSERT_TRUE(s && s->CasSpusteni);
+    EXPECT_GE(*s->CasSpusteni, predOtevrenim);
+    EXPECT_LE(*s->CasSpusteni, std::chrono::system_clock::now());
+    m->Obnov();
+    EXPECT_EQ(Text(m, "MonitorRozhrani"), QStringLiteral("Standardní COMx, open since ") +
+                                              Casy::ShortDateTimeText(*s->CasSpusteni));
     sim::Faults faults;
     faults.silentRegister = 30;
     Poruchy(faults);

@@ -267,7 +267,7 @@ TEST_F(UsbDriver, Selection) {
             continue;
         }
         ASSERT_NE(h, nullptr) << c.name;
-        EXPECT_EQ(Uusb7730::Identity(h),
+        EXPECT_EQ(QString::fromStdString(Uusb7730::Identity(h)),
                   QStringLiteral("module: %1         v.2.03").arg(QLatin1String(c.chosenType)))
             << c.name;
         EXPECT_EQ(Text16(State().VyrCislo), c.vyrCislo) << c.name;
@@ -280,7 +280,7 @@ TEST_F(UsbDriver, OpenParameters) {
     modules.Add();
     ASSERT_EQ(Open(0, 18000043, 0), 0u);
     EXPECT_EQ(State().Par_USBTimeout, 1500u);
-    EXPECT_EQ(State().Par_Serial, QStringLiteral("18000043"));
+    EXPECT_EQ(State().Par_Serial, "18000043");
     EXPECT_EQ(Text16(State().TypFW), "USB-7730  v.2.03");
     EXPECT_EQ(Uusb7730::LinkSetup(h, 14400, 200, 2), 1u);
     EXPECT_EQ(Uusb7730::LinkSetup(h, 19200, 10001, 2), 2u);

@@ -126,7 +126,8 @@ void TForm1::FormShow() {
             const platform::IniFile ini(Dekl::SettingsPath());
             const QString nazev = ini.ReadString(QStringLiteral("Connection"),
                                                  QStringLiteral("Interface"), QString());
-            if (const Rozhrani::TRadek* r = Rozhrani::PodleSekce(nazev)) Dat->Rozhrani = r->typ;
+            if (const Rozhrani::TRadek* r = Rozhrani::PodleSekce(nazev.toStdString()))
+                Dat->Rozhrani = r->typ;
         }
         monitor_->Nastav(Dat);
         straz_->Nastav(Dat);
@@ -158,9 +159,9 @@ void TForm1::FormClose() {
 void TForm1::UlozRozhrani() {
     platform::IniFile ini(Dekl::SettingsPath());
     const Rozhrani::TRadek* r = Rozhrani::Podle(Dat->Rozhrani);
-    const QString com = Rozhrani::Podle(Txxx730::COM)->Sekce();
+    const QString com = QString::fromStdString(Rozhrani::Podle(Txxx730::COM)->Sekce());
     ini.WriteString(QStringLiteral("Connection"), QStringLiteral("Interface"),
-                    r ? r->Sekce() : com);
+                    r ? QString::fromStdString(r->Sekce()) : com);
     if (ini.ReadString(com, QStringLiteral("Port"), QString()).isEmpty())
         ini.WriteInteger(com, QStringLiteral("Port"), Dat->COM_Port);
     if (!ini.Save()) qWarning("The interface of this run was not saved");

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "converters/Casy.h"
 #include "converters/Denik.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
@@ -171,7 +172,7 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Cislo:
             return QString::number(z.Index);
         case Cas:
-            return Uxxx730_dekl::LocalTimeText(z.Cas);
+            return Casy::LocalTimeText(z.Cas);
         case Vyslano:
             return Spojeni::Hex(z.Vyslano, 8);
         case Prijato:  // the reply's bytes 4 to 11; the CSV has all 16
@@ -264,17 +265,13 @@ QString TModelLogu::Csv() const {
     for (int row = 0; row < radku_; ++row) {
         const TZprava* z = Zaznam(row);
         if (!z) break;
-        const QStringList pole = {QString::number(z->Index),
-                                  Uxxx730_dekl::LocalDateText(z->Cas),
-                                  Uxxx730_dekl::LocalTimeText(z->Cas),
-                                  Spojeni::Hex(z->Vyslano, 8),
-                                  Spojeni::Hex(z->Prijato),
-                                  QString::number(z->StatusR),
-                                  QString::number(z->StatusP),
-                                  Spojeni::CodeText(dat_->Rozhrani, z->StatusP),
-                                  QString::number(z->Opak),
-                                  Spojeni::Ms(z->Doba485),
-                                  Spojeni::Ms(z->DobaRoz)};
+        const QStringList pole = {
+            QString::number(z->Index),   Casy::LocalDateText(z->Cas),
+            Casy::LocalTimeText(z->Cas), Spojeni::Hex(z->Vyslano, 8),
+            Spojeni::Hex(z->Prijato),    QString::number(z->StatusR),
+            QString::number(z->StatusP), Spojeni::CodeText(dat_->Rozhrani, z->StatusP),
+            QString::number(z->Opak),    Spojeni::Ms(z->Doba485),
+            Spojeni::Ms(z->DobaRoz)};
         QStringList radek;
         for (const QString& p : pole) radek << CsvPole(p);
         csv += radek.join(QLatin1Char(',')) + QLatin1Char('\n');
@@ -458,9 +455,10 @@ void TMonitor::Obnov() {
     // A link whose last read or write failed is open no more in any sense that matters.
     const bool ztracena = Ovladace::JeZtracena(*dat_);
     rozhrani_->setText((s->Radek ? Ovladace::NazevRozhrani(*s->Radek) : QStringLiteral("?")) +
-                       (ztracena                   ? tr(", lost")
-                        : s->CasSpusteni.isEmpty() ? QString()
-                                                   : tr(", open since ") + s->CasSpusteni));
+                       (ztracena ? tr(", lost")
+                        : !s->CasSpusteni
+                            ? QString()
+                            : tr(", open since ") + Casy::ShortDateTimeText(*s->CasSpusteni)));
     if (ztracena) {
         hlaseni_->setText(dat_->SPripojeni);
         hlaseni_->setVisible(true);

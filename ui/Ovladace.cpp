@@ -107,7 +107,7 @@ QString NazevRozhrani(const Rozhrani::TRadek& r) {
     // The names that are words, not product names, have a translation.
     if (r.typ == Txxx730::COM) return QCoreApplication::translate("Ovladace", "Standardní COMx");
     if (r.typ == Txxx730::MCOM) return QCoreApplication::translate("Ovladace", "Modbus COMx");
-    return r.Nazev();
+    return QString::fromStdString(r.Nazev());
 }
 
 QString Pripojeno(const Dekl::TData& d) {

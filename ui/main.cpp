@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/Warning.h"
 #include "ui/Hlavni.h"
 #include "ui/Ovladace.h"
 #include "ui/Preklad.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
             std::printf("orva %s\n", ORVA_VERZE);
             return std::fclose(stdout) == 0 ? 0 : 1;
         }
+    // The link layer's warnings take the way of Qt's own.
+    Uxxx730_dekl::SetWarningSink([](const std::string& text) { qWarning("%s", text.c_str()); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA"));
     // The menu entry's name, so that the desktop shows the window under its entry and icon.
