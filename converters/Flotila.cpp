@@ -27,15 +27,6 @@ namespace Flotila {
 
 namespace {
 
-const char* const kConfigKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
-                                   "StopBity", "Volitelna", "Presah", "Poznamka"};
-
-bool IsConfigKey(const QString& key) {
-    for (const char* k : kConfigKeys)
-        if (key == QLatin1String(k)) return true;
-    return false;
-}
-
 Dekl::TORVA DefaultOf(const QString& model) {
     const Modely::TModel* m = Modely::Podle(model);
     return m ? m->vychozi() : Dekl::DefaultKX3916();
@@ -227,7 +218,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             config.insert(it.key(), it.value());
         bool configGood = true;
         for (auto it = config.begin(); it != config.end(); ++it) {
-            if (!IsConfigKey(it.key())) {
+            if (!KonfiguraceJson::PoleKlice(it.key())) {
                 problems << where + QStringLiteral("config.%1: unknown key").arg(it.key());
                 configGood = false;
                 continue;
@@ -383,24 +374,11 @@ QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const Q
 
 std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
                                            const Dekl::TORVA& wanted) {
-    const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
-    std::vector<std::uint8_t> regs;
-    for (const std::uint8_t reg : Prevodnik::Poradi())
-        if (held[reg] != target[reg]) regs.push_back(reg);
-    return regs;
+    return Prevodnik::RozdilneRegistry(held, Prevodnik::EncodeRegisters(wanted));
 }
 
 std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted) {
-    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
-    const Dekl::TORVA held = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(device));
-    const QJsonObject a = QJsonDocument::fromJson(KonfiguraceJson::ToJson(held)).object();
-    const QJsonObject b = QJsonDocument::fromJson(KonfiguraceJson::ToJson(kept)).object();
-    std::vector<TZmena> zmeny;
-    for (const char* key : kConfigKeys) {
-        const QJsonValue pred = a.value(QLatin1String(key)), po = b.value(QLatin1String(key));
-        if (pred != po) zmeny.push_back({QLatin1String(key), pred, po});
-    }
-    return zmeny;
+    return KonfiguraceJson::Zmeny(Prevodnik::JakDrzi(device), Prevodnik::JakDrzi(wanted));
 }
 
 QString ZmenaText(const TZmena& z) {
@@ -415,26 +393,7 @@ QString ZmenaText(const TZmena& z) {
 }
 
 QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
-    struct Pole {
-        const char* klic;
-        const char* popis;
-        const QStringList* polozky;  // the dialog's list, or none for a typed value
-        const char* jednotka;
-    };
-    static const Pole kPole[] = {
-        {"TX_Mode", "TX Mode", &KonfiguraceJson::TxModes(), ""},
-        {"RX_Mode", "RX Mode", &KonfiguraceJson::RxModes(), ""},
-        {"Baud", "Baud rate", &KonfiguraceJson::BaudItems(), ""},
-        {"Parita", "Parity bit", &KonfiguraceJson::ParityItems(), ""},
-        {"Delka", "Data bits", &KonfiguraceJson::DataBitItems(), ""},
-        {"StopBity", "Stop bits", &KonfiguraceJson::StopBitItems(), ""},
-        {"Volitelna", "Custom baud rate", nullptr, "Bd"},
-        {"Presah", "Hold time", nullptr, "ms"},
-        {"Poznamka", "Note", nullptr, ""},
-    };
-    const Pole* pole = nullptr;
-    for (const Pole& p : kPole)
-        if (z.Pole == QLatin1String(p.klic)) pole = &p;
+    const KonfiguraceJson::TPole* pole = KonfiguraceJson::PoleKlice(z.Pole);
     if (!pole) return ZmenaText(z);
     const QString jednotka = QLatin1String(pole->jednotka);
     // The value as the dialog shows it, with its unit.
@@ -448,11 +407,12 @@ QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
         }
         const qint64 n = v.toInteger(-1);
         if (pole->polozky) {
-            if (n < 0 || n >= pole->polozky->size()) return QStringLiteral("code %1").arg(n);
-            const QString item = pole->polozky->at(n);
+            const QStringList& polozky = pole->polozky();
+            if (n < 0 || n >= polozky.size()) return QStringLiteral("code %1").arg(n);
+            const QString item = polozky.at(n);
             // The fixed rates are rates; the item "custom" names the other field.
             const bool rychlost =
-                pole->polozky == &KonfiguraceJson::BaudItems() && n + 1 < pole->polozky->size();
+                &polozky == &KonfiguraceJson::BaudItems() && n + 1 < polozky.size();
             return rychlost ? item + QStringLiteral(" Bd") : item;
         }
         if (z.Pole == QLatin1String("Presah"))
@@ -465,48 +425,6 @@ QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
     for (const QLatin1String konec : {QLatin1String(" Bd"), QLatin1String(" ms")})
         if (pred.endsWith(konec) && po.endsWith(konec)) pred.chop(konec.size());
     return QStringLiteral("%1: %2 \u2192 %3").arg(QLatin1String(pole->popis), pred, po);
-}
-
-bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
-                    const Prubeh& progress, const std::function<bool()>& stop) {
-    int done = 0;
-    *code = 0;
-    if (!dat || !dat->Init || !dat->HNDL) return false;
-    for (const std::uint8_t reg : Prevodnik::Poradi()) {
-        if (done > 0 && stop && stop()) return false;
-        std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
-        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
-        std::int32_t result = 0;
-        Spojeni::Pozadavek(dat->HNDL, dat->Adresa, Prevodnik::kFcCti, 0, b3, b4, b5, b6, b7, result,
-                           reply);
-        if (result != 0) {
-            *code = result;
-            return false;
-        }
-        (*regs)[reg] = b6;
-        if (progress) progress(++done);
-    }
-    return true;
-}
-
-Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
-                    const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code, const Prubeh& progress,
-                    bool* potvrzeny) {
-    zapsane->clear();
-    *code = 0;
-    if (potvrzeny) *potvrzeny = false;
-    for (const std::uint8_t reg : registry) {
-        if (!zapsane->empty() && stop && stop()) return Zapis::Zastaveno;
-        bool verified = false;
-        if (!Prevodnik::WriteVerifyRegister(dat->HNDL, reg, target[reg], &verified, code,
-                                            potvrzeny))
-            return Zapis::ChybaLinky;
-        if (!verified) return Zapis::ChybaZapisu;
-        zapsane->push_back(reg);
-        if (progress) progress(static_cast<int>(zapsane->size()));
-    }
-    return Zapis::Uspech;
 }
 
 QString PocetRegistru(std::size_t n) {
@@ -566,12 +484,18 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                             "model; taken as a %2")
                             .arg(typVerze, p.Model);
 
+    using Prevodnik::Vysledek;
     Prevodnik::TRegistry held{};
-    std::int32_t code = 0;
+    Prevodnik::TPrubeh prubeh;
     const int total = static_cast<int>(Prevodnik::Poradi().size());
-    auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
-    if (!PrectiRegistry(&dat, &held, &code, reading, beh.Zastavit)) {
-        if (code != 0) return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
+    auto reading = [&](int n, std::uint8_t, std::uint8_t) {
+        krok(QStringLiteral("reading %1/%2").arg(n).arg(total));
+    };
+    const Vysledek cteni =
+        Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &held, {beh.Zastavit, reading}, &prubeh);
+    if (cteni != Vysledek::Uspech) {
+        if (cteni == Vysledek::ChybaLinky)
+            return failed(QStringLiteral("read: ") + LinkFailure(dat, prubeh.Kod));
         out.Stav = TStav::Zastaven;
         out.Chyba = QStringLiteral("stopped by %1 during the read: nothing was written")
                         .arg(beh.Zastavil());
@@ -631,14 +555,15 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         return out;
     }
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
-    bool potvrzeny = false;
-    const Zapis z = ZapisRegistry(
-        &dat, target, out.KZapisu, beh.Zastavit, &out.Zapsane, &code,
-        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size())); },
-        &potvrzeny);
-    out.Nezapsane.assign(out.KZapisu.begin() + static_cast<std::ptrdiff_t>(out.Zapsane.size()),
-                         out.KZapisu.end());
-    if (z == Zapis::Zastaveno) {
+    auto writing = [&](int n, std::uint8_t, std::uint8_t) {
+        krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size()));
+    };
+    const Vysledek z =
+        Prevodnik::ZapisRegistry(&dat, out.KZapisu, target, {beh.Zastavit, writing}, &prubeh);
+    out.Zapsane = prubeh.Hotove;
+    out.Nejiste = prubeh.Nejiste;
+    out.Nezapsane = prubeh.Zbyle;
+    if (z == Vysledek::Zastaveno) {
         out.Stav = TStav::Zastaven;
         out.Chyba = QStringLiteral(
                         "stopped by %1 after %2 of %3 registers: the converter now "
@@ -648,40 +573,39 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                         .arg(out.KZapisu.size());
         return out;
     }
-    if (z == Zapis::ChybaLinky && potvrzeny) {
+    if (z == Vysledek::ChybaLinky && !out.Nejiste.empty()) {
         // The converter took the write; only the read that checks it went unanswered.
-        out.Nejiste.push_back(out.Nezapsane.front());
-        out.Nezapsane.erase(out.Nezapsane.begin());
         return failed(QStringLiteral("write of register %1 answered, its read back: %2; register "
                                      "%1 may already hold the new value%3")
                           .arg(out.Nejiste.front())
-                          .arg(LinkFailure(dat, code))
+                          .arg(LinkFailure(dat, prubeh.Kod))
                           .arg(out.Zapsane.empty()
                                    ? QString()
                                    : QStringLiteral(", and the converter holds a mix of old and "
                                                     "new values")));
     }
-    if (z == Zapis::ChybaLinky)
+    if (z == Vysledek::ChybaLinky || z == Vysledek::Neprobehlo)
         return failed(QStringLiteral("write of register %1: %2%3")
                           .arg(out.Nezapsane.front())
-                          .arg(LinkFailure(dat, code))
+                          .arg(LinkFailure(dat, prubeh.Kod))
                           .arg(out.Zapsane.empty()
                                    ? QString()
                                    : QStringLiteral("; the converter now holds a mix of old and "
                                                     "new values")));
-    if (z == Zapis::ChybaZapisu)
+    if (z == Vysledek::ChybaZapisu)
         return failed(QStringLiteral("write of register %1: Write error. (it reads back "
                                      "otherwise)")
                           .arg(out.Nezapsane.front()));
 
     // Read back: the converter must now hold what was wanted, every register of it.
     Prevodnik::TRegistry after{};
-    auto checking = [&](int n) { krok(QStringLiteral("reading back %1/%2").arg(n).arg(total)); };
-    if (!PrectiRegistry(&dat, &after, &code, checking))
-        return failed(QStringLiteral("read back: ") + LinkFailure(dat, code));
-    std::vector<std::uint8_t> differ;
-    for (const std::uint8_t reg : Prevodnik::Poradi())
-        if (after[reg] != target[reg]) differ.push_back(reg);
+    auto checking = [&](int n, std::uint8_t, std::uint8_t) {
+        krok(QStringLiteral("reading back %1/%2").arg(n).arg(total));
+    };
+    if (Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &after, {{}, checking}, &prubeh) !=
+        Vysledek::Uspech)
+        return failed(QStringLiteral("read back: ") + LinkFailure(dat, prubeh.Kod));
+    const std::vector<std::uint8_t> differ = Prevodnik::RozdilneRegistry(after, target);
     if (!differ.empty())
         return failed(QStringLiteral("read back: registers %1 differ from what was written")
                           .arg(RegistryText(differ)));

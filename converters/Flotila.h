@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 
@@ -71,10 +72,7 @@ std::vector<std::uint8_t> RozdilneRegistry(const Prevodnik::TRegistry& held,
                                            const Dekl::TORVA& wanted);
 
 // One field that a write would change, with its value before and after (as in the JSON form).
-struct TZmena {
-    QString Pole;
-    QJsonValue Pred, Po;
-};
+using TZmena = KonfiguraceJson::TZmena;
 // The fields in which `wanted` and `device` differ, each as the converter keeps it (the note
 // padded to its 45 characters).
 std::vector<TZmena> Zmeny(const Dekl::TORVA& device, const Dekl::TORVA& wanted);
@@ -86,25 +84,6 @@ QString ZmenaText(const TZmena& z);
 // 1.500 ms", "TX Mode: ORVA → DTR", "Baud rate: 9600 Bd → custom". A code outside a list shows as
 // "code 251"; control characters of a note are escaped as in the JSON form.
 QString ZmenaPopis(const TZmena& z, const QLocale& locale);
-
-// Reads every register that a write sets (the 55 of a read and the four derived ones) at the
-// record's address. False with the link's result code in *code on a failure. progress, when
-// given, hears how many registers are done after each; stop, when given, is asked before each
-// register after the first and ends the read there (false, *code 0).
-using Prubeh = std::function<void(int)>;
-bool PrectiRegistry(const Dekl::TData* dat, Prevodnik::TRegistry* regs, std::int32_t* code,
-                    const Prubeh& progress = {}, const std::function<bool()>& stop = {});
-
-enum class Zapis { Uspech, ChybaLinky, ChybaZapisu, Zastaveno };
-// Writes the listed registers of `target` one by one, each verified by reading it back; before
-// each register after the first, stop() may end the write there. zapsane receives the registers
-// written and verified, *code the link's result code of a link failure; on a link failure,
-// *potvrzeny (when given) whether the converter had answered the failed register's write, so
-// that only its read back failed and it may hold the new value.
-Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
-                    const std::vector<std::uint8_t>& registry, const std::function<bool()>& stop,
-                    std::vector<std::uint8_t>* zapsane, std::int32_t* code,
-                    const Prubeh& progress = {}, bool* potvrzeny = nullptr);
 
 // ---- Plan, backup and apply over an inventory ---------------------------------------------------
 

@@ -47,8 +47,17 @@ const QStringList& TxModesOf(const QString& model) {
 
 namespace {
 
-const char* const kKeys[] = {"TX_Mode",  "RX_Mode",   "Baud",   "Parita",  "Delka",
-                             "StopBity", "Volitelna", "Presah", "Poznamka"};
+const TPole kPole[] = {
+    {"TX_Mode", "TX Mode", &TxModes, ""},
+    {"RX_Mode", "RX Mode", &RxModes, ""},
+    {"Baud", "Baud rate", &BaudItems, ""},
+    {"Parita", "Parity bit", &ParityItems, ""},
+    {"Delka", "Data bits", &DataBitItems, ""},
+    {"StopBity", "Stop bits", &StopBitItems, ""},
+    {"Volitelna", "Custom baud rate", nullptr, "Bd"},
+    {"Presah", "Hold time", nullptr, "ms"},
+    {"Poznamka", "Note", nullptr, ""},
+};
 
 QByteArray JsonString(const QString& s) {
     const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
@@ -105,7 +114,7 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
     QByteArray out = "{";
     if (!model.isEmpty()) out += QByteArray("\"Model\": ") + JsonString(model) + ", ";
     for (int i = 0; i < 8; ++i)
-        out += QByteArray("\"") + kKeys[i] + "\": " + QByteArray::number(values[i]) + ", ";
+        out += QByteArray("\"") + kPole[i].klic + "\": " + QByteArray::number(values[i]) + ", ";
     out += QByteArray("\"Poznamka\": ") + JsonString(r.Poznamka) + "}";
     return out;
 }
@@ -127,8 +136,7 @@ QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* obj
     if (!twice.isNull()) return QStringLiteral("key \"%1\" given twice").arg(twice);
     const QJsonObject o = doc.object();
     for (const QString& key : o.keys()) {
-        if (key != QLatin1String("Model") &&
-            std::find(std::begin(kKeys), std::end(kKeys), key.toStdString()) == std::end(kKeys))
+        if (key != QLatin1String("Model") && !PoleKlice(key))
             return QStringLiteral("unknown key \"%1\"").arg(key);
     }
     if (o.contains(QLatin1String("Model"))) {
@@ -138,9 +146,9 @@ QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* obj
             return QStringLiteral("the file holds a configuration of the %1, not of the %2")
                 .arg(m.toString(), model);
     }
-    for (const char* key : kKeys)
-        if (!o.contains(QLatin1String(key)))
-            return QStringLiteral("missing key \"%1\"").arg(QLatin1String(key));
+    for (const TPole& p : kPole)
+        if (!o.contains(QLatin1String(p.klic)))
+            return QStringLiteral("missing key \"%1\"").arg(QLatin1String(p.klic));
     *object = o;
     return {};
 }
@@ -285,22 +293,37 @@ QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QStr
     return out;
 }
 
+std::span<const TPole> Pole() {
+    return kPole;
+}
+
+const TPole* PoleKlice(const QString& klic) {
+    for (const TPole& p : kPole)
+        if (klic == QLatin1String(p.klic)) return &p;
+    return nullptr;
+}
+
+std::vector<TZmena> Zmeny(const Dekl::TORVA& pred, const Dekl::TORVA& po) {
+    const QJsonObject a = QJsonDocument::fromJson(ToJson(pred)).object();
+    const QJsonObject b = QJsonDocument::fromJson(ToJson(po)).object();
+    std::vector<TZmena> zmeny;
+    for (const TPole& p : kPole) {
+        const QJsonValue pv = a.value(QLatin1String(p.klic)), av = b.value(QLatin1String(p.klic));
+        if (pv != av) zmeny.push_back({QLatin1String(p.klic), pv, av});
+    }
+    return zmeny;
+}
+
 QStringList Rozdily(const Dekl::TORVA& wanted, const Dekl::TORVA& device,
                     const QString& wantedName) {
-    const Dekl::TORVA kept = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(wanted));
-    const QJsonObject a = QJsonDocument::fromJson(ToJson(kept)).object();
-    const QJsonObject b = QJsonDocument::fromJson(ToJson(device)).object();
     auto text = [](const QJsonValue& v) {
         return v.isString() ? QString::fromUtf8(JsonString(v.toString()))
                             : QString::number(v.toInteger());
     };
     QStringList lines;
-    for (const char* key : kKeys) {
-        const QJsonValue wv = a.value(QLatin1String(key)), dv = b.value(QLatin1String(key));
-        if (wv != dv)
-            lines << QStringLiteral("%1: %2 %3, converter %4")
-                         .arg(QLatin1String(key), wantedName, text(wv), text(dv));
-    }
+    for (const TZmena& z : Zmeny(device, Prevodnik::JakDrzi(wanted)))
+        lines << QStringLiteral("%1: %2 %3, converter %4")
+                     .arg(z.Pole, wantedName, text(z.Po), text(z.Pred));
     return lines;
 }
 

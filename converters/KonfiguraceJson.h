@@ -1,9 +1,12 @@
 // A converter configuration as a JSON object, and the item lists its fields choose from.
 #pragma once
 
+#include <QJsonValue>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <span>
+#include <vector>
 
 #include "data/Dekl.h"
 
@@ -21,6 +24,28 @@ const QStringList& StopBitItems();  // "1", "2"
 // for the KX-4916. The KX-4958 has no list of its own and keeps the modes as read, so any mode
 // that the register can hold is taken.
 const QStringList& TxModesOf(const QString& model);
+
+// One field of a configuration: its key in the JSON form, its label in the converter dialogs, the
+// dialog's item list (none for a value typed in) and the unit its value is shown in ("Bd", "ms").
+struct TPole {
+    const char* klic;
+    const char* popis;
+    const QStringList& (*polozky)();
+    const char* jednotka;
+};
+// Every field, in the order of the JSON form.
+std::span<const TPole> Pole();
+// The field of a key ("Presah"); null for none.
+const TPole* PoleKlice(const QString& klic);
+
+// One field in which two configurations differ, each value as the JSON form holds it.
+struct TZmena {
+    QString Pole;
+    QJsonValue Pred, Po;
+};
+// The fields in which po differs from pred, in the order of the JSON form. Each record is taken
+// as it is given: Prevodnik::JakDrzi first compares them as the converter would keep them.
+std::vector<TZmena> Zmeny(const Dekl::TORVA& pred, const Dekl::TORVA& po);
 
 // One object with the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna, Presah,
 // Poznamka, in that order; with a model ("KX-3916", "KX-4916", "KX-4958") a key Model comes first,

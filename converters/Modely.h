@@ -18,6 +18,12 @@ struct TModel {
                    // dialog shows no such list)
 
     QString Nazev() const { return QLatin1String(nazev); }
+    // Its dialog's caption, as the translations know it: " KX-3916  -  RS-232 <=> ...".
+    QString Titulek() const {
+        return QStringLiteral(" %1  -  %2").arg(QLatin1String(nazev), QLatin1String(popis));
+    }
+    // Its dialog shows the transmitter and receiver mode lists.
+    bool Rezimy() const { return rezimyTx != 0; }
 };
 
 // Every model, in the order of the menus.

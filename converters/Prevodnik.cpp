@@ -85,6 +85,17 @@ TORVA DecodeRegisters(const TRegistry& regs) {
     return r;
 }
 
+std::vector<std::uint8_t> RozdilneRegistry(const TRegistry& a, const TRegistry& b) {
+    std::vector<std::uint8_t> regs;
+    for (const std::uint8_t reg : Poradi())
+        if (a[reg] != b[reg]) regs.push_back(reg);
+    return regs;
+}
+
+TORVA JakDrzi(const TORVA& r) {
+    return DecodeRegisters(EncodeRegisters(r));
+}
+
 // ---- Sequences ---------------------------------------------------------------------------------
 
 // The registers in the order of the sequences: the 55 that a read takes, then the four derived
@@ -138,7 +149,93 @@ bool ReadRegister(const Dekl::TData* dat, std::uint8_t reg, std::uint8_t* value,
     return result == 0;
 }
 
+// Writes one register at device address 0 and reads it back. On a link failure, answered tells
+// whether the converter had answered the write, so that only the read back failed.
+bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
+                         bool* verified, std::int32_t* code, bool* answered) {
+    *verified = false;
+    *answered = false;
+    std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+    std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
+    std::int32_t result = 0;
+    Spojeni::Pozadavek(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
+    *code = result;
+    if (result != 0) return false;
+    *answered = true;
+    b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
+    Spojeni::Pozadavek(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
+    *code = result;
+    if (result != 0) return false;
+    *verified = b6 == value;
+    return true;
+}
+
+// How one register of a pass went.
+enum class Krok { Hotov, ChybaLinky, Nejisty, Neoveren };
+
+// The pass itself: krok does one register (its value in and out), the pass keeps the books.
+Vysledek Projdi(
+    const Dekl::TData* dat, std::span<const std::uint8_t> registry, const THlidac& hlidac,
+    TPrubeh* prubeh,
+    const std::function<Krok(std::uint8_t reg, std::uint8_t* hodnota, std::int32_t* kod)>& krok) {
+    *prubeh = {};
+    std::size_t i = 0;
+    auto konec = [&](Vysledek v) {
+        prubeh->Zbyle.assign(registry.begin() + static_cast<std::ptrdiff_t>(i), registry.end());
+        return v;
+    };
+    if (!LinkReady(dat)) return konec(Vysledek::Neprobehlo);
+    for (; i < registry.size(); ++i) {
+        const std::uint8_t reg = registry[i];
+        if (i > 0 && hlidac.Zastavit && hlidac.Zastavit()) return konec(Vysledek::Zastaveno);
+        if (!LinkReady(dat)) return konec(Vysledek::ChybaLinky);  // closed between registers
+        std::uint8_t hodnota = 0;
+        switch (krok(reg, &hodnota, &prubeh->Kod)) {
+            case Krok::Hotov:
+                break;
+            case Krok::Nejisty:
+                prubeh->Nejiste.push_back(reg);
+                ++i;
+                return konec(Vysledek::ChybaLinky);
+            case Krok::ChybaLinky:
+                return konec(Vysledek::ChybaLinky);
+            case Krok::Neoveren:
+                return konec(Vysledek::ChybaZapisu);
+        }
+        prubeh->Hotove.push_back(reg);
+        if (hlidac.Hotovo) hlidac.Hotovo(static_cast<int>(i + 1), reg, hodnota);
+    }
+    return konec(Vysledek::Uspech);
+}
+
+// The status text of a pass that did not succeed: the link's message, or that it was closed.
+QString ChybaLinkyText(const Dekl::TData* dat, const TPrubeh& prubeh) {
+    return prubeh.Kod == 0 ? kLinkaZavrena : LinkMessage(dat->Rozhrani, prubeh.Kod);
+}
+
 }  // namespace
+
+Vysledek CtiRegistry(const Dekl::TData* dat, std::span<const std::uint8_t> registry,
+                     TRegistry* hodnoty, const THlidac& hlidac, TPrubeh* prubeh) {
+    return Projdi(dat, registry, hlidac, prubeh,
+                  [&](std::uint8_t reg, std::uint8_t* hodnota, std::int32_t* kod) {
+                      if (!ReadRegister(dat, reg, hodnota, kod)) return Krok::ChybaLinky;
+                      (*hodnoty)[reg] = *hodnota;
+                      return Krok::Hotov;
+                  });
+}
+
+Vysledek ZapisRegistry(const Dekl::TData* dat, std::span<const std::uint8_t> registry,
+                       const TRegistry& hodnoty, const THlidac& hlidac, TPrubeh* prubeh) {
+    return Projdi(dat, registry, hlidac, prubeh,
+                  [&](std::uint8_t reg, std::uint8_t* hodnota, std::int32_t* kod) {
+                      *hodnota = hodnoty[reg];
+                      bool verified = false, answered = false;
+                      if (!WriteVerifyRegister(dat->HNDL, reg, *hodnota, &verified, kod, &answered))
+                          return answered ? Krok::Nejisty : Krok::ChybaLinky;
+                      return verified ? Krok::Hotov : Krok::Neoveren;
+                  });
+}
 
 Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* precteno) {
     int unused = 0;
@@ -150,23 +247,10 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
     sink.Progress(0);
 
     // Each value goes into its field as it arrives.
-    for (const std::uint8_t reg : Poradi().first(kReads)) {
-        if (n > 0 && sink.StopRequested()) {
-            sink.Status(
-                QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
-            return Vysledek::Zastaveno;
-        }
-        if (!LinkReady(dat)) {  // closed while events ran between registers
-            sink.Status(kLinkaZavrena);
-            return Vysledek::ChybaLinky;
-        }
-        if (reg == kRegPoznamka) record->Poznamka.clear();
-        std::uint8_t v = 0;
-        std::int32_t code = 0;
-        if (!ReadRegister(dat, reg, &v, &code)) {
-            sink.Status(LinkMessage(dat->Rozhrani, code));
-            return Vysledek::ChybaLinky;
-        }
+    THlidac hlidac;
+    hlidac.Zastavit = [&] { return sink.StopRequested(); };
+    hlidac.Hotovo = [&](int hotovo, std::uint8_t reg, std::uint8_t v) {
+        n = hotovo;
         if (reg == kRegRezim) {
             record->TX_Mode = v & 3;
             record->RX_Mode = (v >> 2) & 1;
@@ -185,41 +269,30 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
         } else if (reg == kRegVolitelna + 2) {
             record->Volitelna += v * 65536u;
         } else if (reg >= kRegPoznamka && reg < kRegPoznamka + kDelkaPoznamky) {
+            if (reg == kRegPoznamka) record->Poznamka.clear();
             record->Poznamka.append(Cp1250::Char(v));
         } else if (reg == kRegPresah) {
             record->Presah = v;
         } else if (reg == kRegPresah + 1) {
             record->Presah += v * 256u;
         }
-        ++n;
         const int percent = n * 100 / kReads;
         sink.Status(Percent("Reading from device", percent));
         sink.Progress(percent);
         // Pending events run between registers, except within the note.
         const bool inNote = reg >= kRegPoznamka && reg < kRegPoznamka + kDelkaPoznamky - 1;
         if (n < kReads && !inNote) sink.Pause();
-    }
-    sink.Status(QStringLiteral(" Completed successfully."));
-    return Vysledek::Uspech;
-}
-
-bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
-                         bool* verified, std::int32_t* code, bool* answered) {
-    *verified = false;
-    if (answered) *answered = false;
-    std::uint8_t reply[Uxxx730_dekl::kFrameSize];
-    std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
-    std::int32_t result = 0;
-    Spojeni::Pozadavek(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
-    *code = result;
-    if (result != 0) return false;
-    if (answered) *answered = true;
-    b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
-    Spojeni::Pozadavek(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
-    *code = result;
-    if (result != 0) return false;
-    *verified = b6 == value;
-    return true;
+    };
+    TRegistry regs{};
+    TPrubeh prubeh;
+    const Vysledek v = CtiRegistry(dat, Poradi().first(kReads), &regs, hlidac, &prubeh);
+    if (v == Vysledek::Zastaveno)
+        sink.Status(QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
+    else if (v == Vysledek::ChybaLinky)
+        sink.Status(ChybaLinkyText(dat, prubeh));
+    else if (v == Vysledek::Uspech)
+        sink.Status(QStringLiteral(" Completed successfully."));
+    return v;
 }
 
 QString IdentifikovanyModel(const QString& typVerze) {
@@ -273,35 +346,35 @@ Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink,
 
     const std::span<const std::uint8_t> order = Poradi();
     const int total = static_cast<int>(order.size());  // 59
-
-    for (const std::uint8_t reg : order) {
-        if (t > 0 && sink.StopRequested()) {
-            sink.Status(QLatin1Char(' ') + ZastavenyZapis(t));
-            return Vysledek::Zastaveno;
-        }
-        if (!LinkReady(dat)) {  // closed while events ran between registers
-            sink.Status(kLinkaZavrena);
-            return Vysledek::ChybaLinky;
-        }
-        bool verified = false, answered = false;
-        std::int32_t code = 0;
-        if (!WriteVerifyRegister(dat->HNDL, reg, regs[reg], &verified, &code, &answered)) {
-            if (answered) uncertain = reg;
-            sink.Status(LinkMessage(dat->Rozhrani, code));
-            return Vysledek::ChybaLinky;
-        }
-        if (!verified) {
-            sink.Status(QStringLiteral(" Write error."));
-            return Vysledek::ChybaZapisu;
-        }
-        ++t;
+    THlidac hlidac;
+    hlidac.Zastavit = [&] { return sink.StopRequested(); };
+    hlidac.Hotovo = [&](int hotovo, std::uint8_t, std::uint8_t) {
+        t = hotovo;
         const int percent = t * 100 / total;
         sink.Status(Percent("Writing to device", percent));
         sink.Progress(percent);
         if (t < total) sink.Pause();
+    };
+    TPrubeh prubeh;
+    const Vysledek v = ZapisRegistry(dat, order, regs, hlidac, &prubeh);
+    if (!prubeh.Nejiste.empty()) uncertain = prubeh.Nejiste.front();
+    switch (v) {
+        case Vysledek::Zastaveno:
+            sink.Status(QLatin1Char(' ') + ZastavenyZapis(t));
+            break;
+        case Vysledek::ChybaLinky:
+            sink.Status(ChybaLinkyText(dat, prubeh));
+            break;
+        case Vysledek::ChybaZapisu:
+            sink.Status(QStringLiteral(" Write error."));
+            break;
+        case Vysledek::Uspech:
+            sink.Status(QStringLiteral(" Completed successfully."));
+            break;
+        default:
+            break;
     }
-    sink.Status(QStringLiteral(" Completed successfully."));
-    return Vysledek::Uspech;
+    return v;
 }
 
 // ---- Controls ----------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "data/Dekl.h"
 
@@ -85,10 +87,43 @@ QString ZastavenyZapis(int zapsano);
 // "Register 23 may already hold the new value: ...", for a register whose write was answered and
 // whose read back failed.
 QString NejistyRegistr(int reg);
-// Writes one register at device address 0 and reads it back. On a link failure, answered (when
-// given) tells whether the converter had answered the write, so that only the read back failed.
-bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t value,
-                         bool* verified, std::int32_t* code, bool* answered = nullptr);
+// The registers in whose values two register sets differ, in the order of Poradi.
+std::vector<std::uint8_t> RozdilneRegistry(const TRegistry& a, const TRegistry& b);
+// The record as the converter keeps it once written: through its registers and back (the note
+// cut or padded to its 45 characters, each code to the bits its register holds).
+Dekl::TORVA JakDrzi(const Dekl::TORVA& r);
+
+// ---- One pass over a list of registers, for the sequences above and the fleet ------------------
+
+// What a pass got done, register by register.
+struct TPrubeh {
+    std::vector<std::uint8_t> Hotove;   // read; or written and verified
+    std::vector<std::uint8_t> Nejiste;  // its write answered, its read back not: it may hold the
+                                        // new value or the old one (one at most)
+    std::vector<std::uint8_t> Zbyle;    // the rest of the list: not read, not written (one that
+                                        // reads back otherwise is among them)
+    std::int32_t Kod = 0;  // the link's result code when the link failed; 0 when the link was
+                           // closed between two registers
+};
+
+// Who follows a pass; either may be left empty.
+struct THlidac {
+    // Asked before each register after the first: true stops the pass there (Zastaveno).
+    std::function<bool()> Zastavit;
+    // Told after each register: how many are done, which register and its value.
+    std::function<void(int hotovo, std::uint8_t reg, std::uint8_t hodnota)> Hotovo;
+};
+
+// Reads the listed registers, in the list's order, at the record's address into hodnoty.
+// Neprobehlo when the link is not open; ChybaLinky when a request fails or the link is closed
+// between registers; Zastaveno when the watcher asks.
+Vysledek CtiRegistry(const Dekl::TData* dat, std::span<const std::uint8_t> registry,
+                     TRegistry* hodnoty, const THlidac& hlidac, TPrubeh* prubeh);
+// Writes the listed registers of hodnoty, in the list's order, at address 0 (which every
+// converter of the line takes), each verified by reading it back; ChybaZapisu when one reads back
+// otherwise. The rest as CtiRegistry.
+Vysledek ZapisRegistry(const Dekl::TData* dat, std::span<const std::uint8_t> registry,
+                       const TRegistry& hodnoty, const THlidac& hlidac, TPrubeh* prubeh);
 
 // ---- The dialogs' controls, shared with the command line ---------------------------------------
 

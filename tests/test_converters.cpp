@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "Faults.h"
 #include "SimFixture.h"
@@ -335,6 +337,155 @@ TEST_F(Sequences, LinkClosedMidwayFailsTheSequence) {
     }
 }
 
+// One pass over a list of registers goes in the list's order and keeps the books of how it
+// ended: the registers done, the one whose write was answered but not its read back, the rest.
+TEST_F(Sequences, APassKeepsTheBooksOfHowItEnded) {
+    const std::vector<std::uint8_t> list = {4, 11, 0, 59};
+    Prevodnik::TRegistry values{};
+    for (const std::uint8_t reg : list) values[reg] = static_cast<std::uint8_t>(0x40 + reg);
+    using Regs = std::vector<std::uint8_t>;
+    const struct {
+        const char* what;
+        bool zapis;
+        sim::Faults faults;
+        int stopAt;      // the watcher's answer to its n-th question stops the pass (0: never)
+        int closeAfter;  // the link is closed after this many registers (0: never)
+        Vysledek vysledek;
+        Regs hotove, nejiste, zbyle;
+        Regs sent;  // the registers of the requests of the pass's own kind (writes or reads)
+        bool kod;   // the link's result code is kept (not for a link closed between registers)
+    } rows[] = {
+        {"a whole write", true, {}, 0, 0, Vysledek::Uspech, list, {}, {}, list, false},
+        {"a write stopped before its third register",
+         true,
+         {},
+         2,
+         0,
+         Vysledek::Zastaveno,
+         {4, 11},
+         {},
+         {0, 59},
+         {4, 11},
+         false},
+        {"a write whose second read back goes unanswered",
+         true,
+         Fault(&sim::Faults::silentAfter, 3),
+         0,
+         0,
+         Vysledek::ChybaLinky,
+         {4},
+         {11},
+         {0, 59},
+         {4, 11},
+         true},
+        {"a write whose second register goes unanswered",
+         true,
+         Fault(&sim::Faults::silentRegister, 11),
+         0,
+         0,
+         Vysledek::ChybaLinky,
+         {4},
+         {},
+         {11, 0, 59},
+         {4, 11},
+         true},
+        {"a write that reads back otherwise",
+         true,
+         Fault(&sim::Faults::readbackMismatch, true),
+         0,
+         0,
+         Vysledek::ChybaZapisu,
+         {},
+         {},
+         list,
+         {4},
+         false},
+        {"a write whose link is closed after its first register",
+         true,
+         {},
+         0,
+         1,
+         Vysledek::ChybaLinky,
+         {4},
+         {},
+         {11, 0, 59},
+         {4},
+         false},
+        {"a whole read", false, {}, 0, 0, Vysledek::Uspech, list, {}, {}, list, false},
+        {"a read stopped before its second register",
+         false,
+         {},
+         1,
+         0,
+         Vysledek::Zastaveno,
+         {4},
+         {},
+         {11, 0, 59},
+         {4},
+         false},
+        {"a read whose third register goes unanswered",
+         false,
+         Fault(&sim::Faults::silentRegister, 0),
+         0,
+         0,
+         Vysledek::ChybaLinky,
+         {4, 11},
+         {},
+         {0, 59},
+         {4, 11, 0},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sim([](sim::ConverterSim& c) {
+            c.SetFaults({});
+            return 0;
+        });
+        ASSERT_TRUE(Connect(0, 20, 0));
+        Sim([&](sim::ConverterSim& c) {
+            c.SetRegisters(row.zapis ? Prevodnik::TRegistry{} : values);
+            c.SetFaults(row.faults);
+            c.ClearLog();
+            return 0;
+        });
+        int questions = 0;
+        Regs told;
+        Prevodnik::THlidac hlidac;
+        hlidac.Zastavit = [&] { return ++questions == row.stopAt; };
+        hlidac.Hotovo = [&](int n, std::uint8_t reg, std::uint8_t value) {
+            EXPECT_EQ(n, static_cast<int>(told.size()) + 1);
+            EXPECT_EQ(value, values[reg]) << int(reg);
+            told.push_back(reg);
+            if (n == row.closeAfter) Spojeni::Odpoj(&dat);
+        };
+        Prevodnik::TPrubeh prubeh;
+        prubeh.Zbyle = {99};  // what a pass before left is not kept
+        Prevodnik::TRegistry read;
+        read.fill(0xEE);
+        const Vysledek v = row.zapis ? Prevodnik::ZapisRegistry(&dat, list, values, hlidac, &prubeh)
+                                     : Prevodnik::CtiRegistry(&dat, list, &read, hlidac, &prubeh);
+        EXPECT_EQ(v, row.vysledek);
+        EXPECT_EQ(prubeh.Hotove, row.hotove);
+        EXPECT_EQ(prubeh.Nejiste, row.nejiste);
+        EXPECT_EQ(prubeh.Zbyle, row.zbyle);
+        EXPECT_EQ(prubeh.Kod != 0, row.kod) << prubeh.Kod;
+        EXPECT_EQ(told, row.hotove);
+        EXPECT_EQ(Registers(row.zapis ? Prevodnik::kFcZapis : Prevodnik::kFcCti), row.sent);
+        const Prevodnik::TRegistry held = Sim([](sim::ConverterSim& c) { return c.Registers(); });
+        for (std::uint8_t reg = 0; reg < Prevodnik::kPocetRegistru; ++reg) {
+            const bool done = std::count(row.hotove.begin(), row.hotove.end(), reg) > 0;
+            if (!row.zapis) {
+                EXPECT_EQ(read[reg], done ? values[reg] : 0xEE) << int(reg);
+            } else if (!row.faults.readbackMismatch) {
+                // What reached the converter: the registers done and the uncertain one.
+                EXPECT_EQ(held[reg], done || row.nejiste == Regs{reg} ? values[reg] : 0)
+                    << int(reg);
+            }
+        }
+        Spojeni::Odpoj(&dat);
+    }
+}
+
 // ---- The dialogs' checks -----------------------------------------------------------------------
 
 TEST(Controls, HoldTimeAndRateChecks) {
@@ -464,4 +615,64 @@ TEST(Json, RoundTripAndRefusals) {
         EXPECT_TRUE(m.startsWith(row.message)) << m.toStdString();
         EXPECT_EQ(t, Dekl::DefaultKX3916());
     }
+}
+
+// The differences between two configurations: fields in the order of the JSON form with their
+// values before and after, each record as it is given; registers in the order of the write, the
+// spare register 58 left out.
+TEST(Diff, FieldsAndRegisters) {
+    const TORVA base = Dekl::DefaultKX3916();
+    auto with = [&](const std::function<void(TORVA&)>& change) {
+        TORVA r = base;
+        change(r);
+        return r;
+    };
+    using Fields = std::vector<std::tuple<QString, QJsonValue, QJsonValue>>;
+    const struct {
+        const char* what;
+        TORVA po;
+        Fields fields;
+        std::vector<std::uint8_t> registers;
+    } rows[] = {
+        {"the same", base, {}, {}},
+        {"the modes and the hold time",
+         with([](TORVA& r) {
+             r.Presah = 1500;
+             r.TX_Mode = 2;
+         }),
+         {{"TX_Mode", 0, 2}, {"Presah", 200, 1500}},
+         {59, 11, 12, 2, 3}},
+        {"the custom rate's upper byte",
+         with([](TORVA& r) { r.Volitelna += 0x10000; }),
+         {{"Volitelna", 9600, 9600 + 0x10000}},
+         {10}},
+        {"a note character",
+         with([](TORVA& r) { r.Poznamka[0] = u'W'; }),
+         {{"Poznamka", base.Poznamka, QString(base.Poznamka).replace(0, 1, u'W')}},
+         {13}},
+        {"only the note's padding",
+         with([](TORVA& r) { r.Poznamka = r.Poznamka.leftJustified(45, u' '); }),
+         {{"Poznamka", base.Poznamka, base.Poznamka.leftJustified(45, u' ')}},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fields fields;
+        for (const KonfiguraceJson::TZmena& z : KonfiguraceJson::Zmeny(base, row.po))
+            fields.emplace_back(z.Pole, z.Pred, z.Po);
+        EXPECT_EQ(fields, row.fields);
+        EXPECT_EQ(Prevodnik::RozdilneRegistry(Prevodnik::EncodeRegisters(base),
+                                              Prevodnik::EncodeRegisters(row.po)),
+                  row.registers);
+    }
+    // As the converter keeps them, a note that differs only in its padding is the same note.
+    const TORVA padded = with([](TORVA& r) { r.Poznamka += QStringLiteral("   "); });
+    EXPECT_TRUE(
+        KonfiguraceJson::Zmeny(Prevodnik::JakDrzi(base), Prevodnik::JakDrzi(padded)).empty());
+
+    Prevodnik::TRegistry a{}, b{};
+    b[58] = 1;
+    EXPECT_TRUE(Prevodnik::RozdilneRegistry(a, b).empty());
+    b[0] = b[57] = 1;
+    EXPECT_EQ(Prevodnik::RozdilneRegistry(a, b), (std::vector<std::uint8_t>{57, 0}));
 }

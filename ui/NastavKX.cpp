@@ -50,6 +50,12 @@ const QStringList& kParita = KonfiguraceJson::ParityItems();
 const QStringList& kStopBity = KonfiguraceJson::StopBitItems();
 const QStringList& kRezimyRX = KonfiguraceJson::RxModes();
 
+// The dialogs' captions (Modely::TModel::Titulek), for the translations.
+[[maybe_unused]] const char* const kTitulky[] = {
+    QT_TRANSLATE_NOOP("TFormNastavKX", " KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
+    QT_TRANSLATE_NOOP("TFormNastavKX", " KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
+    QT_TRANSLATE_NOOP("TFormNastavKX", " KX-4958  -  RS-485 <=> RS-485 repeater")};
+
 // The items that a list offers of itself; any further item is a value read from a converter that
 // the list does not know.
 const char* const kZnamych = "orvaZnamych";
@@ -224,9 +230,10 @@ QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
 
 std::function<QString(QWidget*, bool)> TFormNastavKX::VyberSoubor = ZvolSoubor;
 
-TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
-    : QDialog(parent), model_(model), rezimy_(!model.rezimyTX.isEmpty()) {
-    setWindowTitle(model_.titulek);
+TFormNastavKX::TFormNastavKX(const Modely::TModel& model, QWidget* parent)
+    : QDialog(parent), model_(model), rezimy_(model.Rezimy()) {
+    setWindowTitle(
+        QCoreApplication::translate("TFormNastavKX", model_.Titulek().toUtf8().constData()));
     // A fixed size: no maximize button, only the title and the close button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -239,7 +246,7 @@ TFormNastavKX::TFormNastavKX(const TModelKX& model, QWidget* parent)
     if (rezimy_) {
         skupinaControl = new QGroupBox(tr(" Control "), this);
         skupinaControl->setObjectName(QStringLiteral("GroupBox1"));
-        tx_ = Seznam(jmeno(1), model_.rezimyTX, 0, skupinaControl);
+        tx_ = Seznam(jmeno(1), KonfiguraceJson::TxModesOf(model_.Nazev()), 0, skupinaControl);
         rx_ = Seznam(jmeno(2), kRezimyRX, 0, skupinaControl);
         auto* g = new QGridLayout(skupinaControl);
         g->addWidget(Popis(tr("&TX Mode"), tx_, skupinaControl), 0, 0);
@@ -443,13 +450,13 @@ void TFormNastavKX::FormShow() {
 QString TFormNastavKX::CiziModel() const {
     if (!Spojeno()) return {};
     const QString model = Prevodnik::IdentifikovanyModel(Dat->TypVerze);
-    return model == model_.nazev ? QString() : model;
+    return model == model_.Nazev() ? QString() : model;
 }
 
 QString TFormNastavKX::CiziModelText(const QString& cizi) const {
     return tr(" The connected converter identifies as a %1, not a %2: this dialog "
               "reads and writes its registers as a %2's.")
-        .arg(cizi, model_.nazev);
+        .arg(cizi, model_.Nazev());
 }
 
 void TFormNastavKX::ZapisOkno() {
@@ -594,7 +601,7 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     detail_ = QString::fromStdString(detail);
     // The program ends: its windows go, so the session's log says how far the sequence got.
     if (v == Prevodnik::Vysledek::Zastaveno && TUkonceni::Konci())
-        qWarning("%s: %s", qPrintable(model_.nazev), qPrintable(panel_->text().trimmed()));
+        qWarning("%s: %s", qPrintable(model_.Nazev()), qPrintable(panel_->text().trimmed()));
     // The link's state as the sequence found it, for the main window and the connection dialog.
     if (v == Prevodnik::Vysledek::ChybaLinky) {
         QString zprava = zpravaBehu_.trimmed();
@@ -707,13 +714,13 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
 bool TFormNastavKX::PotvrdCiziModel(const QString& cizi) {
     QMessageBox otazka(
         QMessageBox::Warning, windowTitle(),
-        tr("The connected converter identifies as a %1, not a %2.").arg(cizi, model_.nazev),
+        tr("The connected converter identifies as a %1, not a %2.").arg(cizi, model_.Nazev()),
         QMessageBox::Yes | QMessageBox::No, this);
     otazka.setObjectName(QStringLiteral("OtazkaModelu"));
     otazka.setInformativeText(
         tr("The models read the same registers differently. Write the %1's values "
            "to it all the same?")
-            .arg(model_.nazev));
+            .arg(model_.Nazev()));
     otazka.setDefaultButton(QMessageBox::No);
     return otazka.exec() == QMessageBox::Yes;
 }
@@ -753,7 +760,7 @@ bool TFormNastavKX::PotvrdZavreni() {
                        tr("The values in this window differ from the %1 configuration kept "
                           "in the program (taken with OK earlier in this session, or the "
                           "defaults).")
-                           .arg(model_.nazev),
+                           .arg(model_.Nazev()),
                        QMessageBox::NoButton, this);
     otazka.setObjectName(QStringLiteral("OtazkaZavreni"));
     otazka.setInformativeText(
@@ -790,7 +797,7 @@ void TFormNastavKX::UlozSoubor() {
     // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
     // the converter prints.
     const Dekl::TORVA ulozeny = Prevodnik::DecodeRegisters(Prevodnik::EncodeRegisters(zaznam_));
-    const QByteArray obsah = KonfiguraceJson::ToJson(ulozeny, model_.nazev) + "\n";
+    const QByteArray obsah = KonfiguraceJson::ToJson(ulozeny, model_.Nazev()) + "\n";
     // Whole or not at all: a full disk leaves the old file as it was. A link at the name is
     // replaced by the file, not written through.
     const QString chyba = platform::WriteWholeFile(cesta, obsah, platform::Inherit::ModeAndOwner);
@@ -822,7 +829,7 @@ void TFormNastavKX::OtevriSoubor() {
         return;
     }
     Dekl::TORVA r = zaznam_;
-    const QString problem = KonfiguraceJson::FromJson(json, &r, model_.nazev);
+    const QString problem = KonfiguraceJson::FromJson(json, &r, model_.Nazev());
     if (!problem.isEmpty()) {
         Status(QStringLiteral(" %1: %2").arg(QFileInfo(cesta).fileName(), problem.trimmed()));
         return;
@@ -939,26 +946,16 @@ void TFormNastavKX::Progress(int percent) {
 // ----------------------------------------------------------------------------
 
 TFormNastavKX3916::TFormNastavKX3916(QWidget* parent)
-    : TFormNastavKX(
-          {TFormNastavKX::tr(" KX-3916  -  RS-232 <=> RS-422/RS-485 converter"),
-           KonfiguraceJson::TxModes(), &Dekl::TData::CFGKX3916, QStringLiteral("KX-3916")},
-          parent) {
+    : TFormNastavKX(*Modely::Podle(QStringLiteral("KX-3916")), parent) {
     setObjectName(QStringLiteral("FormNastavKX3916"));
 }
 
 TFormNastavKX4916::TFormNastavKX4916(QWidget* parent)
-    : TFormNastavKX({TFormNastavKX::tr(" KX-4916  -  RS-422 <=> RS-422/RS-485 converter"),
-                     KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")), &Dekl::TData::CFGKX4916,
-                     QStringLiteral("KX-4916")},
-                    parent) {
+    : TFormNastavKX(*Modely::Podle(QStringLiteral("KX-4916")), parent) {
     setObjectName(QStringLiteral("FormNastavKX4916"));
 }
 
 TFormNastavKX4958::TFormNastavKX4958(QWidget* parent)
-    : TFormNastavKX({TFormNastavKX::tr(" KX-4958  -  RS-485 <=> RS-485 repeater"),
-                     {},
-                     &Dekl::TData::CFGKX4958,
-                     QStringLiteral("KX-4958")},
-                    parent) {
+    : TFormNastavKX(*Modely::Podle(QStringLiteral("KX-4958")), parent) {
     setObjectName(QStringLiteral("FormNastavKX4958"));
 }

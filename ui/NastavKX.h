@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
 
@@ -14,14 +15,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-
-// What sets one model's dialog apart.
-struct TModelKX {
-    QString titulek;                   // window caption
-    QStringList rezimyTX;              // transmitter modes; none for the repeater
-    Dekl::TORVA Dekl::TData::*zaznam;  // the model's record in TData
-    QString nazev;                     // "KX-3916": the Model key of its configuration files
-};
 
 class TFormNastavKX : public QDialog {
     Q_OBJECT
@@ -58,7 +51,8 @@ class TFormNastavKX : public QDialog {
     void Porovnej();      // "Compare with converter"
 
   protected:
-    TFormNastavKX(const TModelKX& model, QWidget* parent);
+    // model: one of Modely::Vsechny(), which outlives every dialog.
+    TFormNastavKX(const Modely::TModel& model, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -100,7 +94,7 @@ class TFormNastavKX : public QDialog {
     void Status(const QString& text);  // the status bar's text, painted at once
     void Progress(int percent);
 
-    const TModelKX model_;
+    const Modely::TModel& model_;
     const bool rezimy_;  // the dialog shows the transmitter and receiver modes
     Dekl::TORVA zaznam_;
 
