@@ -235,6 +235,64 @@ TEST(Popis, OptionsDescribeTheLink) {
     }
 }
 
+// What an open link reached, in words and in the transaction log's few words: the identity the
+// driver found, with what the description adds (the PCI-7734U's channel).
+TEST(Popis, WhatALinkReachedInWords) {
+    Uxxx730_dekl::TDosah com;
+    com.zarizeni = "/dev/serial/by-id/usb-FTDI_A1-if00-port0";
+    com.uzel = "/dev/ttyUSB0";
+    com.major = 188;
+    com.byId = com.zarizeni;
+    com.serial = "A1";
+    Uxxx730_dekl::TDosah holy;
+    holy.zarizeni = "/dev/ttyS0";
+    holy.uzel = "/dev/ttyS0";
+    Uxxx730_dekl::TDosah pres;
+    pres.zarizeni = "/tmp/kx";
+    pres.uzel = "/dev/pts/3";
+    pres.major = 136;
+    pres.minor = 3;
+    pres.byId = "/dev/serial/by-id/usb-x";
+    Uxxx730_dekl::TDosah usb;
+    usb.serial = "18000043";
+    Uxxx730_dekl::TDosah lan;
+    lan.adresa = "127.0.0.1";
+    lan.portUdp = 5000;
+    Uxxx730_dekl::TDosah lan6 = lan;
+    lan6.adresa = "::1";
+    Uxxx730_dekl::TDosah karta;
+    karta.karta = true;
+    karta.bus = 2;
+    karta.slot = 5;
+
+    const struct {
+        TRozhrani popis;
+        const Uxxx730_dekl::TDosah& dosah;
+        const char* slovy;
+        const char* kratce;
+    } rows[] = {
+        {Com(1, com.zarizeni), com,
+         "serial device /dev/serial/by-id/usb-FTDI_A1-if00-port0 "
+         "(/dev/ttyUSB0, 188:0, serial A1)",
+         "/dev/serial/by-id/usb-FTDI_A1-if00-port0"},
+        {Com(1), holy, "serial device /dev/ttyS0", "/dev/ttyS0"},
+        {Mcom(1, 0, "/tmp/kx"), pres, "serial device /tmp/kx (/dev/pts/3, 136:3, by-id usb-x)",
+         "/tmp/kx"},
+        {TUsb7730{}, usb, "USB-7730 module 18000043", "18000043"},
+        {TKx7730{"localhost", 5000, 2000}, lan, "KX-7730 module 127.0.0.1 UDP port 5000",
+         "127.0.0.1:5000"},
+        {TKx7730{"localhost", 5000, 2000}, lan6, "KX-7730 module ::1 UDP port 5000", "[::1]:5000"},
+        {TPci7730{}, karta, "PCI-7730 card at bus 2 slot 5", "2.5"},
+        {TPci7734u{{TVyber::Prvni, 0, 0}, 1}, karta, "PCI-7734U card at bus 2 slot 5 EUART2",
+         "2.5/EUART2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slovy);
+        EXPECT_EQ(Linka::Dosazeno(row.popis, row.dosah), row.slovy);
+        EXPECT_EQ(Linka::Kratce(row.popis, row.dosah), row.kratce);
+    }
+}
+
 // ---- The link object ----------------------------------------------------------------------------
 
 Linka::TPopis NaZarizeni(const std::string& cesta, std::uint32_t rychlost = 115200) {
