@@ -6,6 +6,7 @@
 #include "converters/Denik.h"
 #include "converters/Vedeni.h"
 #include "link/Engine.h"
+#include "link/Linka.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
@@ -21,41 +22,113 @@ void Odpoj(Dekl::TData* dat) {
     dat->TypVerze.clear();
 }
 
+namespace {
+
+Dekl::Byte Bajt(std::uint32_t n) {
+    return static_cast<Dekl::Byte>(n & 0xFF);
+}
+
+}  // namespace
+
+void Nastav(Dekl::TData* dat, const Linka::TRozhrani& rozhrani) {
+    dat->Rozhrani = Linka::Typ(rozhrani);
+    dat->Par = Linka::Blok(rozhrani);
+    std::visit(Linka::Kazdy{
+                   [&](const Linka::TCom& c) { dat->COM_Port = Bajt(c.port); },
+                   [&](const Linka::TMcom& c) {
+                       dat->MCOM_Port = Bajt(c.port);
+                       dat->MCOM_Parita = Bajt(c.parita);
+                   },
+                   [&](const Linka::TUsb7730& u) {
+                       dat->USB7730_Detekce = static_cast<std::uint32_t>(u.vyber);
+                       dat->USB7730_VyrobniCislo = u.serial;
+                       dat->USB7730_TimeoutUSB = u.timeoutUsb;
+                   },
+                   [&](const Linka::TKx7730& k) {
+                       dat->KX7730_AdresaIP = QString::fromStdString(k.adresa);
+                       dat->KX7730_PortUDP = k.portUdp;
+                       dat->KX7730_TimeoutLAN = k.timeoutLan;
+                   },
+                   [&](const Linka::TPci7730& k) {
+                       dat->PCI7730_Detekce = static_cast<std::uint32_t>(k.vyber);
+                       dat->PCI7730_BUS = k.bus;
+                       dat->PCI7730_SLOT = k.slot;
+                   },
+                   [&](const Linka::TPci7734u& k) {
+                       dat->PCI7734U_Detekce = static_cast<std::uint32_t>(k.vyber);
+                       dat->PCI7734U_BUS = k.bus;
+                       dat->PCI7734U_SLOT = k.slot;
+                       dat->PCI7734U_EUART = k.uart;
+                   },
+               },
+               rozhrani);
+}
+
+std::optional<Linka::TRozhrani> PopisZaznamu(const Dekl::TData& dat, std::uint8_t typ) {
+    std::optional<Linka::TRozhrani> r = Linka::Vychozi(typ);
+    if (!r) return r;
+    std::visit(Linka::Kazdy{
+                   [&](Linka::TCom& c) { c.port = dat.COM_Port; },
+                   [&](Linka::TMcom& c) {
+                       c.port = dat.MCOM_Port;
+                       c.parita = dat.MCOM_Parita;
+                   },
+                   [&](Linka::TUsb7730& u) {
+                       u.vyber = static_cast<Linka::TVyber>(dat.USB7730_Detekce);
+                       u.serial = dat.USB7730_VyrobniCislo;
+                       u.timeoutUsb = dat.USB7730_TimeoutUSB;
+                   },
+                   [&](Linka::TKx7730& k) {
+                       k.adresa = dat.KX7730_AdresaIP.toStdString();
+                       k.portUdp = dat.KX7730_PortUDP;
+                       k.timeoutLan = dat.KX7730_TimeoutLAN;
+                   },
+                   [&](Linka::TPci7730& k) {
+                       k.vyber = static_cast<Linka::TVyber>(dat.PCI7730_Detekce);
+                       k.bus = dat.PCI7730_BUS;
+                       k.slot = dat.PCI7730_SLOT;
+                   },
+                   [&](Linka::TPci7734u& k) {
+                       k.vyber = static_cast<Linka::TVyber>(dat.PCI7734U_Detekce);
+                       k.bus = dat.PCI7734U_BUS;
+                       k.slot = dat.PCI7734U_SLOT;
+                       k.uart = dat.PCI7734U_EUART;
+                   },
+               },
+               *r);
+    return r;
+}
+
 void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita) {
-    dat->Rozhrani = typ;
-    dat->Par = {};
-    dat->Par[0] = port;
     if (typ == Txxx730::MCOM) {
-        dat->MCOM_Port = static_cast<Dekl::Byte>(port & 0xFF);
-        dat->MCOM_Parita = static_cast<Dekl::Byte>(parita & 0xFF);
-        dat->Par[1] = parita;
+        Linka::TMcom c;
+        c.port = port;
+        c.parita = parita;
+        Nastav(dat, c);
     } else {
-        dat->COM_Port = static_cast<Dekl::Byte>(port & 0xFF);
+        Linka::TCom c;  // the standard port's parity code stays 0
+        c.port = port;
+        Nastav(dat, c);
     }
 }
 
 void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
                   std::uint32_t timeoutLAN) {
-    dat->Rozhrani = Txxx730::KX7730;
-    dat->Par = {};
-    dat->KX7730_AdresaIP = adresaIP;
-    dat->KX7730_PortUDP = portUDP;
-    dat->KX7730_TimeoutLAN = timeoutLAN;
-    dat->Par.Text = adresaIP.toStdString();
-    dat->Par[1] = portUDP;
-    dat->Par[2] = timeoutLAN;
+    Nastav(dat, Linka::TKx7730{adresaIP.toStdString(), portUDP, timeoutLAN});
 }
 
 void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
                    std::uint32_t timeoutUSB) {
-    dat->Rozhrani = Txxx730::USB7730;
-    dat->USB7730_Detekce = detekce;
-    dat->USB7730_VyrobniCislo = vyrobniCislo;
-    dat->USB7730_TimeoutUSB = timeoutUSB;
-    dat->Par = {};
-    dat->Par[0] = detekce;
-    dat->Par[1] = vyrobniCislo;
-    dat->Par[2] = timeoutUSB;
+    Nastav(dat, Linka::TUsb7730{static_cast<Linka::TVyber>(detekce), vyrobniCislo, timeoutUSB, {}});
+}
+
+void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot) {
+    Nastav(dat, Linka::TPci7730{{static_cast<Linka::TVyber>(detekce), bus, slot}});
+}
+
+void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
+                    std::uint32_t euart) {
+    Nastav(dat, Linka::TPci7734u{{static_cast<Linka::TVyber>(detekce), bus, slot}, euart});
 }
 
 namespace {
@@ -116,78 +189,55 @@ std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString*
     return 0;
 }
 
-void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot) {
-    dat->Rozhrani = Txxx730::PCI7730;
-    dat->Par = {};
-    dat->PCI7730_Detekce = detekce;
-    dat->PCI7730_BUS = bus;
-    dat->PCI7730_SLOT = slot;
-    dat->Par[0] = detekce;
-    dat->Par[1] = bus;
-    dat->Par[2] = slot;
-}
-
-void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
-                    std::uint32_t euart) {
-    dat->Rozhrani = Txxx730::PCI7734U;
-    dat->Par = {};
-    dat->PCI7734U_Detekce = detekce;
-    dat->PCI7734U_BUS = bus;
-    dat->PCI7734U_SLOT = slot;
-    dat->PCI7734U_EUART = euart;
-    dat->Par[0] = detekce;
-    dat->Par[1] = bus;
-    dat->Par[2] = slot;
-    dat->Par[3] = euart;
-}
-
-TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
-                 std::uint32_t repetitions) {
+TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adresa) {
     TVysledek v;
+    Nastav(dat, popis.rozhrani);
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QStringLiteral("COM port failure");
-    Uxxx730_dekl::THandle h = nullptr;
-    std::string detail;
-    std::uint32_t code = Txxx730::LinkOpen(typ, &h, &dat->Par, &detail);
-    if (code != 0) {
+    Linka::TLinka linka(popis);
+    if (!linka) {
+        const Linka::TSelhani& s = linka.Selhani();
+        if (s.nastaveni) dat->HNDL = nullptr;  // the handle the close gave back
         dat->Init = false;
-        v.code = code;
-        v.detail = QString::fromStdString(detail);
+        v.code = s.kod;
+        v.detail = QString::fromStdString(s.duvod);
         v.text = portFailure;
         return v;
     }
-    dat->Init = true;
-    code = Txxx730::LinkSetup(h, rate, timeout, repetitions);
-    if (code != 0) {
-        v.detail = QString::fromStdString(Txxx730::LinkDetail(h));
-        Txxx730::LinkClose(&h);
-        dat->HNDL = h;
-        dat->Init = false;
-        v.code = code;
-        v.text = portFailure;
-        return v;
-    }
-
     const auto adr = static_cast<std::uint8_t>(adresa & 0xFF);
-    code = Identifikuj(h, adr, &dat->TypVerze);
+    const std::uint32_t code = Identifikuj(linka.Handle(), adr, &dat->TypVerze);
     if (code != 0) {
         v.code = code;
         v.text = QString::fromLatin1(Txxx730::LinkErrorMessage(typ, v.code));
-        v.detail = QString::fromStdString(Txxx730::LinkDetail(h));
-        Txxx730::LinkClose(&h);
-        dat->HNDL = h;
+        v.detail = QString::fromStdString(linka.Duvod());
+        linka.Zavri();
+        dat->HNDL = nullptr;
         dat->Init = false;
         return v;
     }
     dat->Adresa = adr;
-    dat->Rychlost = rate;
-    dat->Timeout = timeout;
-    dat->Opakovani = repetitions;
+    dat->Rychlost = popis.rychlost;
+    dat->Timeout = popis.timeout;
+    dat->Opakovani = popis.opakovani;
     dat->SPripojeni = QStringLiteral("OK");
-    dat->HNDL = h;
+    dat->HNDL = linka.Uvolni();
+    dat->Init = true;
     v.ok = true;
     v.text = QStringLiteral("Connected to device ") + dat->TypVerze;
     return v;
+}
+
+TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
+                 std::uint32_t repetitions) {
+    const std::optional<Linka::TRozhrani> r = Linka::ZBloku(dat->Rozhrani, dat->Par);
+    if (!r) {  // no such interface: refused as the dispatcher refuses it
+        dat->Init = false;
+        TVysledek v;
+        v.code = Uxxx730_dekl::kMemoryError;
+        v.text = QStringLiteral("COM port failure");
+        return v;
+    }
+    return Pripoj(dat, Linka::TPopis{*r, rate, timeout, repetitions}, adresa);
 }
 
 QString Hex(const Uxxx730_dekl::TPole16& bytes, int count) {

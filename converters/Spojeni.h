@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "data/Dekl.h"
+#include "link/Popis.h"
 
 namespace Spojeni {
 
@@ -30,30 +32,30 @@ void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, st
 // on success stores "TYPE v.VERSION" in typVerze. Returns 0 or the failing request's code.
 std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze);
 
-// Opens the link of dat->Rozhrani with dat->Par, sets it up, identifies the device with three
+// Connects the record by the description: its interface fields and open-parameter block (Nastav),
+// then opens and sets up the link (Linka::TLinka), identifies the device at the address with three
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.
-// The Modbus COM link's parity travels in the open-parameter block (NastavCOM).
+TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adresa);
+// The same with the record's own interface and block (dat->Rozhrani, dat->Par).
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions);
 
-// Fills the record's fields and open-parameter block for a COM or Modbus COM link.
-void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
+// The record's side of a description: the interface type, the interface's fields (as the settings
+// file keeps them) and the open-parameter block.
+void Nastav(Dekl::TData* dat, const Linka::TRozhrani& rozhrani);
+// The description that the record's fields of an interface type give (the settings file's and the
+// connection dialog's side); none for a type that does not exist. No field keeps a serial device
+// or a USB backend: the description has none.
+std::optional<Linka::TRozhrani> PopisZaznamu(const Dekl::TData& dat, std::uint8_t typ);
 
-// Fills the record's fields and open-parameter block for a KX-7730 LAN module link: the address
-// travels as the block's text, the UDP port and the LAN timeout in words 1 and 2.
+// The same as Nastav, spelled by interface (the connection dialog's tests).
+void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
 void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
                   std::uint32_t timeoutLAN);
-// Fills the record's fields and open-parameter block for a USB-7730 link: selection (0 the first
-// module found, 1 by serial number), serial number and USB timeout in ms (0 gives 1500).
 void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
                    std::uint32_t timeoutUSB);
-
-// Fills the record's fields and open-parameter block for a PCI-7730 card link: the selection
-// (0 the first card found, 1 the card at bus and slot), the bus and the slot in words 0 to 2.
 void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot);
-
-// The same for a PCI-7734U card link, with its EUART channel (0 to 3) in word 3.
 void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
                     std::uint32_t euart);
 

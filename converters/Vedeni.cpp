@@ -13,6 +13,7 @@
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
 #include "drivers/Uusb7730.h"
+#include "link/Linka.h"
 #include "link/StavLinky.h"
 #include "platform/CardLibrary.h"
 #include "platform/PortMap.h"
@@ -22,11 +23,12 @@ namespace Vedeni {
 
 namespace {
 
-std::vector<TKlic> SerialKeys(const Volby::Options& o) {
-    const unsigned port = o.port ? o.port : 1;
-    const std::string path = o.device.isEmpty() ? platform::ComDevicePath(port)
-                                                : QFile::encodeName(o.device).toStdString();
-    const QString spelled = o.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : o.device;
+std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
+    const unsigned port = o.port;
+    const std::string path = o.zarizeni.empty() ? platform::ComDevicePath(port) : o.zarizeni;
+    const QString spelled = o.zarizeni.empty()
+                                ? QStringLiteral("COM%1").arg(port)
+                                : QFile::decodeName(QByteArray::fromStdString(o.zarizeni));
     if (path.empty())
         return {
             {QStringLiteral("com %1").arg(port), QStringLiteral("serial port COM%1").arg(port)}};
@@ -50,12 +52,12 @@ std::vector<TKlic> SerialKeys(const Volby::Options& o) {
              QStringLiteral("serial device %1 (%2)").arg(resolved, spelled)}};
 }
 
-std::vector<TKlic> UsbKeys(const Volby::Options& o) {
-    if (o.serial)
-        return {{QStringLiteral("usb %1").arg(*o.serial),
-                 QStringLiteral("USB-7730 module %1").arg(*o.serial)}};
+std::vector<TKlic> UsbKeys(const Linka::TUsb7730& o) {
+    if (o.vyber != Linka::TVyber::Prvni)
+        return {{QStringLiteral("usb %1").arg(o.serial),
+                 QStringLiteral("USB-7730 module %1").arg(o.serial)}};
     // "The first found" is the first module free now, through the backend the entry chooses.
-    const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly(o.usbBackend);
+    const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly(o.backend);
     for (const Uusb7730::TModul& m : moduly)
         if (!m.otevreny) {
             const QString sn = QString::fromStdString(m.serial);
@@ -65,15 +67,16 @@ std::vector<TKlic> UsbKeys(const Volby::Options& o) {
     return {{QStringLiteral("usb first"), QStringLiteral("the first USB-7730 module")}};
 }
 
-std::vector<TKlic> LanKeys(const Volby::Options& o) {
-    const QString port = QString::number(o.udpPort);
+std::vector<TKlic> LanKeys(const Linka::TKx7730& o) {
+    const QString port = QString::number(o.portUdp);
+    const QString ip = QString::fromStdString(o.adresa);
     std::vector<TKlic> keys;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
-    const QByteArray host = o.ip.toUtf8();
+    const QByteArray host = ip.toUtf8();
     if (::getaddrinfo(host.constData(), port.toLatin1().constData(), &hints, &list) == 0) {
         for (const addrinfo* a = list; a; a = a->ai_next) {
             char text[NI_MAXHOST] = {};
@@ -85,14 +88,15 @@ std::vector<TKlic> LanKeys(const Volby::Options& o) {
             bool seen = false;
             for (const TKlic& k : keys) seen = seen || k.klic == key;
             if (!seen)
-                keys.push_back({key, QStringLiteral("KX-7730 module %1 (%2) UDP port %3")
-                                         .arg(o.ip, address, port)});
+                keys.push_back(
+                    {key,
+                     QStringLiteral("KX-7730 module %1 (%2) UDP port %3").arg(ip, address, port)});
         }
         ::freeaddrinfo(list);
     }
     if (keys.empty())
-        keys.push_back({QStringLiteral("udp host %1 port %2").arg(o.ip.toLower(), port),
-                        QStringLiteral("KX-7730 module %1 UDP port %2").arg(o.ip, port)});
+        keys.push_back({QStringLiteral("udp host %1 port %2").arg(ip.toLower(), port),
+                        QStringLiteral("KX-7730 module %1 UDP port %2").arg(ip, port)});
     return keys;
 }
 
@@ -115,12 +119,11 @@ bool FirstCard(platform::LibLoad (*load)(Lib*, std::string*), void (*release)(Li
     return found;
 }
 
-std::vector<TKlic> CardKeys(const Volby::Options& o) {
-    const bool pci7730 = o.typ == Txxx730::PCI7730;
-    const QString name = pci7730 ? QStringLiteral("PCI-7730") : QStringLiteral("PCI-7734U");
-    const QString channel = pci7730 ? QString() : QStringLiteral(" EUART%1").arg(o.uart + 1);
+// A card of either kind: its name, its channel in words, and the id its library lists it by.
+std::vector<TKlic> CardKeys(const Linka::TKarta& o, const QString& name, const QString& channel,
+                            bool pci7730) {
     std::uint32_t bus = o.bus, slot = o.slot;
-    bool known = o.busGiven;
+    bool known = o.vyber != Linka::TVyber::Prvni;
     QString how;
     if (!known) {
         known = pci7730 ? FirstCard(&platform::LoadOX9162, &platform::ReleaseOX9162,
@@ -144,80 +147,36 @@ std::vector<TKlic> CardKeys(const Volby::Options& o) {
 
 QString Linka(Uxxx730_dekl::THandle handle) {
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
-    if (!s) return {};
-    const Uxxx730_dekl::TDosah& d = s->Dosah;
-    switch (Txxx730::LinkType(handle)) {
-        case Txxx730::KX7730: {
-            const QString adresa = QString::fromStdString(d.adresa);
-            return (adresa.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2")
-                                                      : QStringLiteral("%1:%2"))
-                .arg(adresa)
-                .arg(d.portUdp);
-        }
-        case Txxx730::USB7730:
-            return QString::fromStdString(d.serial);
-        case Txxx730::PCI7730:
-            return QStringLiteral("%1.%2").arg(d.bus).arg(d.slot);
-        case Txxx730::PCI7734U:
-            return QStringLiteral("%1.%2/EUART%3").arg(d.bus).arg(d.slot).arg(s->Par.Slovo[3] + 1);
-        default:
-            return QFile::decodeName(QByteArray::fromStdString(d.zarizeni));
-    }
+    const std::optional<Linka::TRozhrani> r = Linka::PopisLinky(handle);
+    if (!s || !r) return {};
+    return QFile::decodeName(QByteArray::fromStdString(Linka::Kratce(*r, s->Dosah)));
+}
+
+std::vector<TKlic> Klice(const Linka::TRozhrani& r) {
+    return std::visit(Linka::Kazdy{
+                          [](const Linka::TSeriovy& o) { return SerialKeys(o); },
+                          [](const Linka::TUsb7730& o) { return UsbKeys(o); },
+                          [](const Linka::TKx7730& o) { return LanKeys(o); },
+                          [](const Linka::TPci7730& o) {
+                              return CardKeys(o, QStringLiteral("PCI-7730"), QString(), true);
+                          },
+                          [](const Linka::TPci7734u& o) {
+                              return CardKeys(o, QStringLiteral("PCI-7734U"),
+                                              QStringLiteral(" EUART%1").arg(o.uart + 1), false);
+                          },
+                      },
+                      r);
 }
 
 std::vector<TKlic> Klice(const Volby::Options& o) {
-    switch (o.typ) {
-        case Txxx730::USB7730:
-            return UsbKeys(o);
-        case Txxx730::KX7730:
-            return LanKeys(o);
-        case Txxx730::PCI7730:
-        case Txxx730::PCI7734U:
-            return CardKeys(o);
-        default:
-            return SerialKeys(o);
-    }
+    return Klice(Volby::PopisLinky(o).rozhrani);
 }
 
 QString Dosazeno(Uxxx730_dekl::THandle h) {
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(h);
-    if (!s) return {};
-    const Uxxx730_dekl::TDosah& d = s->Dosah;
-    auto text = [](const std::string& t) { return QString::fromStdString(t); };
-    switch (Txxx730::LinkType(h)) {
-        case Txxx730::COM:
-        case Txxx730::MCOM: {
-            QStringList about;
-            if (!d.uzel.empty() && d.uzel != d.zarizeni) about << text(d.uzel);
-            if (d.major || d.minor) about << QStringLiteral("%1:%2").arg(d.major).arg(d.minor);
-            if (!d.byId.empty() && d.byId != d.zarizeni)
-                about << QStringLiteral("by-id ") + text(d.byId).section(QLatin1Char('/'), -1);
-            if (!d.serial.empty()) about << QStringLiteral("serial ") + text(d.serial);
-            QString t = QStringLiteral("serial device ") + text(d.zarizeni);
-            if (!about.isEmpty())
-                t += QStringLiteral(" (%1)").arg(about.join(QStringLiteral(", ")));
-            return t;
-        }
-        case Txxx730::USB7730:
-            return QStringLiteral("USB-7730 module ") + text(d.serial);
-        case Txxx730::KX7730:
-            return QStringLiteral("KX-7730 module %1 UDP port %2")
-                .arg(text(d.adresa))
-                .arg(d.portUdp);
-        case Txxx730::PCI7730:
-        case Txxx730::PCI7734U: {
-            QString t =
-                QStringLiteral("%1 card at bus %2 slot %3")
-                    .arg(Txxx730::LinkType(h) == Txxx730::PCI7730 ? QStringLiteral("PCI-7730")
-                                                                  : QStringLiteral("PCI-7734U"))
-                    .arg(d.bus)
-                    .arg(d.slot);
-            if (Txxx730::LinkType(h) == Txxx730::PCI7734U)
-                t += QStringLiteral(" EUART%1").arg(s->Par[3] + 1);
-            return t;
-        }
-    }
-    return {};
+    const std::optional<Linka::TRozhrani> r = Linka::PopisLinky(h);
+    if (!s || !r) return {};
+    return QString::fromStdString(Linka::Dosazeno(*r, s->Dosah));
 }
 
 std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend) {

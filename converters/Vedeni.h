@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converters/Volby.h"
+#include "link/Popis.h"
 #include "link/Uxxx730_dekl.h"
 #include "platform/D2xx.h"
 
@@ -25,6 +26,8 @@ struct TKlic {
 // device node, host names to their addresses, a USB-7730 module or a PCI card chosen as "the
 // first found" to the one that detection finds now (nothing is opened or sent). What cannot be
 // resolved (a missing device, a name that does not resolve, no module) stays as it is spelled.
+std::vector<TKlic> Klice(const Linka::TRozhrani& r);
+// The keys of the line of the options' description (Volby::PopisLinky).
 std::vector<TKlic> Klice(const Volby::Options& o);
 
 // What an open link reached, in words: "serial device /dev/ttyUSB0 (188:0, by-id usb-FTDI_...,

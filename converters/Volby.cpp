@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
@@ -446,27 +448,48 @@ Options Parse(const QStringList& args) {
     return o;
 }
 
+Linka::TPopis PopisLinky(const Options& o) {
+    const Rozhrani::TRadek* r = Rozhrani::Podle(o.typ);
+    const unsigned volby = r ? r->volby : 0;
+    Linka::TPopis p{Linka::Vychozi(o.typ).value_or(Linka::TCom{}), o.baud, o.timeout,
+                    o.repetitions};
+    std::visit(
+        [&](auto& l) {
+            using T = std::decay_t<decltype(l)>;
+            if constexpr (std::is_base_of_v<Linka::TSeriovy, T>) {
+                l.port = o.port ? o.port : 1;
+                l.zarizeni = QFile::encodeName(o.device).toStdString();
+                if (volby & Rozhrani::kParita) l.parita = o.parity;
+            } else if constexpr (std::is_same_v<T, Linka::TUsb7730>) {
+                l.vyber = o.serial ? Linka::TVyber::Podle : Linka::TVyber::Prvni;
+                if (o.serial) l.serial = *o.serial;
+                if (o.usbTimeout) l.timeoutUsb = *o.usbTimeout;
+                l.backend = o.usbBackend;
+            } else if constexpr (std::is_same_v<T, Linka::TKx7730>) {
+                l.adresa = o.ip.toStdString();
+                l.portUdp = o.udpPort;
+                l.timeoutLan = o.lanTimeout;
+            } else {
+                static_assert(std::is_base_of_v<Linka::TKarta, T>);
+                l.vyber = o.busGiven ? Linka::TVyber::Podle : Linka::TVyber::Prvni;
+                l.bus = o.bus;
+                l.slot = o.slot;
+                if constexpr (std::is_same_v<T, Linka::TPci7734u>)
+                    if (volby & Rozhrani::kEuart) l.uart = o.uart;
+            }
+        },
+        p.rozhrani);
+    return p;
+}
+
 void NastavRozhrani(const Options& o, Dekl::TData* dat) {
     Dekl::SetDefaults(dat);
-    if (o.typ == Txxx730::KX7730) {
-        Spojeni::NastavKX7730(dat, o.ip, o.udpPort, o.lanTimeout);
-    } else if (o.typ == Txxx730::USB7730) {
-        Spojeni::NastavUSB7730(dat, o.serial ? 1 : 0, o.serial.value_or(dat->USB7730_VyrobniCislo),
-                               o.usbTimeout.value_or(dat->USB7730_TimeoutUSB));
-        dat->Par.UsbBackend = o.usbBackend;
-    } else if (o.typ == Txxx730::PCI7730) {
-        Spojeni::NastavPCI7730(dat, o.busGiven ? 1 : 0, o.bus, o.slot);
-    } else if (o.typ == Txxx730::PCI7734U) {
-        Spojeni::NastavPCI7734U(dat, o.busGiven ? 1 : 0, o.bus, o.slot, o.uart);
-    } else {
-        Spojeni::NastavCOM(dat, o.typ, o.port ? o.port : 1, o.parity);
-        dat->Par.Zarizeni = QFile::encodeName(o.device).toStdString();
-    }
+    Spojeni::Nastav(dat, PopisLinky(o).rozhrani);
 }
 
 bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
-    NastavRozhrani(o, dat);
-    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, o.address, o.baud, o.timeout, o.repetitions);
+    Dekl::SetDefaults(dat);
+    const Spojeni::TVysledek v = Spojeni::Pripoj(dat, PopisLinky(o), o.address);
     *detail = v.detail;
     if (v.ok) return true;
     *why = v.text;

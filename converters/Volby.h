@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/Dekl.h"
+#include "link/Popis.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 
@@ -108,8 +109,12 @@ Options Parse(const QStringList& args);
 
 // ---- Connecting by options: the command line, the fleet and its window ------------------------
 
-// Fills the record's interface fields and open-parameter block from the options, as the
-// connection dialog does from its panel.
+// The link that the options describe: the interface's own options, as its row of the interface
+// table takes them, with the defaults of the record for those not given; the rate, time-out and
+// repetitions.
+Linka::TPopis PopisLinky(const Options& o);
+// Fills the record's interface fields and open-parameter block from the options (a fresh record
+// with the options' link), as the connection dialog does from its panel.
 void NastavRozhrani(const Options& o, Dekl::TData* dat);
 // Connects the record as the connection dialog does. False with the reason in *why and the
 // system's own words, when it gave any, in *detail.

@@ -22,6 +22,7 @@
 #include "converters/Denik.h"
 #include "converters/Spojeni.h"
 #include "converters/Vedeni.h"
+#include "link/Popis.h"
 #include "link/Rozhrani.h"
 #include "link/StavLinky.h"
 #include "link/Txxx730.h"
@@ -54,62 +55,59 @@ QString Pole16(const Uxxx730_dekl::TPole16& p) {
 }
 
 // The device a COM link opened: its own when it was given one, else the one its number reaches.
-QString ComDevice(const Dekl::TData& d, unsigned port) {
-    return QString::fromStdString(d.Par.Zarizeni.empty() ? platform::ComDevicePath(port)
-                                                         : d.Par.Zarizeni);
+QString ComDevice(const Linka::TSeriovy& c) {
+    return QString::fromStdString(c.zarizeni.empty() ? platform::ComDevicePath(c.port)
+                                                     : c.zarizeni);
+}
+
+// A card chosen as the first found, or by where it is.
+QString Karta(const Linka::TKarta& k) {
+    return k.vyber == Linka::TVyber::Prvni
+               ? QCoreApplication::translate("TMonitor", "the first card found")
+               : QCoreApplication::translate("TMonitor", "bus %1, slot %2").arg(k.bus).arg(k.slot);
 }
 
 // Where the link of the record leads, as the connection dialog took it.
 QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
     QString text;
-    switch (d.Rozhrani) {
-        case Txxx730::COM:
-            text = QStringLiteral("COM%1 = %2").arg(d.COM_Port).arg(ComDevice(d, d.COM_Port));
-            break;
-        case Txxx730::MCOM: {
-            static const char* const kParita[] = {QT_TRANSLATE_NOOP("TMonitor", "even"),
-                                                  QT_TRANSLATE_NOOP("TMonitor", "odd"),
-                                                  QT_TRANSLATE_NOOP("TMonitor", "none")};
-            text = QCoreApplication::translate("TMonitor", "COM%1 = %2, parity %3")
-                       .arg(d.MCOM_Port)
-                       .arg(ComDevice(d, d.MCOM_Port),
-                            d.MCOM_Parita < 3
-                                ? QCoreApplication::translate("TMonitor", kParita[d.MCOM_Parita])
-                                : QStringLiteral("?"));
-            break;
-        }
-        case Txxx730::USB7730:
-            text = d.USB7730_Detekce == 0
-                       ? QCoreApplication::translate("TMonitor", "the first module found")
-                       : QCoreApplication::translate("TMonitor", "module %1")
-                             .arg(d.USB7730_VyrobniCislo);
-            if (s && !Pole16(s->VyrCislo).isEmpty())
-                text += QCoreApplication::translate("TMonitor", ", serial number ") +
-                        Pole16(s->VyrCislo);
-            break;
-        case Txxx730::KX7730:
-            text = QCoreApplication::translate("TMonitor", "%1, UDP port %2")
-                       .arg(d.KX7730_AdresaIP)
-                       .arg(d.KX7730_PortUDP);
-            break;
-        case Txxx730::PCI7730:
-            text = d.PCI7730_Detekce == 0
-                       ? QCoreApplication::translate("TMonitor", "the first card found")
-                       : QCoreApplication::translate("TMonitor", "bus %1, slot %2")
-                             .arg(d.PCI7730_BUS)
-                             .arg(d.PCI7730_SLOT);
-            break;
-        case Txxx730::PCI7734U:
-            text = (d.PCI7734U_Detekce == 0
-                        ? QCoreApplication::translate("TMonitor", "the first card found")
-                        : QCoreApplication::translate("TMonitor", "bus %1, slot %2")
-                              .arg(d.PCI7734U_BUS)
-                              .arg(d.PCI7734U_SLOT)) +
-                   QStringLiteral(", EUART%1").arg(d.PCI7734U_EUART + 1);
-            break;
-        default:
-            break;
-    }
+    const std::optional<Linka::TRozhrani> popis = Linka::ZBloku(d.Rozhrani, d.Par);
+    if (popis)
+        text = std::visit(
+            Linka::Kazdy{
+                [&](const Linka::TCom& c) {
+                    return QStringLiteral("COM%1 = %2").arg(Dekl::Byte(c.port)).arg(ComDevice(c));
+                },
+                [&](const Linka::TMcom& c) {
+                    static const char* const kParita[] = {QT_TRANSLATE_NOOP("TMonitor", "even"),
+                                                          QT_TRANSLATE_NOOP("TMonitor", "odd"),
+                                                          QT_TRANSLATE_NOOP("TMonitor", "none")};
+                    return QCoreApplication::translate("TMonitor", "COM%1 = %2, parity %3")
+                        .arg(Dekl::Byte(c.port))
+                        .arg(ComDevice(c), c.parita < 3 ? QCoreApplication::translate(
+                                                              "TMonitor", kParita[c.parita])
+                                                        : QStringLiteral("?"));
+                },
+                [&](const Linka::TUsb7730& u) {
+                    QString t =
+                        u.vyber == Linka::TVyber::Prvni
+                            ? QCoreApplication::translate("TMonitor", "the first module found")
+                            : QCoreApplication::translate("TMonitor", "module %1").arg(u.serial);
+                    if (s && !Pole16(s->VyrCislo).isEmpty())
+                        t += QCoreApplication::translate("TMonitor", ", serial number ") +
+                             Pole16(s->VyrCislo);
+                    return t;
+                },
+                [&](const Linka::TKx7730& k) {
+                    return QCoreApplication::translate("TMonitor", "%1, UDP port %2")
+                        .arg(QString::fromStdString(k.adresa))
+                        .arg(k.portUdp);
+                },
+                [&](const Linka::TPci7730& k) { return Karta(k); },
+                [&](const Linka::TPci7734u& k) {
+                    return Karta(k) + QStringLiteral(", EUART%1").arg(k.uart + 1);
+                },
+            },
+            *popis);
     // What the open link reached: the node of a device path, the module or card found.
     const QString dosazeno = s ? Vedeni::Dosazeno(d.HNDL) : QString();
     if (!dosazeno.isEmpty()) text += QStringLiteral(" \u2192 ") + dosazeno;

@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "converters/Flotila.h"
 #include "converters/Spojeni.h"
@@ -598,46 +600,50 @@ void TFormPripojeni::VypisOkna() {
     for (QWidget* panel : panely_) panel->hide();
 
     auto kod = [this] { return static_cast<int>(Txxx730::BaudRateToCode(Dat->Rychlost)); };
-    switch (typ) {
-        case Txxx730::MCOM:
-            Edit4->setText(QString::number(Dat->MCOM_Port));
-            Vyber(ComboBox3, Dat->MCOM_Parita);
-            Vyber(ComboBox4, kod());
-            break;
-        case Txxx730::USB7730:
-            Vyber(ComboBox5, static_cast<int>(Dat->USB7730_Detekce));
-            Edit6->setText(QString::number(Dat->USB7730_VyrobniCislo));
-            Edit7->setText(QString::number(Dat->USB7730_TimeoutUSB));
-            Vyber(ComboBox6, kod());
-            break;
-        case Txxx730::KX7730:
-            Edit9->setText(Dat->KX7730_AdresaIP);
-            Edit10->setText(QString::number(Dat->KX7730_PortUDP));
-            Edit11->setText(QString::number(Dat->KX7730_TimeoutLAN));
-            NejmeneNabidka(Dat, Txxx730::KX7730);
-            Vyber(ComboBox7, kod() - Nabidka(Txxx730::KX7730).od);
-            break;
-        case Txxx730::PCI7730:
-            Vyber(ComboBox8, static_cast<int>(Dat->PCI7730_Detekce));
-            Edit13->setText(QString::number(Dat->PCI7730_BUS));
-            Edit14->setText(QString::number(Dat->PCI7730_SLOT));
-            Vyber(ComboBox9, kod());
-            break;
-        case Txxx730::PCI7734U:
-            Vyber(ComboBox10, static_cast<int>(Dat->PCI7734U_Detekce));
-            Edit5->setText(QString::number(Dat->PCI7734U_BUS));
-            Edit8->setText(QString::number(Dat->PCI7734U_SLOT));
-            Vyber(ComboBox11, static_cast<int>(Dat->PCI7734U_EUART));
-            NejmeneNabidka(Dat, Txxx730::PCI7734U);
-            Vyber(ComboBox12, kod() - Nabidka(Txxx730::PCI7734U).od);
-            break;
-        default:  // the standard COM port, also when nothing is selected
-            Edit2->setText(QString::number(Dat->COM_Port));
-            Vyber(ComboBox1, kod());
-            panely_[Txxx730::COM]->show();
-            return;
-    }
-    panely_[typ]->show();
+    // The standard COM port also when nothing is selected.
+    const std::optional<Linka::TRozhrani> popis =
+        Spojeni::PopisZaznamu(*Dat, static_cast<std::uint8_t>(typ < 0 ? Txxx730::COM : typ));
+    const Linka::TRozhrani rozhrani = popis.value_or(*Spojeni::PopisZaznamu(*Dat, Txxx730::COM));
+    std::visit(Linka::Kazdy{
+                   [&](const Linka::TCom& c) {
+                       Edit2->setText(QString::number(c.port));
+                       Vyber(ComboBox1, kod());
+                   },
+                   [&](const Linka::TMcom& c) {
+                       Edit4->setText(QString::number(c.port));
+                       Vyber(ComboBox3, static_cast<int>(c.parita));
+                       Vyber(ComboBox4, kod());
+                   },
+                   [&](const Linka::TUsb7730& u) {
+                       Vyber(ComboBox5, static_cast<int>(u.vyber));
+                       Edit6->setText(QString::number(u.serial));
+                       Edit7->setText(QString::number(u.timeoutUsb));
+                       Vyber(ComboBox6, kod());
+                   },
+                   [&](const Linka::TKx7730& k) {
+                       Edit9->setText(QString::fromStdString(k.adresa));
+                       Edit10->setText(QString::number(k.portUdp));
+                       Edit11->setText(QString::number(k.timeoutLan));
+                       NejmeneNabidka(Dat, Txxx730::KX7730);
+                       Vyber(ComboBox7, kod() - Nabidka(Txxx730::KX7730).od);
+                   },
+                   [&](const Linka::TPci7730& k) {
+                       Vyber(ComboBox8, static_cast<int>(k.vyber));
+                       Edit13->setText(QString::number(k.bus));
+                       Edit14->setText(QString::number(k.slot));
+                       Vyber(ComboBox9, kod());
+                   },
+                   [&](const Linka::TPci7734u& k) {
+                       Vyber(ComboBox10, static_cast<int>(k.vyber));
+                       Edit5->setText(QString::number(k.bus));
+                       Edit8->setText(QString::number(k.slot));
+                       Vyber(ComboBox11, static_cast<int>(k.uart));
+                       NejmeneNabidka(Dat, Txxx730::PCI7734U);
+                       Vyber(ComboBox12, kod() - Nabidka(Txxx730::PCI7734U).od);
+                   },
+               },
+               rozhrani);
+    panely_[Linka::Typ(rozhrani)]->show();
 }
 
 void TFormPripojeni::Button1Click() {
@@ -661,12 +667,16 @@ void TFormPripojeni::Button1Click() {
     std::uint8_t kod = 0;
     QString chyba;
     bool ok = false;
+    // The panel's link, as the procedure connects the record by it.
+    std::optional<Linka::TRozhrani> popis;
     switch (typ) {
         case Txxx730::COM: {
             const int port = StrToIntDef(Edit2->text(), 1);
             Edit2->setText(QString::number(port));
             if (!PortPlatny(port, Edit2, &chyba)) break;
-            Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), 0);
+            Linka::TCom c;
+            c.port = static_cast<std::uint32_t>(port);
+            popis = c;
             kod = KodRychlosti(ComboBox1, 0);
             break;
         }
@@ -674,32 +684,38 @@ void TFormPripojeni::Button1Click() {
             const int port = StrToIntDef(Edit4->text(), 1);
             Edit4->setText(QString::number(port));
             if (!PortPlatny(port, Edit4, &chyba)) break;
-            const auto parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
-            Spojeni::NastavCOM(Dat, typ, static_cast<std::uint32_t>(port), parita);
+            Linka::TMcom c;
+            c.port = static_cast<std::uint32_t>(port);
+            c.parita = static_cast<std::uint32_t>(ComboBox3->currentIndex());
+            popis = c;
             kod = KodRychlosti(ComboBox4, 0);
             break;
         }
         case Txxx730::USB7730:
-            Spojeni::NastavUSB7730(Dat, static_cast<std::uint32_t>(ComboBox5->currentIndex()),
-                                   static_cast<std::uint32_t>(StrToIntDef(Edit6->text(), 0)),
-                                   static_cast<std::uint32_t>(StrToIntDef(Edit7->text(), 2000)));
+            popis = Linka::TUsb7730{static_cast<Linka::TVyber>(ComboBox5->currentIndex()),
+                                    static_cast<std::uint32_t>(StrToIntDef(Edit6->text(), 0)),
+                                    static_cast<std::uint32_t>(StrToIntDef(Edit7->text(), 2000)),
+                                    {}};
             kod = KodRychlosti(ComboBox6, 0);
             break;
-        case Txxx730::KX7730:
-            chyba = NactiKX7730();
+        case Txxx730::KX7730: {
+            Linka::TKx7730 k;
+            chyba = NactiKX7730(&k);
+            popis = k;
             kod = KodRychlosti(ComboBox7, Nabidka(Txxx730::KX7730).od);
             break;
+        }
         case Txxx730::PCI7730:
-            Spojeni::NastavPCI7730(Dat, static_cast<std::uint32_t>(ComboBox8->currentIndex()),
-                                   static_cast<std::uint32_t>(StrToIntDef(Edit13->text(), 0)),
-                                   static_cast<std::uint32_t>(StrToIntDef(Edit14->text(), 0)));
+            popis = Linka::TPci7730{{static_cast<Linka::TVyber>(ComboBox8->currentIndex()),
+                                     static_cast<std::uint32_t>(StrToIntDef(Edit13->text(), 0)),
+                                     static_cast<std::uint32_t>(StrToIntDef(Edit14->text(), 0))}};
             kod = KodRychlosti(ComboBox9, 0);
             break;
         case Txxx730::PCI7734U:
-            Spojeni::NastavPCI7734U(Dat, static_cast<std::uint32_t>(ComboBox10->currentIndex()),
-                                    static_cast<std::uint32_t>(StrToIntDef(Edit5->text(), 0)),
-                                    static_cast<std::uint32_t>(StrToIntDef(Edit8->text(), 0)),
-                                    static_cast<std::uint32_t>(ComboBox11->currentIndex()));
+            popis = Linka::TPci7734u{{static_cast<Linka::TVyber>(ComboBox10->currentIndex()),
+                                      static_cast<std::uint32_t>(StrToIntDef(Edit5->text(), 0)),
+                                      static_cast<std::uint32_t>(StrToIntDef(Edit8->text(), 0))},
+                                     static_cast<std::uint32_t>(ComboBox11->currentIndex())};
             kod = KodRychlosti(ComboBox12, Nabidka(Txxx730::PCI7734U).od);
             break;
         default:
@@ -719,9 +735,11 @@ void TFormPripojeni::Button1Click() {
         Spojeni::TVysledek v;
         std::atomic<bool> hotovo{false};
         std::thread beh([&] {
-            v = Spojeni::Pripoj(&kopie, static_cast<std::uint32_t>(adresa),
-                                Txxx730::BaudCodeToRate(kod), static_cast<std::uint32_t>(timeout),
-                                static_cast<std::uint32_t>(opakovani));
+            v = Spojeni::Pripoj(&kopie,
+                                Linka::TPopis{*popis, Txxx730::BaudCodeToRate(kod),
+                                              static_cast<std::uint32_t>(timeout),
+                                              static_cast<std::uint32_t>(opakovani)},
+                                static_cast<std::uint32_t>(adresa));
             hotovo = true;
         });
         QEventLoop cekani;
@@ -832,7 +850,7 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
     return text;
 }
 
-QString TFormPripojeni::NactiKX7730() {
+QString TFormPripojeni::NactiKX7730(Linka::TKx7730* kx) {
     // An unsigned 16-bit value typed as a decimal integer; negative numbers fail too.
     auto slovo16 = [](const QString& text, std::uint32_t* value) {
         bool ok = false;
@@ -848,9 +866,8 @@ QString TFormPripojeni::NactiKX7730() {
     Dat->KX7730_PortUDP = port;
     std::uint32_t lanTimeout = 0;
     if (!slovo16(Edit11->text(), &lanTimeout)) return tr("Neplatný UDP timeout");
-    // The address travels as text beside the parameter words.
-    Spojeni::NastavKX7730(Dat, Dat->KX7730_AdresaIP, port,
-                          std::max<std::uint32_t>(lanTimeout, 1000));
+    *kx = Linka::TKx7730{Dat->KX7730_AdresaIP.toStdString(), port,
+                         std::max<std::uint32_t>(lanTimeout, 1000)};
     return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Popis.h"
 
 class QComboBox;
 class QLabel;
@@ -53,7 +54,8 @@ class TFormPripojeni : public QDialog {
     void UkazZarizeni();                     // the device that the typed COM port reaches
     void UkazModuly();                       // the USB-7730 modules present
     void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
-    QString NactiKX7730();  // the LAN module's fields into the record; empty or the failure
+    // The LAN module's fields into the record and the description; empty or the failure.
+    QString NactiKX7730(Linka::TKx7730* kx);
     QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const;
     // A COM port number in 1..255; otherwise false with the message, the field focused.
     static bool PortPlatny(int port, QLineEdit* pole, QString* chyba);

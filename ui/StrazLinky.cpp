@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "converters/Vedeni.h"
@@ -53,7 +55,7 @@ void TStrazLinky::Pripojovani(bool probiha) {
     if (probiha || !dat_) return;
     if (dat_->Init && dat_->HNDL) {
         Zapamatuj();
-    } else if (stav_ == Stav::Ceka && dat_->Rozhrani == rozhrani_ && dat_->Par == par_) {
+    } else if (stav_ == Stav::Ceka && Linka::ZBloku(dat_->Rozhrani, dat_->Par) == popis_) {
         Zmena();  // still waited for; it may be back meanwhile
     } else {
         stav_ = Stav::Nic;
@@ -68,46 +70,41 @@ void TStrazLinky::Zapamatuj() {
     pokusu_ = 0;
     znovu_.stop();
     if (!dat_ || !dat_->Init || !dat_->HNDL) return;
-    rozhrani_ = dat_->Rozhrani;
-    par_ = dat_->Par;
+    popis_ = Linka::ZBloku(dat_->Rozhrani, dat_->Par);
     // The link's own record of what it reached at the open: the device, its by-id name and USB
     // serial number, the module found.
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_->HNDL);
-    if (!s) return;
+    if (!s || !popis_) return;
     const Uxxx730_dekl::TDosah& dosah = s->Dosah;
-    switch (rozhrani_) {
-        case Txxx730::COM:
-        case Txxx730::MCOM: {
-            const std::string& cesta = dosah.zarizeni;
-            if (cesta.empty()) return;
-            zarizeni_.cesta = cesta;
-            zarizeni_.byId = cesta.find("/serial/by-id/") != std::string::npos ? cesta : dosah.byId;
-            zarizeni_.serial = dosah.serial;
-            kde_ = QString::fromStdString(cesta);
-            nazev_ = tr("the device %1").arg(kde_);
-            break;
-        }
-        case Txxx730::USB7730: {
-            const QString serial = QString::fromStdString(dosah.serial);
-            if (serial.isEmpty()) return;
-            zarizeni_.serial = serial.toStdString();
-            kde_ = serial;
-            nazev_ = tr("the USB-7730 module %1").arg(serial);
-            break;
-        }
-        default:  // LAN modules and cards are not plugged in and out
-            return;
+    if (std::holds_alternative<Linka::TCom>(*popis_) ||
+        std::holds_alternative<Linka::TMcom>(*popis_)) {
+        const std::string& cesta = dosah.zarizeni;
+        if (cesta.empty()) return;
+        zarizeni_.cesta = cesta;
+        zarizeni_.byId = cesta.find("/serial/by-id/") != std::string::npos ? cesta : dosah.byId;
+        zarizeni_.serial = dosah.serial;
+        kde_ = QString::fromStdString(cesta);
+        nazev_ = tr("the device %1").arg(kde_);
+    } else if (Usb()) {
+        const QString serial = QString::fromStdString(dosah.serial);
+        if (serial.isEmpty()) return;
+        zarizeni_.serial = serial.toStdString();
+        kde_ = serial;
+        nazev_ = tr("the USB-7730 module %1").arg(serial);
+    } else {
+        return;  // LAN modules and cards are not plugged in and out
     }
     stav_ = Stav::Pripojeno;
 }
 
 bool TStrazLinky::Usb() const {
-    return rozhrani_ == Txxx730::USB7730;
+    return popis_ && std::holds_alternative<Linka::TUsb7730>(*popis_);
 }
 
 bool TStrazLinky::Pritomno() const {
-    if (rozhrani_ == Txxx730::USB7730) {
-        for (const Vedeni::TModulUsb& m : Vedeni::ModulyUsb(par_.UsbBackend))
+    if (Usb()) {
+        for (const Vedeni::TModulUsb& m :
+             Vedeni::ModulyUsb(std::get<Linka::TUsb7730>(*popis_).backend))
             if (TenModul(m.serial, zarizeni_.serial)) return true;
         return false;
     }
@@ -122,7 +119,7 @@ bool TStrazLinky::Pritomno() const {
 }
 
 std::string TStrazLinky::Navrat() const {
-    if (rozhrani_ == Txxx730::USB7730) return Pritomno() ? zarizeni_.serial : std::string();
+    if (Usb()) return Pritomno() ? zarizeni_.serial : std::string();
     if (!zarizeni_.byId.empty()) return Existuje(zarizeni_.byId) ? zarizeni_.byId : std::string();
     if (!zarizeni_.serial.empty()) {
         for (const platform::TSerialDevice& d : platform::ListSerialDevices())
@@ -162,34 +159,39 @@ void TStrazLinky::Zmena() {
 }
 
 void TStrazLinky::Pripoj() {
-    Uxxx730_dekl::TPar par = par_;
-    if (rozhrani_ == Txxx730::USB7730) {
-        // By its serial number: with "the first module found" another module could be taken.
-        bool cislo = false;
-        const std::uint32_t sn = QString::fromStdString(zarizeni_.serial).toUInt(&cislo);
-        if (cislo) {
-            par[0] = 1;
-            par[1] = sn;
-        }
-    } else {
-        // Back under another node (a port mapped to /dev/ttyUSB0 that came back as ttyUSB1):
-        // the link opens it there.
-        const std::string kde = Navrat();
-        const std::string bylo =
-            par.Zarizeni.empty() ? platform::ComDevicePath(par[0]) : par.Zarizeni;
-        if (platform::RealPath(bylo) != platform::RealPath(kde)) par.Zarizeni = kde;
-    }
+    if (!popis_) return;
+    Linka::TRozhrani popis = *popis_;
+    std::visit(
+        [&](auto& l) {
+            using T = std::decay_t<decltype(l)>;
+            if constexpr (std::is_same_v<T, Linka::TUsb7730>) {
+                // By its serial number: with "the first module found" another module could be
+                // taken.
+                bool cislo = false;
+                const std::uint32_t sn = QString::fromStdString(zarizeni_.serial).toUInt(&cislo);
+                if (cislo) {
+                    l.vyber = Linka::TVyber::Podle;
+                    l.serial = sn;
+                }
+            } else if constexpr (std::is_base_of_v<Linka::TSeriovy, T>) {
+                // Back under another node (a port mapped to /dev/ttyUSB0 that came back as
+                // ttyUSB1): the link opens it there.
+                const std::string kde = Navrat();
+                const std::string bylo =
+                    l.zarizeni.empty() ? platform::ComDevicePath(l.port) : l.zarizeni;
+                if (platform::RealPath(bylo) != platform::RealPath(kde)) l.zarizeni = kde;
+            }
+        },
+        popis);
     kopie_ = std::make_unique<Dekl::TData>(*dat_);
     kopie_->HNDL = nullptr;
     kopie_->Init = false;
-    kopie_->Rozhrani = rozhrani_;
-    kopie_->Par = par;
-    const std::uint32_t adresa = dat_->Adresa, rychlost = dat_->Rychlost, timeout = dat_->Timeout,
-                        opakovani = dat_->Opakovani;
+    const Linka::TPopis cela{popis, dat_->Rychlost, dat_->Timeout, dat_->Opakovani};
+    const std::uint32_t adresa = dat_->Adresa;
     emit hlaseni(Usb() ? tr("The USB-7730 module %1 is back: reconnecting ...").arg(kde_)
                        : tr("The device %1 is back: reconnecting ...").arg(kde_));
     beh_ = std::thread([=, this] {
-        vysledek_ = Spojeni::Pripoj(kopie_.get(), adresa, rychlost, timeout, opakovani);
+        vysledek_ = Spojeni::Pripoj(kopie_.get(), cela, adresa);
         QMetaObject::invokeMethod(this, &TStrazLinky::Dokonceno, Qt::QueuedConnection);
     });
 }

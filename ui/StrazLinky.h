@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Popis.h"
 
 // Watches the device of the record's open link (a COM or Modbus COM port's device, or a USB-7730
 // module) through THlidacZarizeni. When it goes, the link is closed at once, so that no request
@@ -64,9 +66,9 @@ class TStrazLinky : public QObject {
     Stav stav_ = Stav::Nic;
     TZarizeni zarizeni_;
     QString nazev_;
-    QString kde_;                // the device's path, or the USB-7730 module's serial number
-    std::uint8_t rozhrani_ = 0;  // the settings the link was opened with
-    Uxxx730_dekl::TPar par_{};
+    QString kde_;  // the device's path, or the USB-7730 module's serial number
+    std::optional<Linka::TRozhrani> popis_;  // the link as it was opened
+
     bool pripojovani_ = false;
 
     static inline int pouzivani_ = 0;  // sequences that use the link now (GUI thread only)

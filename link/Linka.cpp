@@ -1,0 +1,89 @@
+// The link object: open and set up from a description, closed when it goes.
+#include "link/Linka.h"
+
+#include <utility>
+
+#include "link/StavLinky.h"
+#include "link/Txxx730.h"
+
+namespace Linka {
+
+TLinka::TLinka(const Linka::TPopis& popis) : popis_(popis) {
+    const std::uint8_t typ = Typ();
+    const Uxxx730_dekl::TPar par = Linka::Blok(popis_.rozhrani);
+    Uxxx730_dekl::THandle h = nullptr;
+    selhani_.kod = Txxx730::LinkOpen(typ, &h, &par, &selhani_.duvod);
+    if (selhani_.kod != 0) return;
+    selhani_.kod = Txxx730::LinkSetup(h, popis_.rychlost, popis_.timeout, popis_.opakovani);
+    if (selhani_.kod != 0) {
+        selhani_.duvod = Txxx730::LinkDetail(h);
+        selhani_.nastaveni = true;
+        Txxx730::LinkClose(&h);
+        return;
+    }
+    handle_ = h;
+}
+
+TLinka::~TLinka() {
+    Zavri();
+}
+
+TLinka::TLinka(TLinka&& jina) noexcept
+    : popis_(std::move(jina.popis_)),
+      handle_(std::exchange(jina.handle_, nullptr)),
+      selhani_(std::move(jina.selhani_)) {}
+
+TLinka& TLinka::operator=(TLinka&& jina) noexcept {
+    if (this != &jina) {
+        Zavri();
+        popis_ = std::move(jina.popis_);
+        handle_ = std::exchange(jina.handle_, nullptr);
+        selhani_ = std::move(jina.selhani_);
+    }
+    return *this;
+}
+
+std::optional<platform::D2xxBackend> TLinka::Backend() const {
+    if (const auto* u = std::get_if<Linka::TUsb7730>(&popis_.rozhrani)) return u->backend;
+    return std::nullopt;
+}
+
+std::string TLinka::Duvod() const {
+    return handle_ ? Txxx730::LinkDetail(handle_) : selhani_.duvod;
+}
+
+const Uxxx730_dekl::TLinkState* TLinka::Stav() const {
+    return Txxx730::LinkState(handle_);
+}
+
+const Uxxx730_dekl::TDosah* TLinka::Dosah() const {
+    const Uxxx730_dekl::TLinkState* s = Stav();
+    return s ? &s->Dosah : nullptr;
+}
+
+std::string TLinka::Dosazeno() const {
+    const Uxxx730_dekl::TDosah* d = Dosah();
+    return d ? Linka::Dosazeno(popis_.rozhrani, *d) : std::string();
+}
+
+std::string TLinka::Kratce() const {
+    const Uxxx730_dekl::TDosah* d = Dosah();
+    return d ? Linka::Kratce(popis_.rozhrani, *d) : std::string();
+}
+
+Uxxx730_dekl::THandle TLinka::Uvolni() {
+    return std::exchange(handle_, nullptr);
+}
+
+void TLinka::Zavri() {
+    if (handle_) Txxx730::LinkClose(&handle_);
+    handle_ = nullptr;
+}
+
+std::optional<Linka::TRozhrani> PopisLinky(Uxxx730_dekl::THandle handle) {
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
+    if (!s) return std::nullopt;
+    return Linka::ZBloku(Txxx730::LinkType(handle), s->Par);
+}
+
+}  // namespace Linka

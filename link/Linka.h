@@ -1,0 +1,76 @@
+// An open link as an object: opened from its description, closed when the object goes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/Popis.h"
+#include "platform/D2xx.h"
+
+namespace Uxxx730_dekl {
+struct TLinkState;
+using THandle = void*;
+}  // namespace Uxxx730_dekl
+
+namespace Linka {
+
+// Why a link failed: the result code, and the system's own reason when it gave one ("/dev/ttyUSB0:
+// No such file or directory"). Both belong to the link that failed, never to the process.
+struct TSelhani {
+    std::uint32_t kod = 0;
+    std::string duvod;
+    bool nastaveni = false;  // the link opened, and its set-up failed (it is closed again)
+};
+
+// One link, from its open to its close. Opening takes the description's open-parameter block to
+// the driver of its interface (and so its serial device, its USB backend) and sets the link up
+// with the description's rate, time-out and repetitions; a link that opens but refuses its set-up
+// is closed again. The object closes its link when it goes, unless the handle was handed over.
+class TLinka {
+  public:
+    TLinka() = default;
+    explicit TLinka(const TPopis& popis);
+    ~TLinka();
+    TLinka(TLinka&& jina) noexcept;
+    TLinka& operator=(TLinka&& jina) noexcept;
+    TLinka(const TLinka&) = delete;
+    TLinka& operator=(const TLinka&) = delete;
+
+    bool Otevrena() const { return handle_ != nullptr; }
+    explicit operator bool() const { return Otevrena(); }
+    Uxxx730_dekl::THandle Handle() const { return handle_; }
+    const TPopis& Popis() const { return popis_; }
+    std::uint8_t Typ() const { return Linka::Typ(popis_.rozhrani); }
+    // The USB-7730 backend the link asked for (none: the settings file's choice; other links).
+    std::optional<platform::D2xxBackend> Backend() const;
+
+    // Why the open or the set-up failed; code 0 and no reason after a success.
+    const TSelhani& Selhani() const { return selhani_; }
+    // The system's reason for the link's last failure: of the open link's last set-up or
+    // transaction while it is open, else of the failed open.
+    std::string Duvod() const;
+
+    // The link's state (statistics, logs) and what it reached at the open; null when closed.
+    const Uxxx730_dekl::TLinkState* Stav() const;
+    const Uxxx730_dekl::TDosah* Dosah() const;
+    // What it reached, in words (Linka::Dosazeno, Linka::Kratce of the description); empty when
+    // closed.
+    std::string Dosazeno() const;
+    std::string Kratce() const;
+
+    // Hands the open link over to the caller (the record's handle), who closes it from then on.
+    Uxxx730_dekl::THandle Uvolni();
+    // Closes the link now; nothing when it is closed.
+    void Zavri();
+
+  private:
+    TPopis popis_;
+    Uxxx730_dekl::THandle handle_ = nullptr;
+    TSelhani selhani_;
+};
+
+// The description of an open link, as its block was given at the open; none for a null handle.
+std::optional<TRozhrani> PopisLinky(Uxxx730_dekl::THandle handle);
+
+}  // namespace Linka

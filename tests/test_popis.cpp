@@ -1,0 +1,425 @@
+// Tests of the link description (its block, the record, the settings file, the options) and the
+// link object.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converters/Spojeni.h"
+#include "converters/Volby.h"
+#include "data/Dekl.h"
+#include "link/Linka.h"
+#include "link/Popis.h"
+#include "link/StavLinky.h"
+#include "link/Txxx730.h"
+#include "link/Uxxx730_dekl.h"
+#include "platform/PortMap.h"
+#include "sim/PtySim.h"
+
+namespace {
+
+using Linka::TCom;
+using Linka::TKx7730;
+using Linka::TMcom;
+using Linka::TPci7730;
+using Linka::TPci7734u;
+using Linka::TRozhrani;
+using Linka::TUsb7730;
+using Linka::TVyber;
+
+std::string Text(const TRozhrani& r) {
+    const Uxxx730_dekl::TPar p = Linka::Blok(r);
+    std::string t = "type " + std::to_string(Linka::Typ(r)) + " words";
+    for (std::uint32_t w : p.Slovo) t += ' ' + std::to_string(w);
+    t += " text \"" + p.Text + "\" device \"" + p.Zarizeni + "\" backend " +
+         (p.UsbBackend ? std::to_string(static_cast<int>(*p.UsbBackend)) : "none");
+    return t;
+}
+
+TCom Com(std::uint32_t port, std::string zarizeni = {}, std::uint32_t parita = 0,
+         std::uint32_t prodleva = 0) {
+    TCom c;
+    c.port = port;
+    c.zarizeni = std::move(zarizeni);
+    c.parita = parita;
+    c.prodleva = prodleva;
+    return c;
+}
+
+TMcom Mcom(std::uint32_t port, std::uint32_t parita, std::string zarizeni = {}) {
+    TMcom c;
+    c.port = port;
+    c.parita = parita;
+    c.zarizeni = std::move(zarizeni);
+    return c;
+}
+
+// Every interface, with values that tell the words apart; the words the drivers read by position.
+struct BlockCase {
+    const char* what;
+    TRozhrani popis;
+    std::array<std::uint32_t, 4> slova;
+    const char* text;
+};
+
+const BlockCase kBloky[] = {
+    {"COM by number", Com(3), {3, 0, 0, 0}, ""},
+    {"COM by device, parity code and pause",
+     Com(1, "/dev/serial/by-id/usb-x", 2, 40),
+     {1, 2, 40, 0},
+     ""},
+    {"Modbus COM, odd parity", Mcom(255, 1), {255, 1, 0, 0}, ""},
+    {"Modbus COM by device", Mcom(4, 2, "/dev/ttyUSB1"), {4, 2, 0, 0}, ""},
+    {"USB-7730, the first found",
+     TUsb7730{TVyber::Prvni, 18000043, 2000, {}},
+     {0, 18000043, 2000, 0},
+     ""},
+    {"USB-7730 by a serial number beyond 31 bits, tty backend",
+     TUsb7730{TVyber::Podle, 0xFFFFFFFFu, 0, platform::D2xxBackend::Tty},
+     {1, 0xFFFFFFFFu, 0, 0},
+     ""},
+    {"USB-7730, a selection the file made up, the library backend",
+     TUsb7730{static_cast<TVyber>(7), 5, 700, platform::D2xxBackend::Library},
+     {7, 5, 700, 0},
+     ""},
+    {"KX-7730 by address", TKx7730{"10.0.0.9", 5000, 1000}, {0, 5000, 1000, 0}, "10.0.0.9"},
+    {"KX-7730 by a name that is not ASCII",
+     TKx7730{"počítač.local", 65535, 65535},
+     {0, 65535, 65535, 0},
+     "počítač.local"},
+    {"PCI-7730, the first found", TPci7730{{TVyber::Prvni, 0, 0}}, {0, 0, 0, 0}, ""},
+    {"PCI-7730 at bus and slot", TPci7730{{TVyber::Podle, 1, 4}}, {1, 1, 4, 0}, ""},
+    {"PCI-7734U channel 4", TPci7734u{{TVyber::Podle, 2, 5}, 3}, {1, 2, 5, 3}, ""},
+    {"PCI-7734U, the first found", TPci7734u{{TVyber::Prvni, 9, 8}, 1}, {0, 9, 8, 1}, ""},
+};
+
+TEST(Popis, EveryInterfaceRoundTripsThroughTheBlock) {
+    for (const BlockCase& c : kBloky) {
+        SCOPED_TRACE(c.what);
+        const Uxxx730_dekl::TPar par = Linka::Blok(c.popis);
+        for (std::size_t i = 0; i < par.Slovo.size(); ++i)
+            EXPECT_EQ(par[i], i < c.slova.size() ? c.slova[i] : 0u) << "word " << i;
+        EXPECT_EQ(par.Text, c.text);
+
+        const std::optional<TRozhrani> zpet = Linka::ZBloku(Linka::Typ(c.popis), par);
+        ASSERT_TRUE(zpet);
+        EXPECT_EQ(*zpet, c.popis) << Text(*zpet) << "\nnot\n" << Text(c.popis);
+        EXPECT_TRUE(Linka::Blok(*zpet) == par);
+    }
+    EXPECT_FALSE(Linka::ZBloku(6, Uxxx730_dekl::TPar{}));
+    EXPECT_FALSE(Linka::Vychozi(6));
+}
+
+// The record's fields and block, and the settings file, keep the description: what the file
+// holds after a save, a load and a save again is the same file, byte for byte.
+TEST(Popis, EveryInterfaceRoundTripsThroughTheRecordAndTheSettingsFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ORVA.ini"));
+    Dekl::SetSettingsPath(path);
+    auto obsah = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    for (const BlockCase& c : kBloky) {
+        SCOPED_TRACE(c.what);
+        // No field keeps a serial device, a pause, the standard port's parity code or a USB
+        // backend: the file's side of the description has none.
+        TRozhrani popis = c.popis;
+        std::visit(
+            [](auto& l) {
+                using T = std::decay_t<decltype(l)>;
+                if constexpr (std::is_base_of_v<Linka::TSeriovy, T>) {
+                    l.zarizeni.clear();
+                    l.prodleva = 0;
+                    if constexpr (std::is_same_v<T, TCom>) l.parita = 0;
+                }
+                if constexpr (std::is_same_v<T, TUsb7730>) l.backend.reset();
+            },
+            popis);
+        const std::uint8_t typ = Linka::Typ(popis);
+
+        Dekl::TData dat;
+        Dekl::SetDefaults(&dat);
+        Spojeni::Nastav(&dat, c.popis);
+        EXPECT_EQ(dat.Rozhrani, typ);
+        EXPECT_TRUE(dat.Par == Linka::Blok(c.popis)) << "the block goes to the record whole";
+        EXPECT_EQ(Spojeni::PopisZaznamu(dat, typ), popis);
+
+        QFile::remove(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[COMx]\nPort=1\n");
+        }
+        ASSERT_TRUE(Dekl::SaveSettings(&dat));
+        const QByteArray ulozeno = obsah();
+
+        Dekl::TData nacteno;
+        Dekl::SetDefaults(&nacteno);
+        ASSERT_TRUE(Dekl::LoadSettings(&nacteno));
+        EXPECT_EQ(Spojeni::PopisZaznamu(nacteno, typ), popis) << ulozeno.toStdString();
+
+        nacteno.Rozhrani = typ;  // a load starts every run on the standard COM port
+        ASSERT_TRUE(Dekl::SaveSettings(&nacteno));
+        EXPECT_EQ(obsah(), ulozeno);
+    }
+    Dekl::SetSettingsPath(QString());
+}
+
+// A description that nothing set is the record's own defaults: a fresh record, the options with
+// nothing given and the dialog's first showing describe the same link.
+TEST(Popis, DefaultsAreTheRecordsDefaults) {
+    Dekl::TData dat;
+    Dekl::SetDefaults(&dat);
+    for (std::uint8_t typ = 0; typ < 6; ++typ) {
+        SCOPED_TRACE(int(typ));
+        const std::optional<TRozhrani> vychozi = Linka::Vychozi(typ);
+        ASSERT_TRUE(vychozi);
+        EXPECT_EQ(Linka::Typ(*vychozi), typ);
+        EXPECT_EQ(Spojeni::PopisZaznamu(dat, typ), vychozi);
+    }
+}
+
+// The options describe the link through their interface's row: an option the interface does not
+// take cannot reach the link, and what is not given is the record's default.
+TEST(Popis, OptionsDescribeTheLink) {
+    const struct {
+        QStringList args;
+        Linka::TPopis popis;
+    } rows[] = {
+        {{}, {Com(1)}},
+        {{"--port", "3", "--baud", "19200", "--timeout", "50", "--repetitions", "0"},
+         {Com(3), 19200, 50, 0}},
+        {{"--device", "/dev/ttyUSB4"}, {Com(1, "/dev/ttyUSB4")}},
+        {{"--interface", "mcom", "--port", "2", "--parity", "odd"}, {Mcom(2, 1)}},
+        {{"--interface", "mcom", "--device", "/dev/ttyS3", "--parity", "none"},
+         {Mcom(1, 2, "/dev/ttyS3")}},
+        {{"--interface", "usb7730"}, {TUsb7730{}}},
+        {{"--interface", "usb7730", "--serial", "5", "--usb-timeout", "700", "--usb-backend",
+          "tty"},
+         {TUsb7730{TVyber::Podle, 5, 700, platform::D2xxBackend::Tty}}},
+        {{"--interface", "kx7730", "--ip", "host.example", "--udp-port", "6000", "--lan-timeout",
+          "3000"},
+         {TKx7730{"host.example", 6000, 3000}}},
+        {{"--interface", "pci7730"}, {TPci7730{}}},
+        {{"--interface", "pci7730", "--bus", "1", "--slot", "4"},
+         {TPci7730{{TVyber::Podle, 1, 4}}}},
+        {{"--interface", "pci7734u", "--uart", "2"}, {TPci7734u{{TVyber::Prvni, 0, 0}, 2}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Volby::Options o = Volby::Parse(row.args);
+        const Linka::TPopis p = Volby::PopisLinky(o);
+        EXPECT_EQ(p.rozhrani, row.popis.rozhrani) << Text(p.rozhrani);
+        EXPECT_EQ(p.rychlost, row.popis.rychlost);
+        EXPECT_EQ(p.timeout, row.popis.timeout);
+        EXPECT_EQ(p.opakovani, row.popis.opakovani);
+
+        Dekl::TData dat;
+        Volby::NastavRozhrani(o, &dat);
+        EXPECT_TRUE(dat.Par == Linka::Blok(row.popis.rozhrani));
+        EXPECT_EQ(Spojeni::PopisZaznamu(dat, Linka::Typ(p.rozhrani)),
+                  Spojeni::PopisZaznamu(
+                      [&] {
+                          Dekl::TData d;
+                          Dekl::SetDefaults(&d);
+                          Spojeni::Nastav(&d, row.popis.rozhrani);
+                          return d;
+                      }(),
+                      Linka::Typ(p.rozhrani)));
+    }
+}
+
+// What an open link reached, in words and in the transaction log's few words: the identity the
+// driver found, with what the description adds (the PCI-7734U's channel).
+TEST(Popis, WhatALinkReachedInWords) {
+    Uxxx730_dekl::TDosah com;
+    com.zarizeni = "/dev/serial/by-id/usb-FTDI_A1-if00-port0";
+    com.uzel = "/dev/ttyUSB0";
+    com.major = 188;
+    com.byId = com.zarizeni;
+    com.serial = "A1";
+    Uxxx730_dekl::TDosah holy;
+    holy.zarizeni = "/dev/ttyS0";
+    holy.uzel = "/dev/ttyS0";
+    Uxxx730_dekl::TDosah pres;
+    pres.zarizeni = "/tmp/kx";
+    pres.uzel = "/dev/pts/3";
+    pres.major = 136;
+    pres.minor = 3;
+    pres.byId = "/dev/serial/by-id/usb-x";
+    Uxxx730_dekl::TDosah usb;
+    usb.serial = "18000043";
+    Uxxx730_dekl::TDosah lan;
+    lan.adresa = "127.0.0.1";
+    lan.portUdp = 5000;
+    Uxxx730_dekl::TDosah lan6 = lan;
+    lan6.adresa = "::1";
+    Uxxx730_dekl::TDosah karta;
+    karta.karta = true;
+    karta.bus = 2;
+    karta.slot = 5;
+
+    const struct {
+        TRozhrani popis;
+        const Uxxx730_dekl::TDosah& dosah;
+        const char* slovy;
+        const char* kratce;
+    } rows[] = {
+        {Com(1, com.zarizeni), com,
+         "serial device /dev/serial/by-id/usb-FTDI_A1-if00-port0 "
+         "(/dev/ttyUSB0, 188:0, serial A1)",
+         "/dev/serial/by-id/usb-FTDI_A1-if00-port0"},
+        {Com(1), holy, "serial device /dev/ttyS0", "/dev/ttyS0"},
+        {Mcom(1, 0, "/tmp/kx"), pres, "serial device /tmp/kx (/dev/pts/3, 136:3, by-id usb-x)",
+         "/tmp/kx"},
+        {TUsb7730{}, usb, "USB-7730 module 18000043", "18000043"},
+        {TKx7730{"localhost", 5000, 2000}, lan, "KX-7730 module 127.0.0.1 UDP port 5000",
+         "127.0.0.1:5000"},
+        {TKx7730{"localhost", 5000, 2000}, lan6, "KX-7730 module ::1 UDP port 5000", "[::1]:5000"},
+        {TPci7730{}, karta, "PCI-7730 card at bus 2 slot 5", "2.5"},
+        {TPci7734u{{TVyber::Prvni, 0, 0}, 1}, karta, "PCI-7734U card at bus 2 slot 5 EUART2",
+         "2.5/EUART2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slovy);
+        EXPECT_EQ(Linka::Dosazeno(row.popis, row.dosah), row.slovy);
+        EXPECT_EQ(Linka::Kratce(row.popis, row.dosah), row.kratce);
+    }
+}
+
+// ---- The link object ----------------------------------------------------------------------------
+
+Linka::TPopis NaZarizeni(const std::string& cesta, std::uint32_t rychlost = 115200) {
+    return {Com(1, cesta), rychlost, 100, 0};
+}
+
+TEST(LinkaObjekt, FailedOpenCarriesTheSystemsReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string nikde = dir.filePath(QStringLiteral("ttyNikde")).toStdString();
+    const std::string soubor = dir.filePath(QStringLiteral("soubor")).toStdString();
+    {
+        QFile f(QString::fromStdString(soubor));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        std::string cesta;
+        const char* duvod;
+    } rows[] = {
+        {nikde, "No such file or directory"},
+        {soubor, "not a serial device"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cesta);
+        Linka::TLinka linka(NaZarizeni(row.cesta));
+        EXPECT_FALSE(linka);
+        EXPECT_EQ(linka.Handle(), nullptr);
+        EXPECT_NE(linka.Selhani().kod, 0u);
+        EXPECT_FALSE(linka.Selhani().nastaveni);
+        EXPECT_NE(linka.Selhani().duvod.find(row.cesta), std::string::npos)
+            << linka.Selhani().duvod;
+        EXPECT_NE(linka.Selhani().duvod.find(row.duvod), std::string::npos)
+            << linka.Selhani().duvod;
+        EXPECT_EQ(linka.Duvod(), linka.Selhani().duvod);
+        EXPECT_EQ(linka.Stav(), nullptr);
+        EXPECT_EQ(linka.Dosazeno(), "");
+    }
+}
+
+// Two links failing at once in two threads: each keeps the reason of its own device.
+TEST(LinkaObjekt, EachLinkKeepsItsOwnFailureAcrossThreads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cesty[2] = {dir.filePath(QStringLiteral("ttyPrvni")).toStdString(),
+                                  dir.filePath(QStringLiteral("ttyDruhy")).toStdString()};
+    std::string chyby[2];
+    // The drivers' warnings of every attempt say nothing the reasons do not.
+    const QtMessageHandler predtim =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto beh = [&](int i) {
+        for (int n = 0; n < 300 && chyby[i].empty(); ++n) {
+            Linka::TLinka linka(NaZarizeni(cesty[i]));
+            const std::string duvod = linka.Selhani().duvod;
+            if (linka || duvod.find(cesty[i]) == std::string::npos ||
+                duvod.find(cesty[1 - i]) != std::string::npos)
+                chyby[i] = "attempt " + std::to_string(n) + ": " + duvod;
+        }
+    };
+    std::thread a(beh, 0), b(beh, 1);
+    a.join();
+    b.join();
+    qInstallMessageHandler(predtim);
+    EXPECT_EQ(chyby[0], "");
+    EXPECT_EQ(chyby[1], "");
+}
+
+TEST(LinkaObjekt, OpensWhatItDescribesAndClosesWhenItGoes) {
+    sim::PtySim sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const std::string cesta = sim.SlavePath();
+
+    {
+        Linka::TLinka linka(NaZarizeni(cesta));
+        ASSERT_TRUE(linka) << linka.Selhani().duvod;
+        EXPECT_EQ(linka.Selhani().kod, 0u);
+        EXPECT_EQ(linka.Typ(), Txxx730::COM);
+        ASSERT_NE(linka.Stav(), nullptr);
+        EXPECT_EQ(linka.Stav()->Baud, 115200u) << "set up with the description's rate";
+        EXPECT_EQ(linka.Stav()->Timeout, 100u);
+        EXPECT_EQ(linka.Stav()->Opakovani, 0u);
+        ASSERT_NE(linka.Dosah(), nullptr);
+        EXPECT_EQ(linka.Dosah()->zarizeni, cesta);
+        EXPECT_EQ(linka.Kratce(), cesta);
+        EXPECT_EQ(linka.Dosazeno().rfind("serial device " + cesta, 0), 0u) << linka.Dosazeno();
+        EXPECT_EQ(Linka::PopisLinky(linka.Handle()), linka.Popis().rozhrani);
+
+        // The device is the open link's own: a second link to it is refused, with its reason.
+        Linka::TLinka druha(NaZarizeni(cesta));
+        EXPECT_FALSE(druha);
+        EXPECT_NE(druha.Selhani().duvod.find("in use"), std::string::npos) << druha.Selhani().duvod;
+
+        // Moved, the link is the new object's; the old one closes nothing.
+        Linka::TLinka presunuta = std::move(linka);
+        EXPECT_FALSE(linka);
+        ASSERT_TRUE(presunuta);
+        std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
+        std::int32_t result = -1;
+        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+        Txxx730::LinkRequest(presunuta.Handle(), 0, 200, 0, b3, b4, b5, b6, b7, result, reply);
+        EXPECT_EQ(result, 0);
+    }
+    // Gone, it closed its device.
+    Linka::TLinka znovu(NaZarizeni(cesta));
+    EXPECT_TRUE(znovu) << znovu.Selhani().duvod;
+
+    // Handed over, the link stays open after the object; its new owner closes it.
+    Uxxx730_dekl::THandle h = znovu.Uvolni();
+    EXPECT_FALSE(znovu);
+    { Linka::TLinka jina(std::move(znovu)); }
+    EXPECT_NE(Txxx730::LinkState(h), nullptr);
+    EXPECT_FALSE(Linka::TLinka(NaZarizeni(cesta)));
+    Txxx730::LinkClose(&h);
+    EXPECT_TRUE(Linka::TLinka(NaZarizeni(cesta)));
+}
+
+TEST(LinkaObjekt, RefusedSetUpClosesTheLinkAgain) {
+    sim::PtySim sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const std::string cesta = sim.SlavePath();
+
+    Linka::TLinka linka(NaZarizeni(cesta, 1234));
+    EXPECT_FALSE(linka);
+    EXPECT_TRUE(linka.Selhani().nastaveni);
+    EXPECT_NE(linka.Selhani().kod, 0u);
+    EXPECT_TRUE(Linka::TLinka(NaZarizeni(cesta))) << "the refused link let go of its device";
+}
+
+}  // namespace
