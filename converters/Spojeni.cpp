@@ -5,8 +5,8 @@
 
 #include "converters/Denik.h"
 #include "converters/Vedeni.h"
-#include "link/Engine.h"
 #include "link/Linka.h"
+#include "link/StavLinky.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
