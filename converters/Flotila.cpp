@@ -21,6 +21,7 @@
 #include "converters/Volby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/Texty.h"
 #include "platform/WholeFile.h"
 
 namespace Flotila {
@@ -509,7 +510,8 @@ Zapis ZapisRegistry(const Dekl::TData* dat, const Prevodnik::TRegistry& target,
 }
 
 QString PocetRegistru(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 register") : QStringLiteral("%1 registers").arg(n);
+    return n == 1 ? QString::fromUtf8(ORVA_TEXT("Flotila", "1 register"))
+                  : QString::fromUtf8(ORVA_TEXT("Flotila", "%1 registers")).arg(n);
 }
 
 QString RegistryText(const std::vector<std::uint8_t>& regs) {
@@ -537,12 +539,13 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         return out;
     };
     if (beh.Zastavit()) {
-        out.Chyba = QStringLiteral("not started: stopped by %1").arg(beh.Zastavil());
+        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila", "not started: stopped by %1"))
+                        .arg(beh.Zastavil());
         return out;
     }
     Dekl::TData dat;
     QString why;
-    krok(QStringLiteral("connecting"));
+    krok(QString::fromUtf8(ORVA_TEXT("Flotila", "connecting")));
     if (!beh.Pripoj(p.Linka, &dat, &why)) return failed(why);
     struct Odpojeni {
         const TBeh& beh;
@@ -556,23 +559,31 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.IdentitaLinky = QString(Txxx730::LinkIdentity(dat.HNDL)).remove(QChar(0));
     const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
     if (!named.isEmpty() && named != p.Model)
-        return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "
-                                     "read or written")
-                          .arg(named, p.Model));
+        return failed(
+            QString::fromUtf8(ORVA_TEXT("Flotila",
+                                        "the converter identifies as a %1, not a %2: nothing was "
+                                        "read or written"))
+                .arg(named, p.Model));
     if (named.isEmpty())
-        out.Varovani << QStringLiteral(
-                            "the device identifies as \"%1\", which names no known "
-                            "model; taken as a %2")
+        out.Varovani << QString::fromUtf8(
+                            ORVA_TEXT("Flotila",
+                                      "the device identifies as \"%1\", which names no known "
+                                      "model; taken as a %2"))
                             .arg(typVerze, p.Model);
 
     Prevodnik::TRegistry held{};
     std::int32_t code = 0;
     const int total = static_cast<int>(Prevodnik::Poradi().size());
-    auto reading = [&](int n) { krok(QStringLiteral("reading %1/%2").arg(n).arg(total)); };
+    auto reading = [&](int n) {
+        krok(QString::fromUtf8(ORVA_TEXT("Flotila", "reading %1/%2")).arg(n).arg(total));
+    };
     if (!PrectiRegistry(&dat, &held, &code, reading, beh.Zastavit)) {
-        if (code != 0) return failed(QStringLiteral("read: ") + LinkFailure(dat, code));
+        if (code != 0)
+            return failed(
+                QString::fromUtf8(ORVA_TEXT("Flotila", "read: %1")).arg(LinkFailure(dat, code)));
         out.Stav = TStav::Zastaven;
-        out.Chyba = QStringLiteral("stopped by %1 during the read: nothing was written")
+        out.Chyba = QString::fromUtf8(
+                        ORVA_TEXT("Flotila", "stopped by %1 during the read: nothing was written"))
                         .arg(beh.Zastavil());
         return out;
     }
@@ -625,26 +636,33 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     if (beh.Zastavit()) {
         out.Stav = TStav::Zastaven;
         out.Nezapsane = out.KZapisu;
-        out.Chyba = QStringLiteral("stopped by %1 before the write: the converter is unchanged")
-                        .arg(beh.Zastavil());
+        out.Chyba =
+            QString::fromUtf8(
+                ORVA_TEXT("Flotila", "stopped by %1 before the write: the converter is unchanged"))
+                .arg(beh.Zastavil());
         return out;
     }
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
     bool potvrzeny = false;
     const Zapis z = ZapisRegistry(
         &dat, target, out.KZapisu, beh.Zastavit, &out.Zapsane, &code,
-        [&](int n) { krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size())); },
+        [&](int n) {
+            krok(QString::fromUtf8(ORVA_TEXT("Flotila", "writing %1/%2"))
+                     .arg(n)
+                     .arg(out.KZapisu.size()));
+        },
         &potvrzeny);
     out.Nezapsane.assign(out.KZapisu.begin() + static_cast<std::ptrdiff_t>(out.Zapsane.size()),
                          out.KZapisu.end());
     if (z == Zapis::Zastaveno) {
         out.Stav = TStav::Zastaven;
-        out.Chyba = QStringLiteral(
-                        "stopped by %1 after %2 of %3 registers: the converter now "
-                        "holds a mix of old and new values")
-                        .arg(beh.Zastavil())
-                        .arg(out.Zapsane.size())
-                        .arg(out.KZapisu.size());
+        out.Chyba =
+            QString::fromUtf8(ORVA_TEXT("Flotila",
+                                        "stopped by %1 after %2 of %3 registers: the converter now "
+                                        "holds a mix of old and new values"))
+                .arg(beh.Zastavil())
+                .arg(out.Zapsane.size())
+                .arg(out.KZapisu.size());
         return out;
     }
     if (z == Zapis::ChybaLinky && potvrzeny) {
@@ -675,15 +693,20 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
 
     // Read back: the converter must now hold what was wanted, every register of it.
     Prevodnik::TRegistry after{};
-    auto checking = [&](int n) { krok(QStringLiteral("reading back %1/%2").arg(n).arg(total)); };
+    auto checking = [&](int n) {
+        krok(QString::fromUtf8(ORVA_TEXT("Flotila", "reading back %1/%2")).arg(n).arg(total));
+    };
     if (!PrectiRegistry(&dat, &after, &code, checking))
-        return failed(QStringLiteral("read back: ") + LinkFailure(dat, code));
+        return failed(
+            QString::fromUtf8(ORVA_TEXT("Flotila", "read back: %1")).arg(LinkFailure(dat, code)));
     std::vector<std::uint8_t> differ;
     for (const std::uint8_t reg : Prevodnik::Poradi())
         if (after[reg] != target[reg]) differ.push_back(reg);
     if (!differ.empty())
-        return failed(QStringLiteral("read back: registers %1 differ from what was written")
-                          .arg(RegistryText(differ)));
+        return failed(
+            QString::fromUtf8(
+                ORVA_TEXT("Flotila", "read back: registers %1 differ from what was written"))
+                .arg(RegistryText(differ)));
     out.Stav = TStav::Zmenen;
     return out;
 }
@@ -728,25 +751,26 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
 QString StavTextem(TStav stav) {
     switch (stav) {
         case TStav::Ulozen:
-            return QStringLiteral("saved");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "saved"));
         case TStav::Beze:
-            return QStringLiteral("unchanged");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "unchanged"));
         case TStav::Zmenil:
-            return QStringLiteral("would-change");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "would-change"));
         case TStav::Zmenen:
-            return QStringLiteral("changed");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "changed"));
         case TStav::Selhal:
-            return QStringLiteral("failed");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "failed"));
         case TStav::Zastaven:
-            return QStringLiteral("stopped");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "stopped"));
         case TStav::Vynechan:
             break;
     }
-    return QStringLiteral("skipped");
+    return QString::fromUtf8(ORVA_TEXT("Flotila", "skipped"));
 }
 
 QString Pocet(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 converter") : QStringLiteral("%1 converters").arg(n);
+    return n == 1 ? QString::fromUtf8(ORVA_TEXT("Flotila", "1 converter"))
+                  : QString::fromUtf8(ORVA_TEXT("Flotila", "%1 converters")).arg(n);
 }
 
 QString Souhrn(const std::vector<TVysledek>& vysledky) {

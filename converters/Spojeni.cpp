@@ -8,6 +8,7 @@
 #include "link/Engine.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/Texty.h"
 
 namespace Spojeni {
 
@@ -145,7 +146,7 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
                  std::uint32_t repetitions) {
     TVysledek v;
     const std::uint8_t typ = dat->Rozhrani;
-    const QString portFailure = QStringLiteral("COM port failure");
+    const QString portFailure = QString::fromUtf8(ORVA_TEXT("Spojeni", "COM port failure"));
     Uxxx730_dekl::THandle h = nullptr;
     std::string detail;
     std::uint32_t code = Txxx730::LinkOpen(typ, &h, &dat->Par, &detail);
@@ -186,7 +187,7 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
     dat->SPripojeni = QStringLiteral("OK");
     dat->HNDL = h;
     v.ok = true;
-    v.text = QStringLiteral("Connected to device ") + dat->TypVerze;
+    v.text = QString::fromUtf8(ORVA_TEXT("Spojeni", "Connected to device %1")).arg(dat->TypVerze);
     return v;
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "converters/Volby.h"
+#include "ui/Preklad.h"
 
 std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
     [](QWidget* parent, const QString& dir) {
@@ -221,7 +222,7 @@ bool TFormFlotila::Otevri(const QString& cesta) {
         for (int c = 0; c < PocetSloupcu; ++c)
             tabulka_->setItem(r, c, new QTableWidgetItem(texty[c]));
     }
-    souhrn_->setText(Flotila::Pocet(polozky_.size()));
+    souhrn_->setText(Preklad::Jadro(Flotila::Pocet(polozky_.size())));
     Sloupce();
     Tlacitka();
     return true;
@@ -296,7 +297,7 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
 
 void TFormFlotila::UkazKrok(int radek, const QString& text) {
     if (radek < 0 || radek >= tabulka_->rowCount()) return;
-    tabulka_->item(radek, Stav)->setText(text);
+    tabulka_->item(radek, Stav)->setText(Preklad::Jadro(text));
 }
 
 void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
@@ -313,7 +314,7 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // The registers counted in the cell, listed by number in its tooltip.
     QStringList casti, cisla;
     auto registry = [&](const QString& co, const std::vector<std::uint8_t>& regs) {
-        casti << co.arg(Flotila::PocetRegistru(regs.size()));
+        casti << co.arg(Preklad::Jadro(Flotila::PocetRegistru(regs.size())));
         cisla << co.arg(Flotila::RegistryText(regs));
     };
     auto text = [&](const QString& t) {
@@ -329,10 +330,10 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // Answered but not read back: neither written for sure nor left as it was.
     if (!r.Nejiste.empty()) registry(tr("may already hold the new value: %1"), r.Nejiste);
     if (!r.Nezapsane.empty()) registry(tr("not written: %1"), r.Nezapsane);
-    if (!r.Chyba.isEmpty()) text(r.Chyba);
-    for (const QString& w : r.Varovani) text(tr("warning: ") + w);
+    if (!r.Chyba.isEmpty()) text(Preklad::Jadro(r.Chyba));
+    for (const QString& w : r.Varovani) text(tr("warning: ") + Preklad::Jadro(w));
 
-    tabulka_->item(radek, Stav)->setText(Flotila::StavTextem(r.Stav));
+    tabulka_->item(radek, Stav)->setText(Preklad::Jadro(Flotila::StavTextem(r.Stav)));
     const bool chyba = r.Stav == Flotila::TStav::Selhal || r.Stav == Flotila::TStav::Zastaven;
     tabulka_->item(radek, Stav)
         ->setForeground(chyba ? QColor(0xb0, 0x00, 0x20) : tabulka_->palette().text().color());
@@ -350,8 +351,18 @@ void TFormFlotila::Konec() {
     vlakno_->wait();
     delete vlakno_;
     vlakno_ = nullptr;
-    souhrn_->setText(
-        QStringLiteral("%1: %2").arg(Flotila::Pocet(polozky_.size()), Flotila::Souhrn(vysledky_)));
+    // How many converters ended in each state, in the order and the words of the report.
+    QStringList stavy;
+    for (const Flotila::TStav s : Flotila::kStavy) {
+        const auto n = std::count_if(vysledky_.begin(), vysledky_.end(),
+                                     [&](const Flotila::TVysledek& r) { return r.Stav == s; });
+        if (n > 0)
+            stavy << tr("%1 %2", "a count of converters and their state")
+                         .arg(n)
+                         .arg(Preklad::Jadro(Flotila::StavTextem(s)));
+    }
+    souhrn_->setText(QStringLiteral("%1: %2").arg(Preklad::Jadro(Flotila::Pocet(polozky_.size())),
+                                                  stavy.join(QStringLiteral(", "))));
     Tlacitka();
     emit Dobehl();
     if (zavritPoKonci_) {

@@ -34,6 +34,7 @@
 #include "platform/SerialDevices.h"
 #include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 #include "ui/VyberPortu.h"
 
 using Ovladace::NovySeznam;
@@ -565,7 +566,7 @@ void TFormPripojeni::UkazZarizeni() {
         const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
         bool chybi = false;
         const QString pritomnost = Pritomnost(port, mapovane, pritomna, &chybi);
-        const QString text = platform::ComDeviceDescription(port) + pritomnost;
+        const QString text = Preklad::Jadro(platform::ComDeviceDescription(port)) + pritomnost;
         label->setText(text);
         // A long path is cut, so the whole text is in the tooltip, and a missing device shows
         // in the label's colour.
@@ -797,7 +798,7 @@ bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
 // message and the system's own text.
 QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
     const bool otevreni = v.text == QStringLiteral("COM port failure");
-    QString text = otevreni ? tr("COM port failure") : v.text;
+    QString text = otevreni ? tr("COM port failure") : Preklad::Jadro(v.text);
     if (otevreni) {
         switch (typ) {
             case Txxx730::USB7730:
@@ -819,7 +820,9 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
             return text + tr(": this build has no driver for the %1 interface")
                               .arg(Spojeni::InterfaceName(typ));
         if (v.code != 0)
-            text += QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+            text += QStringLiteral(": %1 (%2)")
+                        .arg(Preklad::Jadro(Spojeni::CodeText(typ, v.code)))
+                        .arg(v.code);
     }
     // A LAN module that stays silent: where it was asked, and how long the dialog waited.
     if (typ == Txxx730::KX7730 && !otevreni &&
