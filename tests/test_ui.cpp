@@ -3494,6 +3494,15 @@ TEST_F(OknoFlotily, CoreTextsShowInCzech) {
              return t.Pripoj(QStringLiteral("2"));
          },
          QStringLiteral("Chyba portu COM: Chyba přístupu k rozhraní (113)\n"), Zacina},
+        {"the record's first state in the connection dialog",
+         [](OknoFlotily& t) {
+             Dekl::SetDefaults(&t.dat_);
+             TFormPripojeni f;
+             f.Dat = &t.dat_;
+             f.show();
+             return Text(&f, "Panel1");
+         },
+         QStringLiteral("Odpojeno"), Rovno},
         {"where the COM port's device comes from",
          [](OknoFlotily& t) {
              t.dat_.COM_Port = 1;

@@ -81,8 +81,8 @@ QString NactiPodleNastaveni(const QLocale& system) {
 namespace {
 
 // The contexts under which the core marks its texts.
-constexpr const char* kKontexty[] = {"Kody",    "Spojeni", "Vedeni",   "PortMap",
-                                     "Flotila", "Volby",   "Prevodnik"};
+constexpr const char* kKontexty[] = {"Kody",    "Spojeni", "Vedeni",    "PortMap",
+                                     "Flotila", "Volby",   "Prevodnik", "Dekl"};
 
 // The core's texts with values, as it marks them: each is found again in a text by its fixed
 // parts.

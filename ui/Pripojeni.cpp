@@ -398,7 +398,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         UkazZarizeni();
         UkazModuly();
         // The main window closes a link whose device went; the status says why.
-        if (Dat && !busy_ && !Dat->Init) UkazStav(Dat->SPripojeni);
+        if (Dat && !busy_ && !Dat->Init) UkazStav(Preklad::Jadro(Dat->SPripojeni));
     });
     UkazZarizeni();
     UkazModuly();
@@ -413,7 +413,7 @@ void TFormPripojeni::FormShow() {
     if (!Dat) return;
     Vyber(ComboBox2, Dat->Rozhrani);
     VypisOkna();
-    UkazStav(Dat->SPripojeni);
+    UkazStav(Preklad::Jadro(Dat->SPripojeni));
 }
 
 void TFormPripojeni::ComboBox2Change() {
