@@ -66,20 +66,23 @@ QString LineOf(const QJsonObject& link) {
     const QString name = r->Nazev();
     if (r->volby & Rozhrani::kZarizeni) {
         const QString device = link.value(QLatin1String("device")).toString();
-        return device.isEmpty() ? QStringLiteral("serial port COM%1").arg(number("port", 1))
-                                : QStringLiteral("serial device %1").arg(device);
+        return device.isEmpty()
+                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "serial port COM%1"))
+                         .arg(number("port", 1))
+                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1")).arg(device);
     }
     if (r->volby & Rozhrani::kUsb)
         return link.contains(QLatin1String("serial"))
-                   ? QStringLiteral("%1 module %2").arg(name, number("serial", 0))
-                   : QStringLiteral("the first %1 module").arg(name);
+                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2"))
+                         .arg(name, number("serial", 0))
+                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 module")).arg(name);
     if (r->volby & Rozhrani::kLan)
-        return QStringLiteral("%1 module %2 UDP port %3")
+        return QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2 UDP port %3"))
             .arg(name, link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
     QString where = link.contains(QLatin1String("bus"))
-                        ? QStringLiteral("%1 card at bus %2 slot %3")
+                        ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3"))
                               .arg(name, number("bus", 0), number("slot", 0))
-                        : QStringLiteral("the first %1 card").arg(name);
+                        : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 card")).arg(name);
     if (r->volby & Rozhrani::kEuart)
         where += QStringLiteral(" EUART%1").arg(number("uart", 0).toInt() + 1);
     return where;
@@ -422,15 +425,15 @@ QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
         const char* jednotka;
     };
     static const Pole kPole[] = {
-        {"TX_Mode", "TX Mode", &KonfiguraceJson::TxModes(), ""},
-        {"RX_Mode", "RX Mode", &KonfiguraceJson::RxModes(), ""},
-        {"Baud", "Baud rate", &KonfiguraceJson::BaudItems(), ""},
-        {"Parita", "Parity bit", &KonfiguraceJson::ParityItems(), ""},
-        {"Delka", "Data bits", &KonfiguraceJson::DataBitItems(), ""},
-        {"StopBity", "Stop bits", &KonfiguraceJson::StopBitItems(), ""},
-        {"Volitelna", "Custom baud rate", nullptr, "Bd"},
-        {"Presah", "Hold time", nullptr, "ms"},
-        {"Poznamka", "Note", nullptr, ""},
+        {"TX_Mode", ORVA_TEXT("Flotila", "TX Mode"), &KonfiguraceJson::TxModes(), ""},
+        {"RX_Mode", ORVA_TEXT("Flotila", "RX Mode"), &KonfiguraceJson::RxModes(), ""},
+        {"Baud", ORVA_TEXT("Flotila", "Baud rate"), &KonfiguraceJson::BaudItems(), ""},
+        {"Parita", ORVA_TEXT("Flotila", "Parity bit"), &KonfiguraceJson::ParityItems(), ""},
+        {"Delka", ORVA_TEXT("Flotila", "Data bits"), &KonfiguraceJson::DataBitItems(), ""},
+        {"StopBity", ORVA_TEXT("Flotila", "Stop bits"), &KonfiguraceJson::StopBitItems(), ""},
+        {"Volitelna", ORVA_TEXT("Flotila", "Custom baud rate"), nullptr, "Bd"},
+        {"Presah", ORVA_TEXT("Flotila", "Hold time"), nullptr, "ms"},
+        {"Poznamka", ORVA_TEXT("Flotila", "Note"), nullptr, ""},
     };
     const Pole* pole = nullptr;
     for (const Pole& p : kPole)

@@ -2223,7 +2223,7 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
          "Chyba odpovědi Modbus"},
         {Spojeni::CodeText(Txxx730::COM, 9999), "Neznámý chybový kód"},
         {Flotila::StavTextem(Flotila::TStav::Zmenil), "změnil by se"},
-        {Flotila::Pocet(5), "převodníky (5)"},
+        {Flotila::Pocet(5), "Převodníky (5)"},
         {Flotila::PocetRegistru(1), "1 registr"},
         {QStringLiteral("serial device /dev/ttyUSB0 (188:0, by-id usb-FTDI_A1-if00-port0, serial "
                         "A1B2)"),
@@ -3526,6 +3526,11 @@ TEST_F(OknoFlotily, CoreTextsShowInCzech) {
         {"a failed request in the converter dialog",
          [&](OknoFlotily& t) { return cteniSelze(t, "status"); },
          QStringLiteral(" Vypršel čas - žádná odpověď - "), Zacina},
+        {"a fleet row's change, by the dialogs' label",
+         [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Zmeny); },
+         QStringLiteral("Přesah: "), Zacina},
+        {"a fleet row's line", [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Vedeni); },
+         QStringLiteral("sériové zařízení ") + cesta, Rovno},
         {"a fleet row's status", [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Stav); },
          QStringLiteral("změnil by se"), Rovno},
         {"a failed fleet row's status",
@@ -3535,7 +3540,7 @@ TEST_F(OknoFlotily, CoreTextsShowInCzech) {
          [&](OknoFlotily& t) { return plan(t, 1, TFormFlotila::Registry); },
          QStringLiteral("Vypršel čas - žádná odpověď"), Rovno},
         {"the fleet's summary", [&](OknoFlotily& t) { return plan(t, -1, 0); },
-         QStringLiteral("převodníky (2): změnil by se: 1, selhalo: 1"), Rovno},
+         QStringLiteral("Převodníky (2): změnil by se: 1, selhalo: 1"), Rovno},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.nazev);

@@ -218,7 +218,8 @@ bool TFormFlotila::Otevri(const QString& cesta) {
     for (std::size_t i = 0; i < polozky_.size(); ++i) {
         const Flotila::TPolozka& p = polozky_[i];
         const int r = static_cast<int>(i);
-        const QString texty[PocetSloupcu] = {p.Nazev, p.Model, p.Vedeni, {}, {}, {}};
+        const QString texty[PocetSloupcu] = {p.Nazev, p.Model, Preklad::Jadro(p.Vedeni),
+                                             {},      {},      {}};
         for (int c = 0; c < PocetSloupcu; ++c)
             tabulka_->setItem(r, c, new QTableWidgetItem(texty[c]));
     }
@@ -308,7 +309,11 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // the note as the converter keeps it.
     QStringList zmeny, uplne;
     for (const Flotila::TZmena& z : r.Zmeny) {
-        zmeny << Flotila::ZmenaPopis(z, locale());
+        // The field's label in the dialogs' language; the values as they are.
+        const QString popis = Flotila::ZmenaPopis(z, locale());
+        const qsizetype dvojtecka = popis.indexOf(QLatin1String(": "));
+        zmeny << (dvojtecka < 0 ? popis
+                                : Preklad::Jadro(popis.left(dvojtecka)) + popis.mid(dvojtecka));
         uplne << Flotila::ZmenaText(z);
     }
     // The registers counted in the cell, listed by number in its tooltip.

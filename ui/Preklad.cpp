@@ -86,13 +86,17 @@ constexpr const char* kKontexty[] = {"Kody",    "Spojeni", "Vedeni",    "PortMap
 
 // The core's texts with values, as it marks them: each is found again in a text by its fixed
 // parts.
+// A value that opens a template is a name (an interface's, "USB-7730", or a device's path): one
+// word that begins with a capital, a digit or "/", so that "%1 module %2" takes no sentence that
+// has "module" in it; a template whose first value is a whole message says so.
 struct TVzor {
     const char* kontext;
     const char* text;
+    bool celaZprava = false;
 };
 constexpr TVzor kVzory[] = {
     {"Spojeni", QT_TRANSLATE_NOOP("Spojeni", "Connected to device %1")},
-    {"Volby", QT_TRANSLATE_NOOP("Volby", "%1 detail: %2")},
+    {"Volby", QT_TRANSLATE_NOOP("Volby", "%1 detail: %2"), true},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial device %1")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial device %1, node %2")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial port COM%1")},
@@ -104,6 +108,10 @@ constexpr TVzor kVzory[] = {
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "KX-7730 module %1 (%2) UDP port %3")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 card at bus %2 slot %3")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 card%2")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 card")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 module")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2 UDP port %3")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (command line)")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (from %2)")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (default)")},
@@ -152,7 +160,9 @@ const std::vector<TPredpis>& Predpisy() {
             qsizetype od = 0;
             for (const QRegularExpressionMatch& m : misto.globalMatch(text)) {
                 const QString pevna = text.mid(od, m.capturedStart() - od);
-                vyraz += QRegularExpression::escape(pevna) + QStringLiteral("(.*?)");
+                const bool slovo = m.capturedStart() == 0 && !z.celaZprava;
+                vyraz += QRegularExpression::escape(pevna) +
+                         (slovo ? QStringLiteral("([A-Z0-9/]\\S*?)") : QStringLiteral("(.*?)"));
                 p.pevne += pevna.size();
                 p.cisla.push_back(m.captured(1).toInt());
                 od = m.capturedEnd();

@@ -465,7 +465,7 @@ void TFormPripojeni::ButtonInventarClick() {
     }
     QStringList texty;
     for (const Flotila::TPolozka& p : polozky)
-        texty << QStringLiteral("%1   %2, %3").arg(p.Nazev, p.Model, p.Vedeni);
+        texty << QStringLiteral("%1   %2, %3").arg(p.Nazev, p.Model, Preklad::Jadro(p.Vedeni));
     const int i = VyberPolozku ? VyberPolozku(this, texty) : -1;
     if (i < 0 || i >= static_cast<int>(polozky.size())) return;
     const Flotila::TPolozka& p = polozky[static_cast<std::size_t>(i)];

@@ -24,7 +24,7 @@
     </message>
     <message>
         <source>%1 converters</source>
-        <translation>převodníky (%1)</translation>
+        <translation>Převodníky (%1)</translation>
     </message>
     <message>
         <source>%1 registers</source>
@@ -105,6 +105,42 @@
     <message>
         <source>1 converter</source>
         <translation>1 převodník</translation>
+    </message>
+    <message>
+        <source>TX Mode</source>
+        <translation>Režim TX</translation>
+    </message>
+    <message>
+        <source>RX Mode</source>
+        <translation>Režim RX</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Rychlost</translation>
+    </message>
+    <message>
+        <source>Parity bit</source>
+        <translation>Paritní bit</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Datové bity</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bity</translation>
+    </message>
+    <message>
+        <source>Custom baud rate</source>
+        <translation>Vlastní rychlost</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <translation>Přesah</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Poznámka</translation>
     </message>
 </context>
 <context>
@@ -1743,6 +1779,22 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>by-id %1</source>
         <translation>by-id %1</translation>
+    </message>
+    <message>
+        <source>the first %1 card</source>
+        <translation>první karta %1</translation>
+    </message>
+    <message>
+        <source>%1 module %2</source>
+        <translation>modul %1 %2</translation>
+    </message>
+    <message>
+        <source>the first %1 module</source>
+        <translation>první modul %1</translation>
+    </message>
+    <message>
+        <source>%1 module %2 UDP port %3</source>
+        <translation>modul %1 %2, port UDP %3</translation>
     </message>
 </context>
 <context>

@@ -106,6 +106,42 @@
         <source>1 converter</source>
         <translation>1 converter</translation>
     </message>
+    <message>
+        <source>TX Mode</source>
+        <translation>TX Mode</translation>
+    </message>
+    <message>
+        <source>RX Mode</source>
+        <translation>RX Mode</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Parity bit</source>
+        <translation>Parity bit</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Custom baud rate</source>
+        <translation>Custom baud rate</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <translation>Hold time</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
 </context>
 <context>
     <name>Kody</name>
@@ -1743,6 +1779,22 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>by-id %1</source>
         <translation>by-id %1</translation>
+    </message>
+    <message>
+        <source>the first %1 card</source>
+        <translation>the first %1 card</translation>
+    </message>
+    <message>
+        <source>%1 module %2</source>
+        <translation>%1 module %2</translation>
+    </message>
+    <message>
+        <source>the first %1 module</source>
+        <translation>the first %1 module</translation>
+    </message>
+    <message>
+        <source>%1 module %2 UDP port %3</source>
+        <translation>%1 module %2 UDP port %3</translation>
     </message>
 </context>
 <context>
