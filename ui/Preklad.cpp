@@ -85,10 +85,9 @@ constexpr const char* kKontexty[] = {"Kody",    "Spojeni", "Vedeni",    "PortMap
                                      "Flotila", "Volby",   "Prevodnik", "Dekl"};
 
 // The core's texts with values, as it marks them: each is found again in a text by its fixed
-// parts.
-// A value that opens a template is a name (an interface's, "USB-7730", or a device's path): one
-// word that begins with a capital, a digit or "/", so that "%1 module %2" takes no sentence that
-// has "module" in it; a template whose first value is a whole message says so.
+// parts. A value that opens a template is a name (an interface's, "USB-7730", or a device's
+// path): one word that begins with a capital, a digit or "/", so that "%1 module %2" takes no
+// sentence that has "module" in it; a template whose first value is a whole message says so.
 struct TVzor {
     const char* kontext;
     const char* text;
