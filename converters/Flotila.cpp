@@ -21,6 +21,7 @@
 #include "converters/Volby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
+#include "platform/Texty.h"
 #include "platform/WholeFile.h"
 
 namespace Flotila {
@@ -56,20 +57,23 @@ QString LineOf(const QJsonObject& link) {
     const QString name = QString::fromStdString(r->Nazev());
     if (r->volby & Rozhrani::kZarizeni) {
         const QString device = link.value(QLatin1String("device")).toString();
-        return device.isEmpty() ? QStringLiteral("serial port COM%1").arg(number("port", 1))
-                                : QStringLiteral("serial device %1").arg(device);
+        return device.isEmpty()
+                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "serial port COM%1"))
+                         .arg(number("port", 1))
+                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1")).arg(device);
     }
     if (r->volby & Rozhrani::kUsb)
         return link.contains(QLatin1String("serial"))
-                   ? QStringLiteral("%1 module %2").arg(name, number("serial", 0))
-                   : QStringLiteral("the first %1 module").arg(name);
+                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2"))
+                         .arg(name, number("serial", 0))
+                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 module")).arg(name);
     if (r->volby & Rozhrani::kLan)
-        return QStringLiteral("%1 module %2 UDP port %3")
+        return QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2 UDP port %3"))
             .arg(name, link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
     QString where = link.contains(QLatin1String("bus"))
-                        ? QStringLiteral("%1 card at bus %2 slot %3")
+                        ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3"))
                               .arg(name, number("bus", 0), number("slot", 0))
-                        : QStringLiteral("the first %1 card").arg(name);
+                        : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 card")).arg(name);
     if (r->volby & Rozhrani::kEuart)
         where += QStringLiteral(" EUART%1").arg(number("uart", 0).toInt() + 1);
     return where;
@@ -428,7 +432,8 @@ QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
 }
 
 QString PocetRegistru(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 register") : QStringLiteral("%1 registers").arg(n);
+    return n == 1 ? QString::fromUtf8(ORVA_TEXT("Flotila", "1 register"))
+                  : QString::fromUtf8(ORVA_TEXT("Flotila", "%1 registers")).arg(n);
 }
 
 QString RegistryText(const std::vector<std::uint8_t>& regs) {
@@ -456,12 +461,13 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         return out;
     };
     if (beh.Zastavit()) {
-        out.Chyba = QStringLiteral("not started: stopped by %1").arg(beh.Zastavil());
+        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila", "not started: stopped by %1"))
+                        .arg(beh.Zastavil());
         return out;
     }
     Dekl::TData dat;
     QString why;
-    krok(QStringLiteral("connecting"));
+    krok(QString::fromUtf8(ORVA_TEXT("Flotila", "connecting")));
     if (!beh.Pripoj(p.Linka, &dat, &why)) return failed(why);
     struct Odpojeni {
         const TBeh& beh;
@@ -475,13 +481,16 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.IdentitaLinky = QString::fromStdString(Txxx730::LinkIdentity(dat.HNDL)).remove(QChar(0));
     const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
     if (!named.isEmpty() && named != p.Model)
-        return failed(QStringLiteral("the converter identifies as a %1, not a %2: nothing was "
-                                     "read or written")
-                          .arg(named, p.Model));
+        return failed(
+            QString::fromUtf8(ORVA_TEXT("Flotila",
+                                        "the converter identifies as a %1, not a %2: nothing was "
+                                        "read or written"))
+                .arg(named, p.Model));
     if (named.isEmpty())
-        out.Varovani << QStringLiteral(
-                            "the device identifies as \"%1\", which names no known "
-                            "model; taken as a %2")
+        out.Varovani << QString::fromUtf8(
+                            ORVA_TEXT("Flotila",
+                                      "the device identifies as \"%1\", which names no known "
+                                      "model; taken as a %2"))
                             .arg(typVerze, p.Model);
 
     using Prevodnik::Vysledek;
@@ -489,15 +498,17 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     Prevodnik::TPrubeh prubeh;
     const int total = static_cast<int>(Prevodnik::Poradi().size());
     auto reading = [&](int n, std::uint8_t, std::uint8_t) {
-        krok(QStringLiteral("reading %1/%2").arg(n).arg(total));
+        krok(QString::fromUtf8(ORVA_TEXT("Flotila", "reading %1/%2")).arg(n).arg(total));
     };
     const Vysledek cteni =
         Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &held, {beh.Zastavit, reading}, &prubeh);
     if (cteni != Vysledek::Uspech) {
         if (cteni == Vysledek::ChybaLinky)
-            return failed(QStringLiteral("read: ") + LinkFailure(dat, prubeh.Kod));
+            return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "read: %1"))
+                              .arg(LinkFailure(dat, prubeh.Kod)));
         out.Stav = TStav::Zastaven;
-        out.Chyba = QStringLiteral("stopped by %1 during the read: nothing was written")
+        out.Chyba = QString::fromUtf8(
+                        ORVA_TEXT("Flotila", "stopped by %1 during the read: nothing was written"))
                         .arg(beh.Zastavil());
         return out;
     }
@@ -550,13 +561,17 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     if (beh.Zastavit()) {
         out.Stav = TStav::Zastaven;
         out.Nezapsane = out.KZapisu;
-        out.Chyba = QStringLiteral("stopped by %1 before the write: the converter is unchanged")
-                        .arg(beh.Zastavil());
+        out.Chyba =
+            QString::fromUtf8(
+                ORVA_TEXT("Flotila", "stopped by %1 before the write: the converter is unchanged"))
+                .arg(beh.Zastavil());
         return out;
     }
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
     auto writing = [&](int n, std::uint8_t, std::uint8_t) {
-        krok(QStringLiteral("writing %1/%2").arg(n).arg(out.KZapisu.size()));
+        krok(QString::fromUtf8(ORVA_TEXT("Flotila", "writing %1/%2"))
+                 .arg(n)
+                 .arg(out.KZapisu.size()));
     };
     const Vysledek z =
         Prevodnik::ZapisRegistry(&dat, out.KZapisu, target, {beh.Zastavit, writing}, &prubeh);
@@ -565,12 +580,13 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.Nezapsane = prubeh.Zbyle;
     if (z == Vysledek::Zastaveno) {
         out.Stav = TStav::Zastaven;
-        out.Chyba = QStringLiteral(
-                        "stopped by %1 after %2 of %3 registers: the converter now "
-                        "holds a mix of old and new values")
-                        .arg(beh.Zastavil())
-                        .arg(out.Zapsane.size())
-                        .arg(out.KZapisu.size());
+        out.Chyba =
+            QString::fromUtf8(ORVA_TEXT("Flotila",
+                                        "stopped by %1 after %2 of %3 registers: the converter now "
+                                        "holds a mix of old and new values"))
+                .arg(beh.Zastavil())
+                .arg(out.Zapsane.size())
+                .arg(out.KZapisu.size());
         return out;
     }
     if (z == Vysledek::ChybaLinky && !out.Nejiste.empty()) {
@@ -600,15 +616,18 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     // Read back: the converter must now hold what was wanted, every register of it.
     Prevodnik::TRegistry after{};
     auto checking = [&](int n, std::uint8_t, std::uint8_t) {
-        krok(QStringLiteral("reading back %1/%2").arg(n).arg(total));
+        krok(QString::fromUtf8(ORVA_TEXT("Flotila", "reading back %1/%2")).arg(n).arg(total));
     };
     if (Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &after, {{}, checking}, &prubeh) !=
         Vysledek::Uspech)
-        return failed(QStringLiteral("read back: ") + LinkFailure(dat, prubeh.Kod));
+        return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "read back: %1"))
+                          .arg(LinkFailure(dat, prubeh.Kod)));
     const std::vector<std::uint8_t> differ = Prevodnik::RozdilneRegistry(after, target);
     if (!differ.empty())
-        return failed(QStringLiteral("read back: registers %1 differ from what was written")
-                          .arg(RegistryText(differ)));
+        return failed(
+            QString::fromUtf8(
+                ORVA_TEXT("Flotila", "read back: registers %1 differ from what was written"))
+                .arg(RegistryText(differ)));
     out.Stav = TStav::Zmenen;
     return out;
 }
@@ -653,25 +672,26 @@ std::vector<TVysledek> Proved(const std::vector<TPolozka>& polozky, const TBeh& 
 QString StavTextem(TStav stav) {
     switch (stav) {
         case TStav::Ulozen:
-            return QStringLiteral("saved");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "saved"));
         case TStav::Beze:
-            return QStringLiteral("unchanged");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "unchanged"));
         case TStav::Zmenil:
-            return QStringLiteral("would-change");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "would-change"));
         case TStav::Zmenen:
-            return QStringLiteral("changed");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "changed"));
         case TStav::Selhal:
-            return QStringLiteral("failed");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "failed"));
         case TStav::Zastaven:
-            return QStringLiteral("stopped");
+            return QString::fromUtf8(ORVA_TEXT("Flotila", "stopped"));
         case TStav::Vynechan:
             break;
     }
-    return QStringLiteral("skipped");
+    return QString::fromUtf8(ORVA_TEXT("Flotila", "skipped"));
 }
 
 QString Pocet(std::size_t n) {
-    return n == 1 ? QStringLiteral("1 converter") : QStringLiteral("%1 converters").arg(n);
+    return n == 1 ? QString::fromUtf8(ORVA_TEXT("Flotila", "1 converter"))
+                  : QString::fromUtf8(ORVA_TEXT("Flotila", "%1 converters")).arg(n);
 }
 
 QString Souhrn(const std::vector<TVysledek>& vysledky) {

@@ -9,6 +9,7 @@
 
 #include "converters/Modely.h"
 #include "converters/Prevodnik.h"
+#include "platform/Texty.h"
 #include "platform/Tisknutelne.h"
 
 namespace KonfiguraceJson {
@@ -48,15 +49,15 @@ const QStringList& TxModesOf(const QString& model) {
 namespace {
 
 const TPole kPole[] = {
-    {"TX_Mode", "TX Mode", &TxModes, ""},
-    {"RX_Mode", "RX Mode", &RxModes, ""},
-    {"Baud", "Baud rate", &BaudItems, ""},
-    {"Parita", "Parity bit", &ParityItems, ""},
-    {"Delka", "Data bits", &DataBitItems, ""},
-    {"StopBity", "Stop bits", &StopBitItems, ""},
-    {"Volitelna", "Custom baud rate", nullptr, "Bd"},
-    {"Presah", "Hold time", nullptr, "ms"},
-    {"Poznamka", "Note", nullptr, ""},
+    {"TX_Mode", ORVA_TEXT("Flotila", "TX Mode"), &TxModes, ""},
+    {"RX_Mode", ORVA_TEXT("Flotila", "RX Mode"), &RxModes, ""},
+    {"Baud", ORVA_TEXT("Flotila", "Baud rate"), &BaudItems, ""},
+    {"Parita", ORVA_TEXT("Flotila", "Parity bit"), &ParityItems, ""},
+    {"Delka", ORVA_TEXT("Flotila", "Data bits"), &DataBitItems, ""},
+    {"StopBity", ORVA_TEXT("Flotila", "Stop bits"), &StopBitItems, ""},
+    {"Volitelna", ORVA_TEXT("Flotila", "Custom baud rate"), nullptr, "Bd"},
+    {"Presah", ORVA_TEXT("Flotila", "Hold time"), nullptr, "ms"},
+    {"Poznamka", ORVA_TEXT("Flotila", "Note"), nullptr, ""},
 };
 
 QByteArray JsonString(const QString& s) {

@@ -10,6 +10,7 @@
 #include "converters/Spojeni.h"
 #include "data/Cp1250.h"
 #include "link/Txxx730.h"
+#include "platform/Texty.h"
 
 namespace Prevodnik {
 
@@ -125,7 +126,8 @@ bool LinkReady(const Dekl::TData* dat) {
 
 // A request on a closed link would leave its result as it was, so a sequence whose link goes
 // (its device unplugged) stops with this instead.
-const QString kLinkaZavrena = QStringLiteral(" The link was closed: its device is gone.");
+const QString kLinkaZavrena =
+    QString::fromUtf8(ORVA_TEXT("Prevodnik", " The link was closed: its device is gone."));
 
 QString LinkMessage(std::uint8_t typ, std::int32_t code) {
     char buffer[128] = {};
@@ -287,11 +289,14 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
     TPrubeh prubeh;
     const Vysledek v = CtiRegistry(dat, Poradi().first(kReads), &regs, hlidac, &prubeh);
     if (v == Vysledek::Zastaveno)
-        sink.Status(QStringLiteral(" Read stopped after register %1 of %2.").arg(n).arg(kReads));
+        sink.Status(
+            QString::fromUtf8(ORVA_TEXT("Prevodnik", " Read stopped after register %1 of %2."))
+                .arg(n)
+                .arg(kReads));
     else if (v == Vysledek::ChybaLinky)
         sink.Status(ChybaLinkyText(dat, prubeh));
     else if (v == Vysledek::Uspech)
-        sink.Status(QStringLiteral(" Completed successfully."));
+        sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Completed successfully.")));
     return v;
 }
 
@@ -327,7 +332,7 @@ Vysledek ZapisData(const Dekl::TData* dat, const TORVA& record, Sink& sink, int*
     if (!LinkReady(dat)) return Vysledek::Neprobehlo;
     std::uint16_t cas = 0, pridrzeni = 0;
     if (!CasZnaku(r, &cas) || !DobaPridrzeni(r, &pridrzeni)) {
-        sink.Status(QStringLiteral(" Incorrect parameter."));
+        sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Incorrect parameter.")));
         return Vysledek::NespravnyParametr;
     }
     return ZapisHodnoty(dat, EncodeRegisters(r), sink, zapsano, nejisty);
@@ -366,10 +371,10 @@ Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink,
             sink.Status(ChybaLinkyText(dat, prubeh));
             break;
         case Vysledek::ChybaZapisu:
-            sink.Status(QStringLiteral(" Write error."));
+            sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Write error.")));
             break;
         case Vysledek::Uspech:
-            sink.Status(QStringLiteral(" Completed successfully."));
+            sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Completed successfully.")));
             break;
         default:
             break;
@@ -411,8 +416,9 @@ bool ParseCardinalInRange(const QString& text, std::uint32_t min, std::uint32_t 
 }
 
 QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, TORVA* r) {
-    const QString rateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
-    const QString holdMessage = QStringLiteral(" Incorrect Hold time");
+    const QString rateMessage = QString::fromUtf8(
+        ORVA_TEXT("Prevodnik", " The Baud rate must be in the range 300-500000 Bd"));
+    const QString holdMessage = QString::fromUtf8(ORVA_TEXT("Prevodnik", " Incorrect Hold time"));
     std::uint32_t volitelna = 0;
     if (okno.Edit1.isEmpty() || !ParseCardinalInRange(okno.Edit1, 300, 500000, &volitelna))
         return rateMessage;
@@ -429,7 +435,8 @@ QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, TOR
     const float ms = static_cast<float>(parsed);  // the hold time is held as a 32-bit float
     const double us = std::trunc(static_cast<double>(ms) * 1000.0);
     if (!(us >= 0.0 && us <= 65000.0))
-        return QStringLiteral(" The Hold time must be in the range 0-65 ms");
+        return QString::fromUtf8(
+            ORVA_TEXT("Prevodnik", " The Hold time must be in the range 0-65 ms"));
 
     // The converter holds 45 characters of its code page; spaces after them are only padding.
     QString note = okno.Edit3;
@@ -444,7 +451,9 @@ QString PrectiOkno(const TOkno& okno, const QLocale& locale, bool withModes, TOR
             .arg(missing, hex);
     }
     if (note.size() > kDelkaPoznamky)
-        return QStringLiteral(" The Note has %1 characters; the converter holds at most %2")
+        return QString::fromUtf8(
+                   ORVA_TEXT("Prevodnik",
+                             " The Note has %1 characters; the converter holds at most %2"))
             .arg(note.size())
             .arg(kDelkaPoznamky);
 

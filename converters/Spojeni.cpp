@@ -6,9 +6,10 @@
 #include "converters/Denik.h"
 #include "converters/Vedeni.h"
 #include "link/Linka.h"
-#include "link/StavLinky.h"
 #include "link/Rozhrani.h"
+#include "link/StavLinky.h"
 #include "link/Txxx730.h"
+#include "platform/Texty.h"
 
 namespace Spojeni {
 
@@ -193,7 +194,7 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
     TVysledek v;
     Nastav(dat, popis.rozhrani);
     const std::uint8_t typ = dat->Rozhrani;
-    const QString portFailure = QStringLiteral("COM port failure");
+    const QString portFailure = QString::fromUtf8(ORVA_TEXT("Spojeni", "COM port failure"));
     Linka::TLinka linka(popis);
     if (!linka) {
         const Linka::TSelhani& s = linka.Selhani();
@@ -223,7 +224,7 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
     dat->HNDL = linka.Uvolni();
     dat->Init = true;
     v.ok = true;
-    v.text = QStringLiteral("Connected to device ") + dat->TypVerze;
+    v.text = QString::fromUtf8(ORVA_TEXT("Spojeni", "Connected to device %1")).arg(dat->TypVerze);
     return v;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/CardLibrary.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
+#include "platform/Texty.h"
 
 namespace Vedeni {
 
@@ -30,8 +31,8 @@ std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
                                 ? QStringLiteral("COM%1").arg(port)
                                 : QFile::decodeName(QByteArray::fromStdString(o.zarizeni));
     if (path.empty())
-        return {
-            {QStringLiteral("com %1").arg(port), QStringLiteral("serial port COM%1").arg(port)}};
+        return {{QStringLiteral("com %1").arg(port),
+                 QString::fromUtf8(ORVA_TEXT("Vedeni", "serial port COM%1")).arg(port)}};
     const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
@@ -39,32 +40,36 @@ std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
             const QString number =
                 QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
             return {{QStringLiteral("char ") + number,
-                     QStringLiteral("serial device %1, node %2").arg(shown, number)}};
+                     QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1, node %2"))
+                         .arg(shown, number)}};
         }
         return {{QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino),
-                 QStringLiteral("serial device %1").arg(shown)}};
+                 QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1")).arg(shown)}};
     }
     // Nothing there now: the path as far as it resolves names the line.
     const QString resolved = QDir::cleanPath(
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(platform::RealPath(path))))
             .absoluteFilePath());
-    return {{QStringLiteral("path ") + resolved,
-             QStringLiteral("serial device %1 (%2)").arg(resolved, spelled)}};
+    return {
+        {QStringLiteral("path ") + resolved,
+         QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1 (%2)")).arg(resolved, spelled)}};
 }
 
 std::vector<TKlic> UsbKeys(const Linka::TUsb7730& o) {
     if (o.vyber != Linka::TVyber::Prvni)
         return {{QStringLiteral("usb %1").arg(o.serial),
-                 QStringLiteral("USB-7730 module %1").arg(o.serial)}};
+                 QString::fromUtf8(ORVA_TEXT("Vedeni", "USB-7730 module %1")).arg(o.serial)}};
     // "The first found" is the first module free now, through the backend the entry chooses.
     const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly(o.backend);
     for (const Uusb7730::TModul& m : moduly)
         if (!m.otevreny) {
             const QString sn = QString::fromStdString(m.serial);
             return {{QStringLiteral("usb ") + sn,
-                     QStringLiteral("USB-7730 module %1 (the first found)").arg(sn)}};
+                     QString::fromUtf8(ORVA_TEXT("Vedeni", "USB-7730 module %1 (the first found)"))
+                         .arg(sn)}};
         }
-    return {{QStringLiteral("usb first"), QStringLiteral("the first USB-7730 module")}};
+    return {{QStringLiteral("usb first"),
+             QString::fromUtf8(ORVA_TEXT("Vedeni", "the first USB-7730 module"))}};
 }
 
 std::vector<TKlic> LanKeys(const Linka::TKx7730& o) {
@@ -88,15 +93,16 @@ std::vector<TKlic> LanKeys(const Linka::TKx7730& o) {
             bool seen = false;
             for (const TKlic& k : keys) seen = seen || k.klic == key;
             if (!seen)
-                keys.push_back(
-                    {key,
-                     QStringLiteral("KX-7730 module %1 (%2) UDP port %3").arg(ip, address, port)});
+                keys.push_back({key, QString::fromUtf8(
+                                         ORVA_TEXT("Vedeni", "KX-7730 module %1 (%2) UDP port %3"))
+                                         .arg(ip, address, port)});
         }
         ::freeaddrinfo(list);
     }
     if (keys.empty())
         keys.push_back({QStringLiteral("udp host %1 port %2").arg(ip.toLower(), port),
-                        QStringLiteral("KX-7730 module %1 UDP port %2").arg(ip, port)});
+                        QString::fromUtf8(ORVA_TEXT("Vedeni", "KX-7730 module %1 UDP port %2"))
+                            .arg(ip, port)});
     return keys;
 }
 
@@ -130,13 +136,13 @@ std::vector<TKlic> CardKeys(const Linka::TKarta& o, const QString& name, const Q
                                     Upci7730::kDeviceId, &bus, &slot)
                         : FirstCard(&platform::LoadOX952, &platform::ReleaseOX952,
                                     Upci7734u::kDeviceId, &bus, &slot);
-        how = QStringLiteral(" (the first found)");
+        how = QString::fromUtf8(ORVA_TEXT("Vedeni", " (the first found)"));
     }
     if (!known)
         return {{name + QStringLiteral(" first") + channel,
-                 QStringLiteral("the first %1 card%2").arg(name, channel)}};
+                 QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 card%2")).arg(name, channel)}};
     return {{QStringLiteral("%1 bus %2 slot %3%4").arg(name).arg(bus).arg(slot).arg(channel),
-             QStringLiteral("%1 card at bus %2 slot %3%4%5")
+             QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3%4%5"))
                  .arg(name)
                  .arg(bus)
                  .arg(slot)

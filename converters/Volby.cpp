@@ -16,6 +16,7 @@
 #include "link/Rozhrani.h"
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
+#include "platform/Texty.h"
 
 namespace Volby {
 
@@ -521,7 +522,8 @@ bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why) {
     }
     QString detail;
     if (Pripoj(o, dat, why, &detail)) return true;
-    if (!detail.isEmpty()) *why += QStringLiteral(" detail: ") + detail;
+    if (!detail.isEmpty())
+        *why = QString::fromUtf8(ORVA_TEXT("Volby", "%1 detail: %2")).arg(*why, detail);
     return false;
 }
 

@@ -1,6 +1,8 @@
 // Defaults of the shared data record and the converter records.
 #include "data/Dekl.h"
 
+#include "platform/Texty.h"
+
 namespace Dekl {
 
 TKX DefaultKX() {
@@ -31,7 +33,7 @@ void SetDefaults(TData* d) {
     d->NazevCFM = nazev;
     d->TypVerze = typ;
     d->KX7730_AdresaIP = QStringLiteral("192.168.0.99");
-    d->SPripojeni = QStringLiteral("Disconnected");
+    d->SPripojeni = QString::fromUtf8(ORVA_TEXT("Dekl", "Disconnected"));
     d->HNDL = nullptr;
     d->Init = false;
     d->Par = {};

@@ -6,13 +6,15 @@
 #include <new>
 #include <vector>
 
+#include "platform/Texty.h"
+
 namespace Uxxx730_dekl {
 
 namespace {
 constexpr TKod kOwnKX7730[] = {
-    {Ukx7730u::kKxAccess, "KX-7730 access error"},
-    {Ukx7730u::kKxNetwork, "Network access error"},
-    {Ukx7730u::kKxFile, "File access error"},
+    {Ukx7730u::kKxAccess, ORVA_TEXT("Kody", "KX-7730 access error")},
+    {Ukx7730u::kKxNetwork, ORVA_TEXT("Kody", "Network access error")},
+    {Ukx7730u::kKxFile, ORVA_TEXT("Kody", "File access error")},
 };
 static_assert(KodySouvisle(kOwnKX7730));
 }  // namespace

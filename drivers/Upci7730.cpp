@@ -8,30 +8,31 @@
 
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
+#include "platform/Texty.h"
 
 namespace Uxxx730_dekl {
 
 namespace {
 using namespace Upci7730;
 constexpr TKod kOwnPCI7730[] = {
-    {kLibNotFound, "Vextu_ox9162.dll library not found"},
-    {kNoCard, "PCI-7730 card not found"},
-    {kAlreadyOpen, "Interface already opened"},
-    {kLibError, "Vextu_ox9162.dll library error"},
-    {kLibDid, "Vextu_ox9162.dll library error (Card_DID)"},
-    {kLibBus, "Vextu_ox9162.dll library error (Card_BUS)"},
-    {kLibSlot, "Vextu_ox9162.dll library error (Card_SLOT)"},
-    {kLibCards, "Vextu_ox9162.dll library error (CardsInSystem)"},
-    {kLibOpen, "Vextu_ox9162.dll library error (Open)"},
-    {kLibClose, "Vextu_ox9162.dll library error (Close)"},
-    {kLibBar4, "Vextu_ox9162.dll library error (BAR4_BaseAdr)"},
-    {kCardError, "PCI-7730 card error"},
-    {kCardReset, "PCI-7730 card error (reset)"},
-    {kCardMode, "PCI-7730 card error (mode)"},
-    {kCardRead, "PCI-7730 card error (read)"},
-    {kCardWrite, "PCI-7730 card error (write)"},
-    {kCardCommand, "PCI-7730 card error (command)"},
-    {kFile, "File access error"},
+    {kLibNotFound, ORVA_TEXT("Kody", "Vextu_ox9162.dll library not found")},
+    {kNoCard, ORVA_TEXT("Kody", "PCI-7730 card not found")},
+    {kAlreadyOpen, ORVA_TEXT("Kody", "Interface already opened")},
+    {kLibError, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error")},
+    {kLibDid, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (Card_DID)")},
+    {kLibBus, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (Card_BUS)")},
+    {kLibSlot, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (Card_SLOT)")},
+    {kLibCards, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (CardsInSystem)")},
+    {kLibOpen, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (Open)")},
+    {kLibClose, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (Close)")},
+    {kLibBar4, ORVA_TEXT("Kody", "Vextu_ox9162.dll library error (BAR4_BaseAdr)")},
+    {kCardError, ORVA_TEXT("Kody", "PCI-7730 card error")},
+    {kCardReset, ORVA_TEXT("Kody", "PCI-7730 card error (reset)")},
+    {kCardMode, ORVA_TEXT("Kody", "PCI-7730 card error (mode)")},
+    {kCardRead, ORVA_TEXT("Kody", "PCI-7730 card error (read)")},
+    {kCardWrite, ORVA_TEXT("Kody", "PCI-7730 card error (write)")},
+    {kCardCommand, ORVA_TEXT("Kody", "PCI-7730 card error (command)")},
+    {kFile, ORVA_TEXT("Kody", "File access error")},
 };
 static_assert(KodySouvisle(kOwnPCI7730));
 }  // namespace

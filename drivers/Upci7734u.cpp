@@ -8,18 +8,19 @@
 
 #include "drivers/CardPoll.h"
 #include "platform/CardLibrary.h"
+#include "platform/Texty.h"
 
 namespace Uxxx730_dekl {
 
 namespace {
 using namespace Upci7734u;
 constexpr TKod kOwnPCI7734U[] = {
-    {kAccess, "Interface access error"},
-    {kLibError, "Vextu_ox952.dll library error"},
-    {kNoCard, "PCI-7734U card not found"},
-    {kNoMatchingCard, "Selected PCI-7734U card not found"},
-    {kLibNotFound, "Vextu_ox952.dll library not found"},
-    {kFile, "File access error"},
+    {kAccess, ORVA_TEXT("Kody", "Interface access error")},
+    {kLibError, ORVA_TEXT("Kody", "Vextu_ox952.dll library error")},
+    {kNoCard, ORVA_TEXT("Kody", "PCI-7734U card not found")},
+    {kNoMatchingCard, ORVA_TEXT("Kody", "Selected PCI-7734U card not found")},
+    {kLibNotFound, ORVA_TEXT("Kody", "Vextu_ox952.dll library not found")},
+    {kFile, ORVA_TEXT("Kody", "File access error")},
 };
 static_assert(KodySouvisle(kOwnPCI7734U));
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Texty.h"
+
 namespace Uxxx730_dekl {
 
 namespace {
@@ -12,25 +14,27 @@ constexpr TKod Kod(std::uint32_t code, const char* text) {
     return {code - Uusb7730::kBase, text};
 }
 constexpr TKod kOwnUSB7730[] = {
-    Kod(Uusb7730::kEnumError, "Interface access error"),
-    Kod(Uusb7730::kNotFound, "USB-7730 module not found"),
-    Kod(Uusb7730::kNotOpen, "USB-7730 module not open"),
-    Kod(Uusb7730::kAlreadyOpen, "Interface already opened"),
-    Kod(Uusb7730::kLibError, "FTD2XX library error"),
-    Kod(Uusb7730::kCreateListError, "FTD2XX library error (FT_CreateDeviceInfoList)"),
-    Kod(Uusb7730::kInfoDetailError, "FTD2XX library error (FT_GetDeviceInfoDetail)"),
-    Kod(Uusb7730::kOpenError, "FTD2XX library error (FT_Open)"),
-    Kod(Uusb7730::kResetError, "FTD2XX library error (FT_ResetDevice)"),
-    Kod(Uusb7730::kPurgeError, "FTD2XX library error (FT_Purge)"),
-    Kod(Uusb7730::kTimeoutsError, "FTD2XX library error (FT_SetTimeouts)"),
-    Kod(Uusb7730::kCloseError, "FTD2XX library error (FT_Close)"),
-    Kod(Uusb7730::kWriteError, "FTD2XX library error (FT_Write)"),
-    Kod(Uusb7730::kQueueError, "FTD2XX library error (FT_GetQueueStatus)"),
-    Kod(Uusb7730::kReadError, "FTD2XX library error (FT_Read)"),
-    Kod(Uusb7730::kNoPacket, "USB-7730 access error"),
-    Kod(Uusb7730::kLibraryNotFound, "FTD2XX.dll library not found"),
-    Kod(Uusb7730::kLibraryEntry, "FTD2XX.dll library error"),
-    Kod(Uusb7730::kFileError, "File access error"),
+    Kod(Uusb7730::kEnumError, ORVA_TEXT("Kody", "Interface access error")),
+    Kod(Uusb7730::kNotFound, ORVA_TEXT("Kody", "USB-7730 module not found")),
+    Kod(Uusb7730::kNotOpen, ORVA_TEXT("Kody", "USB-7730 module not open")),
+    Kod(Uusb7730::kAlreadyOpen, ORVA_TEXT("Kody", "Interface already opened")),
+    Kod(Uusb7730::kLibError, ORVA_TEXT("Kody", "FTD2XX library error")),
+    Kod(Uusb7730::kCreateListError,
+        ORVA_TEXT("Kody", "FTD2XX library error (FT_CreateDeviceInfoList)")),
+    Kod(Uusb7730::kInfoDetailError,
+        ORVA_TEXT("Kody", "FTD2XX library error (FT_GetDeviceInfoDetail)")),
+    Kod(Uusb7730::kOpenError, ORVA_TEXT("Kody", "FTD2XX library error (FT_Open)")),
+    Kod(Uusb7730::kResetError, ORVA_TEXT("Kody", "FTD2XX library error (FT_ResetDevice)")),
+    Kod(Uusb7730::kPurgeError, ORVA_TEXT("Kody", "FTD2XX library error (FT_Purge)")),
+    Kod(Uusb7730::kTimeoutsError, ORVA_TEXT("Kody", "FTD2XX library error (FT_SetTimeouts)")),
+    Kod(Uusb7730::kCloseError, ORVA_TEXT("Kody", "FTD2XX library error (FT_Close)")),
+    Kod(Uusb7730::kWriteError, ORVA_TEXT("Kody", "FTD2XX library error (FT_Write)")),
+    Kod(Uusb7730::kQueueError, ORVA_TEXT("Kody", "FTD2XX library error (FT_GetQueueStatus)")),
+    Kod(Uusb7730::kReadError, ORVA_TEXT("Kody", "FTD2XX library error (FT_Read)")),
+    Kod(Uusb7730::kNoPacket, ORVA_TEXT("Kody", "USB-7730 access error")),
+    Kod(Uusb7730::kLibraryNotFound, ORVA_TEXT("Kody", "FTD2XX.dll library not found")),
+    Kod(Uusb7730::kLibraryEntry, ORVA_TEXT("Kody", "FTD2XX.dll library error")),
+    Kod(Uusb7730::kFileError, ORVA_TEXT("Kody", "File access error")),
 };
 static_assert(KodySouvisle(kOwnUSB7730));
 }  // namespace

@@ -2,10 +2,12 @@
 #include "link/Popis.h"
 
 #include <array>
+#include <initializer_list>
 #include <type_traits>
 
 #include "link/StavLinky.h"
 #include "link/Uxxx730_dekl.h"
+#include "platform/Texty.h"
 
 namespace Linka {
 
@@ -30,8 +32,25 @@ std::string Jmeno(const std::string& cesta) {
     return lomitko == std::string::npos ? cesta : cesta.substr(lomitko + 1);
 }
 
+// A marked text with its values put in for %1, %2, ... in one pass, so a value that holds "%2"
+// stays as it is.
+std::string Vypln(const char* vzor, std::initializer_list<std::string> hodnoty) {
+    std::string t;
+    for (const char* c = vzor; *c; ++c) {
+        const unsigned i = c[0] == '%' && c[1] >= '1' && c[1] <= '9' ? unsigned(c[1] - '1') : 9;
+        if (i < hodnoty.size()) {
+            t += hodnoty.begin()[i];
+            ++c;
+        } else {
+            t += *c;
+        }
+    }
+    return t;
+}
+
 std::string Karta(const Uxxx730_dekl::TDosah& d, const char* nazev) {
-    return std::string(nazev) + " card at bus " + Cislo(d.bus) + " slot " + Cislo(d.slot);
+    return Vypln(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3"),
+                 {nazev, Cislo(d.bus), Cislo(d.slot)});
 }
 
 }  // namespace
@@ -123,15 +142,20 @@ std::string Dosazeno(const TRozhrani& r, const Uxxx730_dekl::TDosah& d) {
                               if (!d.uzel.empty() && d.uzel != d.zarizeni) pridej(d.uzel);
                               if (d.major || d.minor) pridej(Cislo(d.major) + ":" + Cislo(d.minor));
                               if (!d.byId.empty() && d.byId != d.zarizeni)
-                                  pridej("by-id " + Jmeno(d.byId));
-                              if (!d.serial.empty()) pridej("serial " + d.serial);
-                              std::string t = "serial device " + d.zarizeni;
+                                  pridej(Vypln(ORVA_TEXT("Vedeni", "by-id %1"), {Jmeno(d.byId)}));
+                              if (!d.serial.empty())
+                                  pridej(Vypln(ORVA_TEXT("Vedeni", "serial %1"), {d.serial}));
+                              std::string t =
+                                  Vypln(ORVA_TEXT("Vedeni", "serial device %1"), {d.zarizeni});
                               if (!about.empty()) t += " (" + about + ")";
                               return t;
                           },
-                          [&](const TUsb7730&) { return "USB-7730 module " + d.serial; },
+                          [&](const TUsb7730&) {
+                              return Vypln(ORVA_TEXT("Vedeni", "USB-7730 module %1"), {d.serial});
+                          },
                           [&](const TKx7730&) {
-                              return "KX-7730 module " + d.adresa + " UDP port " + Cislo(d.portUdp);
+                              return Vypln(ORVA_TEXT("Vedeni", "KX-7730 module %1 UDP port %2"),
+                                           {d.adresa, Cislo(d.portUdp)});
                           },
                           [&](const TPci7730&) { return Karta(d, "PCI-7730"); },
                           [&](const TPci7734u& k) {

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/Texty.h"
+
 namespace Uxxx730_dekl {
 
 // ---- Frames ------------------------------------------------------------------------------------
@@ -203,48 +205,48 @@ std::uint32_t FinalCheck(FrameForm form, const ReplyRecognizer& rec, bool readFa
 namespace {
 
 const char* const kCommon[] = {
-    "OK",
-    "Baudrate error",
-    "Timeout error",
-    "TX error",
-    "Timeout - no reply",
-    "Timeout - incorrect reply",
-    "Reply interrupted",
-    "Reply parity error",
-    "Reply header error",
-    "Reply CRC error",
-    "Memory allocation error",
-    "Input parameters error",
-    "Handle error",
-    "File access error",
+    ORVA_TEXT("Kody", "OK"),
+    ORVA_TEXT("Kody", "Baudrate error"),
+    ORVA_TEXT("Kody", "Timeout error"),
+    ORVA_TEXT("Kody", "TX error"),
+    ORVA_TEXT("Kody", "Timeout - no reply"),
+    ORVA_TEXT("Kody", "Timeout - incorrect reply"),
+    ORVA_TEXT("Kody", "Reply interrupted"),
+    ORVA_TEXT("Kody", "Reply parity error"),
+    ORVA_TEXT("Kody", "Reply header error"),
+    ORVA_TEXT("Kody", "Reply CRC error"),
+    ORVA_TEXT("Kody", "Memory allocation error"),
+    ORVA_TEXT("Kody", "Input parameters error"),
+    ORVA_TEXT("Kody", "Handle error"),
+    ORVA_TEXT("Kody", "File access error"),
 };
 
 constexpr TKod kOwnCOM[] = {
-    {kComAccess, "Interface access error"},
-    {kComPurge, "Library error (PurgeComm)"},
-    {kComWrite, "Library error (WriteFile)"},
-    {kComRead, "Library error (ReadFile)"},
-    {kComGetState, "Library error (GetCommState)"},
-    {kComSetState, "Library error (SetCommState)"},
-    {kComTimeouts, "Library error (SetCommTimeouts)"},
-    {kComFile, "File access error"},
+    {kComAccess, ORVA_TEXT("Kody", "Interface access error")},
+    {kComPurge, ORVA_TEXT("Kody", "Library error (PurgeComm)")},
+    {kComWrite, ORVA_TEXT("Kody", "Library error (WriteFile)")},
+    {kComRead, ORVA_TEXT("Kody", "Library error (ReadFile)")},
+    {kComGetState, ORVA_TEXT("Kody", "Library error (GetCommState)")},
+    {kComSetState, ORVA_TEXT("Kody", "Library error (SetCommState)")},
+    {kComTimeouts, ORVA_TEXT("Kody", "Library error (SetCommTimeouts)")},
+    {kComFile, ORVA_TEXT("Kody", "File access error")},
 };
 static_assert(KodySouvisle(kOwnCOM));
 
 constexpr TKod kOwnMCOM[] = {
-    {kComAccess, "Interface access error"},
-    {kComPurge, "Library error (PurgeComm)"},
-    {kComWrite, "Library error (WriteFile)"},
-    {kComRead, "Library error (ReadFile)"},
-    {kComGetState, "Library error (GetCommState)"},
-    {kComSetState, "Library error (SetCommState)"},
-    {kComTimeouts, "Library error (SetCommTimeouts)"},
-    {kModbusReply, "Modbus reply error"},
-    {kMcomFile, "File access error"},
+    {kComAccess, ORVA_TEXT("Kody", "Interface access error")},
+    {kComPurge, ORVA_TEXT("Kody", "Library error (PurgeComm)")},
+    {kComWrite, ORVA_TEXT("Kody", "Library error (WriteFile)")},
+    {kComRead, ORVA_TEXT("Kody", "Library error (ReadFile)")},
+    {kComGetState, ORVA_TEXT("Kody", "Library error (GetCommState)")},
+    {kComSetState, ORVA_TEXT("Kody", "Library error (SetCommState)")},
+    {kComTimeouts, ORVA_TEXT("Kody", "Library error (SetCommTimeouts)")},
+    {kModbusReply, ORVA_TEXT("Kody", "Modbus reply error")},
+    {kMcomFile, ORVA_TEXT("Kody", "File access error")},
 };
 static_assert(KodySouvisle(kOwnMCOM));
 
-const char kUnknownCode[] = "Unknown error code";
+const char kUnknownCode[] = ORVA_TEXT("Kody", "Unknown error code");
 
 }  // namespace
 

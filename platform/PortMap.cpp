@@ -11,6 +11,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Texty.h"
 
 namespace platform {
 
@@ -106,17 +107,19 @@ QString ComDeviceDescription(unsigned port) {
     const QString device = QFile::decodeName(QByteArray::fromStdString(path));
     switch (source) {
         case Source::Override:
-            return device + QStringLiteral(" (command line)");
+            return QString::fromUtf8(ORVA_TEXT("PortMap", "%1 (command line)")).arg(device);
         case Source::Settings:
-            return device + QStringLiteral(" (from %1)").arg(QFileInfo(IniPath()).fileName());
+            return QString::fromUtf8(ORVA_TEXT("PortMap", "%1 (from %2)"))
+                .arg(device, QFileInfo(IniPath()).fileName());
         case Source::Default:
-            return device + QStringLiteral(" (default)");
+            return QString::fromUtf8(ORVA_TEXT("PortMap", "%1 (default)")).arg(device);
         case Source::Unusable:
-            return QStringLiteral("no device (%1)").arg(problem);
+            return QString::fromUtf8(ORVA_TEXT("PortMap", "no device (%1)")).arg(problem);
         case Source::None:
             break;
     }
-    return QStringLiteral("no device (COM ports are 1 to %1)").arg(kMaxPort);
+    return QString::fromUtf8(ORVA_TEXT("PortMap", "no device (COM ports are 1 to %1)"))
+        .arg(kMaxPort);
 }
 
 void SetComDevice(unsigned port, std::string path) {

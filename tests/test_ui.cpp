@@ -2096,9 +2096,9 @@ TextyPrekladu CtiPreklad(const QString& cesta) {
     return t;
 }
 
-// Every text the sources give to tr() (and its kin) is in each translation file, and no file
-// keeps a text the sources no longer have: lupdate over the sources, run on copies of the files,
-// adds nothing and drops nothing.
+// Every text the sources give to tr() (and its kin), and every text of the core marked ORVA_TEXT,
+// is in each translation file, and no file keeps a text the sources no longer have: lupdate over
+// the sources, run on copies of the files, adds nothing and drops nothing.
 TEST(Preklady, EveryTextOfTheSourcesIsInEachTranslation) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -2112,12 +2112,17 @@ TEST(Preklady, EveryTextOfTheSourcesIsInEachTranslation) {
     }
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(ORVA_SOURCE_DIR));
-    lupdate.start(QStringLiteral(ORVA_LUPDATE),
-                  QStringList{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
-                              QStringLiteral("-locations"), QStringLiteral("none"),
-                              QStringLiteral("-I"), QStringLiteral(ORVA_SOURCE_DIR),
-                              QStringLiteral(ORVA_SOURCE_DIR "/ui"), QStringLiteral("-ts")} +
-                      kopie);
+    lupdate.start(
+        QStringLiteral(ORVA_LUPDATE),
+        QStringList{
+            QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+            QStringLiteral("none"), QStringLiteral("-tr-function-alias"),
+            QStringLiteral("QT_TRANSLATE_NOOP+=ORVA_TEXT"), QStringLiteral("-I"),
+            QStringLiteral(ORVA_SOURCE_DIR), QStringLiteral(ORVA_SOURCE_DIR "/ui"),
+            QStringLiteral(ORVA_SOURCE_DIR "/converters"), QStringLiteral(ORVA_SOURCE_DIR "/data"),
+            QStringLiteral(ORVA_SOURCE_DIR "/drivers"), QStringLiteral(ORVA_SOURCE_DIR "/link"),
+            QStringLiteral(ORVA_SOURCE_DIR "/platform"), QStringLiteral("-ts")} +
+            kopie);
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << lupdate.errorString().toStdString();
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
     for (const QString& s : soubory) {
@@ -2204,6 +2209,48 @@ TEST(Preklady, ConverterMessagesInCzech) {
     Preklad::Nacti(QString());
     EXPECT_EQ(Ovladace::ZpravaPrevodniku(QStringLiteral(" Write error.")),
               QStringLiteral(" Write error."));
+}
+
+// A text of the core in Czech by its source text, or by the template it was made from with its
+// values (themselves the core's texts where they are); what is not the core's stays byte for
+// byte, a value that looks like a placeholder too. Without a translation every text stays as the
+// core gave it.
+TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
+    struct Pripad {
+        QString jadro;
+        const char* cesky;
+    } const pripady[] = {
+        {Spojeni::CodeText(Txxx730::COM, Uxxx730_dekl::kNoReply), "Vypršel čas - žádná odpověď"},
+        {Spojeni::CodeText(Txxx730::MCOM, 200 + Uxxx730_dekl::kModbusReply),
+         "Chyba odpovědi Modbus"},
+        {Spojeni::CodeText(Txxx730::COM, 9999), "Neznámý chybový kód"},
+        {Flotila::StavTextem(Flotila::TStav::Zmenil), "změnil by se"},
+        {Flotila::Pocet(5), "Převodníky (5)"},
+        {Flotila::PocetRegistru(1), "1 registr"},
+        {QStringLiteral("serial device /dev/ttyUSB0 (188:0, by-id usb-FTDI_A1-if00-port0, serial "
+                        "A1B2)"),
+         "sériové zařízení /dev/ttyUSB0 (188:0, by-id usb-FTDI_A1-if00-port0, sériové číslo A1B2)"},
+        {QStringLiteral("PCI-7734U card at bus 2 slot 5 EUART2 (the first found)"),
+         "karta PCI-7734U na sběrnici 2, slot 5 EUART2 (první nalezená)"},
+        {QStringLiteral("KX-7730 module plc.local (10.0.0.7) UDP port 5000"),
+         "modul KX-7730 plc.local (10.0.0.7), port UDP 5000"},
+        {QStringLiteral("COM port failure: Interface access error (113) detail: open: Permission "
+                        "denied"),
+         "Chyba portu COM: Chyba přístupu k rozhraní (113), podrobnosti: open: Permission denied"},
+        {QStringLiteral("read back: Reply CRC error (the module said: 0x1F)"),
+         "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
+        {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
+        {QStringLiteral("/dev/ttyS0 (from ORVA.ini)"), "/dev/ttyS0 (z ORVA.ini)"},
+        {QStringLiteral("nothing of the core: 5 (x), y"), "nothing of the core: 5 (x), y"},
+        {QString(), ""},
+    };
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.jadro.toStdString());
+        EXPECT_EQ(Preklad::Jadro(p.jadro), QString::fromUtf8(p.cesky));
+    }
+    Preklad::Nacti(QString());
+    for (const Pripad& p : pripady) EXPECT_EQ(Preklad::Jadro(p.jadro), p.jadro);
 }
 
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
@@ -3389,6 +3436,140 @@ TEST_F(OknoFlotily, StopAndCloseEndEachLineAfterItsRegisterInFlight) {
             }
         }
         EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 2 stopped");
+    }
+}
+
+// The core's texts in a window in Czech: a driver's message, the link in words, where a COM
+// port's device comes from, a failed connect, a fleet row's status and reason and the fleet's
+// summary. Each is taken from the window where the core's text is shown, so a wording changed in
+// the core without its translation fails here.
+TEST_F(OknoFlotily, CoreTextsShowInCzech) {
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() { Preklad::Nacti(QString()); }  // the texts as written, for the tests that follow
+    } zpet;
+    const QString cesta = QString::fromStdString(sim_.SlavePath());
+    enum Shoda { Rovno, Zacina, Obsahuje };
+    struct Pripad {
+        const char* nazev;
+        std::function<QString(OknoFlotily&)> ukaz;
+        QString cesky;
+        Shoda shoda;
+    };
+    // The read of a converter dialog that fails at register 30, with the link monitor open.
+    auto cteniSelze = [](OknoFlotily& t, const char* co) {
+        TForm1 w;
+        w.show();
+        w.Dat->Timeout = 30;
+        w.Dat->Opakovani = 1;
+        PripojVDialogu(w, "1");
+        sim::Faults faults;
+        faults.silentRegister = 30;
+        t.Poruchy(faults);
+        QString status;
+        VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+            Klik(d, "Button2");
+            status = Text(d, "StatusBar1_Panel0");
+            Odpovidac zahodit(Tlacitko("Zahodit"));
+            Klik(d, "Button4");
+        });
+        if (QLatin1String(co) == QLatin1String("status")) return status;
+        const TModelLogu& log = w.Monitor()->Model();
+        return log.index(0, TModelLogu::Vysledek).data().toString();
+    };
+    // The fleet's plan over both simulators, the second one silent.
+    auto plan = [](OknoFlotily& t, int radek, int sloupec) {
+        t.druhy_.With([](sim::ConverterSim& c) {
+            sim::Faults f;
+            f.silent = true;
+            c.SetFaults(f);
+        });
+        TFormFlotila f;
+        f.show();
+        EXPECT_TRUE(f.Otevri(t.Inventar(R"("Presah": 800)", R"("Presah": 800)")));
+        Prikaz(&f, "Plan");
+        return radek < 0 ? Text(&f, "Souhrn") : Bunka(&f, radek, sloupec);
+    };
+    const Pripad pripady[] = {
+        {"a driver's message as the connect's outcome",
+         [](OknoFlotily& t) {
+             sim::Faults faults;
+             faults.silentAfter = 1;
+             t.Poruchy(faults);
+             return t.Pripoj();
+         },
+         QStringLiteral("Vypršel čas - žádná odpověď"), Rovno},
+        {"a device that cannot be opened, with the driver's message and code",
+         [](OknoFlotily& t) {
+             platform::SetComDevice(2, t.dir_.filePath(QStringLiteral("none")).toStdString());
+             return t.Pripoj(QStringLiteral("2"));
+         },
+         QStringLiteral("Chyba portu COM: Chyba přístupu k rozhraní (113)\n"), Zacina},
+        {"the record's first state in the connection dialog",
+         [](OknoFlotily& t) {
+             Dekl::SetDefaults(&t.dat_);
+             TFormPripojeni f;
+             f.Dat = &t.dat_;
+             f.show();
+             return Text(&f, "Panel1");
+         },
+         QStringLiteral("Odpojeno"), Rovno},
+        {"where the COM port's device comes from",
+         [](OknoFlotily& t) {
+             t.dat_.COM_Port = 1;
+             TFormPripojeni f;
+             f.Dat = &t.dat_;
+             f.show();
+             return Text(&f, "LabelZarizeni");
+         },
+         cesta + QStringLiteral(" (příkazová řádka)"), Zacina},
+        {"the link in words in the monitor",
+         [](OknoFlotily&) {
+             TForm1 w;
+             w.show();
+             PripojVDialogu(w, "1");
+             return Text(w.Monitor(), "MonitorZarizeni");
+         },
+         QStringLiteral(" \u2192 sériové zařízení ") + cesta, Obsahuje},
+        {"a failed request in the monitor's log",
+         [&](OknoFlotily& t) { return cteniSelze(t, "log"); },
+         QStringLiteral("4 Vypršel čas - žádná odpověď"), Rovno},
+        {"a failed request in the converter dialog",
+         [&](OknoFlotily& t) { return cteniSelze(t, "status"); },
+         QStringLiteral(" Vypršel čas - žádná odpověď - "), Zacina},
+        {"a fleet row's change, by the dialogs' label",
+         [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Zmeny); },
+         QStringLiteral("Přesah: "), Zacina},
+        {"a fleet row's line", [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Vedeni); },
+         QStringLiteral("sériové zařízení ") + cesta, Rovno},
+        {"a fleet row's status", [&](OknoFlotily& t) { return plan(t, 0, TFormFlotila::Stav); },
+         QStringLiteral("změnil by se"), Rovno},
+        {"a failed fleet row's status",
+         [&](OknoFlotily& t) { return plan(t, 1, TFormFlotila::Stav); }, QStringLiteral("selhalo"),
+         Rovno},
+        {"a failed fleet row's reason",
+         [&](OknoFlotily& t) { return plan(t, 1, TFormFlotila::Registry); },
+         QStringLiteral("Vypršel čas - žádná odpověď"), Rovno},
+        {"the fleet's summary", [&](OknoFlotily& t) { return plan(t, -1, 0); },
+         QStringLiteral("Převodníky (2): změnil by se: 1, selhalo: 1"), Rovno},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        Spojeni::Odpoj(&dat_);
+        Poruchy({});
+        druhy_.With([](sim::ConverterSim& c) { c.SetFaults({}); });
+        const QString text = p.ukaz(*this);
+        switch (p.shoda) {
+            case Rovno:
+                EXPECT_EQ(text, p.cesky);
+                break;
+            case Zacina:
+                EXPECT_TRUE(text.startsWith(p.cesky)) << text.toStdString();
+                break;
+            case Obsahuje:
+                EXPECT_TRUE(text.contains(p.cesky)) << text.toStdString();
+                break;
+        }
     }
 }
 

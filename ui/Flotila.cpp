@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "converters/Volby.h"
+#include "ui/Preklad.h"
 
 std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
     [](QWidget* parent, const QString& dir) {
@@ -217,11 +218,12 @@ bool TFormFlotila::Otevri(const QString& cesta) {
     for (std::size_t i = 0; i < polozky_.size(); ++i) {
         const Flotila::TPolozka& p = polozky_[i];
         const int r = static_cast<int>(i);
-        const QString texty[PocetSloupcu] = {p.Nazev, p.Model, p.Vedeni, {}, {}, {}};
+        const QString texty[PocetSloupcu] = {p.Nazev, p.Model, Preklad::Jadro(p.Vedeni),
+                                             {},      {},      {}};
         for (int c = 0; c < PocetSloupcu; ++c)
             tabulka_->setItem(r, c, new QTableWidgetItem(texty[c]));
     }
-    souhrn_->setText(Flotila::Pocet(polozky_.size()));
+    souhrn_->setText(Preklad::Jadro(Flotila::Pocet(polozky_.size())));
     Sloupce();
     Tlacitka();
     return true;
@@ -296,7 +298,7 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
 
 void TFormFlotila::UkazKrok(int radek, const QString& text) {
     if (radek < 0 || radek >= tabulka_->rowCount()) return;
-    tabulka_->item(radek, Stav)->setText(text);
+    tabulka_->item(radek, Stav)->setText(Preklad::Jadro(text));
 }
 
 void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
@@ -307,13 +309,17 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // the note as the converter keeps it.
     QStringList zmeny, uplne;
     for (const Flotila::TZmena& z : r.Zmeny) {
-        zmeny << Flotila::ZmenaPopis(z, locale());
+        // The field's label in the dialogs' language; the values as they are.
+        const QString popis = Flotila::ZmenaPopis(z, locale());
+        const qsizetype dvojtecka = popis.indexOf(QLatin1String(": "));
+        zmeny << (dvojtecka < 0 ? popis
+                                : Preklad::Jadro(popis.left(dvojtecka)) + popis.mid(dvojtecka));
         uplne << Flotila::ZmenaText(z);
     }
     // The registers counted in the cell, listed by number in its tooltip.
     QStringList casti, cisla;
     auto registry = [&](const QString& co, const std::vector<std::uint8_t>& regs) {
-        casti << co.arg(Flotila::PocetRegistru(regs.size()));
+        casti << co.arg(Preklad::Jadro(Flotila::PocetRegistru(regs.size())));
         cisla << co.arg(Flotila::RegistryText(regs));
     };
     auto text = [&](const QString& t) {
@@ -329,10 +335,10 @@ void TFormFlotila::UkazVysledek(int radek, const Flotila::TVysledek& r) {
     // Answered but not read back: neither written for sure nor left as it was.
     if (!r.Nejiste.empty()) registry(tr("may already hold the new value: %1"), r.Nejiste);
     if (!r.Nezapsane.empty()) registry(tr("not written: %1"), r.Nezapsane);
-    if (!r.Chyba.isEmpty()) text(r.Chyba);
-    for (const QString& w : r.Varovani) text(tr("warning: ") + w);
+    if (!r.Chyba.isEmpty()) text(Preklad::Jadro(r.Chyba));
+    for (const QString& w : r.Varovani) text(tr("warning: ") + Preklad::Jadro(w));
 
-    tabulka_->item(radek, Stav)->setText(Flotila::StavTextem(r.Stav));
+    tabulka_->item(radek, Stav)->setText(Preklad::Jadro(Flotila::StavTextem(r.Stav)));
     const bool chyba = r.Stav == Flotila::TStav::Selhal || r.Stav == Flotila::TStav::Zastaven;
     tabulka_->item(radek, Stav)
         ->setForeground(chyba ? QColor(0xb0, 0x00, 0x20) : tabulka_->palette().text().color());
@@ -350,8 +356,18 @@ void TFormFlotila::Konec() {
     vlakno_->wait();
     delete vlakno_;
     vlakno_ = nullptr;
-    souhrn_->setText(
-        QStringLiteral("%1: %2").arg(Flotila::Pocet(polozky_.size()), Flotila::Souhrn(vysledky_)));
+    // How many converters ended in each state, in the order and the words of the report.
+    QStringList stavy;
+    for (const Flotila::TStav s : Flotila::kStavy) {
+        const auto n = std::count_if(vysledky_.begin(), vysledky_.end(),
+                                     [&](const Flotila::TVysledek& r) { return r.Stav == s; });
+        if (n > 0)
+            stavy << tr("%1 %2", "a count of converters and their state")
+                         .arg(n)
+                         .arg(Preklad::Jadro(Flotila::StavTextem(s)));
+    }
+    souhrn_->setText(QStringLiteral("%1: %2").arg(Preklad::Jadro(Flotila::Pocet(polozky_.size())),
+                                                  stavy.join(QStringLiteral(", "))));
     Tlacitka();
     emit Dobehl();
     if (zavritPoKonci_) {

@@ -29,6 +29,7 @@
 #include "platform/PortMap.h"
 #include "platform/WholeFile.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 
 using Uxxx730_dekl::TLinkState;
 using Uxxx730_dekl::TZprava;
@@ -109,7 +110,7 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
             },
             *popis);
     // What the open link reached: the node of a device path, the module or card found.
-    const QString dosazeno = s ? Vedeni::Dosazeno(d.HNDL) : QString();
+    const QString dosazeno = s ? Preklad::Jadro(Vedeni::Dosazeno(d.HNDL)) : QString();
     if (!dosazeno.isEmpty()) text += QStringLiteral(" \u2192 ") + dosazeno;
     return text + QCoreApplication::translate("TMonitor", "; converter address %1, %2 Bd")
                       .arg(d.Adresa)
@@ -177,7 +178,7 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
             return Spojeni::Hex(z.Prijato, 8);
         case Vysledek:
             return QStringLiteral("%1 %2").arg(z.StatusP).arg(
-                Spojeni::CodeText(dat_->Rozhrani, z.StatusP));
+                Preklad::Jadro(Spojeni::CodeText(dat_->Rozhrani, z.StatusP)));
         case Opak:
             return QString::number(z.Opak);
         case Doba485:

@@ -18,6 +18,7 @@
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/IniFile.h"
+#include "ui/Preklad.h"
 
 namespace Ovladace {
 
@@ -224,6 +225,8 @@ QString ZpravaPrevodniku(const QString& zprava) {
         for (int i = 1; i <= m.lastCapturedIndex(); ++i) text = text.arg(m.captured(i));
         return text + zprava.mid(m.capturedEnd());  // what the dialog added after it
     }
+    // The driver's message of a failed request (" Timeout - no reply"), as a status text.
+    if (zprava.startsWith(u' ')) return QLatin1Char(' ') + Preklad::Jadro(zprava.mid(1));
     return zprava;
 }
 

@@ -23,4 +23,14 @@ QString Nacti(const QLocale& locale);
 // The translation the settings file chooses, for the system's locale.
 QString NactiPodleNastaveni(const QLocale& system);
 
+// ---- The core's texts: English as the command line, the reports and the logs give them, marked
+// ORVA_TEXT where the core writes them, translated here where a window shows them.
+
+// A text the core gave out, in the language of the windows: a whole text of the core (a driver's
+// message by its source text), or one made from a text of the core with values, whose values are
+// translated in turn where they are the core's texts themselves ("USB-7730 module 18000043 (the
+// first found)"). A reason in parentheses behind a text and the items of a list joined by ", "
+// are taken one by one. What it does not know stays as it is, byte for byte.
+QString Jadro(const QString& text);
+
 }  // namespace Preklad

@@ -36,6 +36,7 @@
 #include "platform/SerialDevices.h"
 #include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 #include "ui/VyberPortu.h"
 
 using Ovladace::NovySeznam;
@@ -399,7 +400,7 @@ TFormPripojeni::TFormPripojeni(QWidget* parent) : QDialog(parent) {
         UkazZarizeni();
         UkazModuly();
         // The main window closes a link whose device went; the status says why.
-        if (Dat && !busy_ && !Dat->Init) UkazStav(Dat->SPripojeni);
+        if (Dat && !busy_ && !Dat->Init) UkazStav(Preklad::Jadro(Dat->SPripojeni));
     });
     UkazZarizeni();
     UkazModuly();
@@ -414,7 +415,7 @@ void TFormPripojeni::FormShow() {
     if (!Dat) return;
     Vyber(ComboBox2, Dat->Rozhrani);
     VypisOkna();
-    UkazStav(Dat->SPripojeni);
+    UkazStav(Preklad::Jadro(Dat->SPripojeni));
 }
 
 void TFormPripojeni::ComboBox2Change() {
@@ -466,7 +467,7 @@ void TFormPripojeni::ButtonInventarClick() {
     }
     QStringList texty;
     for (const Flotila::TPolozka& p : polozky)
-        texty << QStringLiteral("%1   %2, %3").arg(p.Nazev, p.Model, p.Vedeni);
+        texty << QStringLiteral("%1   %2, %3").arg(p.Nazev, p.Model, Preklad::Jadro(p.Vedeni));
     const int i = VyberPolozku ? VyberPolozku(this, texty) : -1;
     if (i < 0 || i >= static_cast<int>(polozky.size())) return;
     const Flotila::TPolozka& p = polozky[static_cast<std::size_t>(i)];
@@ -567,7 +568,7 @@ void TFormPripojeni::UkazZarizeni() {
         const auto port = static_cast<unsigned>(StrToIntDef(pole->text(), 1));
         bool chybi = false;
         const QString pritomnost = Pritomnost(port, mapovane, pritomna, &chybi);
-        const QString text = platform::ComDeviceDescription(port) + pritomnost;
+        const QString text = Preklad::Jadro(platform::ComDeviceDescription(port)) + pritomnost;
         label->setText(text);
         // A long path is cut, so the whole text is in the tooltip, and a missing device shows
         // in the label's colour.
@@ -815,7 +816,7 @@ bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
 // message and the system's own text.
 QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
     const bool otevreni = v.text == QStringLiteral("COM port failure");
-    QString text = otevreni ? tr("COM port failure") : v.text;
+    QString text = otevreni ? tr("COM port failure") : Preklad::Jadro(v.text);
     if (otevreni) {
         switch (typ) {
             case Txxx730::USB7730:
@@ -837,7 +838,9 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
             return text + tr(": this build has no driver for the %1 interface")
                               .arg(Spojeni::InterfaceName(typ));
         if (v.code != 0)
-            text += QStringLiteral(": %1 (%2)").arg(Spojeni::CodeText(typ, v.code)).arg(v.code);
+            text += QStringLiteral(": %1 (%2)")
+                        .arg(Preklad::Jadro(Spojeni::CodeText(typ, v.code)))
+                        .arg(v.code);
     }
     // A LAN module that stays silent: where it was asked, and how long the dialog waited.
     if (typ == Txxx730::KX7730 && !otevreni &&

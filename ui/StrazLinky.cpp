@@ -14,6 +14,7 @@
 #include "platform/SerialDevices.h"
 #include "ui/HlidacZarizeni.h"
 #include "ui/Ovladace.h"
+#include "ui/Preklad.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ void TStrazLinky::Dokonceno() {
     }
     if (!vysledek_.ok) {
         const bool znovu = ++pokusu_ < kPokusu;
-        QString proc = vysledek_.text;
+        QString proc = Preklad::Jadro(vysledek_.text);
         if (!vysledek_.detail.isEmpty()) proc += QStringLiteral(" (%1)").arg(vysledek_.detail);
         const QString zpet =
             Usb() ? tr("The USB-7730 module %1 is back, but the link did not open: %2.")

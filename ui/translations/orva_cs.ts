@@ -2,6 +2,399 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs_CZ">
 <context>
+    <name>Dekl</name>
+    <message>
+        <source>Disconnected</source>
+        <translation>Odpojeno</translation>
+    </message>
+</context>
+<context>
+    <name>Flotila</name>
+    <message>
+        <source>reading %1/%2</source>
+        <translation>čtení %1/%2</translation>
+    </message>
+    <message>
+        <source>writing %1/%2</source>
+        <translation>zápis %1/%2</translation>
+    </message>
+    <message>
+        <source>reading back %1/%2</source>
+        <translation>zpětné čtení %1/%2</translation>
+    </message>
+    <message>
+        <source>%1 converters</source>
+        <translation>Převodníky (%1)</translation>
+    </message>
+    <message>
+        <source>%1 registers</source>
+        <translation>registry (%1)</translation>
+    </message>
+    <message>
+        <source>not started: stopped by %1</source>
+        <translation>nezahájeno: zastaveno (%1)</translation>
+    </message>
+    <message>
+        <source>read: %1</source>
+        <translation>čtení: %1</translation>
+    </message>
+    <message>
+        <source>read back: %1</source>
+        <translation>zpětné čtení: %1</translation>
+    </message>
+    <message>
+        <source>read back: registers %1 differ from what was written</source>
+        <translation>zpětné čtení: registry %1 se liší od zapsaného</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: nothing was read or written</source>
+        <translation>převodník se hlásí jako %1, ne jako %2: nic nebylo přečteno ani zapsáno</translation>
+    </message>
+    <message>
+        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
+        <translation>zařízení se hlásí jako „%1“, což není žádný známý model; bere se jako %2</translation>
+    </message>
+    <message>
+        <source>stopped by %1 during the read: nothing was written</source>
+        <translation>zastaveno během čtení (%1): nic nebylo zapsáno</translation>
+    </message>
+    <message>
+        <source>stopped by %1 before the write: the converter is unchanged</source>
+        <translation>zastaveno před zápisem (%1): převodník je beze změny</translation>
+    </message>
+    <message>
+        <source>stopped by %1 after %2 of %3 registers: the converter now holds a mix of old and new values</source>
+        <translation>zastaveno po %2 z %3 registrů (%1): převodník nyní obsahuje směs starých a nových hodnot</translation>
+    </message>
+    <message>
+        <source>1 register</source>
+        <translation>1 registr</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>připojování</translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation>uloženo</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>beze změny</translation>
+    </message>
+    <message>
+        <source>would-change</source>
+        <translation>změnil by se</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>změněno</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>selhalo</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>zastaveno</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>vynecháno</translation>
+    </message>
+    <message>
+        <source>1 converter</source>
+        <translation>1 převodník</translation>
+    </message>
+    <message>
+        <source>TX Mode</source>
+        <translation>Režim TX</translation>
+    </message>
+    <message>
+        <source>RX Mode</source>
+        <translation>Režim RX</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Rychlost</translation>
+    </message>
+    <message>
+        <source>Parity bit</source>
+        <translation>Paritní bit</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Datové bity</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bity</translation>
+    </message>
+    <message>
+        <source>Custom baud rate</source>
+        <translation>Vlastní rychlost</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <translation>Přesah</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Poznámka</translation>
+    </message>
+</context>
+<context>
+    <name>Kody</name>
+    <message>
+        <source>KX-7730 access error</source>
+        <translation>Chyba přístupu k modulu KX-7730</translation>
+    </message>
+    <message>
+        <source>Network access error</source>
+        <translation>Chyba přístupu k síti</translation>
+    </message>
+    <message>
+        <source>File access error</source>
+        <translation>Chyba přístupu k souboru</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library not found</source>
+        <translation>Knihovna Vextu_ox9162.dll nenalezena</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card not found</source>
+        <translation>Karta PCI-7730 nenalezena</translation>
+    </message>
+    <message>
+        <source>Interface already opened</source>
+        <translation>Rozhraní je již otevřeno</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_DID)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (Card_DID)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_BUS)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (Card_BUS)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_SLOT)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (Card_SLOT)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (CardsInSystem)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (CardsInSystem)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Open)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (Open)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Close)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (Close)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (BAR4_BaseAdr)</source>
+        <translation>Chyba knihovny Vextu_ox9162.dll (BAR4_BaseAdr)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error</source>
+        <translation>Chyba karty PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (reset)</source>
+        <translation>Chyba karty PCI-7730 (reset)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (mode)</source>
+        <translation>Chyba karty PCI-7730 (režim)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (read)</source>
+        <translation>Chyba karty PCI-7730 (čtení)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (write)</source>
+        <translation>Chyba karty PCI-7730 (zápis)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (command)</source>
+        <translation>Chyba karty PCI-7730 (příkaz)</translation>
+    </message>
+    <message>
+        <source>Interface access error</source>
+        <translation>Chyba přístupu k rozhraní</translation>
+    </message>
+    <message>
+        <source>Vextu_ox952.dll library error</source>
+        <translation>Chyba knihovny Vextu_ox952.dll</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card not found</source>
+        <translation>Karta PCI-7734U nenalezena</translation>
+    </message>
+    <message>
+        <source>Selected PCI-7734U card not found</source>
+        <translation>Vybraná karta PCI-7734U nenalezena</translation>
+    </message>
+    <message>
+        <source>Vextu_ox952.dll library not found</source>
+        <translation>Knihovna Vextu_ox952.dll nenalezena</translation>
+    </message>
+    <message>
+        <source>USB-7730 module not found</source>
+        <translation>Modul USB-7730 nenalezen</translation>
+    </message>
+    <message>
+        <source>USB-7730 module not open</source>
+        <translation>Modul USB-7730 není otevřen</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error</source>
+        <translation>Chyba knihovny FTD2XX</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_CreateDeviceInfoList)</source>
+        <translation>Chyba knihovny FTD2XX (FT_CreateDeviceInfoList)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_GetDeviceInfoDetail)</source>
+        <translation>Chyba knihovny FTD2XX (FT_GetDeviceInfoDetail)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Open)</source>
+        <translation>Chyba knihovny FTD2XX (FT_Open)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_ResetDevice)</source>
+        <translation>Chyba knihovny FTD2XX (FT_ResetDevice)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Purge)</source>
+        <translation>Chyba knihovny FTD2XX (FT_Purge)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_SetTimeouts)</source>
+        <translation>Chyba knihovny FTD2XX (FT_SetTimeouts)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Close)</source>
+        <translation>Chyba knihovny FTD2XX (FT_Close)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Write)</source>
+        <translation>Chyba knihovny FTD2XX (FT_Write)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_GetQueueStatus)</source>
+        <translation>Chyba knihovny FTD2XX (FT_GetQueueStatus)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Read)</source>
+        <translation>Chyba knihovny FTD2XX (FT_Read)</translation>
+    </message>
+    <message>
+        <source>USB-7730 access error</source>
+        <translation>Chyba přístupu k modulu USB-7730</translation>
+    </message>
+    <message>
+        <source>FTD2XX.dll library not found</source>
+        <translation>Knihovna FTD2XX.dll nenalezena</translation>
+    </message>
+    <message>
+        <source>FTD2XX.dll library error</source>
+        <translation>Chyba knihovny FTD2XX.dll</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Baudrate error</source>
+        <translation>Chyba přenosové rychlosti</translation>
+    </message>
+    <message>
+        <source>Timeout error</source>
+        <translation>Chyba časového limitu</translation>
+    </message>
+    <message>
+        <source>TX error</source>
+        <translation>Chyba vysílání</translation>
+    </message>
+    <message>
+        <source>Timeout - no reply</source>
+        <translation>Vypršel čas - žádná odpověď</translation>
+    </message>
+    <message>
+        <source>Timeout - incorrect reply</source>
+        <translation>Vypršel čas - chybná odpověď</translation>
+    </message>
+    <message>
+        <source>Reply interrupted</source>
+        <translation>Odpověď přerušena</translation>
+    </message>
+    <message>
+        <source>Reply parity error</source>
+        <translation>Chyba parity odpovědi</translation>
+    </message>
+    <message>
+        <source>Reply header error</source>
+        <translation>Chyba hlavičky odpovědi</translation>
+    </message>
+    <message>
+        <source>Reply CRC error</source>
+        <translation>Chyba CRC odpovědi</translation>
+    </message>
+    <message>
+        <source>Memory allocation error</source>
+        <translation>Chyba přidělení paměti</translation>
+    </message>
+    <message>
+        <source>Input parameters error</source>
+        <translation>Chyba vstupních parametrů</translation>
+    </message>
+    <message>
+        <source>Handle error</source>
+        <translation>Chyba identifikátoru spojení</translation>
+    </message>
+    <message>
+        <source>Library error (PurgeComm)</source>
+        <translation>Chyba knihovny (PurgeComm)</translation>
+    </message>
+    <message>
+        <source>Library error (WriteFile)</source>
+        <translation>Chyba knihovny (WriteFile)</translation>
+    </message>
+    <message>
+        <source>Library error (ReadFile)</source>
+        <translation>Chyba knihovny (ReadFile)</translation>
+    </message>
+    <message>
+        <source>Library error (GetCommState)</source>
+        <translation>Chyba knihovny (GetCommState)</translation>
+    </message>
+    <message>
+        <source>Library error (SetCommState)</source>
+        <translation>Chyba knihovny (SetCommState)</translation>
+    </message>
+    <message>
+        <source>Library error (SetCommTimeouts)</source>
+        <translation>Chyba knihovny (SetCommTimeouts)</translation>
+    </message>
+    <message>
+        <source>Modbus reply error</source>
+        <translation>Chyba odpovědi Modbus</translation>
+    </message>
+    <message>
+        <source>Unknown error code</source>
+        <translation>Neznámý chybový kód</translation>
+    </message>
+</context>
+<context>
     <name>Ovladace</name>
     <message>
         <source>Standardní COMx</source>
@@ -89,6 +482,29 @@
     </message>
 </context>
 <context>
+    <name>PortMap</name>
+    <message>
+        <source>%1 (command line)</source>
+        <translation>%1 (příkazová řádka)</translation>
+    </message>
+    <message>
+        <source>%1 (from %2)</source>
+        <translation>%1 (z %2)</translation>
+    </message>
+    <message>
+        <source>%1 (default)</source>
+        <translation>%1 (výchozí)</translation>
+    </message>
+    <message>
+        <source>no device (%1)</source>
+        <translation>žádné zařízení (%1)</translation>
+    </message>
+    <message>
+        <source>no device (COM ports are 1 to %1)</source>
+        <translation>žádné zařízení (porty COM jsou 1 až %1)</translation>
+    </message>
+</context>
+<context>
     <name>Prevodnik</name>
     <message>
         <source> Reading from device (%1 %)</source>
@@ -141,6 +557,17 @@
     <message>
         <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
         <translation>Zápis se zastavil po registru %1 z %2: převodník nyní obsahuje směs starých a nových hodnot.</translation>
+    </message>
+</context>
+<context>
+    <name>Spojeni</name>
+    <message>
+        <source>Connected to device %1</source>
+        <translation>Připojeno k zařízení %1</translation>
+    </message>
+    <message>
+        <source>COM port failure</source>
+        <translation>Chyba portu COM</translation>
     </message>
 </context>
 <context>
@@ -341,6 +768,11 @@ Spojení se samo znovu otevře, až bude totéž zařízení zpět.</translation
     <message>
         <source>Still stopping: the window closes once the converters in flight answer or time out</source>
         <translation>Stále se zastavuje: okno se zavře, jakmile převodníky odpoví nebo vyprší jejich čas</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>a count of converters and their state</comment>
+        <translation>%2: %1</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1716,92 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>Reconnected to %1 (%2).</source>
         <translation>Znovu připojeno: %1 (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>Vedeni</name>
+    <message>
+        <source>serial device %1</source>
+        <translation>sériové zařízení %1</translation>
+    </message>
+    <message>
+        <source>serial device %1, node %2</source>
+        <translation>sériové zařízení %1, uzel %2</translation>
+    </message>
+    <message>
+        <source>serial port COM%1</source>
+        <translation>sériový port COM%1</translation>
+    </message>
+    <message>
+        <source>serial %1</source>
+        <translation>sériové číslo %1</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>modul USB-7730 %1</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1 (the first found)</source>
+        <translation>modul USB-7730 %1 (první nalezený)</translation>
+    </message>
+    <message>
+        <source>serial device %1 (%2)</source>
+        <translation>sériové zařízení %1 (%2)</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1 UDP port %2</source>
+        <translation>modul KX-7730 %1, port UDP %2</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1 (%2) UDP port %3</source>
+        <translation>modul KX-7730 %1 (%2), port UDP %3</translation>
+    </message>
+    <message>
+        <source>%1 card at bus %2 slot %3</source>
+        <translation>karta %1 na sběrnici %2, slot %3</translation>
+    </message>
+    <message>
+        <source>the first %1 card%2</source>
+        <translation>první karta %1%2</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module</source>
+        <translation>první modul USB-7730</translation>
+    </message>
+    <message>
+        <source> (the first found)</source>
+        <translation> (první nalezená)</translation>
+    </message>
+    <message>
+        <source>%1 card at bus %2 slot %3%4%5</source>
+        <translation>karta %1 na sběrnici %2, slot %3%4%5</translation>
+    </message>
+    <message>
+        <source>by-id %1</source>
+        <translation>by-id %1</translation>
+    </message>
+    <message>
+        <source>the first %1 card</source>
+        <translation>první karta %1</translation>
+    </message>
+    <message>
+        <source>%1 module %2</source>
+        <translation>modul %1 %2</translation>
+    </message>
+    <message>
+        <source>the first %1 module</source>
+        <translation>první modul %1</translation>
+    </message>
+    <message>
+        <source>%1 module %2 UDP port %3</source>
+        <translation>modul %1 %2, port UDP %3</translation>
+    </message>
+</context>
+<context>
+    <name>Volby</name>
+    <message>
+        <source>%1 detail: %2</source>
+        <translation>%1, podrobnosti: %2</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,399 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>Dekl</name>
+    <message>
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>Flotila</name>
+    <message>
+        <source>reading %1/%2</source>
+        <translation>reading %1/%2</translation>
+    </message>
+    <message>
+        <source>writing %1/%2</source>
+        <translation>writing %1/%2</translation>
+    </message>
+    <message>
+        <source>reading back %1/%2</source>
+        <translation>reading back %1/%2</translation>
+    </message>
+    <message>
+        <source>%1 converters</source>
+        <translation>%1 converters</translation>
+    </message>
+    <message>
+        <source>%1 registers</source>
+        <translation>%1 registers</translation>
+    </message>
+    <message>
+        <source>not started: stopped by %1</source>
+        <translation>not started: stopped by %1</translation>
+    </message>
+    <message>
+        <source>read: %1</source>
+        <translation>read: %1</translation>
+    </message>
+    <message>
+        <source>read back: %1</source>
+        <translation>read back: %1</translation>
+    </message>
+    <message>
+        <source>read back: registers %1 differ from what was written</source>
+        <translation>read back: registers %1 differ from what was written</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: nothing was read or written</source>
+        <translation>the converter identifies as a %1, not a %2: nothing was read or written</translation>
+    </message>
+    <message>
+        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
+        <translation>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</translation>
+    </message>
+    <message>
+        <source>stopped by %1 during the read: nothing was written</source>
+        <translation>stopped by %1 during the read: nothing was written</translation>
+    </message>
+    <message>
+        <source>stopped by %1 before the write: the converter is unchanged</source>
+        <translation>stopped by %1 before the write: the converter is unchanged</translation>
+    </message>
+    <message>
+        <source>stopped by %1 after %2 of %3 registers: the converter now holds a mix of old and new values</source>
+        <translation>stopped by %1 after %2 of %3 registers: the converter now holds a mix of old and new values</translation>
+    </message>
+    <message>
+        <source>1 register</source>
+        <translation>1 register</translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation>connecting</translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation>saved</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unchanged</translation>
+    </message>
+    <message>
+        <source>would-change</source>
+        <translation>would-change</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>changed</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>1 converter</source>
+        <translation>1 converter</translation>
+    </message>
+    <message>
+        <source>TX Mode</source>
+        <translation>TX Mode</translation>
+    </message>
+    <message>
+        <source>RX Mode</source>
+        <translation>RX Mode</translation>
+    </message>
+    <message>
+        <source>Baud rate</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>Parity bit</source>
+        <translation>Parity bit</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>Stop bits</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>Custom baud rate</source>
+        <translation>Custom baud rate</translation>
+    </message>
+    <message>
+        <source>Hold time</source>
+        <translation>Hold time</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>Kody</name>
+    <message>
+        <source>KX-7730 access error</source>
+        <translation>KX-7730 access error</translation>
+    </message>
+    <message>
+        <source>Network access error</source>
+        <translation>Network access error</translation>
+    </message>
+    <message>
+        <source>File access error</source>
+        <translation>File access error</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library not found</source>
+        <translation>Vextu_ox9162.dll library not found</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card not found</source>
+        <translation>PCI-7730 card not found</translation>
+    </message>
+    <message>
+        <source>Interface already opened</source>
+        <translation>Interface already opened</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error</source>
+        <translation>Vextu_ox9162.dll library error</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_DID)</source>
+        <translation>Vextu_ox9162.dll library error (Card_DID)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_BUS)</source>
+        <translation>Vextu_ox9162.dll library error (Card_BUS)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Card_SLOT)</source>
+        <translation>Vextu_ox9162.dll library error (Card_SLOT)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (CardsInSystem)</source>
+        <translation>Vextu_ox9162.dll library error (CardsInSystem)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Open)</source>
+        <translation>Vextu_ox9162.dll library error (Open)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (Close)</source>
+        <translation>Vextu_ox9162.dll library error (Close)</translation>
+    </message>
+    <message>
+        <source>Vextu_ox9162.dll library error (BAR4_BaseAdr)</source>
+        <translation>Vextu_ox9162.dll library error (BAR4_BaseAdr)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error</source>
+        <translation>PCI-7730 card error</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (reset)</source>
+        <translation>PCI-7730 card error (reset)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (mode)</source>
+        <translation>PCI-7730 card error (mode)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (read)</source>
+        <translation>PCI-7730 card error (read)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (write)</source>
+        <translation>PCI-7730 card error (write)</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card error (command)</source>
+        <translation>PCI-7730 card error (command)</translation>
+    </message>
+    <message>
+        <source>Interface access error</source>
+        <translation>Interface access error</translation>
+    </message>
+    <message>
+        <source>Vextu_ox952.dll library error</source>
+        <translation>Vextu_ox952.dll library error</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card not found</source>
+        <translation>PCI-7734U card not found</translation>
+    </message>
+    <message>
+        <source>Selected PCI-7734U card not found</source>
+        <translation>Selected PCI-7734U card not found</translation>
+    </message>
+    <message>
+        <source>Vextu_ox952.dll library not found</source>
+        <translation>Vextu_ox952.dll library not found</translation>
+    </message>
+    <message>
+        <source>USB-7730 module not found</source>
+        <translation>USB-7730 module not found</translation>
+    </message>
+    <message>
+        <source>USB-7730 module not open</source>
+        <translation>USB-7730 module not open</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error</source>
+        <translation>FTD2XX library error</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_CreateDeviceInfoList)</source>
+        <translation>FTD2XX library error (FT_CreateDeviceInfoList)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_GetDeviceInfoDetail)</source>
+        <translation>FTD2XX library error (FT_GetDeviceInfoDetail)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Open)</source>
+        <translation>FTD2XX library error (FT_Open)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_ResetDevice)</source>
+        <translation>FTD2XX library error (FT_ResetDevice)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Purge)</source>
+        <translation>FTD2XX library error (FT_Purge)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_SetTimeouts)</source>
+        <translation>FTD2XX library error (FT_SetTimeouts)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Close)</source>
+        <translation>FTD2XX library error (FT_Close)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Write)</source>
+        <translation>FTD2XX library error (FT_Write)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_GetQueueStatus)</source>
+        <translation>FTD2XX library error (FT_GetQueueStatus)</translation>
+    </message>
+    <message>
+        <source>FTD2XX library error (FT_Read)</source>
+        <translation>FTD2XX library error (FT_Read)</translation>
+    </message>
+    <message>
+        <source>USB-7730 access error</source>
+        <translation>USB-7730 access error</translation>
+    </message>
+    <message>
+        <source>FTD2XX.dll library not found</source>
+        <translation>FTD2XX.dll library not found</translation>
+    </message>
+    <message>
+        <source>FTD2XX.dll library error</source>
+        <translation>FTD2XX.dll library error</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Baudrate error</source>
+        <translation>Baudrate error</translation>
+    </message>
+    <message>
+        <source>Timeout error</source>
+        <translation>Timeout error</translation>
+    </message>
+    <message>
+        <source>TX error</source>
+        <translation>TX error</translation>
+    </message>
+    <message>
+        <source>Timeout - no reply</source>
+        <translation>Timeout - no reply</translation>
+    </message>
+    <message>
+        <source>Timeout - incorrect reply</source>
+        <translation>Timeout - incorrect reply</translation>
+    </message>
+    <message>
+        <source>Reply interrupted</source>
+        <translation>Reply interrupted</translation>
+    </message>
+    <message>
+        <source>Reply parity error</source>
+        <translation>Reply parity error</translation>
+    </message>
+    <message>
+        <source>Reply header error</source>
+        <translation>Reply header error</translation>
+    </message>
+    <message>
+        <source>Reply CRC error</source>
+        <translation>Reply CRC error</translation>
+    </message>
+    <message>
+        <source>Memory allocation error</source>
+        <translation>Memory allocation error</translation>
+    </message>
+    <message>
+        <source>Input parameters error</source>
+        <translation>Input parameters error</translation>
+    </message>
+    <message>
+        <source>Handle error</source>
+        <translation>Handle error</translation>
+    </message>
+    <message>
+        <source>Library error (PurgeComm)</source>
+        <translation>Library error (PurgeComm)</translation>
+    </message>
+    <message>
+        <source>Library error (WriteFile)</source>
+        <translation>Library error (WriteFile)</translation>
+    </message>
+    <message>
+        <source>Library error (ReadFile)</source>
+        <translation>Library error (ReadFile)</translation>
+    </message>
+    <message>
+        <source>Library error (GetCommState)</source>
+        <translation>Library error (GetCommState)</translation>
+    </message>
+    <message>
+        <source>Library error (SetCommState)</source>
+        <translation>Library error (SetCommState)</translation>
+    </message>
+    <message>
+        <source>Library error (SetCommTimeouts)</source>
+        <translation>Library error (SetCommTimeouts)</translation>
+    </message>
+    <message>
+        <source>Modbus reply error</source>
+        <translation>Modbus reply error</translation>
+    </message>
+    <message>
+        <source>Unknown error code</source>
+        <translation>Unknown error code</translation>
+    </message>
+</context>
+<context>
     <name>Ovladace</name>
     <message>
         <source>Standardní COMx</source>
@@ -89,6 +482,29 @@
     </message>
 </context>
 <context>
+    <name>PortMap</name>
+    <message>
+        <source>%1 (command line)</source>
+        <translation>%1 (command line)</translation>
+    </message>
+    <message>
+        <source>%1 (from %2)</source>
+        <translation>%1 (from %2)</translation>
+    </message>
+    <message>
+        <source>%1 (default)</source>
+        <translation>%1 (default)</translation>
+    </message>
+    <message>
+        <source>no device (%1)</source>
+        <translation>no device (%1)</translation>
+    </message>
+    <message>
+        <source>no device (COM ports are 1 to %1)</source>
+        <translation>no device (COM ports are 1 to %1)</translation>
+    </message>
+</context>
+<context>
     <name>Prevodnik</name>
     <message>
         <source> Reading from device (%1 %)</source>
@@ -141,6 +557,17 @@
     <message>
         <source>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</source>
         <translation>Write stopped after register %1 of %2: the converter now holds a mix of old and new values.</translation>
+    </message>
+</context>
+<context>
+    <name>Spojeni</name>
+    <message>
+        <source>Connected to device %1</source>
+        <translation>Connected to device %1</translation>
+    </message>
+    <message>
+        <source>COM port failure</source>
+        <translation>COM port failure</translation>
     </message>
 </context>
 <context>
@@ -341,6 +768,11 @@ The link opens again by itself when the same device is back.</translation>
     <message>
         <source>Still stopping: the window closes once the converters in flight answer or time out</source>
         <translation>Still stopping: the window closes once the converters in flight answer or time out</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>a count of converters and their state</comment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 <context>
@@ -1284,6 +1716,92 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>Reconnected to %1 (%2).</source>
         <translation>Reconnected to %1 (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>Vedeni</name>
+    <message>
+        <source>serial device %1</source>
+        <translation>serial device %1</translation>
+    </message>
+    <message>
+        <source>serial device %1, node %2</source>
+        <translation>serial device %1, node %2</translation>
+    </message>
+    <message>
+        <source>serial port COM%1</source>
+        <translation>serial port COM%1</translation>
+    </message>
+    <message>
+        <source>serial %1</source>
+        <translation>serial %1</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1</source>
+        <translation>USB-7730 module %1</translation>
+    </message>
+    <message>
+        <source>USB-7730 module %1 (the first found)</source>
+        <translation>USB-7730 module %1 (the first found)</translation>
+    </message>
+    <message>
+        <source>serial device %1 (%2)</source>
+        <translation>serial device %1 (%2)</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1 UDP port %2</source>
+        <translation>KX-7730 module %1 UDP port %2</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1 (%2) UDP port %3</source>
+        <translation>KX-7730 module %1 (%2) UDP port %3</translation>
+    </message>
+    <message>
+        <source>%1 card at bus %2 slot %3</source>
+        <translation>%1 card at bus %2 slot %3</translation>
+    </message>
+    <message>
+        <source>the first %1 card%2</source>
+        <translation>the first %1 card%2</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module</source>
+        <translation>the first USB-7730 module</translation>
+    </message>
+    <message>
+        <source> (the first found)</source>
+        <translation> (the first found)</translation>
+    </message>
+    <message>
+        <source>%1 card at bus %2 slot %3%4%5</source>
+        <translation>%1 card at bus %2 slot %3%4%5</translation>
+    </message>
+    <message>
+        <source>by-id %1</source>
+        <translation>by-id %1</translation>
+    </message>
+    <message>
+        <source>the first %1 card</source>
+        <translation>the first %1 card</translation>
+    </message>
+    <message>
+        <source>%1 module %2</source>
+        <translation>%1 module %2</translation>
+    </message>
+    <message>
+        <source>the first %1 module</source>
+        <translation>the first %1 module</translation>
+    </message>
+    <message>
+        <source>%1 module %2 UDP port %3</source>
+        <translation>%1 module %2 UDP port %3</translation>
+    </message>
+</context>
+<context>
+    <name>Volby</name>
+    <message>
+        <source>%1 detail: %2</source>
+        <translation>%1 detail: %2</translation>
     </message>
 </context>
 </TS>
