@@ -27,6 +27,7 @@
 #include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
+#include "link/Linka.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
@@ -328,7 +329,7 @@ void StopScan(int) {
     g_stopScan = 1;
 }
 
-int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
+int Scan(const Options& o, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 1) throw UsageError{QStringLiteral("scan takes no arguments")};
     const bool com = (Rozhrani::Podle(o.typ)->volby & Rozhrani::kZarizeni) != 0;
     if (o.ports && !com) throw UsageError{QStringLiteral("--ports is for com and mcom only")};
@@ -367,13 +368,13 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     int found = 0;
     for (const Options& t : targets) {
         if (g_stopScan) break;
-        Volby::NastavRozhrani(t, dat);
         const QString where =
             o.ports ? platform::Tisknutelne(t.device) + QStringLiteral(": ") : QString();
-        Uxxx730_dekl::THandle h = nullptr;
-        std::string detail;
-        const std::uint32_t code = Txxx730::LinkOpen(t.typ, &h, &dat->Par, &detail);
-        if (code != 0) {
+        // One open link for every rate: it is set up again for each.
+        Linka::TLinka linka = Linka::TLinka::BezNastaveni(Volby::PopisLinky(t));
+        if (!linka) {
+            const std::uint32_t code = linka.Selhani().kod;
+            const std::string& detail = linka.Selhani().duvod;
             if (tty) Print(err, QStringLiteral("\r\033[K"));  // the last device's live line
             Print(err,
                   QStringLiteral("%1skipped: %2 (%3)%4\n")
@@ -390,7 +391,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
         }
         for (const std::uint32_t rate : rates) {
             if (g_stopScan) break;
-            if (Txxx730::LinkSetup(h, rate, timeout, 0) != 0) continue;
+            if (linka.Nastav(rate, timeout, 0) != 0) continue;
             auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
                 if (tty) Print(err, QStringLiteral("\r\033[K"));
                 Print(out, QStringLiteral("%1%2 Bd, address %3: %4%5\n")
@@ -420,7 +421,7 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
                     std::fflush(err);
                 }
                 QString ident;
-                if (Spojeni::Identifikuj(h, address, &ident) != 0) continue;
+                if (Spojeni::Identifikuj(linka.Handle(), address, &ident) != 0) continue;
                 const QString text = Latin1(ident);
                 if (address == 0) {
                     atZero = text;
@@ -432,7 +433,6 @@ int Scan(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
             }
             if (atZero && !zeroTold) report(0, *atZero, "");
         }
-        Txxx730::LinkClose(&h);
     }
     ::sigaction(SIGINT, &previous, nullptr);
     if (tty) Print(err, QStringLiteral("\r\033[K"));
@@ -648,7 +648,7 @@ int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err,
     if (cmd == "read") return Read(o, &dat, out, err);
     if (cmd == "write") return Write(o, &dat, err, in);
     if (cmd == "verify") return Verify(o, &dat, out, err, in);
-    if (cmd == "scan") return Scan(o, &dat, out, err);
+    if (cmd == "scan") return Scan(o, out, err);
     throw UsageError{"unknown command \"" + cmd + "\""};
 }
 

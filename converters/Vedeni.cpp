@@ -10,12 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "drivers/Upci7730.h"
-#include "drivers/Upci7734u.h"
-#include "drivers/Uusb7730.h"
 #include "link/Linka.h"
+#include "link/Rozhrani.h"
 #include "link/StavLinky.h"
-#include "platform/CardLibrary.h"
+#include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/Texty.h"
@@ -23,6 +21,13 @@
 namespace Vedeni {
 
 namespace {
+
+// The modules or cards present now of the description's interface, as its driver lists them
+// through the description's block (the USB-7730 backend); none is opened.
+std::vector<Uxxx730_dekl::TPritomny> Pritomne(const Linka::TRozhrani& r) {
+    const Rozhrani::TRadek* radek = Rozhrani::Podle(Linka::Typ(r));
+    return radek ? radek->Pritomne(Linka::Blok(r)) : std::vector<Uxxx730_dekl::TPritomny>();
+}
 
 std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
     const unsigned port = o.port;
@@ -60,8 +65,7 @@ std::vector<TKlic> UsbKeys(const Linka::TUsb7730& o) {
         return {{QStringLiteral("usb %1").arg(o.serial),
                  QString::fromUtf8(ORVA_TEXT("Vedeni", "USB-7730 module %1")).arg(o.serial)}};
     // "The first found" is the first module free now, through the backend the entry chooses.
-    const std::vector<Uusb7730::TModul> moduly = Uusb7730::Moduly(o.backend);
-    for (const Uusb7730::TModul& m : moduly)
+    for (const Uxxx730_dekl::TPritomny& m : Pritomne(o))
         if (!m.otevreny) {
             const QString sn = QString::fromStdString(m.serial);
             return {{QStringLiteral("usb ") + sn,
@@ -106,36 +110,21 @@ std::vector<TKlic> LanKeys(const Linka::TKx7730& o) {
     return keys;
 }
 
-// The bus and slot of the first card of the device id that the library lists, as the driver
-// chooses it when no location is given.
-template <class Lib>
-bool FirstCard(platform::LibLoad (*load)(Lib*, std::string*), void (*release)(Lib*),
-               std::uint32_t deviceId, std::uint32_t* bus, std::uint32_t* slot) {
-    Lib lib;
-    if (load(&lib, nullptr) != platform::LibLoad::Ok) return false;
-    bool found = false;
-    std::uint32_t count = 0;
-    if (lib.CardsInSystem(&count) == 0)
-        for (std::uint32_t i = 0; i < count && !found; ++i) {
-            std::uint32_t did = 0;
-            if (lib.Card_DID(i, &did) != 0 || did != deviceId) continue;
-            found = lib.Card_BUS(i, bus) == 0 && lib.Card_SLOT(i, slot) == 0;
-        }
-    release(&lib);
-    return found;
-}
-
-// A card of either kind: its name, its channel in words, and the id its library lists it by.
-std::vector<TKlic> CardKeys(const Linka::TKarta& o, const QString& name, const QString& channel,
-                            bool pci7730) {
+// A card of either kind (its description, which names the interface), its name and its channel
+// in words.
+std::vector<TKlic> CardKeys(const Linka::TRozhrani& r, const Linka::TKarta& o, const QString& name,
+                            const QString& channel) {
     std::uint32_t bus = o.bus, slot = o.slot;
     bool known = o.vyber != Linka::TVyber::Prvni;
     QString how;
     if (!known) {
-        known = pci7730 ? FirstCard(&platform::LoadOX9162, &platform::ReleaseOX9162,
-                                    Upci7730::kDeviceId, &bus, &slot)
-                        : FirstCard(&platform::LoadOX952, &platform::ReleaseOX952,
-                                    Upci7734u::kDeviceId, &bus, &slot);
+        // The first card that its driver lists, as the open chooses it when no place is given.
+        const std::vector<Uxxx730_dekl::TPritomny> karty = Pritomne(r);
+        if (!karty.empty()) {
+            known = true;
+            bus = karty.front().bus;
+            slot = karty.front().slot;
+        }
         how = QString::fromUtf8(ORVA_TEXT("Vedeni", " (the first found)"));
     }
     if (!known)
@@ -163,12 +152,12 @@ std::vector<TKlic> Klice(const Linka::TRozhrani& r) {
                           [](const Linka::TSeriovy& o) { return SerialKeys(o); },
                           [](const Linka::TUsb7730& o) { return UsbKeys(o); },
                           [](const Linka::TKx7730& o) { return LanKeys(o); },
-                          [](const Linka::TPci7730& o) {
-                              return CardKeys(o, QStringLiteral("PCI-7730"), QString(), true);
+                          [&r](const Linka::TPci7730& o) {
+                              return CardKeys(r, o, QStringLiteral("PCI-7730"), QString());
                           },
-                          [](const Linka::TPci7734u& o) {
-                              return CardKeys(o, QStringLiteral("PCI-7734U"),
-                                              QStringLiteral(" EUART%1").arg(o.uart + 1), false);
+                          [&r](const Linka::TPci7734u& o) {
+                              return CardKeys(r, o, QStringLiteral("PCI-7734U"),
+                                              QStringLiteral(" EUART%1").arg(o.uart + 1));
                           },
                       },
                       r);
@@ -186,9 +175,10 @@ QString Dosazeno(Uxxx730_dekl::THandle h) {
 }
 
 std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend) {
+    Linka::TUsb7730 usb;
+    usb.backend = backend;
     std::vector<TModulUsb> out;
-    for (const Uusb7730::TModul& m : Uusb7730::Moduly(backend))
-        out.push_back({m.serial, m.otevreny});
+    for (const Uxxx730_dekl::TPritomny& m : Pritomne(usb)) out.push_back({m.serial, m.otevreny});
     return out;
 }
 

@@ -49,6 +49,7 @@ Uxxx730_dekl::TDriver DriverOf() {
            std::uint32_t* result) { return LinkTransact(V, h, request, reply, statusR, result); },
         [](THandle* h) { return LinkClose(V, h); },
         BaudSupported,
+        nullptr,
         nullptr};
 }
 

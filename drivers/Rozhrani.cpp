@@ -86,6 +86,10 @@ std::vector<std::uint32_t> TRadek::Rychlosti() const {
     return rates;
 }
 
+std::vector<Uxxx730_dekl::TPritomny> TRadek::Pritomne(const Uxxx730_dekl::TPar& par) const {
+    return ovladac->Pritomne ? ovladac->Pritomne(par) : std::vector<Uxxx730_dekl::TPritomny>();
+}
+
 std::span<const TRadek> Vsechna() {
     return kRadky;
 }

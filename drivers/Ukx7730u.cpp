@@ -274,6 +274,6 @@ std::string Identity(THandle handle) {
 }  // namespace
 
 const TDriver kDriver{&kBlockKX7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,     BaudSupported, Identity};
+                      LinkClose,     BaudSupported, Identity,  nullptr};
 
 }  // namespace Ukx7730u

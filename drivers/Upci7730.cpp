@@ -248,6 +248,18 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
+std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar&) {
+    std::vector<Uxxx730_dekl::TPritomny> karty;
+    for (const platform::TMistoKarty& m :
+         platform::KartyVSystemu(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId)) {
+        Uxxx730_dekl::TPritomny k;
+        k.bus = m.bus;
+        k.slot = m.slot;
+        karty.push_back(k);
+    }
+    return karty;
+}
+
 bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
@@ -329,6 +341,6 @@ std::string Identity(THandle handle) {
 }  // namespace
 
 const TDriver kDriver{&kBlockPCI7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,      BaudSupported, Identity};
+                      LinkClose,      BaudSupported, Identity,  Karty};
 
 }  // namespace Upci7730

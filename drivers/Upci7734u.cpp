@@ -227,6 +227,18 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
+std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar&) {
+    std::vector<Uxxx730_dekl::TPritomny> karty;
+    for (const platform::TMistoKarty& m :
+         platform::KartyVSystemu(&platform::LoadOX952, &platform::ReleaseOX952, kDeviceId)) {
+        Uxxx730_dekl::TPritomny k;
+        k.bus = m.bus;
+        k.slot = m.slot;
+        karty.push_back(k);
+    }
+    return karty;
+}
+
 bool BaudSupported(std::uint32_t baud) {
     return RateIn(kRychlosti, baud);
 }
@@ -291,6 +303,6 @@ std::string Identity(THandle handle) {
 }  // namespace
 
 const TDriver kDriver{&kBlockPCI7734U, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,       BaudSupported, Identity};
+                      LinkClose,       BaudSupported, Identity,  Karty};
 
 }  // namespace Upci7734u

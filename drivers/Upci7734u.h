@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "drivers/CardPoll.h"
 #include "link/Driver.h"
@@ -68,6 +69,10 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
 std::uint32_t LinkClose(THandle* handle);
 
 bool BaudSupported(std::uint32_t baud);
+
+// The cards of this kind present now, by bus and slot, in the order that the first-found open
+// takes them; none is opened. The block is not needed.
+std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar& par);
 
 // The channel's code of a rate: the rate codes 0..13 (600..1382400 Bd), any other rate 4.
 std::uint8_t BaudCode(std::uint32_t baud);

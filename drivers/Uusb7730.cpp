@@ -367,10 +367,10 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend) {
-    std::vector<TModul> out;
+std::vector<Uxxx730_dekl::TPritomny> Moduly(const TPar& par) {
+    std::vector<Uxxx730_dekl::TPritomny> out;
     try {
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(backend);
+        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(par.UsbBackend);
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
         platform::D2xx& ft = *load.api;
         std::uint32_t count = 0;
@@ -378,7 +378,8 @@ std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend) {
         for (std::uint32_t i = 0; i < count; ++i) {
             TPolozkaFt p;
             if (!DetailFt(ft, i, &p) || p.description != kDescription) continue;
-            out.push_back({p.serial, (p.flags & platform::kFtFlagOpened) != 0});
+            out.push_back(
+                {.serial = p.serial, .otevreny = (p.flags & platform::kFtFlagOpened) != 0});
         }
     } catch (...) {
         out.clear();
@@ -447,6 +448,6 @@ std::string Identity(THandle handle) {
 }
 
 const TDriver kDriver{&kBlockUSB7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,      BaudSupported, Identity};
+                      LinkClose,      BaudSupported, Identity,  Moduly};
 
 }  // namespace Uusb7730

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,15 +95,11 @@ void SetLoader(TLoader loader);
 
 bool BaudSupported(std::uint32_t baud);
 
-// A USB-7730 module as the D2XX calls list it.
-struct TModul {
-    std::string serial;     // its serial number
-    bool otevreny = false;  // opened by a program, this one included
-};
-// The modules present now, through the backend that LinkOpen would load; listing opens none of
-// them (the tty backend reads sysfs). Empty when the backend cannot be loaded.
-// backend: none for the settings file's choice.
-std::vector<TModul> Moduly(std::optional<platform::D2xxBackend> backend = std::nullopt);
+// The modules present now as the D2XX calls list them (serial number, and whether a program has
+// it open), through the backend that LinkOpen would load for the block (its UsbBackend; none for
+// the settings file's choice); listing opens none of them (the tty backend reads sysfs). Empty
+// when the backend cannot be loaded.
+std::vector<Uxxx730_dekl::TPritomny> Moduly(const TPar& par);
 
 std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,

@@ -3,10 +3,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/Uxxx730_dekl.h"
 
 namespace Uxxx730_dekl {
+
+// A module or card that an interface finds present, as its driver lists it without opening it.
+struct TPritomny {
+    std::string serial;               // a USB-7730 module's serial number; empty for a card
+    bool otevreny = false;            // a module that a program (this one included) has open
+    std::uint32_t bus = 0, slot = 0;  // a card's place: its PCI bus and slot
+    bool operator==(const TPritomny&) const = default;
+};
 
 struct TDriver {
     const TCodeBlock* block;  // the driver's result codes and their messages
@@ -21,6 +30,10 @@ struct TDriver {
     // The interface module's or card's own identity as the driver read it at the open, in words
     // ("module: ...", "card: ...") in UTF-8; null for links without one of their own.
     std::string (*Identity)(THandle handle);
+    // The modules or cards of the interface present now, in the order the driver's "first found"
+    // takes them; opens none of them. The block gives what the open would load them through (the
+    // USB-7730 backend). Null for interfaces without modules or cards of their own.
+    std::vector<TPritomny> (*Pritomne)(const TPar& par);
 };
 
 }  // namespace Uxxx730_dekl

@@ -9,11 +9,26 @@
 namespace Linka {
 
 TLinka::TLinka(const Linka::TPopis& popis) : popis_(popis) {
+    Otevri(true);
+}
+
+TLinka TLinka::BezNastaveni(const TPopis& popis) {
+    TLinka linka;
+    linka.popis_ = popis;
+    linka.Otevri(false);
+    return linka;
+}
+
+void TLinka::Otevri(bool nastavit) {
     const std::uint8_t typ = Typ();
     const Uxxx730_dekl::TPar par = Linka::Blok(popis_.rozhrani);
     Uxxx730_dekl::THandle h = nullptr;
     selhani_.kod = Txxx730::LinkOpen(typ, &h, &par, &selhani_.duvod);
     if (selhani_.kod != 0) return;
+    if (!nastavit) {
+        handle_ = h;
+        return;
+    }
     selhani_.kod = Txxx730::LinkSetup(h, popis_.rychlost, popis_.timeout, popis_.opakovani);
     if (selhani_.kod != 0) {
         selhani_.duvod = Txxx730::LinkDetail(h);
@@ -69,6 +84,20 @@ std::string TLinka::Dosazeno() const {
 std::string TLinka::Kratce() const {
     const Uxxx730_dekl::TDosah* d = Dosah();
     return d ? Linka::Kratce(popis_.rozhrani, *d) : std::string();
+}
+
+std::uint32_t TLinka::Nastav(std::uint32_t rychlost, std::uint32_t timeout,
+                             std::uint32_t opakovani) {
+    const std::uint32_t kod = Txxx730::LinkSetup(handle_, rychlost, timeout, opakovani);
+    if (kod != 0) {
+        selhani_ = {kod, Txxx730::LinkDetail(handle_), true};
+        return kod;
+    }
+    popis_.rychlost = rychlost;
+    popis_.timeout = timeout;
+    popis_.opakovani = opakovani;
+    selhani_ = {};
+    return 0;
 }
 
 Uxxx730_dekl::THandle TLinka::Uvolni() {

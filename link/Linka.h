@@ -31,6 +31,10 @@ class TLinka {
   public:
     TLinka() = default;
     explicit TLinka(const TPopis& popis);
+    // Opens the link of the description without setting it up, for a caller that sets it up itself,
+    // perhaps more than once (Nastav): the description's rate, time-out and repetitions wait unused
+    // until then. A failed open is its failure as above.
+    static TLinka BezNastaveni(const TPopis& popis);
     ~TLinka();
     TLinka(TLinka&& jina) noexcept;
     TLinka& operator=(TLinka&& jina) noexcept;
@@ -59,12 +63,21 @@ class TLinka {
     std::string Dosazeno() const;
     std::string Kratce() const;
 
+    // Sets the open link up again with a rate, time-out and repetitions; 0 or the driver's code.
+    // Taken, they are the description's and the failure is cleared; refused, the link stays open
+    // and the refusal is its failure (a set-up failure, with the system's reason). A closed link
+    // refuses every set-up.
+    std::uint32_t Nastav(std::uint32_t rychlost, std::uint32_t timeout, std::uint32_t opakovani);
+
     // Hands the open link over to the caller (the record's handle), who closes it from then on.
     Uxxx730_dekl::THandle Uvolni();
     // Closes the link now; nothing when it is closed.
     void Zavri();
 
   private:
+    // Opens the link, and sets it up with the description's values when asked to.
+    void Otevri(bool nastavit);
+
     TPopis popis_;
     Uxxx730_dekl::THandle handle_ = nullptr;
     TSelhani selhani_;

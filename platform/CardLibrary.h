@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/KartyPci.h"
 
@@ -47,6 +48,33 @@ std::uint32_t OpenWithLibrary(LibLoad (*load)(Lib*, std::string*), void (*releas
     const std::uint32_t code = open();
     if (code != 0) release(lib);
     return code;
+}
+
+// Where a card sits on the PCI bus.
+struct TMistoKarty {
+    std::uint32_t bus = 0, slot = 0;
+};
+
+// The cards of a device id that a card library lists, in its order, each with its bus and slot;
+// none is opened. A card whose device id, bus or slot the library will not tell is left out.
+// Empty when the library does not load or cannot count its cards.
+template <class Lib>
+std::vector<TMistoKarty> KartyVSystemu(LibLoad (*load)(Lib*, std::string*), void (*release)(Lib*),
+                                       std::uint32_t deviceId) {
+    std::vector<TMistoKarty> karty;
+    Lib lib;
+    if (load(&lib, nullptr) != LibLoad::Ok) return karty;
+    std::uint32_t count = 0;
+    if (lib.CardsInSystem(&count) == 0)
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t did = 0;
+            TMistoKarty m;
+            if (lib.Card_DID(i, &did) == 0 && did == deviceId && lib.Card_BUS(i, &m.bus) == 0 &&
+                lib.Card_SLOT(i, &m.slot) == 0)
+                karty.push_back(m);
+        }
+    release(&lib);
+    return karty;
 }
 
 }  // namespace platform

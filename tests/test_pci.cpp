@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -16,6 +17,8 @@
 #include "drivers/CardPoll.h"
 #include "drivers/Upci7730.h"
 #include "drivers/Upci7734u.h"
+#include "link/Rozhrani.h"
+#include "link/StavLinky.h"
 #include "link/Txxx730.h"
 #include "platform/SerialPort.h"
 #include "sim/VextuSim.h"
@@ -299,6 +302,48 @@ TEST_F(Pci, LibraryNotFoundOrIncomplete) {
         if (h) {
             EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
         }
+    }
+}
+
+// What a card interface's row lists as present: its own cards by bus and slot, in the order in
+// which the first-found open takes them, none of them left open; nothing when its library does
+// not load.
+TEST_F(Pci, RowsListTheCardsPresentAsTheFirstFoundOpenTakesThem) {
+    using Mista = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    struct Row {
+        std::uint8_t typ;
+        const char* cards;
+        QByteArray settings;
+        Mista present;
+    } rows[] = {
+        {Txxx730::PCI7730, "card=0x181@0:1; card=0x180@3:7; card=0x401@2:2; card=0x180@1:4", "",
+         Mista{{3, 7}, {1, 4}}},
+        {Txxx730::PCI7730, "card=0x181@0:1; card=0x401@2:5", "", Mista{}},
+        {Txxx730::PCI7730, "card=0x180@1:4",
+         "[Libraries]\nOX9162=/nonexistent/libvextu_ox9162.so\n", Mista{}},
+        {Txxx730::PCI7734U, "card=0x180@0:1; card=0x401@2:5; card=0x401@0:3", "",
+         Mista{{2, 5}, {0, 3}}},
+        {Txxx730::PCI7734U, "card=0x180@2:5", "", Mista{}},
+        {Txxx730::PCI7734U, "card=0x401@2:5", "[Libraries]\nOX952=/nonexistent/libvextu_ox952.so\n",
+         Mista{}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cards + (" " + r.settings.toStdString()));
+        Settings(r.settings);
+        auto configure = r.typ == Txxx730::PCI7730 ? &OX9162Sim_Configure : &OX952Sim_Configure;
+        ASSERT_EQ(configure(r.cards), 0);
+        Mista present;
+        for (const Uxxx730_dekl::TPritomny& k : Rozhrani::Podle(r.typ)->Pritomne(TPar{})) {
+            EXPECT_EQ(k.serial, "");
+            present.emplace_back(k.bus, k.slot);
+        }
+        EXPECT_EQ(present, r.present);
+        EXPECT_EQ(configure(r.cards), 0) << "listing left a card open";
+        if (present.empty()) continue;
+        ASSERT_EQ(Open(r.typ, {0, 0, 0, 0}), 0u);
+        const Uxxx730_dekl::TDosah& d = Txxx730::LinkState(h)->Dosah;
+        EXPECT_EQ(std::pair(d.bus, d.slot), present.front());
+        EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
     }
 }
 

@@ -315,21 +315,23 @@ TEST(LinkaObjekt, FailedOpenCarriesTheSystemsReason) {
         {nikde, "No such file or directory"},
         {soubor, "not a serial device"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.cesta);
-        Linka::TLinka linka(NaZarizeni(row.cesta));
-        EXPECT_FALSE(linka);
-        EXPECT_EQ(linka.Handle(), nullptr);
-        EXPECT_NE(linka.Selhani().kod, 0u);
-        EXPECT_FALSE(linka.Selhani().nastaveni);
-        EXPECT_NE(linka.Selhani().duvod.find(row.cesta), std::string::npos)
-            << linka.Selhani().duvod;
-        EXPECT_NE(linka.Selhani().duvod.find(row.duvod), std::string::npos)
-            << linka.Selhani().duvod;
-        EXPECT_EQ(linka.Duvod(), linka.Selhani().duvod);
-        EXPECT_EQ(linka.Stav(), nullptr);
-        EXPECT_EQ(linka.Dosazeno(), "");
-    }
+    for (const auto& row : rows)
+        for (const bool nastavit : {true, false}) {
+            SCOPED_TRACE(row.cesta + (nastavit ? ", set up" : ", not set up"));
+            Linka::TLinka linka = nastavit ? Linka::TLinka(NaZarizeni(row.cesta))
+                                           : Linka::TLinka::BezNastaveni(NaZarizeni(row.cesta));
+            EXPECT_FALSE(linka);
+            EXPECT_EQ(linka.Handle(), nullptr);
+            EXPECT_NE(linka.Selhani().kod, 0u);
+            EXPECT_FALSE(linka.Selhani().nastaveni);
+            EXPECT_NE(linka.Selhani().duvod.find(row.cesta), std::string::npos)
+                << linka.Selhani().duvod;
+            EXPECT_NE(linka.Selhani().duvod.find(row.duvod), std::string::npos)
+                << linka.Selhani().duvod;
+            EXPECT_EQ(linka.Duvod(), linka.Selhani().duvod);
+            EXPECT_EQ(linka.Stav(), nullptr);
+            EXPECT_EQ(linka.Dosazeno(), "");
+        }
 }
 
 // Two links failing at once in two threads: each keeps the reason of its own device.
@@ -407,6 +409,52 @@ TEST(LinkaObjekt, OpensWhatItDescribesAndClosesWhenItGoes) {
     EXPECT_FALSE(Linka::TLinka(NaZarizeni(cesta)));
     Txxx730::LinkClose(&h);
     EXPECT_TRUE(Linka::TLinka(NaZarizeni(cesta)));
+}
+
+// Opened without its set-up, a link takes the set-ups its caller gives it one after another: a
+// refused one is its failure and leaves it open, a taken one clears the failure.
+TEST(LinkaObjekt, OpenedWithoutSetUpTakesItsCallersSetUps) {
+    sim::PtySim sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const std::string cesta = sim.SlavePath();
+
+    // The description's rate is one the driver refuses: it is not used at the open.
+    Linka::TLinka linka = Linka::TLinka::BezNastaveni(NaZarizeni(cesta, 1234));
+    ASSERT_TRUE(linka) << linka.Selhani().duvod;
+    EXPECT_EQ(linka.Selhani().kod, 0u);
+
+    const struct {
+        std::uint32_t rychlost, timeout, opakovani;
+        bool prijata;
+    } rows[] = {
+        {1234, 100, 0, false},
+        {115200, 100, 0, true},
+        {1234, 50, 1, false},
+        {19200, 50, 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rychlost);
+        const std::uint32_t kod = linka.Nastav(row.rychlost, row.timeout, row.opakovani);
+        ASSERT_TRUE(linka) << "a refused set-up leaves the link open";
+        EXPECT_EQ(kod == 0, row.prijata) << kod;
+        EXPECT_EQ(linka.Selhani().kod, kod);
+        EXPECT_EQ(linka.Selhani().nastaveni, !row.prijata);
+        if (!row.prijata) continue;
+        EXPECT_EQ(linka.Stav()->Baud, row.rychlost);
+        EXPECT_EQ(linka.Stav()->Timeout, row.timeout);
+        EXPECT_EQ(linka.Stav()->Opakovani, row.opakovani);
+        EXPECT_EQ(linka.Popis().rychlost, row.rychlost);
+        std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
+        std::int32_t result = -1;
+        std::uint8_t reply[Uxxx730_dekl::kFrameSize];
+        Txxx730::LinkRequest(linka.Handle(), 0, 200, 0, b3, b4, b5, b6, b7, result, reply);
+        EXPECT_EQ(result, 0);
+    }
+
+    linka.Zavri();
+    EXPECT_NE(linka.Nastav(9600, 100, 0), 0u) << "a closed link takes no set-up";
+    EXPECT_TRUE(Linka::TLinka(NaZarizeni(cesta))) << "the link let go of its device";
 }
 
 TEST(LinkaObjekt, RefusedSetUpClosesTheLinkAgain) {

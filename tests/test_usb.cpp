@@ -22,6 +22,7 @@
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
 #include "drivers/Uusb7730.h"
+#include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/Paths.h"
 #include "sim/D2xxSim.h"
@@ -274,6 +275,49 @@ TEST_F(UsbDriver, Selection) {
         EXPECT_EQ(State().Otevreno, 1u);
         Uusb7730::LinkClose(&h);
     }
+}
+
+// What the USB-7730 row lists as present: the modules that the first-found open looks among (the
+// exact description only), in their order, each with its serial number and whether a program has
+// it open, this one included; listing opens none.
+TEST_F(UsbDriver, TheRowListsTheModulesPresent) {
+    struct Module {
+        const char* description;
+        const char* serial;
+        bool open = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Module> modules;
+        std::vector<Uxxx730_dekl::TPritomny> present;
+    } cases[] = {
+        {"no devices", {}, {}},
+        {"other descriptions are not modules",
+         {{"usb-7730", "1"}, {"USB-7730 ", "2"}, {"FT232R USB UART", "3"}},
+         {}},
+        {"in the list's order, open ones marked",
+         {{"USB-7730", "18000077", true}, {"FT232R USB UART", "A1"}, {"USB-7730", "18000043"}},
+         {{.serial = "18000077", .otevreny = true}, {.serial = "18000043"}}},
+    };
+    const Rozhrani::TRadek* usb = Rozhrani::Podle(Txxx730::USB7730);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules = sim::D2xxSim();
+        for (const Module& m : c.modules)
+            modules.Add(m.description, m.serial).openElsewhere = m.open;
+        EXPECT_EQ(usb->Pritomne(TPar{}), c.present);
+        // Still free to open after the listing, so the first free module opens.
+        const bool anyFree = std::any_of(c.present.begin(), c.present.end(),
+                                         [](const auto& m) { return !m.otevreny; });
+        EXPECT_EQ(Open(), anyFree ? 0u : Uusb7730::kNotFound);
+        if (h) Uusb7730::LinkClose(&h);
+    }
+    // The module this program has open is listed as open.
+    modules = sim::D2xxSim();
+    modules.Add("USB-7730", "18000043");
+    ASSERT_EQ(Open(), 0u);
+    EXPECT_EQ(usb->Pritomne(TPar{}),
+              (std::vector<Uxxx730_dekl::TPritomny>{{.serial = "18000043", .otevreny = true}}));
 }
 
 TEST_F(UsbDriver, OpenParameters) {
