@@ -91,4 +91,15 @@ class CardPoll {
 // character takes at least 10 bits (start, 8 data bits, stop).
 std::uint32_t ShortestExchangeUs(std::uint32_t baud, std::uint32_t timeoutMs);
 
+// Opens a card link's card with open(&record) and records in the link's identity the bus and
+// slot of the card it opened (with "the first card" that is the one found).
+template <class TData, class Open>
+std::uint32_t OtevriKartu(TData& s, Open open) {
+    const std::uint32_t code = open(&s);
+    s.Dosah.karta = code == Uxxx730_dekl::kOK;
+    s.Dosah.bus = s.Par_BUS;
+    s.Dosah.slot = s.Par_SLOT;
+    return code;
+}
+
 }  // namespace pcikarta

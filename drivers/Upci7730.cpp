@@ -269,15 +269,9 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         s.Par_Detekce = s.Par.Slovo[0];
         s.Par_BUS = s.Par.Slovo[1];
         s.Par_SLOT = s.Par.Slovo[2];
-        return platform::OpenWithLibrary(platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162,
-                                         kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         &s.Detail, [&] {
-                                             const std::uint32_t code = CardOpen(&s);
-                                             s.Dosah.karta = code == kOK;
-                                             s.Dosah.bus = s.Par_BUS;
-                                             s.Dosah.slot = s.Par_SLOT;
-                                             return code;
-                                         });
+        return platform::OpenWithLibrary(
+            platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162, kBlock.Code(kLibNotFound),
+            kBlock.Code(kLibError), &s.Detail, [&] { return pcikarta::OtevriKartu(s, CardOpen); });
     });
 }
 

@@ -252,13 +252,8 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         if (s.Par_UART > 3) return kBlock.Code(kParamError);
         return platform::OpenWithLibrary(platform::LoadOX952, platform::ReleaseOX952, &s.OX952,
                                          kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         &s.Detail, [&] {
-                                             const std::uint32_t code = UartOpenCard(&s);
-                                             s.Dosah.karta = code == kOK;
-                                             s.Dosah.bus = s.Par_BUS;
-                                             s.Dosah.slot = s.Par_SLOT;
-                                             return code;
-                                         });
+                                         &s.Detail,
+                                         [&] { return pcikarta::OtevriKartu(s, UartOpenCard); });
     });
 }
 
