@@ -293,6 +293,36 @@ TEST(Popis, WhatALinkReachedInWords) {
     }
 }
 
+// The link as it is set, before it opens, and what failed when it does not open: a module chosen
+// by any number but 0 is named by its serial number, and a value that holds a placeholder stays.
+TEST(Popis, WhatALinkIsSetToAndWhatFailsToOpen) {
+    TUsb7730 usbPodle;
+    usbPodle.vyber = TVyber::Podle;
+    TUsb7730 usbJinak = usbPodle;  // a settings file's other number
+    usbJinak.vyber = static_cast<TVyber>(7);
+    usbJinak.serial = 18000099;
+    const struct {
+        TRozhrani popis;
+        const char* nastaveno;
+        const char* selhani;
+    } rows[] = {
+        {Com(3, "/dev/ttyUSB0"), "COM3", "COM port failure"},
+        {Mcom(12, 1), "COM12 (Modbus)", "COM port failure"},
+        {TUsb7730{}, "the first USB-7730 module found", "USB-7730 module failure"},
+        {usbPodle, "USB-7730 module 18000043", "USB-7730 module failure"},
+        {usbJinak, "USB-7730 module 18000099", "USB-7730 module failure"},
+        {TKx7730{}, "KX-7730 module 192.168.0.99, UDP port 5000", "KX-7730 module failure"},
+        {TKx7730{"%2", 17, 2000}, "KX-7730 module %2, UDP port 17", "KX-7730 module failure"},
+        {TPci7730{{TVyber::Podle, 2, 5}}, "PCI-7730 card", "PCI-7730 card failure"},
+        {TPci7734u{{TVyber::Prvni, 0, 0}, 3}, "PCI-7734U card", "PCI-7734U card failure"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.nastaveno);
+        EXPECT_EQ(Linka::Nastaveno(row.popis), row.nastaveno);
+        EXPECT_EQ(Linka::Selhani(row.popis), row.selhani);
+    }
+}
+
 // ---- The link object ----------------------------------------------------------------------------
 
 Linka::TPopis NaZarizeni(const std::string& cesta, std::uint32_t rychlost = 115200) {

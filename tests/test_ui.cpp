@@ -60,6 +60,7 @@
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
 #include "link/Engine.h"
+#include "link/Popis.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 #include "platform/Doktor.h"
@@ -2251,6 +2252,68 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
     }
     Preklad::Nacti(QString());
     for (const Pripad& p : pripady) EXPECT_EQ(Preklad::Jadro(p.jadro), p.jadro);
+}
+
+// What the link is connected to, as the status panels say it, and what failed to open, in English
+// and in Czech for every interface: the words come from the link's description and take their
+// translation where they are shown.
+TEST(Preklady, ConnectedLinkAndFailedOpenInEachLanguage) {
+    Linka::TUsb7730 usb;
+    usb.vyber = Linka::TVyber::Podle;
+    Linka::TCom com;
+    com.port = 3;
+    Linka::TMcom mcom;
+    mcom.port = 12;
+    const char* ident = "KX-3916 v.1.00";
+    struct Pripad {
+        Linka::TRozhrani popis;
+        const char* ident;
+        const char* en;
+        const char* cs;
+        const char* selhaniCs;
+    } const pripady[] = {
+        {com, ident, "Connected to COM3 (KX-3916 v.1.00)", "Připojeno: COM3 (KX-3916 v.1.00)",
+         "Chyba portu COM"},
+        {mcom, "", "Connected to COM12 (Modbus) (no identification)",
+         "Připojeno: COM12 (Modbus) (bez identifikace)", "Chyba portu COM"},
+        {Linka::TUsb7730{}, ident, "Connected to the first USB-7730 module found (KX-3916 v.1.00)",
+         "Připojeno: první nalezený modul USB-7730 (KX-3916 v.1.00)", "Chyba modulu USB-7730"},
+        {usb, ident, "Connected to USB-7730 module 18000043 (KX-3916 v.1.00)",
+         "Připojeno: modul USB-7730 18000043 (KX-3916 v.1.00)", "Chyba modulu USB-7730"},
+        {Linka::TKx7730{"plc.local", 5001, 2000}, ident,
+         "Connected to KX-7730 module plc.local, UDP port 5001 (KX-3916 v.1.00)",
+         "Připojeno: modul KX-7730 plc.local, port UDP 5001 (KX-3916 v.1.00)",
+         "Chyba modulu KX-7730"},
+        {Linka::TPci7730{}, ident, "Connected to PCI-7730 card (KX-3916 v.1.00)",
+         "Připojeno: karta PCI-7730 (KX-3916 v.1.00)", "Chyba karty PCI-7730"},
+        {Linka::TPci7734u{}, ident, "Connected to PCI-7734U card (KX-3916 v.1.00)",
+         "Připojeno: karta PCI-7734U (KX-3916 v.1.00)", "Chyba karty PCI-7734U"},
+    };
+    for (const char* jazyk : {"", "en", "cs"}) {
+        SCOPED_TRACE(jazyk);
+        Preklad::Nacti(QString::fromLatin1(jazyk));
+        const bool cesky = jazyk == std::string("cs");
+        for (const Pripad& p : pripady) {
+            SCOPED_TRACE(p.en);
+            Dekl::TData d;
+            Dekl::SetDefaults(&d);
+            Spojeni::Nastav(&d, p.popis);
+            d.TypVerze = QString::fromLatin1(p.ident);
+            EXPECT_EQ(Ovladace::Pripojeno(d), QString::fromUtf8(cesky ? p.cs : p.en));
+            const QString selhani = Preklad::Jadro(QString::fromStdString(Linka::Selhani(p.popis)));
+            if (cesky)
+                EXPECT_EQ(selhani, QString::fromUtf8(p.selhaniCs));
+            else
+                EXPECT_EQ(selhani.toStdString(), Linka::Selhani(p.popis));
+        }
+        Dekl::TData d;
+        Dekl::SetDefaults(&d);
+        d.Rozhrani = 99;  // no such interface
+        EXPECT_EQ(Ovladace::Pripojeno(d),
+                  QString::fromUtf8(cesky ? "Připojeno: linka (bez identifikace)"
+                                          : "Connected to the link (no identification)"));
+    }
+    Preklad::Nacti(QString());
 }
 
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
