@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "converters/Spojeni.h"
@@ -220,18 +221,22 @@ TEST(Popis, OptionsDescribeTheLink) {
         EXPECT_EQ(p.timeout, row.popis.timeout);
         EXPECT_EQ(p.opakovani, row.popis.opakovani);
 
+        // The record takes the options' link as connecting by them puts it there (Volby::Pripoj):
+        // its block whole, its fields all but the serial device and the USB backend.
         Dekl::TData dat;
-        Volby::NastavRozhrani(o, &dat);
+        Dekl::SetDefaults(&dat);
+        Spojeni::Nastav(&dat, p.rozhrani);
+        EXPECT_EQ(dat.Rozhrani, Linka::Typ(row.popis.rozhrani));
         EXPECT_TRUE(dat.Par == Linka::Blok(row.popis.rozhrani));
-        EXPECT_EQ(Spojeni::PopisZaznamu(dat, Linka::Typ(p.rozhrani)),
-                  Spojeni::PopisZaznamu(
-                      [&] {
-                          Dekl::TData d;
-                          Dekl::SetDefaults(&d);
-                          Spojeni::Nastav(&d, row.popis.rozhrani);
-                          return d;
-                      }(),
-                      Linka::Typ(p.rozhrani)));
+        TRozhrani vePolich = row.popis.rozhrani;
+        std::visit(Linka::Kazdy{
+                       [](Linka::TSeriovy& s) { s.zarizeni.clear(); },
+                       [](TUsb7730& u) { u.backend.reset(); },
+                       [](TKx7730&) {},
+                       [](Linka::TKarta&) {},
+                   },
+                   vePolich);
+        EXPECT_EQ(Spojeni::PopisZaznamu(dat, Linka::Typ(p.rozhrani)), vePolich);
     }
 }
 

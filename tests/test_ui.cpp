@@ -93,6 +93,19 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+// The description of a standard COM port, and of a Modbus one with its parity code, by number.
+Linka::TCom ComPort(std::uint32_t port) {
+    Linka::TCom c;
+    c.port = port;
+    return c;
+}
+Linka::TMcom ModbusPort(std::uint32_t port, std::uint32_t parita) {
+    Linka::TMcom c;
+    c.port = port;
+    c.parita = parita;
+    return c;
+}
+
 // A configuration far from the defaults in every field: RTS, RS-422, a custom rate at the top of
 // its range, 7 data bits, no parity bit, 2 stop bits, a 1.5 ms hold time, and the note given.
 Dekl::TORVA VzorovyZaznam(const QString& poznamka) {
@@ -1942,7 +1955,7 @@ TEST_F(Okna, OpenFailuresSayWhy) {
 
     Dekl::TData jiny;
     Dekl::SetDefaults(&jiny);
-    Spojeni::NastavCOM(&jiny, 0, 1, 0);
+    Spojeni::Nastav(&jiny, ComPort(1));
     ASSERT_TRUE(Spojeni::Pripoj(&jiny, 0, 9600, 200, 0).ok);
     EXPECT_TRUE(Pripoj(QStringLiteral("1")).contains(QStringLiteral("already in use")));
     Spojeni::Odpoj(&jiny);
@@ -3132,21 +3145,29 @@ TEST_F(Okna, MonitorTimesAreThoseEachLinkMeasures) {
         std::uint32_t rychlost;
         bool naLince, celkem;
     } const pripady[] = {
-        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600, false,
+        {"COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ComPort(1)); }, 9600, false, true},
+        {"Modbus COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ModbusPort(1, 2)); }, 9600, false,
          true},
-        {"Modbus COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 2); }, 9600,
-         false, true},
-        {"USB-7730", [](Dekl::TData* d) { Spojeni::NastavUSB7730(d, 1, 18000043, 500); }, 9600,
-         true, true},
-        {"KX-7730",
-         [&](Dekl::TData* d) {
-             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 500);
+        {"USB-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TUsb7730{Linka::TVyber::Podle, 18000043, 500, {}});
          },
          9600, true, true},
-        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600, true,
-         false},
-        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600, true,
-         true},
+        {"KX-7730",
+         [&](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TKx7730{"127.0.0.1", lan.Port(), 500});
+         },
+         9600, true, true},
+        {"PCI-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TPci7730{{Linka::TVyber::Podle, 1, 4}});
+         },
+         57600, true, false},
+        {"PCI-7734U",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TPci7734u{{Linka::TVyber::Podle, 2, 5}, 2});
+         },
+         57600, true, true},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.linka);
@@ -3994,33 +4015,41 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         Dekl::Cardinal rychlost;
     };
     const Linka linky[] = {
-        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600},
+        {"COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ComPort(1)); }, 9600},
         {"Modbus COM",
          [this](Dekl::TData* d) {
              sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(true); });
-             Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 0);
+             Spojeni::Nastav(d, ModbusPort(1, 0));
          },
          9600},
         {"USB-7730 through the kernel's USB serial device",
          [&](Dekl::TData* d) {
              qputenv("ORVA_SYSROOT", root.toLocal8Bit());
-             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
              d->Par.UsbBackend = platform::D2xxBackend::Tty;
          },
          115200},
         {"USB-7730 through the D2XX library",
          [](Dekl::TData* d) {
-             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
              d->Par.UsbBackend = platform::D2xxBackend::Library;
          },
          115200},
         {"KX-7730 answering 150 ms late",
          [&](Dekl::TData* d) {
-             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 1000);
+             Spojeni::Nastav(d, ::Linka::TKx7730{"127.0.0.1", lan.Port(), 1000});
          },
          9600},
-        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600},
-        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600},
+        {"PCI-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7730{{::Linka::TVyber::Podle, 1, 4}});
+         },
+         57600},
+        {"PCI-7734U",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7734u{{::Linka::TVyber::Podle, 2, 5}, 2});
+         },
+         57600},
     };
     for (const Linka& l : linky) {
         SCOPED_TRACE(l.nazev);
@@ -4085,7 +4114,7 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
     ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
     TForm1 w;
     w.show();
-    Spojeni::NastavKX7730(w.Dat, QStringLiteral("127.0.0.1"), lan.Port(), 300);
+    Spojeni::Nastav(w.Dat, ::Linka::TKx7730{"127.0.0.1", lan.Port(), 300});
     ASSERT_TRUE(Spojeni::Pripoj(w.Dat, 0, 9600, 200, 0).ok);
     w.Dat->SPripojeni = Ovladace::Pripojeno(*w.Dat);
     const QString spojeno =
