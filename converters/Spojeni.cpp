@@ -100,38 +100,6 @@ std::optional<Linka::TRozhrani> PopisZaznamu(const Dekl::TData& dat, std::uint8_
     return r;
 }
 
-void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita) {
-    if (typ == Txxx730::MCOM) {
-        Linka::TMcom c;
-        c.port = port;
-        c.parita = parita;
-        Nastav(dat, c);
-    } else {
-        Linka::TCom c;  // the standard port's parity code stays 0
-        c.port = port;
-        Nastav(dat, c);
-    }
-}
-
-void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
-                  std::uint32_t timeoutLAN) {
-    Nastav(dat, Linka::TKx7730{adresaIP.toStdString(), portUDP, timeoutLAN});
-}
-
-void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
-                   std::uint32_t timeoutUSB) {
-    Nastav(dat, Linka::TUsb7730{static_cast<Linka::TVyber>(detekce), vyrobniCislo, timeoutUSB, {}});
-}
-
-void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot) {
-    Nastav(dat, Linka::TPci7730{{static_cast<Linka::TVyber>(detekce), bus, slot}});
-}
-
-void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
-                    std::uint32_t euart) {
-    Nastav(dat, Linka::TPci7734u{{static_cast<Linka::TVyber>(detekce), bus, slot}, euart});
-}
-
 namespace {
 
 // What the link reached, as the log names it. Worked out once per link and thread: the same link

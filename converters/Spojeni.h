@@ -49,16 +49,6 @@ void Nastav(Dekl::TData* dat, const Linka::TRozhrani& rozhrani);
 // or a USB backend: the description has none.
 std::optional<Linka::TRozhrani> PopisZaznamu(const Dekl::TData& dat, std::uint8_t typ);
 
-// The same as Nastav, spelled by interface (the connection dialog's tests).
-void NastavCOM(Dekl::TData* dat, std::uint8_t typ, std::uint32_t port, std::uint32_t parita);
-void NastavKX7730(Dekl::TData* dat, const QString& adresaIP, std::uint32_t portUDP,
-                  std::uint32_t timeoutLAN);
-void NastavUSB7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t vyrobniCislo,
-                   std::uint32_t timeoutUSB);
-void NastavPCI7730(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot);
-void NastavPCI7734U(Dekl::TData* dat, std::uint32_t detekce, std::uint32_t bus, std::uint32_t slot,
-                    std::uint32_t euart);
-
 // ---- Texts of the link's log entries, for the link monitor and orva-cli --trace --------------
 
 // The first count bytes as two-digit upper-case hexadecimal numbers separated by spaces.

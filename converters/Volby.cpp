@@ -483,11 +483,6 @@ Linka::TPopis PopisLinky(const Options& o) {
     return p;
 }
 
-void NastavRozhrani(const Options& o, Dekl::TData* dat) {
-    Dekl::SetDefaults(dat);
-    Spojeni::Nastav(dat, PopisLinky(o).rozhrani);
-}
-
 bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
     Dekl::SetDefaults(dat);
     const Spojeni::TVysledek v = Spojeni::Pripoj(dat, PopisLinky(o), o.address);

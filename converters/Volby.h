@@ -113,9 +113,6 @@ Options Parse(const QStringList& args);
 // table takes them, with the defaults of the record for those not given; the rate, time-out and
 // repetitions.
 Linka::TPopis PopisLinky(const Options& o);
-// Fills the record's interface fields and open-parameter block from the options (a fresh record
-// with the options' link), as the connection dialog does from its panel.
-void NastavRozhrani(const Options& o, Dekl::TData* dat);
 // Connects the record as the connection dialog does. False with the reason in *why and the
 // system's own words, when it gave any, in *detail.
 bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail);

@@ -182,4 +182,38 @@ std::string Kratce(const TRozhrani& r, const Uxxx730_dekl::TDosah& d) {
         r);
 }
 
+std::string Nastaveno(const TRozhrani& r) {
+    return std::visit(
+        Kazdy{
+            [](const TCom& c) { return "COM" + Cislo(c.port); },
+            [](const TMcom& c) {
+                return Vypln(ORVA_TEXT("Vedeni", "COM%1 (Modbus)"), {Cislo(c.port)});
+            },
+            [](const TUsb7730& u) {
+                return u.vyber == TVyber::Prvni
+                           ? std::string(ORVA_TEXT("Vedeni", "the first USB-7730 module found"))
+                           : Vypln(ORVA_TEXT("Vedeni", "USB-7730 module %1"), {Cislo(u.serial)});
+            },
+            [](const TKx7730& k) {
+                return Vypln(ORVA_TEXT("Vedeni", "KX-7730 module %1, UDP port %2"),
+                             {k.adresa, Cislo(k.portUdp)});
+            },
+            [](const TPci7730&) { return std::string(ORVA_TEXT("Vedeni", "PCI-7730 card")); },
+            [](const TPci7734u&) { return std::string(ORVA_TEXT("Vedeni", "PCI-7734U card")); },
+        },
+        r);
+}
+
+std::string Selhani(const TRozhrani& r) {
+    return std::visit(
+        Kazdy{
+            [](const TSeriovy&) { return ORVA_TEXT("Spojeni", "COM port failure"); },
+            [](const TUsb7730&) { return ORVA_TEXT("Spojeni", "USB-7730 module failure"); },
+            [](const TKx7730&) { return ORVA_TEXT("Spojeni", "KX-7730 module failure"); },
+            [](const TPci7730&) { return ORVA_TEXT("Spojeni", "PCI-7730 card failure"); },
+            [](const TPci7734u&) { return ORVA_TEXT("Spojeni", "PCI-7734U card failure"); },
+        },
+        r);
+}
+
 }  // namespace Linka

@@ -111,4 +111,13 @@ std::string Dosazeno(const TRozhrani& r, const Uxxx730_dekl::TDosah& d);
 // for a PCI-7734U channel).
 std::string Kratce(const TRozhrani& r, const Uxxx730_dekl::TDosah& d);
 
+// The link as it is set, in words, before anything is opened: "COM3", "COM3 (Modbus)", "the first
+// USB-7730 module found", "USB-7730 module 18000043", "KX-7730 module 192.168.0.99, UDP port
+// 5000", "PCI-7730 card", "PCI-7734U card".
+std::string Nastaveno(const TRozhrani& r);
+// What failed when a link of the description does not open, by the kind of thing it opens: "COM
+// port failure", "USB-7730 module failure", "KX-7730 module failure", "PCI-7730 card failure",
+// "PCI-7734U card failure". Each is one whole text, as languages that inflect the name need it.
+std::string Selhani(const TRozhrani& r);
+
 }  // namespace Linka

@@ -5,6 +5,8 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Popis.h"
+#include "link/Txxx730.h"
 #include "platform/PortMap.h"
 #include "sim/PtySim.h"
 
@@ -25,8 +27,12 @@ class SimFixture : public ::testing::Test {
     // Connects as the connection dialog does; false with the status text on failure.
     bool Connect(std::uint32_t address = 0, std::uint32_t timeout = 100,
                  std::uint32_t repetitions = 0, std::uint8_t typ = 0) {
-        Spojeni::NastavCOM(&dat, typ, kPort, 0);
-        const Spojeni::TVysledek v = Spojeni::Pripoj(&dat, address, 115200, timeout, repetitions);
+        Linka::TSeriovy port;
+        port.port = kPort;
+        const Linka::TRozhrani r = typ == Txxx730::MCOM ? Linka::TRozhrani(Linka::TMcom{port})
+                                                        : Linka::TRozhrani(Linka::TCom{port});
+        const Spojeni::TVysledek v =
+            Spojeni::Pripoj(&dat, Linka::TPopis{r, 115200, timeout, repetitions}, address);
         status = v.text;
         return v.ok;
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "converters/Spojeni.h"
@@ -220,18 +221,22 @@ TEST(Popis, OptionsDescribeTheLink) {
         EXPECT_EQ(p.timeout, row.popis.timeout);
         EXPECT_EQ(p.opakovani, row.popis.opakovani);
 
+        // The record takes the options' link as connecting by them puts it there (Volby::Pripoj):
+        // its block whole, its fields all but the serial device and the USB backend.
         Dekl::TData dat;
-        Volby::NastavRozhrani(o, &dat);
+        Dekl::SetDefaults(&dat);
+        Spojeni::Nastav(&dat, p.rozhrani);
+        EXPECT_EQ(dat.Rozhrani, Linka::Typ(row.popis.rozhrani));
         EXPECT_TRUE(dat.Par == Linka::Blok(row.popis.rozhrani));
-        EXPECT_EQ(Spojeni::PopisZaznamu(dat, Linka::Typ(p.rozhrani)),
-                  Spojeni::PopisZaznamu(
-                      [&] {
-                          Dekl::TData d;
-                          Dekl::SetDefaults(&d);
-                          Spojeni::Nastav(&d, row.popis.rozhrani);
-                          return d;
-                      }(),
-                      Linka::Typ(p.rozhrani)));
+        TRozhrani vePolich = row.popis.rozhrani;
+        std::visit(Linka::Kazdy{
+                       [](Linka::TSeriovy& s) { s.zarizeni.clear(); },
+                       [](TUsb7730& u) { u.backend.reset(); },
+                       [](TKx7730&) {},
+                       [](Linka::TKarta&) {},
+                   },
+                   vePolich);
+        EXPECT_EQ(Spojeni::PopisZaznamu(dat, Linka::Typ(p.rozhrani)), vePolich);
     }
 }
 
@@ -290,6 +295,36 @@ TEST(Popis, WhatALinkReachedInWords) {
         SCOPED_TRACE(row.slovy);
         EXPECT_EQ(Linka::Dosazeno(row.popis, row.dosah), row.slovy);
         EXPECT_EQ(Linka::Kratce(row.popis, row.dosah), row.kratce);
+    }
+}
+
+// The link as it is set, before it opens, and what failed when it does not open: a module chosen
+// by any number but 0 is named by its serial number, and a value that holds a placeholder stays.
+TEST(Popis, WhatALinkIsSetToAndWhatFailsToOpen) {
+    TUsb7730 usbPodle;
+    usbPodle.vyber = TVyber::Podle;
+    TUsb7730 usbJinak = usbPodle;  // a settings file's other number
+    usbJinak.vyber = static_cast<TVyber>(7);
+    usbJinak.serial = 18000099;
+    const struct {
+        TRozhrani popis;
+        const char* nastaveno;
+        const char* selhani;
+    } rows[] = {
+        {Com(3, "/dev/ttyUSB0"), "COM3", "COM port failure"},
+        {Mcom(12, 1), "COM12 (Modbus)", "COM port failure"},
+        {TUsb7730{}, "the first USB-7730 module found", "USB-7730 module failure"},
+        {usbPodle, "USB-7730 module 18000043", "USB-7730 module failure"},
+        {usbJinak, "USB-7730 module 18000099", "USB-7730 module failure"},
+        {TKx7730{}, "KX-7730 module 192.168.0.99, UDP port 5000", "KX-7730 module failure"},
+        {TKx7730{"%2", 17, 2000}, "KX-7730 module %2, UDP port 17", "KX-7730 module failure"},
+        {TPci7730{{TVyber::Podle, 2, 5}}, "PCI-7730 card", "PCI-7730 card failure"},
+        {TPci7734u{{TVyber::Prvni, 0, 0}, 3}, "PCI-7734U card", "PCI-7734U card failure"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.nastaveno);
+        EXPECT_EQ(Linka::Nastaveno(row.popis), row.nastaveno);
+        EXPECT_EQ(Linka::Selhani(row.popis), row.selhani);
     }
 }
 

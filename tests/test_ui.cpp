@@ -60,6 +60,7 @@
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
 #include "link/Engine.h"
+#include "link/Popis.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
 #include "platform/Doktor.h"
@@ -91,6 +92,19 @@ void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
+
+// The description of a standard COM port, and of a Modbus one with its parity code, by number.
+Linka::TCom ComPort(std::uint32_t port) {
+    Linka::TCom c;
+    c.port = port;
+    return c;
+}
+Linka::TMcom ModbusPort(std::uint32_t port, std::uint32_t parita) {
+    Linka::TMcom c;
+    c.port = port;
+    c.parita = parita;
+    return c;
+}
 
 // A configuration far from the defaults in every field: RTS, RS-422, a custom rate at the top of
 // its range, 7 data bits, no parity bit, 2 stop bits, a 1.5 ms hold time, and the note given.
@@ -1941,7 +1955,7 @@ TEST_F(Okna, OpenFailuresSayWhy) {
 
     Dekl::TData jiny;
     Dekl::SetDefaults(&jiny);
-    Spojeni::NastavCOM(&jiny, 0, 1, 0);
+    Spojeni::Nastav(&jiny, ComPort(1));
     ASSERT_TRUE(Spojeni::Pripoj(&jiny, 0, 9600, 200, 0).ok);
     EXPECT_TRUE(Pripoj(QStringLiteral("1")).contains(QStringLiteral("already in use")));
     Spojeni::Odpoj(&jiny);
@@ -2251,6 +2265,68 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
     }
     Preklad::Nacti(QString());
     for (const Pripad& p : pripady) EXPECT_EQ(Preklad::Jadro(p.jadro), p.jadro);
+}
+
+// What the link is connected to, as the status panels say it, and what failed to open, in English
+// and in Czech for every interface: the words come from the link's description and take their
+// translation where they are shown.
+TEST(Preklady, ConnectedLinkAndFailedOpenInEachLanguage) {
+    Linka::TUsb7730 usb;
+    usb.vyber = Linka::TVyber::Podle;
+    Linka::TCom com;
+    com.port = 3;
+    Linka::TMcom mcom;
+    mcom.port = 12;
+    const char* ident = "KX-3916 v.1.00";
+    struct Pripad {
+        Linka::TRozhrani popis;
+        const char* ident;
+        const char* en;
+        const char* cs;
+        const char* selhaniCs;
+    } const pripady[] = {
+        {com, ident, "Connected to COM3 (KX-3916 v.1.00)", "Připojeno: COM3 (KX-3916 v.1.00)",
+         "Chyba portu COM"},
+        {mcom, "", "Connected to COM12 (Modbus) (no identification)",
+         "Připojeno: COM12 (Modbus) (bez identifikace)", "Chyba portu COM"},
+        {Linka::TUsb7730{}, ident, "Connected to the first USB-7730 module found (KX-3916 v.1.00)",
+         "Připojeno: první nalezený modul USB-7730 (KX-3916 v.1.00)", "Chyba modulu USB-7730"},
+        {usb, ident, "Connected to USB-7730 module 18000043 (KX-3916 v.1.00)",
+         "Připojeno: modul USB-7730 18000043 (KX-3916 v.1.00)", "Chyba modulu USB-7730"},
+        {Linka::TKx7730{"plc.local", 5001, 2000}, ident,
+         "Connected to KX-7730 module plc.local, UDP port 5001 (KX-3916 v.1.00)",
+         "Připojeno: modul KX-7730 plc.local, port UDP 5001 (KX-3916 v.1.00)",
+         "Chyba modulu KX-7730"},
+        {Linka::TPci7730{}, ident, "Connected to PCI-7730 card (KX-3916 v.1.00)",
+         "Připojeno: karta PCI-7730 (KX-3916 v.1.00)", "Chyba karty PCI-7730"},
+        {Linka::TPci7734u{}, ident, "Connected to PCI-7734U card (KX-3916 v.1.00)",
+         "Připojeno: karta PCI-7734U (KX-3916 v.1.00)", "Chyba karty PCI-7734U"},
+    };
+    for (const char* jazyk : {"", "en", "cs"}) {
+        SCOPED_TRACE(jazyk);
+        Preklad::Nacti(QString::fromLatin1(jazyk));
+        const bool cesky = jazyk == std::string("cs");
+        for (const Pripad& p : pripady) {
+            SCOPED_TRACE(p.en);
+            Dekl::TData d;
+            Dekl::SetDefaults(&d);
+            Spojeni::Nastav(&d, p.popis);
+            d.TypVerze = QString::fromLatin1(p.ident);
+            EXPECT_EQ(Ovladace::Pripojeno(d), QString::fromUtf8(cesky ? p.cs : p.en));
+            const QString selhani = Preklad::Jadro(QString::fromStdString(Linka::Selhani(p.popis)));
+            if (cesky)
+                EXPECT_EQ(selhani, QString::fromUtf8(p.selhaniCs));
+            else
+                EXPECT_EQ(selhani.toStdString(), Linka::Selhani(p.popis));
+        }
+        Dekl::TData d;
+        Dekl::SetDefaults(&d);
+        d.Rozhrani = 99;  // no such interface
+        EXPECT_EQ(Ovladace::Pripojeno(d),
+                  QString::fromUtf8(cesky ? "Připojeno: linka (bez identifikace)"
+                                          : "Connected to the link (no identification)"));
+    }
+    Preklad::Nacti(QString());
 }
 
 // LANG=cs_CZ gives the windows in Czech, each with Alt keys of its own; English and a language
@@ -3069,21 +3145,29 @@ TEST_F(Okna, MonitorTimesAreThoseEachLinkMeasures) {
         std::uint32_t rychlost;
         bool naLince, celkem;
     } const pripady[] = {
-        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600, false,
+        {"COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ComPort(1)); }, 9600, false, true},
+        {"Modbus COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ModbusPort(1, 2)); }, 9600, false,
          true},
-        {"Modbus COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 2); }, 9600,
-         false, true},
-        {"USB-7730", [](Dekl::TData* d) { Spojeni::NastavUSB7730(d, 1, 18000043, 500); }, 9600,
-         true, true},
-        {"KX-7730",
-         [&](Dekl::TData* d) {
-             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 500);
+        {"USB-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TUsb7730{Linka::TVyber::Podle, 18000043, 500, {}});
          },
          9600, true, true},
-        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600, true,
-         false},
-        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600, true,
-         true},
+        {"KX-7730",
+         [&](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TKx7730{"127.0.0.1", lan.Port(), 500});
+         },
+         9600, true, true},
+        {"PCI-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TPci7730{{Linka::TVyber::Podle, 1, 4}});
+         },
+         57600, true, false},
+        {"PCI-7734U",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, Linka::TPci7734u{{Linka::TVyber::Podle, 2, 5}, 2});
+         },
+         57600, true, true},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.linka);
@@ -3931,33 +4015,41 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         Dekl::Cardinal rychlost;
     };
     const Linka linky[] = {
-        {"COM", [](Dekl::TData* d) { Spojeni::NastavCOM(d, Txxx730::COM, 1, 0); }, 9600},
+        {"COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ComPort(1)); }, 9600},
         {"Modbus COM",
          [this](Dekl::TData* d) {
              sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(true); });
-             Spojeni::NastavCOM(d, Txxx730::MCOM, 1, 0);
+             Spojeni::Nastav(d, ModbusPort(1, 0));
          },
          9600},
         {"USB-7730 through the kernel's USB serial device",
          [&](Dekl::TData* d) {
              qputenv("ORVA_SYSROOT", root.toLocal8Bit());
-             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
              d->Par.UsbBackend = platform::D2xxBackend::Tty;
          },
          115200},
         {"USB-7730 through the D2XX library",
          [](Dekl::TData* d) {
-             Spojeni::NastavUSB7730(d, 1, 18000043, 500);
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
              d->Par.UsbBackend = platform::D2xxBackend::Library;
          },
          115200},
         {"KX-7730 answering 150 ms late",
          [&](Dekl::TData* d) {
-             Spojeni::NastavKX7730(d, QStringLiteral("127.0.0.1"), lan.Port(), 1000);
+             Spojeni::Nastav(d, ::Linka::TKx7730{"127.0.0.1", lan.Port(), 1000});
          },
          9600},
-        {"PCI-7730", [](Dekl::TData* d) { Spojeni::NastavPCI7730(d, 1, 1, 4); }, 57600},
-        {"PCI-7734U", [](Dekl::TData* d) { Spojeni::NastavPCI7734U(d, 1, 2, 5, 2); }, 57600},
+        {"PCI-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7730{{::Linka::TVyber::Podle, 1, 4}});
+         },
+         57600},
+        {"PCI-7734U",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7734u{{::Linka::TVyber::Podle, 2, 5}, 2});
+         },
+         57600},
     };
     for (const Linka& l : linky) {
         SCOPED_TRACE(l.nazev);
@@ -4022,7 +4114,7 @@ TEST_F(Okna, LinkLostDuringAWriteShowsEverywhereUntilItAnswersAgain) {
     ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
     TForm1 w;
     w.show();
-    Spojeni::NastavKX7730(w.Dat, QStringLiteral("127.0.0.1"), lan.Port(), 300);
+    Spojeni::Nastav(w.Dat, ::Linka::TKx7730{"127.0.0.1", lan.Port(), 300});
     ASSERT_TRUE(Spojeni::Pripoj(w.Dat, 0, 9600, 200, 0).ok);
     w.Dat->SPripojeni = Ovladace::Pripojeno(*w.Dat);
     const QString spojeno =

@@ -14,7 +14,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Popis.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/IniFile.h"
@@ -112,35 +114,9 @@ QString NazevRozhrani(const Rozhrani::TRadek& r) {
 }
 
 QString Pripojeno(const Dekl::TData& d) {
-    QString kde;
-    switch (d.Rozhrani) {
-        case Txxx730::COM:
-            kde = QStringLiteral("COM%1").arg(d.COM_Port);
-            break;
-        case Txxx730::MCOM:
-            kde = QCoreApplication::translate("Ovladace", "COM%1 (Modbus)").arg(d.MCOM_Port);
-            break;
-        case Txxx730::USB7730:
-            kde = d.USB7730_Detekce == 0
-                      ? QCoreApplication::translate("Ovladace", "the first USB-7730 module found")
-                      : QCoreApplication::translate("Ovladace", "USB-7730 module %1")
-                            .arg(d.USB7730_VyrobniCislo);
-            break;
-        case Txxx730::KX7730:
-            kde = QCoreApplication::translate("Ovladace", "KX-7730 module %1, UDP port %2")
-                      .arg(d.KX7730_AdresaIP)
-                      .arg(d.KX7730_PortUDP);
-            break;
-        case Txxx730::PCI7730:
-            kde = QCoreApplication::translate("Ovladace", "PCI-7730 card");
-            break;
-        case Txxx730::PCI7734U:
-            kde = QCoreApplication::translate("Ovladace", "PCI-7734U card");
-            break;
-        default:
-            kde = QCoreApplication::translate("Ovladace", "the link");
-            break;
-    }
+    const std::optional<Linka::TRozhrani> popis = Spojeni::PopisZaznamu(d, d.Rozhrani);
+    const QString kde = popis ? Preklad::Jadro(QString::fromStdString(Linka::Nastaveno(*popis)))
+                              : QCoreApplication::translate("Ovladace", "the link");
     QString zarizeni = d.TypVerze;
     zarizeni.replace(QChar(0), QLatin1Char(' '));
     zarizeni = zarizeni.trimmed();

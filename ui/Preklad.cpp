@@ -111,6 +111,8 @@ constexpr TVzor kVzory[] = {
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 module")},
     {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2 UDP port %3")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "COM%1 (Modbus)")},
+    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "KX-7730 module %1, UDP port %2")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (command line)")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (from %2)")},
     {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (default)")},

@@ -816,24 +816,11 @@ bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
 // message and the system's own text.
 QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
     const bool otevreni = v.text == QStringLiteral("COM port failure");
-    QString text = otevreni ? tr("COM port failure") : Preklad::Jadro(v.text);
+    QString text = Preklad::Jadro(v.text);
     if (otevreni) {
-        switch (typ) {
-            case Txxx730::USB7730:
-                text = tr("USB-7730 module failure");
-                break;
-            case Txxx730::KX7730:
-                text = tr("KX-7730 module failure");
-                break;
-            case Txxx730::PCI7730:
-                text = tr("PCI-7730 card failure");
-                break;
-            case Txxx730::PCI7734U:
-                text = tr("PCI-7734U card failure");
-                break;
-            default:  // the standard and the Modbus COM port
-                break;
-        }
+        // What failed to open, by the kind of thing the interface opens.
+        if (const std::optional<Linka::TRozhrani> r = Linka::Vychozi(typ))
+            text = Preklad::Jadro(QString::fromStdString(Linka::Selhani(*r)));
         if (!Txxx730::Served(typ))
             return text + tr(": this build has no driver for the %1 interface")
                               .arg(Spojeni::InterfaceName(typ));

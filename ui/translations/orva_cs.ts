@@ -413,30 +413,6 @@
         <translation>Zkontrolovat &amp;znovu</translation>
     </message>
     <message>
-        <source>COM%1 (Modbus)</source>
-        <translation>COM%1 (Modbus)</translation>
-    </message>
-    <message>
-        <source>the first USB-7730 module found</source>
-        <translation>první nalezený modul USB-7730</translation>
-    </message>
-    <message>
-        <source>USB-7730 module %1</source>
-        <translation>modul USB-7730 %1</translation>
-    </message>
-    <message>
-        <source>KX-7730 module %1, UDP port %2</source>
-        <translation>modul KX-7730 %1, port UDP %2</translation>
-    </message>
-    <message>
-        <source>PCI-7730 card</source>
-        <translation>karta PCI-7730</translation>
-    </message>
-    <message>
-        <source>PCI-7734U card</source>
-        <translation>karta PCI-7734U</translation>
-    </message>
-    <message>
         <source>the link</source>
         <translation>linka</translation>
     </message>
@@ -568,6 +544,22 @@
     <message>
         <source>COM port failure</source>
         <translation>Chyba portu COM</translation>
+    </message>
+    <message>
+        <source>USB-7730 module failure</source>
+        <translation>Chyba modulu USB-7730</translation>
+    </message>
+    <message>
+        <source>KX-7730 module failure</source>
+        <translation>Chyba modulu KX-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card failure</source>
+        <translation>Chyba karty PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card failure</source>
+        <translation>Chyba karty PCI-7734U</translation>
     </message>
 </context>
 <context>
@@ -1358,26 +1350,6 @@ Uloží se to do sekce [Ports] souboru %3; zbytek souboru zůstane, jak je.</tra
         <translation>Porty COM jsou 1 až 255: port COM%1 neexistuje</translation>
     </message>
     <message>
-        <source>COM port failure</source>
-        <translation>Chyba portu COM</translation>
-    </message>
-    <message>
-        <source>USB-7730 module failure</source>
-        <translation>Chyba modulu USB-7730</translation>
-    </message>
-    <message>
-        <source>KX-7730 module failure</source>
-        <translation>Chyba modulu KX-7730</translation>
-    </message>
-    <message>
-        <source>PCI-7730 card failure</source>
-        <translation>Chyba karty PCI-7730</translation>
-    </message>
-    <message>
-        <source>PCI-7734U card failure</source>
-        <translation>Chyba karty PCI-7734U</translation>
-    </message>
-    <message>
         <source>: this build has no driver for the %1 interface</source>
         <translation>: toto sestavení nemá ovladač rozhraní %1</translation>
     </message>
@@ -1795,6 +1767,26 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>%1 module %2 UDP port %3</source>
         <translation>modul %1 %2, port UDP %3</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>první nalezený modul USB-7730</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>modul KX-7730 %1, port UDP %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>karta PCI-7730</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>karta PCI-7734U</translation>
     </message>
 </context>
 <context>

@@ -413,30 +413,6 @@
         <translation>Check &amp;again</translation>
     </message>
     <message>
-        <source>COM%1 (Modbus)</source>
-        <translation>COM%1 (Modbus)</translation>
-    </message>
-    <message>
-        <source>the first USB-7730 module found</source>
-        <translation>the first USB-7730 module found</translation>
-    </message>
-    <message>
-        <source>USB-7730 module %1</source>
-        <translation>USB-7730 module %1</translation>
-    </message>
-    <message>
-        <source>KX-7730 module %1, UDP port %2</source>
-        <translation>KX-7730 module %1, UDP port %2</translation>
-    </message>
-    <message>
-        <source>PCI-7730 card</source>
-        <translation>PCI-7730 card</translation>
-    </message>
-    <message>
-        <source>PCI-7734U card</source>
-        <translation>PCI-7734U card</translation>
-    </message>
-    <message>
         <source>the link</source>
         <translation>the link</translation>
     </message>
@@ -568,6 +544,22 @@
     <message>
         <source>COM port failure</source>
         <translation>COM port failure</translation>
+    </message>
+    <message>
+        <source>USB-7730 module failure</source>
+        <translation>USB-7730 module failure</translation>
+    </message>
+    <message>
+        <source>KX-7730 module failure</source>
+        <translation>KX-7730 module failure</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card failure</source>
+        <translation>PCI-7730 card failure</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card failure</source>
+        <translation>PCI-7734U card failure</translation>
     </message>
 </context>
 <context>
@@ -1358,26 +1350,6 @@ This is saved in [Ports] of %3; the rest of the file stays as it is.</translatio
         <translation>COM ports are 1 to 255: there is no COM port %1</translation>
     </message>
     <message>
-        <source>COM port failure</source>
-        <translation>COM port failure</translation>
-    </message>
-    <message>
-        <source>USB-7730 module failure</source>
-        <translation>USB-7730 module failure</translation>
-    </message>
-    <message>
-        <source>KX-7730 module failure</source>
-        <translation>KX-7730 module failure</translation>
-    </message>
-    <message>
-        <source>PCI-7730 card failure</source>
-        <translation>PCI-7730 card failure</translation>
-    </message>
-    <message>
-        <source>PCI-7734U card failure</source>
-        <translation>PCI-7734U card failure</translation>
-    </message>
-    <message>
         <source>: this build has no driver for the %1 interface</source>
         <translation>: this build has no driver for the %1 interface</translation>
     </message>
@@ -1795,6 +1767,26 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>%1 module %2 UDP port %3</source>
         <translation>%1 module %2 UDP port %3</translation>
+    </message>
+    <message>
+        <source>COM%1 (Modbus)</source>
+        <translation>COM%1 (Modbus)</translation>
+    </message>
+    <message>
+        <source>the first USB-7730 module found</source>
+        <translation>the first USB-7730 module found</translation>
+    </message>
+    <message>
+        <source>KX-7730 module %1, UDP port %2</source>
+        <translation>KX-7730 module %1, UDP port %2</translation>
+    </message>
+    <message>
+        <source>PCI-7730 card</source>
+        <translation>PCI-7730 card</translation>
+    </message>
+    <message>
+        <source>PCI-7734U card</source>
+        <translation>PCI-7734U card</translation>
     </message>
 </context>
 <context>
