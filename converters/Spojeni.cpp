@@ -171,6 +171,7 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
         v.code = s.kod;
         v.detail = QString::fromStdString(s.duvod);
         v.text = portFailure;
+        v.otevreni = true;
         return v;
     }
     const auto adr = static_cast<std::uint8_t>(adresa & 0xFF);
@@ -204,6 +205,7 @@ TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std
         TVysledek v;
         v.code = Uxxx730_dekl::kMemoryError;
         v.text = QStringLiteral("COM port failure");
+        v.otevreni = true;
         return v;
     }
     return Pripoj(dat, Linka::TPopis{*r, rate, timeout, repetitions}, adresa);

@@ -18,6 +18,7 @@ struct TVysledek {
     std::uint32_t code = 0;  // the failing link code; 0 when the failure was no link code
     QString text;            // the status text for the dialog's status panel
     QString detail;          // the system's own reason for the failure, when it gave one
+    bool otevreni = false;   // the link did not open (or its set-up was refused): no device asked
 };
 
 // One register request through an open link, as Txxx730::LinkRequest makes it (bytes 3..7 go out

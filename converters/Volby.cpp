@@ -489,7 +489,7 @@ bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
     *detail = v.detail;
     if (v.ok) return true;
     *why = v.text;
-    if (*why == QStringLiteral("COM port failure") && v.code != 0)
+    if (v.otevreni && v.code != 0)
         *why += QStringLiteral(": %1 (%2)")
                     .arg(QString::fromLatin1(Txxx730::LinkErrorMessage(o.typ, v.code)))
                     .arg(v.code);

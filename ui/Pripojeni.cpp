@@ -815,7 +815,7 @@ bool TFormPripojeni::PortPlatny(int port, QLineEdit* pole, QString* chyba) {
 // A failed connect: the link named by its kind (a COM port, a module, a card), the driver's
 // message and the system's own text.
 QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
-    const bool otevreni = v.text == QStringLiteral("COM port failure");
+    const bool otevreni = v.otevreni;
     QString text = Preklad::Jadro(v.text);
     if (otevreni) {
         // What failed to open, by the kind of thing the interface opens.
