@@ -2241,6 +2241,21 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
          "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
         {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
         {QStringLiteral("/dev/ttyS0 (from ORVA.ini)"), "/dev/ttyS0 (z ORVA.ini)"},
+        {QStringLiteral(
+             "cannot save /tmp/b/a.json: No such file or directory; nothing was written"),
+         "nelze uložit /tmp/b/a.json: No such file or directory; nic nebylo zapsáno"},
+        {QStringLiteral(
+             "write of register 12 answered, its read back: Timeout - no reply; register "
+             "12 may already hold the new value, and the converter holds a mix of old "
+             "and new values"),
+         "zápis registru 12 odpověděl, jeho zpětné čtení: Vypršel čas - žádná odpověď; registr 12 "
+         "už může mít novou hodnotu a převodník obsahuje směs starých a nových hodnot"},
+        {QStringLiteral("write of register 5: Timeout - no reply; the converter now holds a mix of "
+                        "old and new values"),
+         "zápis registru 5: Vypršel čas - žádná odpověď; převodník nyní obsahuje směs starých a "
+         "nových hodnot"},
+        {QStringLiteral("--bus and --slot are for pci7734u only"),
+         "--bus and --slot platí jen pro pci7734u"},
         {QStringLiteral("nothing of the core: 5 (x), y"), "nothing of the core: 5 (x), y"},
         {QString(), ""},
     };
@@ -2468,6 +2483,39 @@ TEST_F(Okna, CheckSerialPortsShowsTheDoctorsReport) {
         d->reject();
     });
     qunsetenv("ORVA_SYSROOT");
+}
+
+// The doctor's report in Czech, line by line: its frame and a finding with the path and the
+// option names in it as the core gives them.
+TEST_F(Okna, DoctorsReportShowsInCzech) {
+    QTemporaryDir root;
+    for (const char* d : {"/proc", "/dev", "/sys/class/tty/ttyS0"})
+        ASSERT_TRUE(QDir().mkpath(root.path() + d));
+    for (const char* soubor : {"/sys/class/tty/ttyS0/type", "/dev/ttyS0"}) {
+        QFile f(root.path() + soubor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral("0\n"));
+    }
+    qputenv("ORVA_SYSROOT", root.path().toUtf8());
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() {
+            Preklad::Nacti(QString());
+            qunsetenv("ORVA_SYSROOT");
+        }
+    } zpet;
+    const QString uzel = root.path() + "/dev/ttyS0";
+    TForm1 w;
+    w.show();
+    VDialogu(Akce(w, "KontrolaPortu"), [&](QDialog* d) {
+        EXPECT_EQ(Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText(),
+                  uzel + "\n  problém no-uart: " + uzel +
+                      " nemá za sebou žádný UART (jeho typ UART je neznámý): jádro vytváří jména "
+                      "ttyS bez ohledu na to, zda tam port je. Vyberte port, na kterém je "
+                      "převodník (adaptér USB je /dev/ttyUSB* nebo /dev/ttyACM*), nebo na něj "
+                      "namapujte číslo COM v [Ports] souboru ORVA.ini\nNalezen 1 problém.\n");
+        d->reject();
+    });
 }
 
 // The monitor after a read that failed midway: figures, both logs and the CSV.
@@ -3570,6 +3618,75 @@ TEST_F(OknoFlotily, CoreTextsShowInCzech) {
                 EXPECT_TRUE(text.contains(p.cesky)) << text.toStdString();
                 break;
         }
+    }
+}
+
+// What is wrong with an inventory shows in the Fleet window in Czech: the words around the keys,
+// option names and values are translated, the keys and names themselves stay as the file gives
+// them. Each message is the core's own, so a wording changed there without its translation fails
+// here.
+TEST_F(OknoFlotily, InventoryChecksShowInCzech) {
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() { Preklad::Nacti(QString()); }
+    } zpet;
+    const QString zarizeni = QString::fromStdString(sim_.SlavePath());
+    struct Pripad {
+        const char* nazev;
+        QString json;  // null: no file at all
+        QString cesky;
+        bool cely;  // the whole message, else how it begins
+    } const pripady[] = {
+        {"a converter without a name",
+         QStringLiteral(R"({"converters": [{"model": "KX-3916", "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0]: name: chybí (text, který pojmenuje převodník)"), true},
+        {"a name of wrong letters and a key of none",
+         QStringLiteral(R"({"converters": [{"name": "a b", "model": "KX-3916", "colour": 1,
+                                            "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a b“: colour: neznámý klíč\n"
+                        "converters[0] „a b“: name: smí obsahovat jen písmena, číslice, „.“, "
+                        "„_“ a „-“"),
+         true},
+        {"a link number out of its range",
+         QStringLiteral(
+             R"({"converters": [{"name": "a", "model": "KX-3916", "link": {"udp-port": 0}}]})"),
+         QStringLiteral("converters[0] „a“: link.udp-port: chce celé číslo od 1 do 65535, ne 0"),
+         true},
+        {"a link option of another interface",
+         QStringLiteral(R"({"converters": [{"name": "a", "model": "KX-3916",
+                                            "link": {"device": "%1", "parity": "odd"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a“: link: --parity platí jen pro mcom"), true},
+        {"a model of none known",
+         QStringLiteral(
+             R"({"converters": [{"name": "a", "model": "KX-1", "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a“: model: KX-1 není žádný z KX-3916, KX-4916, KX-4958"),
+         true},
+        {"a list of no converters", QStringLiteral(R"({"converters": []})"),
+         QStringLiteral("converters: chce seznam jednoho nebo více převodníků"), true},
+        {"not JSON", QStringLiteral("{"), QStringLiteral("není platný JSON ("), false},
+        {"no file", QString(), QStringLiteral("nelze číst "), false},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const QString cesta = dir_.filePath(QStringLiteral("checked.json"));
+        QFile::remove(cesta);
+        if (!p.json.isNull()) {
+            QFile f(cesta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(p.json.toUtf8());
+        }
+        TFormFlotila f;
+        f.show();
+        EXPECT_FALSE(f.Otevri(cesta));
+        const QString text = Text(&f, "Zprava");
+        if (p.cely)
+            EXPECT_EQ(text, p.cesky);
+        else
+            EXPECT_TRUE(text.startsWith(p.cesky)) << text.toStdString();
     }
 }
 
