@@ -2485,39 +2485,6 @@ TEST_F(Okna, CheckSerialPortsShowsTheDoctorsReport) {
     qunsetenv("ORVA_SYSROOT");
 }
 
-// The doctor's report in Czech, line by line: its frame and a finding with the path and the
-// option names in it as the core gives them.
-TEST_F(Okna, DoctorsReportShowsInCzech) {
-    QTemporaryDir root;
-    for (const char* d : {"/proc", "/dev", "/sys/class/tty/ttyS0"})
-        ASSERT_TRUE(QDir().mkpath(root.path() + d));
-    for (const char* soubor : {"/sys/class/tty/ttyS0/type", "/dev/ttyS0"}) {
-        QFile f(root.path() + soubor);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArrayLiteral("0\n"));
-    }
-    qputenv("ORVA_SYSROOT", root.path().toUtf8());
-    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
-    struct Zpet {
-        ~Zpet() {
-            Preklad::Nacti(QString());
-            qunsetenv("ORVA_SYSROOT");
-        }
-    } zpet;
-    const QString uzel = root.path() + "/dev/ttyS0";
-    TForm1 w;
-    w.show();
-    VDialogu(Akce(w, "KontrolaPortu"), [&](QDialog* d) {
-        EXPECT_EQ(Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText(),
-                  uzel + "\n  problém no-uart: " + uzel +
-                      " nemá za sebou žádný UART (jeho typ UART je neznámý): jádro vytváří jména "
-                      "ttyS bez ohledu na to, zda tam port je. Vyberte port, na kterém je "
-                      "převodník (adaptér USB je /dev/ttyUSB* nebo /dev/ttyACM*), nebo na něj "
-                      "namapujte číslo COM v [Ports] souboru ORVA.ini\nNalezen 1 problém.\n");
-        d->reject();
-    });
-}
-
 // The monitor after a read that failed midway: figures, both logs and the CSV.
 TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     TForm1 w;
@@ -4348,6 +4315,34 @@ TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
     const platform::TPosudek posudek =
         platform::VysetriZarizeni(chybi, 2, platform::TIdentita::Current());
     EXPECT_EQ(zprava, QString::fromStdString(platform::Text(posudek)));
+}
+// The connection dialog's doctor in Czech, line by line: its frame and a finding, with the path
+// and the command in it as the core gives them.
+TEST_F(Okna, CheckSerialPortsButtonShowsTheFindingsInCzech) {
+    const QString chybi = dir_.filePath(QStringLiteral("none"));
+    platform::SetComDevice(2, chybi.toStdString());
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() { Preklad::Nacti(QString()); }
+    } zpet;
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("2");
+    QString zprava;
+    QTimer::singleShot(0, &f, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        zprava = Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText();
+        d->reject();
+    });
+    Klik(&f, "ButtonDoktor");
+    EXPECT_TRUE(zprava.contains(chybi + "  (COM2)\n  problém missing: " + chybi +
+                                " neexistuje: zařízení není zapojeno, jeho ovladač není zaveden, "
+                                "nebo je jméno chybné (`orva-cli doctor` vypíše přítomná sériová "
+                                "zařízení)\n"))
+        << zprava.toStdString();
+    EXPECT_TRUE(zprava.endsWith("\nNalezen 1 problém.\n")) << zprava.toStdString();
 }
 }  // namespace
 
