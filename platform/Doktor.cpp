@@ -332,37 +332,42 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
     if (!s.usbDir.empty() && BrlttyClaims(v.driver) && Runs(processes, "brltty"))
         v.nalezy.push_back(
             {TDruh::Brltty,
-             "brltty (the braille display daemon) runs while this " + v.driver +
-                 " adapter is present; it claims such adapters as braille displays and the " +
-                 "port vanishes: without a braille display, `sudo systemctl stop brltty-udev " +
-                 "brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); " +
-                 "with one, delete the line of vendor " + v.usbId.substr(0, v.usbId.find(':')) +
-                 " from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "brltty (the braille display daemon) runs while this %1 adapter is "
+                             "present; it claims such adapters as braille displays and the port "
+                             "vanishes: without a braille display, `sudo systemctl stop "
+                             "brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo "
+                             "apt remove brltty`); with one, delete the line of vendor %2 from "
+                             "/usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)"),
+                   {v.driver, v.usbId.substr(0, v.usbId.find(':'))})});
     if (!s.usbDir.empty() && Runs(processes, "ModemManager") &&
         !UdevIgnoresForModemManager(root, s.devNumber)) {
         const std::string vendor = v.usbId.substr(0, v.usbId.find(':'));
         const std::string product = v.usbId.substr(v.usbId.find(':') + 1);
         v.nalezy.push_back(
             {TDruh::ModemManager,
-             "ModemManager runs and may probe this port for a modem, sending AT commands to the "
-             "converter and holding the port for seconds after it appears: tell it to leave the "
-             "adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: "
-             "`ATTRS{idVendor}==\"" +
-                 vendor + "\", ATTRS{idProduct}==\"" + product +
-                 "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"`, then `sudo udevadm control --reload && "
-                 "sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "ModemManager runs and may probe this port for a modem, sending AT "
+                             "commands to the converter and holding the port for seconds after it "
+                             "appears: tell it to leave the adapter alone with a udev rule, e.g. "
+                             "in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==\"%1\", "
+                             "ATTRS{idProduct}==\"%2\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"`, then "
+                             "`sudo udevadm control --reload && sudo udevadm trigger` (or `sudo "
+                             "systemctl disable --now ModemManager`)"),
+                   {vendor, product})});
     }
     const std::string latency =
         s.device.empty() ? std::string() : FirstLine(s.device + "/latency_timer");
     if (!latency.empty() && std::atoi(latency.c_str()) > 1)
         v.nalezy.push_back(
             {TDruh::Latence,
-             "the FTDI adapter holds short replies for up to " + latency +
-                 " ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo "
-                 "tee /sys/bus/usb-serial/devices/" +
-                 s.name +
-                 "/latency_timer`, and for good with a udev rule: `ACTION==\"add\", "
-                 "SUBSYSTEM==\"usb-serial\", DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"`"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "the FTDI adapter holds short replies for up to %1 ms "
+                             "(latency_timer) before passing them on: lower it now with `echo 1 | "
+                             "sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good "
+                             "with a udev rule: `ACTION==\"add\", SUBSYSTEM==\"usb-serial\", "
+                             "DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"`"),
+                   {latency, s.name})});
     if (auto p = NoUart(s)) v.nalezy.push_back(*p);
     return v;
 }

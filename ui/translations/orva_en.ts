@@ -78,6 +78,18 @@
         <source>%1 problems found.</source>
         <translation>%1 problems found.</translation>
     </message>
+    <message>
+        <source>brltty (the braille display daemon) runs while this %1 adapter is present; it claims such adapters as braille displays and the port vanishes: without a braille display, `sudo systemctl stop brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); with one, delete the line of vendor %2 from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)</source>
+        <translation>brltty (the braille display daemon) runs while this %1 adapter is present; it claims such adapters as braille displays and the port vanishes: without a braille display, `sudo systemctl stop brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); with one, delete the line of vendor %2 from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)</translation>
+    </message>
+    <message>
+        <source>ModemManager runs and may probe this port for a modem, sending AT commands to the converter and holding the port for seconds after it appears: tell it to leave the adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, then `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)</source>
+        <translation>ModemManager runs and may probe this port for a modem, sending AT commands to the converter and holding the port for seconds after it appears: tell it to leave the adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, then `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)</translation>
+    </message>
+    <message>
+        <source>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</source>
+        <translation>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</translation>
+    </message>
 </context>
 <context>
     <name>Flotila</name>
