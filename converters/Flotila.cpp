@@ -85,7 +85,9 @@ void UnknownKeys(const QJsonObject& o, std::initializer_list<const char*> allowe
     for (const QString& key : o.keys()) {
         bool known = false;
         for (const char* a : allowed) known = known || key == QLatin1String(a);
-        if (!known) *problems << QStringLiteral("%1%2: unknown key").arg(where, key);
+        if (!known)
+            *problems << where + key + QStringLiteral(": ") +
+                             QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
     }
 }
 
@@ -96,7 +98,8 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
         const Volby::TVolbaLinky* found = Volby::VolbaLinky(key);
         const QString name = QStringLiteral("%1link.%2").arg(where, key);
         if (!found) {
-            *problems << name + QStringLiteral(": unknown key");
+            *problems << name + QStringLiteral(": ") +
+                             QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
             continue;
         }
         const QJsonValue v = link.value(key);
@@ -104,14 +107,19 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
             const double d = v.toDouble(-1);
             if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || d < found->od ||
                 d > found->po) {
-                *problems << name + QStringLiteral(": wants a whole number from %1 to %2, not %3")
-                                        .arg(found->od)
-                                        .arg(found->po)
-                                        .arg(ValueText(v));
+                *problems << name + QStringLiteral(": ") +
+                                 QString::fromUtf8(
+                                     ORVA_TEXT("Flotila",
+                                               "wants a whole number from %1 to %2, not %3"))
+                                     .arg(found->od)
+                                     .arg(found->po)
+                                     .arg(ValueText(v));
                 continue;
             }
         } else if (!v.isString()) {
-            *problems << name + QStringLiteral(": wants a text, not %1").arg(ValueText(v));
+            *problems << name + QStringLiteral(": ") +
+                             QString::fromUtf8(ORVA_TEXT("Flotila", "wants a text, not %1"))
+                                 .arg(ValueText(v));
             continue;
         }
         *args << QStringLiteral("--") + key << ValueText(v);
@@ -130,27 +138,32 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
-        return {QStringLiteral("not valid JSON (%1 at offset %2)")
+        return {QString::fromUtf8(ORVA_TEXT("Flotila", "not valid JSON (%1 at offset %2)"))
                     .arg(err.errorString())
                     .arg(err.offset)};
-    if (!doc.isObject()) return {QStringLiteral("the inventory must be one JSON object")};
+    if (!doc.isObject())
+        return {QString::fromUtf8(ORVA_TEXT("Flotila", "the inventory must be one JSON object"))};
     const QJsonObject top = doc.object();
     UnknownKeys(top, {"defaults", "converters"}, QString(), &problems);
     const QJsonValue defaultsValue = top.value(QLatin1String("defaults"));
     if (!defaultsValue.isUndefined() && !defaultsValue.isObject())
-        problems << QStringLiteral("defaults: wants an object");
+        problems << QStringLiteral("defaults: ") +
+                        QString::fromUtf8(ORVA_TEXT("Flotila", "wants an object"));
     const QJsonObject defaults = defaultsValue.toObject();
     UnknownKeys(defaults, {"link", "config"}, QStringLiteral("defaults."), &problems);
     for (const char* key : {"link", "config"}) {
         const QJsonValue v = defaults.value(QLatin1String(key));
         if (!v.isUndefined() && !v.isObject())
-            problems << QStringLiteral("defaults.%1: wants an object").arg(QLatin1String(key));
+            problems << QStringLiteral("defaults.%1: ").arg(QLatin1String(key)) +
+                            QString::fromUtf8(ORVA_TEXT("Flotila", "wants an object"));
     }
     const QJsonObject defaultLink = defaults.value(QLatin1String("link")).toObject();
     const QJsonObject defaultConfig = defaults.value(QLatin1String("config")).toObject();
     const QJsonValue list = top.value(QLatin1String("converters"));
     if (!list.isArray() || list.toArray().isEmpty()) {
-        problems << QStringLiteral("converters: wants a list of one or more converters");
+        problems << QStringLiteral("converters: ") +
+                        QString::fromUtf8(
+                            ORVA_TEXT("Flotila", "wants a list of one or more converters"));
         return problems;
     }
 
@@ -162,45 +175,53 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject e = entries[i].toObject();
         const QString name = e.value(QLatin1String("name")).toString();
-        const QString where = name.isEmpty()
-                                  ? QStringLiteral("converters[%1]: ").arg(i)
-                                  : QStringLiteral("converters[%1] \"%2\": ").arg(i).arg(name);
+        const QString where =
+            name.isEmpty() ? QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1]: %2"))
+                                 .arg(QString::number(i), QString())
+                           : QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
+                                 .arg(QString::number(i), name, QString());
         if (!entries[i].isObject()) {
-            problems << where + QStringLiteral("wants an object");
+            problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "wants an object"));
             continue;
         }
         const int before = static_cast<int>(problems.size());
         UnknownKeys(e, {"name", "model", "link", "config", "force"}, where, &problems);
         const QJsonValue forceValue = e.value(QLatin1String("force"));
         if (!forceValue.isUndefined() && !forceValue.isBool())
-            problems << where + QStringLiteral("force: wants true or false");
+            problems << where + QStringLiteral("force: ") +
+                            QString::fromUtf8(ORVA_TEXT("Flotila", "wants true or false"));
         const bool sila = forceValue.toBool(false);
 
         if (!e.value(QLatin1String("name")).isString() || name.isEmpty())
-            problems << where + QStringLiteral("name: missing (a text naming the converter)");
+            problems << where + QString::fromUtf8(ORVA_TEXT(
+                                    "Flotila", "name: missing (a text naming the converter)"));
         else if (!goodName.match(name).hasMatch() || name == QLatin1String(".") ||
                  name == QLatin1String(".."))
-            problems << where + QStringLiteral(
-                                    "name: may hold only letters, digits, \".\", \"_\" and \"-\"");
+            problems << where + QString::fromUtf8(ORVA_TEXT(
+                                    "Flotila",
+                                    "name: may hold only letters, digits, \".\", \"_\" and \"-\""));
         else if (names.contains(name))
-            problems << where + QStringLiteral("name: also the name of %1").arg(names[name]);
+            problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "name: also the name of %1"))
+                                    .arg(names[name]);
         else
             names.insert(name, QStringLiteral("converters[%1]").arg(i));
 
         const QJsonValue modelValue = e.value(QLatin1String("model"));
         const QString model = modelValue.toString();
         if (modelValue.isUndefined())
-            problems << where + QStringLiteral("model: missing (%1)").arg(Modely::Nazvy());
+            problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "model: missing (%1)"))
+                                    .arg(Modely::Nazvy());
         else if (!Modely::Podle(model))
             problems << where +
-                            QStringLiteral("model: %1 is none of %2")
+                            QString::fromUtf8(ORVA_TEXT("Flotila", "model: %1 is none of %2"))
                                 .arg(ValueText(modelValue), Modely::Nazvy(QStringLiteral(", ")));
 
         // The link: the defaults with the entry's keys over them.
         for (const char* key : {"link", "config"}) {
             const QJsonValue v = e.value(QLatin1String(key));
             if (!v.isUndefined() && !v.isObject())
-                problems << where + QStringLiteral("%1: wants an object").arg(QLatin1String(key));
+                problems << where + QLatin1String(key) + QStringLiteral(": ") +
+                                QString::fromUtf8(ORVA_TEXT("Flotila", "wants an object"));
         }
         QJsonObject link = defaultLink;
         const QJsonObject ownLink = e.value(QLatin1String("link")).toObject();
@@ -223,7 +244,8 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         bool configGood = true;
         for (auto it = config.begin(); it != config.end(); ++it) {
             if (!KonfiguraceJson::PoleKlice(it.key())) {
-                problems << where + QStringLiteral("config.%1: unknown key").arg(it.key());
+                problems << where + QStringLiteral("config.") + it.key() + QStringLiteral(": ") +
+                                QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
                 configGood = false;
                 continue;
             }
@@ -244,10 +266,12 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         const QString line = LineOf(link);
         if (zapis && problems.size() == before) {
             if (lines.contains(line))
-                problems << where + QStringLiteral(
-                                        "link: the same line as %1 (%2); a write goes to "
-                                        "address 0, which every converter on a line answers")
-                                        .arg(lines[line], line);
+                problems << where +
+                                QString::fromUtf8(
+                                    ORVA_TEXT("Flotila",
+                                              "link: the same line as %1 (%2); a write goes to "
+                                              "address 0, which every converter on a line answers"))
+                                    .arg(lines[line], line);
             else
                 lines.insert(line, name.isEmpty() ? QStringLiteral("converters[%1]").arg(i)
                                                   : QStringLiteral("\"%1\"").arg(name));
@@ -310,8 +334,8 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
         try {
             o = Volby::Parse(p.Linka);
         } catch (const Volby::UsageError& e) {
-            problems
-                << QStringLiteral("converters[%1] \"%2\": link: %3").arg(i).arg(p.Nazev, e.message);
+            problems << QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
+                            .arg(QString::number(i), p.Nazev, QStringLiteral("link: ") + e.message);
             continue;
         }
         const std::vector<Vedeni::TKlic> klice = Vedeni::Klice(o);
@@ -326,11 +350,13 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
             }
         }
         if (spolecny && zapis) {
-            problems << QStringLiteral(
-                            "converters[%1] \"%2\": link: the same line as \"%3\" (%4); a write "
-                            "goes to address 0, which every converter on a line answers")
-                            .arg(i)
-                            .arg(p.Nazev, (*polozky)[j].Nazev, spolecny->text);
+            const QString text =
+                QString::fromUtf8(ORVA_TEXT("Flotila",
+                                            "link: the same line as %1 (%2); a write goes to "
+                                            "address 0, which every converter on a line answers"))
+                    .arg(QStringLiteral("\"%1\"").arg((*polozky)[j].Nazev), spolecny->text);
+            problems << QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
+                            .arg(QString::number(i), p.Nazev, text);
             continue;
         }
         // One line is shown and run as its first entry spells it.
@@ -516,9 +542,11 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     // Values that the dialogs do not offer: a backup of them goes back only by force.
     for (const QString& value :
          KonfiguraceJson::OutsideRanges(device, p.Model, QStringLiteral("the converter")))
-        out.Varovani << value + QStringLiteral(
-                                    "; a backup of it goes back with write --force or an "
-                                    "entry's \"force\": true");
+        out.Varovani << QString::fromUtf8(
+                            ORVA_TEXT("Flotila",
+                                      "%1; a backup of it goes back with write --force "
+                                      "or an entry's \"force\": true"))
+                            .arg(value);
 
     out.Pred = KonfiguraceJson::ToJson(device, p.Model);
     if (!beh.Adresar.isEmpty()) {
@@ -526,11 +554,12 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         // The name is replaced itself, never written through: a link there leads nowhere.
         const QString error = platform::WriteWholeFile(path, out.Pred + "\n");
         if (!error.isEmpty())
-            return failed(QStringLiteral("cannot save %1: %2%3")
-                              .arg(path, error,
-                                   beh.Co == Prikaz::Aplikace
-                                       ? QStringLiteral("; nothing was written")
-                                       : QString()));
+            return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "cannot save %1: %2"))
+                              .arg(path, beh.Co == Prikaz::Aplikace
+                                             ? QString::fromUtf8(
+                                                   ORVA_TEXT("Flotila", "%1; nothing was written"))
+                                                   .arg(error)
+                                             : error));
         out.Soubor = path;
     }
     if (beh.Co == Prikaz::Zaloha) {
@@ -541,11 +570,14 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     Dekl::TORVA wanted;
     QStringList mimo;
     const QString problem = Pozadovana(device, p.Konfigurace, p.Model, &wanted, p.Sila, &mimo);
-    for (const QString& value : mimo) out.Varovani << QStringLiteral("as given: ") + value;
+    for (const QString& value : mimo)
+        out.Varovani << QString::fromUtf8(ORVA_TEXT("Flotila", "as given: %1")).arg(value);
     if (!problem.isEmpty())
-        return failed(QStringLiteral("what the converter holds, with the inventory's fields over "
-                                     "it, is refused (give the field in the inventory): ") +
-                      problem);
+        return failed(QString::fromUtf8(
+                          ORVA_TEXT("Flotila",
+                                    "what the converter holds, with the inventory's fields over "
+                                    "it, is refused (give the field in the inventory): %1"))
+                          .arg(problem));
     out.Zmeny = Zmeny(device, wanted);
     out.KZapisu = RozdilneRegistry(held, wanted);
     if (out.KZapisu.empty()) {
@@ -591,26 +623,32 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     }
     if (z == Vysledek::ChybaLinky && !out.Nejiste.empty()) {
         // The converter took the write; only the read that checks it went unanswered.
-        return failed(QStringLiteral("write of register %1 answered, its read back: %2; register "
-                                     "%1 may already hold the new value%3")
-                          .arg(out.Nejiste.front())
-                          .arg(LinkFailure(dat, prubeh.Kod))
-                          .arg(out.Zapsane.empty()
-                                   ? QString()
-                                   : QStringLiteral(", and the converter holds a mix of old and "
-                                                    "new values")));
+        return failed((out.Zapsane.empty()
+                           ? QString::fromUtf8(ORVA_TEXT(
+                                 "Flotila",
+                                 "write of register %1 answered, its read back: %2; register "
+                                 "%1 may already hold the new value"))
+                           : QString::fromUtf8(ORVA_TEXT(
+                                 "Flotila",
+                                 "write of register %1 answered, its read back: %2; register "
+                                 "%1 may already hold the new value, and the converter holds a "
+                                 "mix of old and new values")))
+                          .arg(QString::number(out.Nejiste.front()), LinkFailure(dat, prubeh.Kod)));
     }
     if (z == Vysledek::ChybaLinky || z == Vysledek::Neprobehlo)
-        return failed(QStringLiteral("write of register %1: %2%3")
-                          .arg(out.Nezapsane.front())
-                          .arg(LinkFailure(dat, prubeh.Kod))
-                          .arg(out.Zapsane.empty()
-                                   ? QString()
-                                   : QStringLiteral("; the converter now holds a mix of old and "
-                                                    "new values")));
+        return failed(
+            QString::fromUtf8(ORVA_TEXT("Flotila", "write of register %1: %2"))
+                .arg(QString::number(out.Nezapsane.front()),
+                     out.Zapsane.empty()
+                         ? LinkFailure(dat, prubeh.Kod)
+                         : QString::fromUtf8(
+                               ORVA_TEXT("Flotila",
+                                         "%1; the converter now holds a mix of old and new values"))
+                               .arg(LinkFailure(dat, prubeh.Kod))));
     if (z == Vysledek::ChybaZapisu)
-        return failed(QStringLiteral("write of register %1: Write error. (it reads back "
-                                     "otherwise)")
+        return failed(QString::fromUtf8(
+                          ORVA_TEXT("Flotila",
+                                    "write of register %1: Write error. (it reads back otherwise)"))
                           .arg(out.Nezapsane.front()));
 
     // Read back: the converter must now hold what was wanted, every register of it.

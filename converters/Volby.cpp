@@ -30,17 +30,20 @@ void UlozInterface(Options& o, const QString& text, std::uint32_t) {
     o.interfaceName = text;
     o.typ = r->typ;
     if (!Txxx730::Served(o.typ))
-        throw UsageError{"the " + o.interfaceName + " interface is not available in this build"};
+        throw UsageError{
+            QString::fromUtf8(ORVA_TEXT("Volby", "the %1 interface is not available in this build"))
+                .arg(o.interfaceName)};
 }
 
 void UlozDevice(Options& o, const QString& text, std::uint32_t) {
     // The path is not echoed: it may be anything up to the whole command line.
     const qsizetype bytes = QFile::encodeName(text).size();
     if (bytes >= PATH_MAX)
-        throw UsageError{QStringLiteral("--device: a path of %1 bytes is longer than any "
-                                        "(at most %2)")
-                             .arg(bytes)
-                             .arg(PATH_MAX - 1)};
+        throw UsageError{
+            QString::fromUtf8(
+                ORVA_TEXT("Volby", "--device: a path of %1 bytes is longer than any (at most %2)"))
+                .arg(bytes)
+                .arg(PATH_MAX - 1)};
     o.device = text;
 }
 
@@ -290,17 +293,18 @@ void Uloz(const TVolbaLinky& v, const QString& option, const QString& text, Opti
         cislo = Number(option, text, v.od, v.po);
     } else if (v.druh == Druh::Text) {
         if (text.isEmpty())
-            throw UsageError{QStringLiteral("%1 wants %2")
-                                 .arg(option, v.hodnota == std::string_view("PATH")
-                                                  ? QStringLiteral("a device path")
-                                                  : QStringLiteral("a host"))};
+            throw UsageError{
+                QString::fromUtf8(ORVA_TEXT("Volby", "%1 wants %2"))
+                    .arg(option, v.hodnota == std::string_view("PATH")
+                                     ? QString::fromUtf8(ORVA_TEXT("Volby", "a device path"))
+                                     : QString::fromUtf8(ORVA_TEXT("Volby", "a host")))};
     } else {
         QStringList words;
         for (const char* w : v.vyber) words << QString::fromLatin1(w);
         const qsizetype i = words.indexOf(text);
         if (i < 0)
             throw UsageError{
-                QStringLiteral("unknown %1 \"%2\" (%3)")
+                QString::fromUtf8(ORVA_TEXT("Volby", "unknown %1 \"%2\" (%3)"))
                     .arg(QString::fromLatin1(v.jmeno)
                              .replace(QLatin1Char('-'), QLatin1Char(' '))
                              .replace(QLatin1String("usb"), QLatin1String("USB")),
@@ -368,11 +372,12 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
     const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
     const qulonglong v = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
     if (!ok || v < min || v > max)
-        throw UsageError{QStringLiteral("%1 wants a number from %2 to %3, not \"%4\"")
-                             .arg(option)
-                             .arg(min)
-                             .arg(max)
-                             .arg(text)};
+        throw UsageError{
+            QString::fromUtf8(ORVA_TEXT("Volby", "%1 wants a number from %2 to %3, not \"%4\""))
+                .arg(option)
+                .arg(min)
+                .arg(max)
+                .arg(text)};
     return static_cast<std::uint32_t>(v);
 }
 
@@ -381,7 +386,8 @@ Options Parse(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
-            if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" wants a value")};
+            if (i + 1 >= args.size())
+                throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 wants a value")).arg(a)};
             return args[++i];
         };
         if (a.startsWith(QLatin1String("--"))) {
@@ -415,7 +421,8 @@ Options Parse(const QStringList& args) {
         }
     }
     if (o.port != 0 && !o.device.isEmpty())
-        throw UsageError{QStringLiteral("give either --port or --device, not both")};
+        throw UsageError{
+            QString::fromUtf8(ORVA_TEXT("Volby", "give either --port or --device, not both"))};
     const Rozhrani::TRadek& r = *Rozhrani::Podle(o.typ);
     // A device of the settings file that cannot be opened as written is refused before anything
     // is opened in its place.
@@ -432,20 +439,21 @@ Options Parse(const QStringList& args) {
         QStringList group;
         for (const TVolbaLinky& w : VolbyLinky())
             if (w.rozhrani == v.rozhrani) group << QStringLiteral("--") + QLatin1String(w.jmeno);
-        throw UsageError{QStringLiteral("%1 %2 for %3 only")
-                             .arg(Vycet(group),
-                                  group.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"),
-                                  ProRozhrani(v))};
+        throw UsageError{(group.size() > 1
+                              ? QString::fromUtf8(ORVA_TEXT("Volby", "%1 are for %2 only"))
+                              : QString::fromUtf8(ORVA_TEXT("Volby", "%1 is for %2 only")))
+                             .arg(Vycet(group), ProRozhrani(v))};
     }
     if ((r.volby & Rozhrani::kLan) && o.ip.isEmpty())
-        throw UsageError{
-            QStringLiteral("the %1 interface wants --ip").arg(QString::fromStdString(r.Jmeno()))};
+        throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "the %1 interface wants --ip"))
+                             .arg(QString::fromStdString(r.Jmeno()))};
     if ((r.volby & Rozhrani::kKarta) && o.busGiven != o.slotGiven)
-        throw UsageError{QStringLiteral("give --bus and --slot together")};
+        throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "give --bus and --slot together"))};
     if (!Txxx730::BaudSupported(o.typ, o.baud))
-        throw UsageError{QStringLiteral("--baud %1 is not a rate of the %2 link (%3)")
-                             .arg(o.baud)
-                             .arg(o.interfaceName, Seznam(r.Rychlosti()))};
+        throw UsageError{
+            QString::fromUtf8(ORVA_TEXT("Volby", "--baud %1 is not a rate of the %2 link (%3)"))
+                .arg(o.baud)
+                .arg(o.interfaceName, Seznam(r.Rychlosti()))};
     return o;
 }
 
@@ -500,7 +508,7 @@ QString LinkProblem(const QStringList& linkArgs) {
     try {
         const Options o = Parse(linkArgs);
         if (!o.positional.isEmpty())
-            return QStringLiteral("unexpected \"%1\"").arg(o.positional[0]);
+            return QString::fromUtf8(ORVA_TEXT("Volby", "unexpected \"%1\"")).arg(o.positional[0]);
         return {};
     } catch (const UsageError& e) {
         return e.message;
@@ -539,13 +547,17 @@ QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
     } else {
         f.setFileName(file);
         if (!f.open(QIODevice::ReadOnly))
-            throw FileError("cannot read " + file + ": " + f.errorString());
+            throw FileError(QString::fromUtf8(ORVA_TEXT("Volby", "cannot read %1: %2"))
+                                .arg(file, f.errorString()));
     }
     const QByteArray data = f.read(kLimit + 1);
     if (f.error() != QFileDevice::NoError)
-        throw FileError("cannot read " + what + ": " + f.errorString());
+        throw FileError(
+            QString::fromUtf8(ORVA_TEXT("Volby", "cannot read %1: %2")).arg(what, f.errorString()));
     if (data.size() > kLimit)
-        throw FileError(what + QStringLiteral(" is larger than 1 MiB: not a configuration"));
+        throw FileError(
+            QString::fromUtf8(ORVA_TEXT("Volby", "%1 is larger than 1 MiB: not a configuration"))
+                .arg(what));
     return data;
 }
 

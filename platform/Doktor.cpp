@@ -25,11 +25,29 @@
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/Sysfs.h"
+#include "platform/Texty.h"
 #include "platform/Tisknutelne.h"
 
 namespace platform {
 
 namespace {
+
+// A marked text with its values in place of %1, %2, ..., in one pass: a value that holds "%2"
+// stays so.
+std::string Vypln(const char* vzor, std::initializer_list<std::string> hodnoty) {
+    const std::vector<std::string> h(hodnoty);
+    std::string out;
+    for (const char* c = vzor; *c; ++c) {
+        const std::size_t n = c[1] >= '1' && c[1] <= '9' ? static_cast<std::size_t>(c[1] - '1') : 0;
+        if (*c == '%' && c[1] >= '1' && c[1] <= '9' && n < h.size()) {
+            out += h[n];
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -179,18 +197,26 @@ std::optional<TNalez> Permission(const std::string& path, const TIdentita& who) 
     if (who.current && ::access(path.c_str(), R_OK | W_OK) == 0) return std::nullopt;
     const std::string group = GroupName(st.st_gid);
     const bool groupMay = (st.st_mode & 060) == 060;
-    std::string text = "Permission denied: " + path;
+    std::string text;
     if (groupMay && MayReadWrite(st, who.uid, who.databaseGroups)) {
-        text += " belongs to group " + group + "; you are in it, but this session started before " +
-                "you joined: log in again (or start a shell with `newgrp " + group + "`)";
+        text = Vypln(ORVA_TEXT("Doktor",
+                               "Permission denied: %1 belongs to group %2; you are in it, "
+                               "but this session started before you joined: log in "
+                               "again (or start a shell with `newgrp %2`)"),
+                     {path, group});
     } else if (groupMay) {
-        text += " belongs to group " + group + "; you are not in it: `sudo usermod -aG " + group +
-                " $USER`, then log in again";
+        text = Vypln(ORVA_TEXT("Doktor",
+                               "Permission denied: %1 belongs to group %2; you are not in "
+                               "it: `sudo usermod -aG %2 $USER`, then log in again"),
+                     {path, group});
     } else {
-        text += " (owner " + UserName(st.st_uid) + ", group " + group + ", mode " +
-                Octal(st.st_mode) + ") may be opened by its owner only: give its group access " +
-                "with a udev rule such as `KERNEL==\"" + BaseName(ResolvedPath(path)) +
-                "\", MODE=\"0660\", GROUP=\"dialout\"` and join that group";
+        text = Vypln(
+            ORVA_TEXT("Doktor",
+                      "Permission denied: %1 (owner %2, group %3, mode %4) may be opened "
+                      "by its owner only: give its group access with a udev rule such as "
+                      "`KERNEL==\"%5\", MODE=\"0660\", GROUP=\"dialout\"` and join that "
+                      "group"),
+            {path, UserName(st.st_uid), group, Octal(st.st_mode), BaseName(ResolvedPath(path))});
     }
     return TNalez{TDruh::Pristup, text};
 }
@@ -232,18 +258,26 @@ std::string HoldersText(const std::vector<TDrzitel>& holders) {
         who += (h.name.empty() ? std::string("a process") : h.name) + " (PID " +
                std::to_string(h.pid) + ")";
     }
-    return who + (holders.size() == 1 ? " holds it" : " hold it") +
-           ": end that program (or close the port in it) before ORVA opens the port, or `kill " +
-           std::to_string(holders.front().pid) + "`";
+    return Vypln(holders.size() == 1
+                     ? ORVA_TEXT("Doktor",
+                                 "%1 holds it: end that program (or close the port in "
+                                 "it) before ORVA opens the port, or `kill %2`")
+                     : ORVA_TEXT("Doktor",
+                                 "%1 hold it: end that program (or close the port in "
+                                 "it) before ORVA opens the port, or `kill %2`"),
+                 {who, std::to_string(holders.front().pid)});
 }
 
 std::optional<TNalez> NoUart(const Sysfs& s) {
     if (s.name.rfind("ttyS", 0) != 0 || FirstLine(s.ttyDir + "/type") != "0") return std::nullopt;
-    return TNalez{TDruh::BezUartu,
-                  "/dev/" + s.name + " has no UART behind it (its UART type is unknown): the " +
-                      "kernel makes ttyS names whether or not a port is there. Choose the port " +
-                      "the converter is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or " +
-                      "map the COM number to it in [Ports] of ORVA.ini"};
+    return TNalez{
+        TDruh::BezUartu,
+        Vypln(ORVA_TEXT("Doktor",
+                        "%1 has no UART behind it (its UART type is unknown): the kernel makes "
+                        "ttyS names whether or not a port is there. Choose the port the converter "
+                        "is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or map the COM "
+                        "number to it in [Ports] of ORVA.ini"),
+              {"/dev/" + s.name})};
 }
 
 bool UdevIgnoresForModemManager(const std::string& root, const std::string& devNumber) {
@@ -266,10 +300,11 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
     v.node = ResolvedPath(path);
     if (v.node.empty()) {
         v.nalezy.push_back(
-            {TDruh::Chybi, path +
-                               " does not exist: the device is not plugged in, its driver is not " +
-                               "loaded, or the name is wrong (`orva-cli doctor` lists the serial " +
-                               "devices present)"});
+            {TDruh::Chybi, Vypln(ORVA_TEXT("Doktor",
+                                           "%1 does not exist: the device is not plugged in, its "
+                                           "driver is not loaded, or the name is wrong (`orva-cli "
+                                           "doctor` lists the serial devices present)"),
+                                 {path})});
         return v;
     }
     for (const std::string& link : List(root + "/dev/serial/by-id"))
@@ -292,41 +327,47 @@ TVysetreni Examine(const std::string& path, unsigned comPort, const TIdentita& w
 
     if (auto p = Permission(path, who)) v.nalezy.push_back(*p);
     if (const auto holders = Drzitele(path); !holders.empty())
-        v.nalezy.push_back({TDruh::Obsazeno, path + " is in use: " + HoldersText(holders)});
+        v.nalezy.push_back({TDruh::Obsazeno, Vypln(ORVA_TEXT("Doktor", "%1 is in use: %2"),
+                                                   {path, HoldersText(holders)})});
     if (!s.usbDir.empty() && BrlttyClaims(v.driver) && Runs(processes, "brltty"))
         v.nalezy.push_back(
             {TDruh::Brltty,
-             "brltty (the braille display daemon) runs while this " + v.driver +
-                 " adapter is present; it claims such adapters as braille displays and the " +
-                 "port vanishes: without a braille display, `sudo systemctl stop brltty-udev " +
-                 "brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); " +
-                 "with one, delete the line of vendor " + v.usbId.substr(0, v.usbId.find(':')) +
-                 " from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "brltty (the braille display daemon) runs while this %1 adapter is "
+                             "present; it claims such adapters as braille displays and the port "
+                             "vanishes: without a braille display, `sudo systemctl stop "
+                             "brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo "
+                             "apt remove brltty`); with one, delete the line of vendor %2 from "
+                             "/usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)"),
+                   {v.driver, v.usbId.substr(0, v.usbId.find(':'))})});
     if (!s.usbDir.empty() && Runs(processes, "ModemManager") &&
         !UdevIgnoresForModemManager(root, s.devNumber)) {
         const std::string vendor = v.usbId.substr(0, v.usbId.find(':'));
         const std::string product = v.usbId.substr(v.usbId.find(':') + 1);
         v.nalezy.push_back(
             {TDruh::ModemManager,
-             "ModemManager runs and may probe this port for a modem, sending AT commands to the "
-             "converter and holding the port for seconds after it appears: tell it to leave the "
-             "adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: "
-             "`ATTRS{idVendor}==\"" +
-                 vendor + "\", ATTRS{idProduct}==\"" + product +
-                 "\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"`, then `sudo udevadm control --reload && "
-                 "sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "ModemManager runs and may probe this port for a modem, sending AT "
+                             "commands to the converter and holding the port for seconds after it "
+                             "appears: tell it to leave the adapter alone with a udev rule, e.g. "
+                             "in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==\"%1\", "
+                             "ATTRS{idProduct}==\"%2\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"`, then "
+                             "`sudo udevadm control --reload && sudo udevadm trigger` (or `sudo "
+                             "systemctl disable --now ModemManager`)"),
+                   {vendor, product})});
     }
     const std::string latency =
         s.device.empty() ? std::string() : FirstLine(s.device + "/latency_timer");
     if (!latency.empty() && std::atoi(latency.c_str()) > 1)
         v.nalezy.push_back(
             {TDruh::Latence,
-             "the FTDI adapter holds short replies for up to " + latency +
-                 " ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo "
-                 "tee /sys/bus/usb-serial/devices/" +
-                 s.name +
-                 "/latency_timer`, and for good with a udev rule: `ACTION==\"add\", "
-                 "SUBSYSTEM==\"usb-serial\", DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"`"});
+             Vypln(ORVA_TEXT("Doktor",
+                             "the FTDI adapter holds short replies for up to %1 ms "
+                             "(latency_timer) before passing them on: lower it now with `echo 1 | "
+                             "sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good "
+                             "with a udev rule: `ACTION==\"add\", SUBSYSTEM==\"usb-serial\", "
+                             "DRIVER==\"ftdi_sio\", ATTR{latency_timer}=\"1\"`"),
+                   {latency, s.name})});
     if (auto p = NoUart(s)) v.nalezy.push_back(*p);
     return v;
 }
@@ -512,33 +553,38 @@ std::string Text(const TPosudek& z) {
     std::ostringstream out;
     int problems = 0;
     auto finding = [&](const TNalez& n) {
-        out << "  problem " << DruhTextem(n.druh) << ": " << t(n.text) << "\n";
+        out << "  " << Vypln(ORVA_TEXT("Doktor", "problem %1: %2"), {DruhTextem(n.druh), t(n.text)})
+            << "\n";
         ++problems;
     };
-    if (z.zarizeni.empty()) out << "No serial device found.\n";
+    if (z.zarizeni.empty()) out << ORVA_TEXT("Doktor", "No serial device found.") << "\n";
     for (const TVysetreni& v : z.zarizeni) {
         out << t(v.path);
         if (v.comPort) out << "  (COM" << v.comPort << ")";
         out << "\n";
-        if (!v.node.empty() && v.node != v.path) out << "  node: " << t(v.node) << "\n";
+        if (!v.node.empty() && v.node != v.path)
+            out << "  " << Vypln(ORVA_TEXT("Doktor", "node: %1"), {t(v.node)}) << "\n";
         for (const std::string& b : v.byId)
             if (b != v.path) out << "  by-id: " << t(b) << "\n";
-        if (!v.driver.empty()) out << "  driver: " << t(v.driver) << "\n";
+        if (!v.driver.empty())
+            out << "  " << Vypln(ORVA_TEXT("Doktor", "driver: %1"), {t(v.driver)}) << "\n";
         if (!v.usbId.empty()) {
             out << "  USB: " << t(v.usbId);
             if (!v.product.empty()) out << " \"" << t(v.product) << "\"";
             if (!v.serial.empty()) out << ", serial number " << t(v.serial);
             out << "\n";
         }
-        if (v.nalezy.empty()) out << "  no problem found\n";
+        if (v.nalezy.empty()) out << "  " << ORVA_TEXT("Doktor", "no problem found") << "\n";
         for (const TNalez& n : v.nalezy) finding(n);
     }
-    if (!z.nalezy.empty()) out << "This machine\n";
+    if (!z.nalezy.empty()) out << ORVA_TEXT("Doktor", "This machine") << "\n";
     for (const TNalez& n : z.nalezy) finding(n);
     if (problems == 0)
-        out << "No problem found.\n";
+        out << ORVA_TEXT("Doktor", "No problem found.") << "\n";
+    else if (problems == 1)
+        out << ORVA_TEXT("Doktor", "1 problem found.") << "\n";
     else
-        out << problems << (problems == 1 ? " problem" : " problems") << " found.\n";
+        out << Vypln(ORVA_TEXT("Doktor", "%1 problems found."), {std::to_string(problems)}) << "\n";
     return out.str();
 }
 

@@ -2255,6 +2255,21 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
          "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
         {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
         {QStringLiteral("/dev/ttyS0 (from ORVA.ini)"), "/dev/ttyS0 (z ORVA.ini)"},
+        {QStringLiteral(
+             "cannot save /tmp/b/a.json: No such file or directory; nothing was written"),
+         "nelze uložit /tmp/b/a.json: No such file or directory; nic nebylo zapsáno"},
+        {QStringLiteral(
+             "write of register 12 answered, its read back: Timeout - no reply; register "
+             "12 may already hold the new value, and the converter holds a mix of old "
+             "and new values"),
+         "zápis registru 12 odpověděl, jeho zpětné čtení: Vypršel čas - žádná odpověď; registr 12 "
+         "už může mít novou hodnotu a převodník obsahuje směs starých a nových hodnot"},
+        {QStringLiteral("write of register 5: Timeout - no reply; the converter now holds a mix of "
+                        "old and new values"),
+         "zápis registru 5: Vypršel čas - žádná odpověď; převodník nyní obsahuje směs starých a "
+         "nových hodnot"},
+        {QStringLiteral("--bus and --slot are for pci7734u only"),
+         "--bus and --slot platí jen pro pci7734u"},
         {QStringLiteral("nothing of the core: 5 (x), y"), "nothing of the core: 5 (x), y"},
         {QString(), ""},
     };
@@ -3657,6 +3672,75 @@ TEST_F(OknoFlotily, CoreTextsShowInCzech) {
     }
 }
 
+// What is wrong with an inventory shows in the Fleet window in Czech: the words around the keys,
+// option names and values are translated, the keys and names themselves stay as the file gives
+// them. Each message is the core's own, so a wording changed there without its translation fails
+// here.
+TEST_F(OknoFlotily, InventoryChecksShowInCzech) {
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() { Preklad::Nacti(QString()); }
+    } zpet;
+    const QString zarizeni = QString::fromStdString(sim_.SlavePath());
+    struct Pripad {
+        const char* nazev;
+        QString json;  // null: no file at all
+        QString cesky;
+        bool cely;  // the whole message, else how it begins
+    } const pripady[] = {
+        {"a converter without a name",
+         QStringLiteral(R"({"converters": [{"model": "KX-3916", "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0]: name: chybí (text, který pojmenuje převodník)"), true},
+        {"a name of wrong letters and a key of none",
+         QStringLiteral(R"({"converters": [{"name": "a b", "model": "KX-3916", "colour": 1,
+                                            "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a b“: colour: neznámý klíč\n"
+                        "converters[0] „a b“: name: smí obsahovat jen písmena, číslice, „.“, "
+                        "„_“ a „-“"),
+         true},
+        {"a link number out of its range",
+         QStringLiteral(
+             R"({"converters": [{"name": "a", "model": "KX-3916", "link": {"udp-port": 0}}]})"),
+         QStringLiteral("converters[0] „a“: link.udp-port: chce celé číslo od 1 do 65535, ne 0"),
+         true},
+        {"a link option of another interface",
+         QStringLiteral(R"({"converters": [{"name": "a", "model": "KX-3916",
+                                            "link": {"device": "%1", "parity": "odd"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a“: link: --parity platí jen pro mcom"), true},
+        {"a model of none known",
+         QStringLiteral(
+             R"({"converters": [{"name": "a", "model": "KX-1", "link": {"device": "%1"}}]})")
+             .arg(zarizeni),
+         QStringLiteral("converters[0] „a“: model: KX-1 není žádný z KX-3916, KX-4916, KX-4958"),
+         true},
+        {"a list of no converters", QStringLiteral(R"({"converters": []})"),
+         QStringLiteral("converters: chce seznam jednoho nebo více převodníků"), true},
+        {"not JSON", QStringLiteral("{"), QStringLiteral("není platný JSON ("), false},
+        {"no file", QString(), QStringLiteral("nelze číst "), false},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const QString cesta = dir_.filePath(QStringLiteral("checked.json"));
+        QFile::remove(cesta);
+        if (!p.json.isNull()) {
+            QFile f(cesta);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(p.json.toUtf8());
+        }
+        TFormFlotila f;
+        f.show();
+        EXPECT_FALSE(f.Otevri(cesta));
+        const QString text = Text(&f, "Zprava");
+        if (p.cely)
+            EXPECT_EQ(text, p.cesky);
+        else
+            EXPECT_TRUE(text.startsWith(p.cesky)) << text.toStdString();
+    }
+}
+
 // ---- Devices plugged in and out -----------------------------------------------------------------
 
 // A USB serial adapter in a fake machine tree, laid out as the kernel and udev lay it out: the USB
@@ -4323,6 +4407,34 @@ TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
     const platform::TPosudek posudek =
         platform::VysetriZarizeni(chybi, 2, platform::TIdentita::Current());
     EXPECT_EQ(zprava, QString::fromStdString(platform::Text(posudek)));
+}
+// The connection dialog's doctor in Czech, line by line: its frame and a finding, with the path
+// and the command in it as the core gives them.
+TEST_F(Okna, CheckSerialPortsButtonShowsTheFindingsInCzech) {
+    const QString chybi = dir_.filePath(QStringLiteral("none"));
+    platform::SetComDevice(2, chybi.toStdString());
+    ASSERT_EQ(Preklad::Nacti(QStringLiteral("cs")), QStringLiteral("cs"));
+    struct Zpet {
+        ~Zpet() { Preklad::Nacti(QString()); }
+    } zpet;
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    Edit(&f, "Edit2")->setText("2");
+    QString zprava;
+    QTimer::singleShot(0, &f, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        zprava = Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText();
+        d->reject();
+    });
+    Klik(&f, "ButtonDoktor");
+    EXPECT_TRUE(zprava.contains(chybi + "  (COM2)\n  problém missing: " + chybi +
+                                " neexistuje: zařízení není zapojeno, jeho ovladač není zaveden, "
+                                "nebo je jméno chybné (`orva-cli doctor` vypíše přítomná sériová "
+                                "zařízení)\n"))
+        << zprava.toStdString();
+    EXPECT_TRUE(zprava.endsWith("\nNalezen 1 problém.\n")) << zprava.toStdString();
 }
 }  // namespace
 

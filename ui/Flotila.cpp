@@ -185,13 +185,15 @@ void TFormFlotila::OtevritClick() {
 namespace {
 
 // The inventory file read and checked (for apply, zapis: also two converters on one line); what
-// is wrong with it, or nothing.
+// is wrong with it, or nothing, in the language of the windows.
 QStringList NactiSoubor(const QString& cesta, bool zapis, std::vector<Flotila::TPolozka>* polozky) {
     QByteArray json;
     QString why;
-    if (!Volby::ReadInput(cesta, nullptr, &json, &why)) return {why};
-    const QStringList problemy = Flotila::NactiInventar(json, zapis, &Volby::LinkProblem, polozky);
-    return problemy.isEmpty() ? Flotila::RozlisVedeni(polozky, zapis) : problemy;
+    if (!Volby::ReadInput(cesta, nullptr, &json, &why)) return {Preklad::Jadro(why)};
+    QStringList problemy = Flotila::NactiInventar(json, zapis, &Volby::LinkProblem, polozky);
+    if (problemy.isEmpty()) problemy = Flotila::RozlisVedeni(polozky, zapis);
+    for (QString& p : problemy) p = Preklad::Jadro(p);
+    return problemy;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void UkazDoktora(QWidget* parent, const std::function<QString()>& vysetri) {
     zprava->setObjectName(QStringLiteral("Zprava"));
     zprava->setReadOnly(true);
     zprava->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto ukaz = [zprava, &vysetri] { zprava->setPlainText(vysetri()); };
+    auto ukaz = [zprava, &vysetri] { zprava->setPlainText(Preklad::JadroPoRadcich(vysetri())); };
     ukaz();
     auto* tlacitka = new QDialogButtonBox(QDialogButtonBox::Close, &d);
     QPushButton* znovu = tlacitka->addButton(

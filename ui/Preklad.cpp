@@ -2,9 +2,11 @@
 #include "ui/Preklad.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -81,70 +83,61 @@ QString NactiPodleNastaveni(const QLocale& system) {
 namespace {
 
 // The contexts under which the core marks its texts.
-constexpr const char* kKontexty[] = {"Kody",    "Spojeni", "Vedeni",    "PortMap",
-                                     "Flotila", "Volby",   "Prevodnik", "Dekl"};
+constexpr const char* kKontexty[] = {"Kody",  "Spojeni",   "Vedeni", "PortMap", "Flotila",
+                                     "Volby", "Prevodnik", "Dekl",   "Doktor"};
 
 // The core's texts with values, as it marks them: each is found again in a text by its fixed
-// parts. A value that opens a template is a name (an interface's, "USB-7730", or a device's
-// path): one word that begins with a capital, a digit or "/", so that "%1 module %2" takes no
-// sentence that has "module" in it; a template whose first value is a whole message says so.
+// parts. They are read from the sources of the English translation, which lupdate keeps in step
+// with the marked texts, so a template marked in the core needs no list of its own here. A value
+// that opens a template is a name (an interface's, "USB-7730", a device's path, an option): one
+// word that begins with a capital, a digit, "/" or "-", so that "%1 module %2" takes no sentence
+// that has "module" in it; a template whose first value is a whole message, or a list of options,
+// is named in kCeleZpravy.
 struct TVzor {
-    const char* kontext;
-    const char* text;
+    QByteArray kontext;
+    QByteArray text;
     bool celaZprava = false;
 };
-constexpr TVzor kVzory[] = {
-    {"Spojeni", QT_TRANSLATE_NOOP("Spojeni", "Connected to device %1")},
-    {"Volby", QT_TRANSLATE_NOOP("Volby", "%1 detail: %2"), true},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial device %1")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial device %1, node %2")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial port COM%1")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial %1")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "USB-7730 module %1")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "USB-7730 module %1 (the first found)")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "serial device %1 (%2)")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "KX-7730 module %1 UDP port %2")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "KX-7730 module %1 (%2) UDP port %3")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 card at bus %2 slot %3")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 card%2")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 card")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "the first %1 module")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "%1 module %2 UDP port %3")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "COM%1 (Modbus)")},
-    {"Vedeni", QT_TRANSLATE_NOOP("Vedeni", "KX-7730 module %1, UDP port %2")},
-    {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (command line)")},
-    {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (from %2)")},
-    {"PortMap", QT_TRANSLATE_NOOP("PortMap", "%1 (default)")},
-    {"PortMap", QT_TRANSLATE_NOOP("PortMap", "no device (%1)")},
-    {"PortMap", QT_TRANSLATE_NOOP("PortMap", "no device (COM ports are 1 to %1)")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "reading %1/%2")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "writing %1/%2")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "reading back %1/%2")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "%1 converters")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "%1 registers")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "not started: stopped by %1")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "read: %1")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "read back: %1")},
-    {"Flotila",
-     QT_TRANSLATE_NOOP("Flotila", "read back: registers %1 differ from what was written")},
-    {"Flotila",
-     QT_TRANSLATE_NOOP("Flotila",
-                       "the converter identifies as a %1, not a %2: nothing was read or written")},
-    {"Flotila",
-     QT_TRANSLATE_NOOP(
-         "Flotila", "the device identifies as \"%1\", which names no known model; taken as a %2")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila", "stopped by %1 during the read: nothing was written")},
-    {"Flotila",
-     QT_TRANSLATE_NOOP("Flotila", "stopped by %1 before the write: the converter is unchanged")},
-    {"Flotila", QT_TRANSLATE_NOOP("Flotila",
-                                  "stopped by %1 after %2 of %3 registers: the converter now holds "
-                                  "a mix of old and new values")},
+constexpr const char* kCeleZpravy[] = {
+    "%1 detail: %2",
+    "%1 is for %2 only",
+    "%1 are for %2 only",
+    "%1; nothing was written",
+    "%1; the converter now holds a mix of old and new values",
+    "%1; a backup of it goes back with write --force or an entry's \"force\": true",
+    "%1 holds it: end that program (or close the port in it) before ORVA opens the port, or `kill "
+    "%2`",
+    "%1 hold it: end that program (or close the port in it) before ORVA opens the port, or `kill "
+    "%2`",
 };
+
+std::vector<TVzor> Vzory() {
+    std::vector<TVzor> v;
+    QFile f(QStringLiteral(":/orva/i18n/vzory.ts"));
+    if (!f.open(QIODevice::ReadOnly)) return v;
+    static const QRegularExpression misto(QStringLiteral("%\\d"));
+    QXmlStreamReader xml(&f);
+    QByteArray kontext;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"name") kontext = xml.readElementText().toUtf8();
+        if (xml.name() != u"source") continue;
+        const QString text = xml.readElementText();
+        if (!std::any_of(std::begin(kKontexty), std::end(kKontexty),
+                         [&](const char* k) { return kontext == k; }) ||
+            !text.contains(misto))
+            continue;
+        const QByteArray zdroj = text.toUtf8();
+        v.push_back({kontext, zdroj,
+                     std::any_of(std::begin(kCeleZpravy), std::end(kCeleZpravy),
+                                 [&](const char* c) { return zdroj == c; })});
+    }
+    return v;
+}
 
 // A template as a pattern over the whole text: its fixed parts as they are, each %N a value.
 struct TPredpis {
-    const TVzor* vzor;
+    TVzor vzor;
     QRegularExpression vyraz;
     std::vector<int> cisla;  // the placeholder of each captured value
     qsizetype pevne = 0;     // the length of the fixed parts: the longest are tried first
@@ -154,16 +147,16 @@ const std::vector<TPredpis>& Predpisy() {
     static const std::vector<TPredpis> predpisy = [] {
         static const QRegularExpression misto(QStringLiteral("%(\\d)"));
         std::vector<TPredpis> v;
-        for (const TVzor& z : kVzory) {
+        for (TVzor& z : Vzory()) {
             const QString text = QString::fromUtf8(z.text);
-            TPredpis p{&z, {}, {}, 0};
+            TPredpis p{std::move(z), {}, {}, 0};
             QString vyraz = QStringLiteral("^");
             qsizetype od = 0;
             for (const QRegularExpressionMatch& m : misto.globalMatch(text)) {
                 const QString pevna = text.mid(od, m.capturedStart() - od);
-                const bool slovo = m.capturedStart() == 0 && !z.celaZprava;
+                const bool slovo = m.capturedStart() == 0 && !p.vzor.celaZprava;
                 vyraz += QRegularExpression::escape(pevna) +
-                         (slovo ? QStringLiteral("([A-Z0-9/]\\S*?)") : QStringLiteral("(.*?)"));
+                         (slovo ? QStringLiteral("([-A-Z0-9/]\\S*?)") : QStringLiteral("(.*?)"));
                 p.pevne += pevna.size();
                 p.cisla.push_back(m.captured(1).toInt());
                 od = m.capturedEnd();
@@ -231,7 +224,9 @@ QString Preloz(const QString& text, int hloubka) {
         for (std::size_t i = 0; i < p.cisla.size(); ++i)
             hodnoty[static_cast<std::size_t>(p.cisla[i])] =
                 Preloz(m.captured(static_cast<int>(i) + 1), hloubka + 1);
-        return Dosad(QCoreApplication::translate(p.vzor->kontext, p.vzor->text), hodnoty);
+        return Dosad(
+            QCoreApplication::translate(p.vzor.kontext.constData(), p.vzor.text.constData()),
+            hodnoty);
     }
     // A text of the core with its reason, or its items, each taken on its own.
     if (const qsizetype z = Zavorka(text); z > 0) {
@@ -257,6 +252,16 @@ QString Preloz(const QString& text, int hloubka) {
 
 QString Jadro(const QString& text) {
     return Preloz(text, 0);
+}
+
+QString JadroPoRadcich(const QString& text) {
+    QStringList radky = text.split(u'\n');
+    for (QString& r : radky) {
+        qsizetype odsazeni = 0;
+        while (odsazeni < r.size() && r[odsazeni] == u' ') ++odsazeni;
+        r = r.left(odsazeni) + Preloz(r.mid(odsazeni), 0);
+    }
+    return radky.join(u'\n');
 }
 
 }  // namespace Preklad

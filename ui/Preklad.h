@@ -33,4 +33,7 @@ QString NactiPodleNastaveni(const QLocale& system);
 // are taken one by one. What it does not know stays as it is, byte for byte.
 QString Jadro(const QString& text);
 
+// A report of the core, line by line as Jadro takes a text, each line's indent kept.
+QString JadroPoRadcich(const QString& text);
+
 }  // namespace Preklad

@@ -9,6 +9,89 @@
     </message>
 </context>
 <context>
+    <name>Doktor</name>
+    <message>
+        <source>Permission denied: %1 belongs to group %2; you are in it, but this session started before you joined: log in again (or start a shell with `newgrp %2`)</source>
+        <translation>Přístup odepřen: %1 patří skupině %2; jste v ní, ale toto sezení začalo dřív, než jste do ní vstoupili: přihlaste se znovu (nebo spusťte shell příkazem `newgrp %2`)</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1 belongs to group %2; you are not in it: `sudo usermod -aG %2 $USER`, then log in again</source>
+        <translation>Přístup odepřen: %1 patří skupině %2; nejste v ní: `sudo usermod -aG %2 $USER`, pak se přihlaste znovu</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1 (owner %2, group %3, mode %4) may be opened by its owner only: give its group access with a udev rule such as `KERNEL==&quot;%5&quot;, MODE=&quot;0660&quot;, GROUP=&quot;dialout&quot;` and join that group</source>
+        <translation>Přístup odepřen: %1 (vlastník %2, skupina %3, režim %4) smí otevřít jen jeho vlastník: dejte přístup jeho skupině pravidlem udev, např. `KERNEL==&quot;%5&quot;, MODE=&quot;0660&quot;, GROUP=&quot;dialout&quot;`, a vstupte do té skupiny</translation>
+    </message>
+    <message>
+        <source>%1 holds it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</source>
+        <translation>%1 ho drží: ukončete ten program (nebo v něm zavřete port), než ORVA port otevře, nebo `kill %2`</translation>
+    </message>
+    <message>
+        <source>%1 hold it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</source>
+        <translation>%1 ho drží: ukončete ty programy (nebo v nich zavřete port), než ORVA port otevře, nebo `kill %2`</translation>
+    </message>
+    <message>
+        <source>%1 has no UART behind it (its UART type is unknown): the kernel makes ttyS names whether or not a port is there. Choose the port the converter is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or map the COM number to it in [Ports] of ORVA.ini</source>
+        <translation>%1 nemá za sebou žádný UART (jeho typ UART je neznámý): jádro vytváří jména ttyS bez ohledu na to, zda tam port je. Vyberte port, na kterém je převodník (adaptér USB je /dev/ttyUSB* nebo /dev/ttyACM*), nebo na něj namapujte číslo COM v [Ports] souboru ORVA.ini</translation>
+    </message>
+    <message>
+        <source>%1 does not exist: the device is not plugged in, its driver is not loaded, or the name is wrong (`orva-cli doctor` lists the serial devices present)</source>
+        <translation>%1 neexistuje: zařízení není zapojeno, jeho ovladač není zaveden, nebo je jméno chybné (`orva-cli doctor` vypíše přítomná sériová zařízení)</translation>
+    </message>
+    <message>
+        <source>%1 is in use: %2</source>
+        <translation>%1 se používá: %2</translation>
+    </message>
+    <message>
+        <source>problem %1: %2</source>
+        <translation>problém %1: %2</translation>
+    </message>
+    <message>
+        <source>No serial device found.</source>
+        <translation>Nebylo nalezeno žádné sériové zařízení.</translation>
+    </message>
+    <message>
+        <source>node: %1</source>
+        <translation>uzel: %1</translation>
+    </message>
+    <message>
+        <source>driver: %1</source>
+        <translation>ovladač: %1</translation>
+    </message>
+    <message>
+        <source>no problem found</source>
+        <translation>žádný problém nenalezen</translation>
+    </message>
+    <message>
+        <source>This machine</source>
+        <translation>Tento počítač</translation>
+    </message>
+    <message>
+        <source>No problem found.</source>
+        <translation>Nebyl nalezen žádný problém.</translation>
+    </message>
+    <message>
+        <source>1 problem found.</source>
+        <translation>Nalezen 1 problém.</translation>
+    </message>
+    <message>
+        <source>%1 problems found.</source>
+        <translation>Nalezeno problémů: %1.</translation>
+    </message>
+    <message>
+        <source>brltty (the braille display daemon) runs while this %1 adapter is present; it claims such adapters as braille displays and the port vanishes: without a braille display, `sudo systemctl stop brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); with one, delete the line of vendor %2 from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)</source>
+        <translation>brltty (démon braillských řádků) běží, zatímco je připojen tento adaptér %1; takové adaptéry si bere jako braillské řádky a port zmizí: bez braillského řádku `sudo systemctl stop brltty-udev brltty` a `sudo systemctl mask brltty-udev` (nebo `sudo apt remove brltty`); s ním smažte řádek výrobce %2 ze souboru /usr/lib/udev/rules.d/85-brltty.rules (zkopírovaného do /etc/udev/rules.d)</translation>
+    </message>
+    <message>
+        <source>ModemManager runs and may probe this port for a modem, sending AT commands to the converter and holding the port for seconds after it appears: tell it to leave the adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, then `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)</source>
+        <translation>ModemManager běží a může na tomto portu hledat modem: posílá převodníku příkazy AT a drží port ještě sekundy po jeho objevení; ať adaptér nechá být, zařiďte pravidlem udev, např. v /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, pak `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (nebo `sudo systemctl disable --now ModemManager`)</translation>
+    </message>
+    <message>
+        <source>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</source>
+        <translation>adaptér FTDI zdržuje krátké odpovědi až %1 ms (latency_timer), než je předá: snižte to hned příkazem `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer` a natrvalo pravidlem udev: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</translation>
+    </message>
+</context>
+<context>
     <name>Flotila</name>
     <message>
         <source>reading %1/%2</source>
@@ -141,6 +224,110 @@
     <message>
         <source>Note</source>
         <translation>Poznámka</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>neznámý klíč</translation>
+    </message>
+    <message>
+        <source>wants a whole number from %1 to %2, not %3</source>
+        <translation>chce celé číslo od %1 do %2, ne %3</translation>
+    </message>
+    <message>
+        <source>wants a text, not %1</source>
+        <translation>chce text, ne %1</translation>
+    </message>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>není platný JSON (%1 na pozici %2)</translation>
+    </message>
+    <message>
+        <source>the inventory must be one JSON object</source>
+        <translation>soupis musí být jeden objekt JSON</translation>
+    </message>
+    <message>
+        <source>wants an object</source>
+        <translation>chce objekt</translation>
+    </message>
+    <message>
+        <source>wants a list of one or more converters</source>
+        <translation>chce seznam jednoho nebo více převodníků</translation>
+    </message>
+    <message>
+        <source>converters[%1]: %2</source>
+        <translation>converters[%1]: %2</translation>
+    </message>
+    <message>
+        <source>converters[%1] &quot;%2&quot;: %3</source>
+        <translation>converters[%1] „%2“: %3</translation>
+    </message>
+    <message>
+        <source>wants true or false</source>
+        <translation>chce true nebo false</translation>
+    </message>
+    <message>
+        <source>name: missing (a text naming the converter)</source>
+        <translation>name: chybí (text, který pojmenuje převodník)</translation>
+    </message>
+    <message>
+        <source>name: may hold only letters, digits, &quot;.&quot;, &quot;_&quot; and &quot;-&quot;</source>
+        <translation>name: smí obsahovat jen písmena, číslice, „.“, „_“ a „-“</translation>
+    </message>
+    <message>
+        <source>name: also the name of %1</source>
+        <translation>name: stejné jméno má už %1</translation>
+    </message>
+    <message>
+        <source>model: missing (%1)</source>
+        <translation>model: chybí (%1)</translation>
+    </message>
+    <message>
+        <source>model: %1 is none of %2</source>
+        <translation>model: %1 není žádný z %2</translation>
+    </message>
+    <message>
+        <source>link: the same line as %1 (%2); a write goes to address 0, which every converter on a line answers</source>
+        <translation>link: totéž vedení jako %1 (%2); zápis jde na adresu 0, na kterou odpoví každý převodník na vedení</translation>
+    </message>
+    <message>
+        <source>%1; a backup of it goes back with write --force or an entry&apos;s &quot;force&quot;: true</source>
+        <translation>%1; záloha s touto hodnotou se vrací jen s write --force nebo s „force“: true v položce</translation>
+    </message>
+    <message>
+        <source>cannot save %1: %2</source>
+        <translation>nelze uložit %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; nothing was written</source>
+        <translation>%1; nic nebylo zapsáno</translation>
+    </message>
+    <message>
+        <source>as given: %1</source>
+        <translation>ponecháno, jak je zadáno: %1</translation>
+    </message>
+    <message>
+        <source>what the converter holds, with the inventory&apos;s fields over it, is refused (give the field in the inventory): %1</source>
+        <translation>obsah převodníku s poli ze soupisu je odmítnut (zadejte pole v soupisu): %1</translation>
+    </message>
+    <message>
+        <source>write of register %1 answered, its read back: %2; register %1 may already hold the new value</source>
+        <translation>zápis registru %1 odpověděl, jeho zpětné čtení: %2; registr %1 už může mít novou hodnotu</translation>
+    </message>
+    <message>
+        <source>write of register %1 answered, its read back: %2; register %1 may already hold the new value, and the converter holds a mix of old and new values</source>
+        <translation>zápis registru %1 odpověděl, jeho zpětné čtení: %2; registr %1 už může mít novou hodnotu a převodník obsahuje směs starých a nových hodnot</translation>
+    </message>
+    <message>
+        <source>write of register %1: %2</source>
+        <translation>zápis registru %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; the converter now holds a mix of old and new values</source>
+        <translation>%1; převodník nyní obsahuje směs starých a nových hodnot</translation>
+    </message>
+    <message>
+        <source>write of register %1: Write error. (it reads back otherwise)</source>
+        <translation>zápis registru %1: Chyba zápisu. (zpětné čtení dává jinou hodnotu)</translation>
     </message>
 </context>
 <context>
@@ -1794,6 +1981,74 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>%1 detail: %2</source>
         <translation>%1, podrobnosti: %2</translation>
+    </message>
+    <message>
+        <source>the %1 interface is not available in this build</source>
+        <translation>rozhraní %1 není v tomto sestavení k dispozici</translation>
+    </message>
+    <message>
+        <source>--device: a path of %1 bytes is longer than any (at most %2)</source>
+        <translation>--device: cesta o %1 bajtech je delší než jakákoli platná (nejvýše %2)</translation>
+    </message>
+    <message>
+        <source>%1 wants %2</source>
+        <translation>%1 chce %2</translation>
+    </message>
+    <message>
+        <source>a device path</source>
+        <translation>cestu k zařízení</translation>
+    </message>
+    <message>
+        <source>a host</source>
+        <translation>hostitele</translation>
+    </message>
+    <message>
+        <source>unknown %1 &quot;%2&quot; (%3)</source>
+        <translation>neznámá hodnota %1 „%2“ (%3)</translation>
+    </message>
+    <message>
+        <source>%1 wants a number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>%1 chce číslo od %2 do %3, ne „%4“</translation>
+    </message>
+    <message>
+        <source>%1 wants a value</source>
+        <translation>%1 chce hodnotu</translation>
+    </message>
+    <message>
+        <source>give either --port or --device, not both</source>
+        <translation>zadejte buď --port, nebo --device, ne obojí</translation>
+    </message>
+    <message>
+        <source>%1 are for %2 only</source>
+        <translation>%1 platí jen pro %2</translation>
+    </message>
+    <message>
+        <source>%1 is for %2 only</source>
+        <translation>%1 platí jen pro %2</translation>
+    </message>
+    <message>
+        <source>the %1 interface wants --ip</source>
+        <translation>rozhraní %1 chce --ip</translation>
+    </message>
+    <message>
+        <source>give --bus and --slot together</source>
+        <translation>zadejte --bus a --slot společně</translation>
+    </message>
+    <message>
+        <source>--baud %1 is not a rate of the %2 link (%3)</source>
+        <translation>--baud %1 není rychlost vedení %2 (%3)</translation>
+    </message>
+    <message>
+        <source>unexpected &quot;%1&quot;</source>
+        <translation>nečekané „%1“</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>nelze číst %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than 1 MiB: not a configuration</source>
+        <translation>%1 je větší než 1 MiB: není to konfigurace</translation>
     </message>
 </context>
 </TS>

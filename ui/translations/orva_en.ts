@@ -9,6 +9,89 @@
     </message>
 </context>
 <context>
+    <name>Doktor</name>
+    <message>
+        <source>Permission denied: %1 belongs to group %2; you are in it, but this session started before you joined: log in again (or start a shell with `newgrp %2`)</source>
+        <translation>Permission denied: %1 belongs to group %2; you are in it, but this session started before you joined: log in again (or start a shell with `newgrp %2`)</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1 belongs to group %2; you are not in it: `sudo usermod -aG %2 $USER`, then log in again</source>
+        <translation>Permission denied: %1 belongs to group %2; you are not in it: `sudo usermod -aG %2 $USER`, then log in again</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1 (owner %2, group %3, mode %4) may be opened by its owner only: give its group access with a udev rule such as `KERNEL==&quot;%5&quot;, MODE=&quot;0660&quot;, GROUP=&quot;dialout&quot;` and join that group</source>
+        <translation>Permission denied: %1 (owner %2, group %3, mode %4) may be opened by its owner only: give its group access with a udev rule such as `KERNEL==&quot;%5&quot;, MODE=&quot;0660&quot;, GROUP=&quot;dialout&quot;` and join that group</translation>
+    </message>
+    <message>
+        <source>%1 holds it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</source>
+        <translation>%1 holds it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</translation>
+    </message>
+    <message>
+        <source>%1 hold it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</source>
+        <translation>%1 hold it: end that program (or close the port in it) before ORVA opens the port, or `kill %2`</translation>
+    </message>
+    <message>
+        <source>%1 has no UART behind it (its UART type is unknown): the kernel makes ttyS names whether or not a port is there. Choose the port the converter is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or map the COM number to it in [Ports] of ORVA.ini</source>
+        <translation>%1 has no UART behind it (its UART type is unknown): the kernel makes ttyS names whether or not a port is there. Choose the port the converter is on (a USB adapter is /dev/ttyUSB* or /dev/ttyACM*), or map the COM number to it in [Ports] of ORVA.ini</translation>
+    </message>
+    <message>
+        <source>%1 does not exist: the device is not plugged in, its driver is not loaded, or the name is wrong (`orva-cli doctor` lists the serial devices present)</source>
+        <translation>%1 does not exist: the device is not plugged in, its driver is not loaded, or the name is wrong (`orva-cli doctor` lists the serial devices present)</translation>
+    </message>
+    <message>
+        <source>%1 is in use: %2</source>
+        <translation>%1 is in use: %2</translation>
+    </message>
+    <message>
+        <source>problem %1: %2</source>
+        <translation>problem %1: %2</translation>
+    </message>
+    <message>
+        <source>No serial device found.</source>
+        <translation>No serial device found.</translation>
+    </message>
+    <message>
+        <source>node: %1</source>
+        <translation>node: %1</translation>
+    </message>
+    <message>
+        <source>driver: %1</source>
+        <translation>driver: %1</translation>
+    </message>
+    <message>
+        <source>no problem found</source>
+        <translation>no problem found</translation>
+    </message>
+    <message>
+        <source>This machine</source>
+        <translation>This machine</translation>
+    </message>
+    <message>
+        <source>No problem found.</source>
+        <translation>No problem found.</translation>
+    </message>
+    <message>
+        <source>1 problem found.</source>
+        <translation>1 problem found.</translation>
+    </message>
+    <message>
+        <source>%1 problems found.</source>
+        <translation>%1 problems found.</translation>
+    </message>
+    <message>
+        <source>brltty (the braille display daemon) runs while this %1 adapter is present; it claims such adapters as braille displays and the port vanishes: without a braille display, `sudo systemctl stop brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); with one, delete the line of vendor %2 from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)</source>
+        <translation>brltty (the braille display daemon) runs while this %1 adapter is present; it claims such adapters as braille displays and the port vanishes: without a braille display, `sudo systemctl stop brltty-udev brltty` and `sudo systemctl mask brltty-udev` (or `sudo apt remove brltty`); with one, delete the line of vendor %2 from /usr/lib/udev/rules.d/85-brltty.rules (copied to /etc/udev/rules.d)</translation>
+    </message>
+    <message>
+        <source>ModemManager runs and may probe this port for a modem, sending AT commands to the converter and holding the port for seconds after it appears: tell it to leave the adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, then `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)</source>
+        <translation>ModemManager runs and may probe this port for a modem, sending AT commands to the converter and holding the port for seconds after it appears: tell it to leave the adapter alone with a udev rule, e.g. in /etc/udev/rules.d/99-orva.rules: `ATTRS{idVendor}==&quot;%1&quot;, ATTRS{idProduct}==&quot;%2&quot;, ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;`, then `sudo udevadm control --reload &amp;&amp; sudo udevadm trigger` (or `sudo systemctl disable --now ModemManager`)</translation>
+    </message>
+    <message>
+        <source>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</source>
+        <translation>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</translation>
+    </message>
+</context>
+<context>
     <name>Flotila</name>
     <message>
         <source>reading %1/%2</source>
@@ -141,6 +224,110 @@
     <message>
         <source>Note</source>
         <translation>Note</translation>
+    </message>
+    <message>
+        <source>unknown key</source>
+        <translation>unknown key</translation>
+    </message>
+    <message>
+        <source>wants a whole number from %1 to %2, not %3</source>
+        <translation>wants a whole number from %1 to %2, not %3</translation>
+    </message>
+    <message>
+        <source>wants a text, not %1</source>
+        <translation>wants a text, not %1</translation>
+    </message>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>not valid JSON (%1 at offset %2)</translation>
+    </message>
+    <message>
+        <source>the inventory must be one JSON object</source>
+        <translation>the inventory must be one JSON object</translation>
+    </message>
+    <message>
+        <source>wants an object</source>
+        <translation>wants an object</translation>
+    </message>
+    <message>
+        <source>wants a list of one or more converters</source>
+        <translation>wants a list of one or more converters</translation>
+    </message>
+    <message>
+        <source>converters[%1]: %2</source>
+        <translation>converters[%1]: %2</translation>
+    </message>
+    <message>
+        <source>converters[%1] &quot;%2&quot;: %3</source>
+        <translation>converters[%1] &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>wants true or false</source>
+        <translation>wants true or false</translation>
+    </message>
+    <message>
+        <source>name: missing (a text naming the converter)</source>
+        <translation>name: missing (a text naming the converter)</translation>
+    </message>
+    <message>
+        <source>name: may hold only letters, digits, &quot;.&quot;, &quot;_&quot; and &quot;-&quot;</source>
+        <translation>name: may hold only letters, digits, &quot;.&quot;, &quot;_&quot; and &quot;-&quot;</translation>
+    </message>
+    <message>
+        <source>name: also the name of %1</source>
+        <translation>name: also the name of %1</translation>
+    </message>
+    <message>
+        <source>model: missing (%1)</source>
+        <translation>model: missing (%1)</translation>
+    </message>
+    <message>
+        <source>model: %1 is none of %2</source>
+        <translation>model: %1 is none of %2</translation>
+    </message>
+    <message>
+        <source>link: the same line as %1 (%2); a write goes to address 0, which every converter on a line answers</source>
+        <translation>link: the same line as %1 (%2); a write goes to address 0, which every converter on a line answers</translation>
+    </message>
+    <message>
+        <source>%1; a backup of it goes back with write --force or an entry&apos;s &quot;force&quot;: true</source>
+        <translation>%1; a backup of it goes back with write --force or an entry&apos;s &quot;force&quot;: true</translation>
+    </message>
+    <message>
+        <source>cannot save %1: %2</source>
+        <translation>cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; nothing was written</source>
+        <translation>%1; nothing was written</translation>
+    </message>
+    <message>
+        <source>as given: %1</source>
+        <translation>as given: %1</translation>
+    </message>
+    <message>
+        <source>what the converter holds, with the inventory&apos;s fields over it, is refused (give the field in the inventory): %1</source>
+        <translation>what the converter holds, with the inventory&apos;s fields over it, is refused (give the field in the inventory): %1</translation>
+    </message>
+    <message>
+        <source>write of register %1 answered, its read back: %2; register %1 may already hold the new value</source>
+        <translation>write of register %1 answered, its read back: %2; register %1 may already hold the new value</translation>
+    </message>
+    <message>
+        <source>write of register %1 answered, its read back: %2; register %1 may already hold the new value, and the converter holds a mix of old and new values</source>
+        <translation>write of register %1 answered, its read back: %2; register %1 may already hold the new value, and the converter holds a mix of old and new values</translation>
+    </message>
+    <message>
+        <source>write of register %1: %2</source>
+        <translation>write of register %1: %2</translation>
+    </message>
+    <message>
+        <source>%1; the converter now holds a mix of old and new values</source>
+        <translation>%1; the converter now holds a mix of old and new values</translation>
+    </message>
+    <message>
+        <source>write of register %1: Write error. (it reads back otherwise)</source>
+        <translation>write of register %1: Write error. (it reads back otherwise)</translation>
     </message>
 </context>
 <context>
@@ -1794,6 +1981,74 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>%1 detail: %2</source>
         <translation>%1 detail: %2</translation>
+    </message>
+    <message>
+        <source>the %1 interface is not available in this build</source>
+        <translation>the %1 interface is not available in this build</translation>
+    </message>
+    <message>
+        <source>--device: a path of %1 bytes is longer than any (at most %2)</source>
+        <translation>--device: a path of %1 bytes is longer than any (at most %2)</translation>
+    </message>
+    <message>
+        <source>%1 wants %2</source>
+        <translation>%1 wants %2</translation>
+    </message>
+    <message>
+        <source>a device path</source>
+        <translation>a device path</translation>
+    </message>
+    <message>
+        <source>a host</source>
+        <translation>a host</translation>
+    </message>
+    <message>
+        <source>unknown %1 &quot;%2&quot; (%3)</source>
+        <translation>unknown %1 &quot;%2&quot; (%3)</translation>
+    </message>
+    <message>
+        <source>%1 wants a number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>%1 wants a number from %2 to %3, not &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>%1 wants a value</source>
+        <translation>%1 wants a value</translation>
+    </message>
+    <message>
+        <source>give either --port or --device, not both</source>
+        <translation>give either --port or --device, not both</translation>
+    </message>
+    <message>
+        <source>%1 are for %2 only</source>
+        <translation>%1 are for %2 only</translation>
+    </message>
+    <message>
+        <source>%1 is for %2 only</source>
+        <translation>%1 is for %2 only</translation>
+    </message>
+    <message>
+        <source>the %1 interface wants --ip</source>
+        <translation>the %1 interface wants --ip</translation>
+    </message>
+    <message>
+        <source>give --bus and --slot together</source>
+        <translation>give --bus and --slot together</translation>
+    </message>
+    <message>
+        <source>--baud %1 is not a rate of the %2 link (%3)</source>
+        <translation>--baud %1 is not a rate of the %2 link (%3)</translation>
+    </message>
+    <message>
+        <source>unexpected &quot;%1&quot;</source>
+        <translation>unexpected &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than 1 MiB: not a configuration</source>
+        <translation>%1 is larger than 1 MiB: not a configuration</translation>
     </message>
 </context>
 </TS>
