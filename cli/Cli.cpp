@@ -223,7 +223,7 @@ bool ModelAgrees(const Options& o, const Dekl::TData& dat, const QString& model,
 // Values that the dialogs do not offer: a file of them is written back only with --force.
 void WarnOutsideRanges(const Dekl::TORVA& r, const QString& model, std::FILE* err) {
     for (const QString& value :
-         KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the converter")))
+         KonfiguraceJson::OutsideRanges(r, model, KonfiguraceJson::kDrziPrevodnik))
         Print(err, QStringLiteral("warning: %1; write --force puts it back\n").arg(value));
 }
 
@@ -256,7 +256,9 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
         // registers' limits are the rules, and a refusal tells them.
         Dekl::TORVA held = *record;
         const QString asHeld = KonfiguraceJson::FromJsonAsHeld(json, &held, model);
-        if (asHeld.isEmpty() && !KonfiguraceJson::OutsideRanges(held, model, {}).isEmpty()) {
+        if (asHeld.isEmpty() &&
+            !KonfiguraceJson::OutsideRanges(held, model, KonfiguraceJson::kDrziPrevodnik)
+                 .isEmpty()) {
             r = held;
             problem.clear();
         } else if (!asHeld.isEmpty() && o.force) {
@@ -265,8 +267,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     }
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
     // Everything that the write would refuse is refused here, before the link is opened.
-    const QStringList outside =
-        KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the file"));
+    const QStringList outside = KonfiguraceJson::OutsideRanges(r, model, "the file holds %1");
     if (!outside.isEmpty() && !o.force)
         throw FileError(file + QStringLiteral(": values that the dialogs do not take:\n  ") +
                         outside.join(QStringLiteral("\n  ")) +

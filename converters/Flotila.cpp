@@ -376,7 +376,7 @@ QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const Q
         const QString problem = KonfiguraceJson::FromJsonAsHeld(json, &r, model);
         if (!problem.isEmpty()) return problem.trimmed();
         if (mimo)
-            *mimo = KonfiguraceJson::OutsideRanges(r, model, QStringLiteral("the configuration"));
+            *mimo = KonfiguraceJson::OutsideRanges(r, model, KonfiguraceJson::kDrziKonfigurace);
         *wanted = r;
         return {};
     }
@@ -394,7 +394,7 @@ QString Pozadovana(const Dekl::TORVA& device, const QJsonObject& chtene, const Q
     Dekl::TORVA held = device;
     if (KonfiguraceJson::FromJsonAsHeld(json, &held, model).isEmpty()) {
         const QStringList outside =
-            KonfiguraceJson::OutsideRanges(held, model, QStringLiteral("the configuration"));
+            KonfiguraceJson::OutsideRanges(held, model, KonfiguraceJson::kDrziKonfigurace);
         if (!outside.isEmpty())
             return outside.join(QStringLiteral("; ")) +
                    QStringLiteral(" (\"force\": true writes them as given)");
@@ -541,7 +541,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
     // Values that the dialogs do not offer: a backup of them goes back only by force.
     for (const QString& value :
-         KonfiguraceJson::OutsideRanges(device, p.Model, QStringLiteral("the converter")))
+         KonfiguraceJson::OutsideRanges(device, p.Model, KonfiguraceJson::kDrziPrevodnik))
         out.Varovani << QString::fromUtf8(
                             ORVA_TEXT("Flotila",
                                       "%1; a backup of it goes back with write --force "

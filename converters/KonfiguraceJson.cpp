@@ -129,27 +129,34 @@ QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* obj
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull())
-        return QStringLiteral("not valid JSON (%1 at offset %2)")
+        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "not valid JSON (%1 at offset %2)"))
             .arg(err.errorString())
             .arg(err.offset);
-    if (!doc.isObject()) return QStringLiteral("the configuration must be one JSON object");
+    if (!doc.isObject())
+        return QString::fromUtf8(
+            ORVA_TEXT("KonfiguraceJson", "the configuration must be one JSON object"));
     const QString twice = DuplicateKey(json);
-    if (!twice.isNull()) return QStringLiteral("key \"%1\" given twice").arg(twice);
+    if (!twice.isNull())
+        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "key \"%1\" given twice")).arg(twice);
     const QJsonObject o = doc.object();
     for (const QString& key : o.keys()) {
         if (key != QLatin1String("Model") && !PoleKlice(key))
-            return QStringLiteral("unknown key \"%1\"").arg(key);
+            return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "unknown key \"%1\"")).arg(key);
     }
     if (o.contains(QLatin1String("Model"))) {
         const QJsonValue m = o.value(QLatin1String("Model"));
-        if (!m.isString()) return QStringLiteral("\"Model\" must be a string");
+        if (!m.isString())
+            return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "\"Model\" must be a string"));
         if (!model.isEmpty() && m.toString() != model)
-            return QStringLiteral("the file holds a configuration of the %1, not of the %2")
+            return QString::fromUtf8(
+                       ORVA_TEXT("KonfiguraceJson",
+                                 "the file holds a configuration of the %1, not of the %2"))
                 .arg(m.toString(), model);
     }
     for (const TPole& p : kPole)
         if (!o.contains(QLatin1String(p.klic)))
-            return QStringLiteral("missing key \"%1\"").arg(QLatin1String(p.klic));
+            return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "missing key \"%1\""))
+                .arg(QLatin1String(p.klic));
     *object = o;
     return {};
 }
@@ -177,7 +184,8 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
     for (const ListField& f : lists) {
         double d = 0;
         if (!WholeNumber(o.value(QLatin1String(f.key)), &d) || d < 0 || d >= f.items.size())
-            return QStringLiteral("\"%1\" must be a whole number from 0 to %2")
+            return QString::fromUtf8(
+                       ORVA_TEXT("KonfiguraceJson", "\"%1\" must be a whole number from 0 to %2"))
                 .arg(QLatin1String(f.key))
                 .arg(f.items.size() - 1);
         *f.position = static_cast<int>(d);
@@ -185,7 +193,8 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
 
     // The custom rate and the hold time get the dialog's messages. The hold time is given in
     // microseconds, so it is checked as such and not through the dialog's millisecond text.
-    const QString rateMessage = QStringLiteral(" The Baud rate must be in the range 300-500000 Bd");
+    const QString rateMessage = QString::fromUtf8(
+        ORVA_TEXT("Prevodnik", " The Baud rate must be in the range 300-500000 Bd"));
     double volitelna = 0;
     if (!WholeNumber(o.value(QStringLiteral("Volitelna")), &volitelna) || volitelna < 300 ||
         volitelna > 500000)
@@ -193,11 +202,12 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
     okno.Edit1 = QString::number(static_cast<qint64>(volitelna));
     double presah = 0;
     if (!WholeNumber(o.value(QStringLiteral("Presah")), &presah))
-        return QStringLiteral(" Incorrect Hold time");
+        return QString::fromUtf8(ORVA_TEXT("Prevodnik", " Incorrect Hold time"));
     if (presah < 0 || presah > 65000)
-        return QStringLiteral(" The Hold time must be in the range 0-65 ms");
+        return QString::fromUtf8(
+            ORVA_TEXT("Prevodnik", " The Hold time must be in the range 0-65 ms"));
     if (!o.value(QStringLiteral("Poznamka")).isString())
-        return QStringLiteral("\"Poznamka\" must be a string");
+        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "\"Poznamka\" must be a string"));
     okno.Edit3 = o.value(QStringLiteral("Poznamka")).toString();
     okno.Edit2 = QStringLiteral("0");
 
@@ -227,14 +237,15 @@ QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& mo
         const Field& f = kFields[i];
         if (!WholeNumber(o.value(QLatin1String(f.key)), &values[i]) || values[i] < 0 ||
             values[i] > f.max)
-            return QStringLiteral(
-                       "\"%1\" must be a whole number from 0 to %2 (what its "
-                       "register holds)")
+            return QString::fromUtf8(
+                       ORVA_TEXT(
+                           "KonfiguraceJson",
+                           "\"%1\" must be a whole number from 0 to %2 (what its register holds)"))
                 .arg(QLatin1String(f.key))
                 .arg(static_cast<qint64>(f.max));
     }
     if (!o.value(QStringLiteral("Poznamka")).isString())
-        return QStringLiteral("\"Poznamka\" must be a string");
+        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "\"Poznamka\" must be a string"));
     // The note as the dialog takes it: the converter's code page, 45 characters.
     Prevodnik::TOkno okno;
     okno.Edit1 = QStringLiteral("9600");
@@ -255,9 +266,11 @@ QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& mo
     return {};
 }
 
-QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QString& holder) {
+QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const char* holds) {
     QStringList out;
-    const QString holds = QStringLiteral(" (%1 holds %2)");
+    auto drzi = [&](unsigned value) {
+        return QStringLiteral(" (%1)").arg(QString::fromUtf8(holds).arg(value));
+    };
     const struct {
         const char* key;
         const QStringList& items;
@@ -272,25 +285,29 @@ QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QStr
     };
     for (const auto& f : lists)
         if (f.value >= static_cast<unsigned>(f.items.size()))
-            out << QStringLiteral("\"%1\" must be a whole number from 0 to %2")
+            out << QString::fromUtf8(
+                       ORVA_TEXT("KonfiguraceJson", "\"%1\" must be a whole number from 0 to %2"))
                            .arg(QLatin1String(f.key))
                            .arg(f.items.size() - 1) +
-                       holds.arg(holder).arg(f.value);
+                       drzi(f.value);
     if (r.Volitelna < 300 || r.Volitelna > 500000)
-        out << QStringLiteral("\"Volitelna\": The Baud rate must be in the range 300-500000 Bd") +
-                   holds.arg(holder).arg(r.Volitelna);
+        out << QString::fromUtf8(
+                   ORVA_TEXT("KonfiguraceJson",
+                             "\"Volitelna\": The Baud rate must be in the range 300-500000 Bd")) +
+                   drzi(r.Volitelna);
     if (r.Presah > 65000)
-        out << QStringLiteral("\"Presah\": The Hold time must be in the range 0-65 ms") +
-                   holds.arg(holder).arg(r.Presah);
+        out << QString::fromUtf8(ORVA_TEXT(
+                   "KonfiguraceJson", "\"Presah\": The Hold time must be in the range 0-65 ms")) +
+                   drzi(r.Presah);
     std::uint16_t us = 0;
     if (!Prevodnik::CasZnaku(r, &us))
-        out << QStringLiteral(
-            "Incorrect parameter. (the character time it gives is out of "
-            "range: a write sets registers 0 and 1 to 0)");
+        out << QString::fromUtf8(ORVA_TEXT("KonfiguraceJson",
+                                           "Incorrect parameter. (the character time it gives is "
+                                           "out of range: a write sets registers 0 and 1 to 0)"));
     if (!Prevodnik::DobaPridrzeni(r, &us))
-        out << QStringLiteral(
-            "Incorrect parameter. (the hold time it gives is out of range: a "
-            "write sets registers 2 and 3 to 0)");
+        out << QString::fromUtf8(ORVA_TEXT("KonfiguraceJson",
+                                           "Incorrect parameter. (the hold time it gives is out of "
+                                           "range: a write sets registers 2 and 3 to 0)"));
     return out;
 }
 

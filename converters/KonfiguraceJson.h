@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/Dekl.h"
+#include "platform/Texty.h"
 
 namespace KonfiguraceJson {
 
@@ -67,10 +68,15 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = 
 QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
 // The values of a configuration that the model's dialog would not take, one text each, e.g.
-// "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)", `holder` naming where
-// the values are ("the converter", "the file"); the derived timing values that do not fit their
-// registers too (a write sets those registers to 0). Empty when the dialog takes them all.
-QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const QString& holder);
+// "\"Baud\" must be a whole number from 0 to 9 (the converter holds 251)", `holds` saying where
+// the values are with %1 for the value (kDrziPrevodnik, kDrziKonfigurace); the derived timing
+// values that do not fit their registers too (a write sets those registers to 0). Empty when the
+// dialog takes them all.
+QStringList OutsideRanges(const Dekl::TORVA& r, const QString& model, const char* holds);
+inline constexpr const char* kDrziPrevodnik =
+    ORVA_TEXT("KonfiguraceJson", "the converter holds %1");
+inline constexpr const char* kDrziKonfigurace =
+    ORVA_TEXT("KonfiguraceJson", "the configuration holds %1");
 
 // The fields in which the converter as read (device) differs from a wanted configuration, one
 // line each, "Presah: file 1500, converter 200" (file standing for what the wanted side is

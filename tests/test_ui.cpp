@@ -2254,6 +2254,22 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
         {QStringLiteral("read back: Reply CRC error (the module said: 0x1F)"),
          "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
         {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
+        // A configuration's values out of the dialogs' ranges, as the fleet and a loaded file
+        // report them, and a file that is not a configuration.
+        {[] {
+             Dekl::TORVA r = Dekl::DefaultKX3916();
+             r.Presah = 70000;
+             return KonfiguraceJson::OutsideRanges(r, QStringLiteral("KX-3916"),
+                                                   KonfiguraceJson::kDrziPrevodnik)
+                 .value(0);
+         }(),
+         "\"Presah\": Doba přesahu musí být v rozsahu 0-65 ms (převodník obsahuje 70000)"},
+        {[] {
+             Dekl::TORVA r = Dekl::DefaultKX3916();
+             return KonfiguraceJson::FromJson("{\"Model\": \"KX-3916\", \"Speed\": 1}", &r,
+                                              QStringLiteral("KX-3916"));
+         }(),
+         "neznámý klíč \"Speed\""},
         {QStringLiteral("/dev/ttyS0 (from ORVA.ini)"), "/dev/ttyS0 (z ORVA.ini)"},
         {QStringLiteral(
              "cannot save /tmp/b/a.json: No such file or directory; nothing was written"),

@@ -582,6 +582,73 @@
     </message>
 </context>
 <context>
+    <name>KonfiguraceJson</name>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>není platný JSON (%1 na pozici %2)</translation>
+    </message>
+    <message>
+        <source>the configuration must be one JSON object</source>
+        <translation>konfigurace musí být jeden objekt JSON</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice</source>
+        <translation>klíč &quot;%1&quot; je uveden dvakrát</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;</source>
+        <translation>neznámý klíč &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;Model&quot; must be a string</source>
+        <translation>&quot;Model&quot; musí být text</translation>
+    </message>
+    <message>
+        <source>the file holds a configuration of the %1, not of the %2</source>
+        <translation>soubor obsahuje konfiguraci převodníku %1, ne %2</translation>
+    </message>
+    <message>
+        <source>missing key &quot;%1&quot;</source>
+        <translation>chybí klíč &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to %2</source>
+        <translation>&quot;%1&quot; musí být celé číslo od 0 do %2</translation>
+    </message>
+    <message>
+        <source>&quot;Poznamka&quot; must be a string</source>
+        <translation>&quot;Poznamka&quot; musí být text</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to %2 (what its register holds)</source>
+        <translation>&quot;%1&quot; musí být celé číslo od 0 do %2 (co pojme jeho registr)</translation>
+    </message>
+    <message>
+        <source>&quot;Volitelna&quot;: The Baud rate must be in the range 300-500000 Bd</source>
+        <translation>&quot;Volitelna&quot;: Rychlost musí být v rozsahu 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source>&quot;Presah&quot;: The Hold time must be in the range 0-65 ms</source>
+        <translation>&quot;Presah&quot;: Doba přesahu musí být v rozsahu 0-65 ms</translation>
+    </message>
+    <message>
+        <source>Incorrect parameter. (the character time it gives is out of range: a write sets registers 0 and 1 to 0)</source>
+        <translation>Chybný parametr. (doba znaku, kterou dává, je mimo rozsah: zápis nastaví registry 0 a 1 na 0)</translation>
+    </message>
+    <message>
+        <source>Incorrect parameter. (the hold time it gives is out of range: a write sets registers 2 and 3 to 0)</source>
+        <translation>Chybný parametr. (doba přesahu, kterou dává, je mimo rozsah: zápis nastaví registry 2 a 3 na 0)</translation>
+    </message>
+    <message>
+        <source>the converter holds %1</source>
+        <translation>převodník obsahuje %1</translation>
+    </message>
+    <message>
+        <source>the configuration holds %1</source>
+        <translation>konfigurace obsahuje %1</translation>
+    </message>
+</context>
+<context>
     <name>Ovladace</name>
     <message>
         <source>Standardní COMx</source>

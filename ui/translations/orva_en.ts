@@ -582,6 +582,73 @@
     </message>
 </context>
 <context>
+    <name>KonfiguraceJson</name>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>not valid JSON (%1 at offset %2)</translation>
+    </message>
+    <message>
+        <source>the configuration must be one JSON object</source>
+        <translation>the configuration must be one JSON object</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice</source>
+        <translation>key &quot;%1&quot; given twice</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;</source>
+        <translation>unknown key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;Model&quot; must be a string</source>
+        <translation>&quot;Model&quot; must be a string</translation>
+    </message>
+    <message>
+        <source>the file holds a configuration of the %1, not of the %2</source>
+        <translation>the file holds a configuration of the %1, not of the %2</translation>
+    </message>
+    <message>
+        <source>missing key &quot;%1&quot;</source>
+        <translation>missing key &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to %2</source>
+        <translation>&quot;%1&quot; must be a whole number from 0 to %2</translation>
+    </message>
+    <message>
+        <source>&quot;Poznamka&quot; must be a string</source>
+        <translation>&quot;Poznamka&quot; must be a string</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to %2 (what its register holds)</source>
+        <translation>&quot;%1&quot; must be a whole number from 0 to %2 (what its register holds)</translation>
+    </message>
+    <message>
+        <source>&quot;Volitelna&quot;: The Baud rate must be in the range 300-500000 Bd</source>
+        <translation>&quot;Volitelna&quot;: The Baud rate must be in the range 300-500000 Bd</translation>
+    </message>
+    <message>
+        <source>&quot;Presah&quot;: The Hold time must be in the range 0-65 ms</source>
+        <translation>&quot;Presah&quot;: The Hold time must be in the range 0-65 ms</translation>
+    </message>
+    <message>
+        <source>Incorrect parameter. (the character time it gives is out of range: a write sets registers 0 and 1 to 0)</source>
+        <translation>Incorrect parameter. (the character time it gives is out of range: a write sets registers 0 and 1 to 0)</translation>
+    </message>
+    <message>
+        <source>Incorrect parameter. (the hold time it gives is out of range: a write sets registers 2 and 3 to 0)</source>
+        <translation>Incorrect parameter. (the hold time it gives is out of range: a write sets registers 2 and 3 to 0)</translation>
+    </message>
+    <message>
+        <source>the converter holds %1</source>
+        <translation>the converter holds %1</translation>
+    </message>
+    <message>
+        <source>the configuration holds %1</source>
+        <translation>the configuration holds %1</translation>
+    </message>
+</context>
+<context>
     <name>Ovladace</name>
     <message>
         <source>Standardní COMx</source>
