@@ -11,6 +11,8 @@
 
 namespace Linka {
 
+using platform::Vypln;
+
 namespace {
 
 // The alternatives in the order of their types, each with its defaults.
@@ -30,22 +32,6 @@ std::string Cislo(std::uint32_t n) {
 std::string Jmeno(const std::string& cesta) {
     const std::size_t lomitko = cesta.rfind('/');
     return lomitko == std::string::npos ? cesta : cesta.substr(lomitko + 1);
-}
-
-// A marked text with its values put in for %1, %2, ... in one pass, so a value that holds "%2"
-// stays as it is.
-std::string Vypln(const char* vzor, std::initializer_list<std::string> hodnoty) {
-    std::string t;
-    for (const char* c = vzor; *c; ++c) {
-        const unsigned i = c[0] == '%' && c[1] >= '1' && c[1] <= '9' ? unsigned(c[1] - '1') : 9;
-        if (i < hodnoty.size()) {
-            t += hodnoty.begin()[i];
-            ++c;
-        } else {
-            t += *c;
-        }
-    }
-    return t;
 }
 
 std::string Karta(const Uxxx730_dekl::TDosah& d, const char* nazev) {

@@ -32,23 +32,6 @@ namespace platform {
 
 namespace {
 
-// A marked text with its values in place of %1, %2, ..., in one pass: a value that holds "%2"
-// stays so.
-std::string Vypln(const char* vzor, std::initializer_list<std::string> hodnoty) {
-    const std::vector<std::string> h(hodnoty);
-    std::string out;
-    for (const char* c = vzor; *c; ++c) {
-        const std::size_t n = c[1] >= '1' && c[1] <= '9' ? static_cast<std::size_t>(c[1] - '1') : 0;
-        if (*c == '%' && c[1] >= '1' && c[1] <= '9' && n < h.size()) {
-            out += h[n];
-            ++c;
-        } else {
-            out += *c;
-        }
-    }
-    return out;
-}
-
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/Doktor.h"
+#include "platform/Texty.h"
 
 namespace platform {
 
@@ -62,11 +63,13 @@ void SerialPort::Fail(const std::string& what, int err) {
     error_ = path_ + ": " + what;
     // The system's reason in words a user acts on, with the system's own text beside it.
     if (err == EIO || err == ENXIO || err == ENODEV)
-        error_ += std::string(": device gone (unplugged?): ") + std::strerror(err);
+        error_ += std::string(": ") + ORVA_TEXT("SerialPort", "device gone (unplugged?)") + ": " +
+                  std::strerror(err);
     else if (err != 0)
         error_ += std::string(": ") + std::strerror(err);
     if (err == EACCES || err == EPERM)
-        error_ += " (is the user in the dialout group? Log in again after adding)";
+        error_ += ORVA_TEXT("SerialPort",
+                            " (is the user in the dialout group? Log in again after adding)");
 }
 
 bool SerialPort::Open(const std::string& path) {
@@ -76,7 +79,9 @@ bool SerialPort::Open(const std::string& path) {
     // A program that holds the device without a lock (cat, a terminal program) would take the
     // converter's replies: it is named and the port refused before anything is opened.
     if (const auto holders = Drzitele(path); !holders.empty()) {
-        Fail("already in use by another program: " + TextDrzitelu(holders), 0);
+        Fail(std::string(ORVA_TEXT("SerialPort", "already in use by another program")) + ": " +
+                 TextDrzitelu(holders),
+             0);
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -84,17 +89,18 @@ bool SerialPort::Open(const std::string& path) {
         const int err = errno;
         const std::string advice = RadaProOtevreni(path, err);
         if (advice.empty()) {
-            Fail("cannot open", err);
+            Fail(ORVA_TEXT("SerialPort", "cannot open"), err);
         } else {  // the doctor's finding in place of a guess
             const bool denied = err == EACCES || err == EPERM;  // the advice says so itself
-            error_ =
-                denied ? advice : path_ + ": cannot open: " + std::strerror(err) + ": " + advice;
+            error_ = denied ? advice
+                            : Vypln(ORVA_TEXT("SerialPort", "%1: cannot open: %2: %3"),
+                                    {path_, std::strerror(err), advice});
         }
         return false;
     }
     if (!isatty(fd)) {
         ::close(fd);
-        Fail("not a serial device", 0);
+        Fail(ORVA_TEXT("SerialPort", "not a serial device"), 0);
         return false;
     }
     // Exclusive use: an advisory lock that every opener of ours honours, and the terminal's
@@ -103,9 +109,9 @@ bool SerialPort::Open(const std::string& path) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            Fail("already in use by another program", 0);
+            Fail(ORVA_TEXT("SerialPort", "already in use by another program"), 0);
         else
-            Fail("cannot lock", err);
+            Fail(ORVA_TEXT("SerialPort", "cannot lock"), err);
         return false;
     }
     (void)ioctl(fd, TIOCEXCL);

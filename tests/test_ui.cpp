@@ -2254,6 +2254,22 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
         {QStringLiteral("read back: Reply CRC error (the module said: 0x1F)"),
          "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
         {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
+        // The serial port's reasons under a failed connect, the doctor's finding in one of them.
+        {QStringLiteral("/dev/ttyUSB7: cannot open: No such file or directory: /dev/ttyUSB7 does "
+                        "not exist: the device is not plugged in, its driver is not loaded, or the "
+                        "name is wrong (`orva-cli doctor` lists the serial devices present)"),
+         "/dev/ttyUSB7: nelze otevřít: No such file or directory: /dev/ttyUSB7 neexistuje: "
+         "zařízení není zapojeno, jeho ovladač není zaveden, nebo je jméno chybné (`orva-cli "
+         "doctor` vypíše přítomná sériová zařízení)"},
+        {QStringLiteral("/dev/ttyUSB0: cannot lock: Input/output error"),
+         "/dev/ttyUSB0: nelze zamknout: Input/output error"},
+        {QStringLiteral("/dev/ttyUSB0: cannot open: device gone (unplugged?): No such device"),
+         "/dev/ttyUSB0: nelze otevřít: zařízení zmizelo (odpojeno?): No such device"},
+        {QStringLiteral("/dev/ttyS3: not a serial device"), "/dev/ttyS3: není sériové zařízení"},
+        {QStringLiteral("/dev/ttyS0: cannot open: Permission denied (is the user in the dialout "
+                        "group? Log in again after adding)"),
+         "/dev/ttyS0: nelze otevřít: Permission denied (je uživatel ve skupině dialout? Po přidání "
+         "se přihlaste znovu)"},
         // A configuration's values out of the dialogs' ranges, as the fleet and a loaded file
         // report them, and a file that is not a configuration.
         {[] {

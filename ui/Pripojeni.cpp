@@ -836,7 +836,7 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
                     .arg(Dat->KX7730_AdresaIP)
                     .arg(Dat->KX7730_PortUDP)
                     .arg(Dat->KX7730_TimeoutLAN);
-    if (!v.detail.isEmpty()) text += QLatin1Char('\n') + v.detail;
+    if (!v.detail.isEmpty()) text += QLatin1Char('\n') + Preklad::Jadro(v.detail);
     return text;
 }
 

@@ -790,6 +790,37 @@
     </message>
 </context>
 <context>
+    <name>SerialPort</name>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>zařízení zmizelo (odpojeno?)</translation>
+    </message>
+    <message>
+        <source> (is the user in the dialout group? Log in again after adding)</source>
+        <translation> (je uživatel ve skupině dialout? Po přidání se přihlaste znovu)</translation>
+    </message>
+    <message>
+        <source>already in use by another program</source>
+        <translation>už jej používá jiný program</translation>
+    </message>
+    <message>
+        <source>cannot open</source>
+        <translation>nelze otevřít</translation>
+    </message>
+    <message>
+        <source>%1: cannot open: %2: %3</source>
+        <translation>%1: nelze otevřít: %2: %3</translation>
+    </message>
+    <message>
+        <source>not a serial device</source>
+        <translation>není sériové zařízení</translation>
+    </message>
+    <message>
+        <source>cannot lock</source>
+        <translation>nelze zamknout</translation>
+    </message>
+</context>
+<context>
     <name>Spojeni</name>
     <message>
         <source>Connected to device %1</source>

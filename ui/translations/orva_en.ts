@@ -790,6 +790,37 @@
     </message>
 </context>
 <context>
+    <name>SerialPort</name>
+    <message>
+        <source>device gone (unplugged?)</source>
+        <translation>device gone (unplugged?)</translation>
+    </message>
+    <message>
+        <source> (is the user in the dialout group? Log in again after adding)</source>
+        <translation> (is the user in the dialout group? Log in again after adding)</translation>
+    </message>
+    <message>
+        <source>already in use by another program</source>
+        <translation>already in use by another program</translation>
+    </message>
+    <message>
+        <source>cannot open</source>
+        <translation>cannot open</translation>
+    </message>
+    <message>
+        <source>%1: cannot open: %2: %3</source>
+        <translation>%1: cannot open: %2: %3</translation>
+    </message>
+    <message>
+        <source>not a serial device</source>
+        <translation>not a serial device</translation>
+    </message>
+    <message>
+        <source>cannot lock</source>
+        <translation>cannot lock</translation>
+    </message>
+</context>
+<context>
     <name>Spojeni</name>
     <message>
         <source>Connected to device %1</source>
