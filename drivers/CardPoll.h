@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "link/Driver.h"
 #include "link/Uxxx730_dekl.h"
+#include "platform/CardLibrary.h"
 
 namespace pcikarta {
 
@@ -100,6 +104,21 @@ std::uint32_t OtevriKartu(TData& s, Open open) {
     s.Dosah.bus = s.Par_BUS;
     s.Dosah.slot = s.Par_SLOT;
     return code;
+}
+
+// The cards of one device id that the library lists now, in its order, as the interface row
+// gives them; none is opened.
+template <class Lib>
+std::vector<Uxxx730_dekl::TPritomny> Pritomne(platform::LibLoad (*load)(Lib*, std::string*),
+                                              void (*release)(Lib*), std::uint32_t deviceId) {
+    std::vector<Uxxx730_dekl::TPritomny> karty;
+    for (const platform::TMistoKarty& m : platform::KartyVSystemu(load, release, deviceId)) {
+        Uxxx730_dekl::TPritomny k;
+        k.bus = m.bus;
+        k.slot = m.slot;
+        karty.push_back(k);
+    }
+    return karty;
 }
 
 }  // namespace pcikarta

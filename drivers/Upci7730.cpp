@@ -249,15 +249,7 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
 }
 
 std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar&) {
-    std::vector<Uxxx730_dekl::TPritomny> karty;
-    for (const platform::TMistoKarty& m :
-         platform::KartyVSystemu(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId)) {
-        Uxxx730_dekl::TPritomny k;
-        k.bus = m.bus;
-        k.slot = m.slot;
-        karty.push_back(k);
-    }
-    return karty;
+    return pcikarta::Pritomne(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId);
 }
 
 bool BaudSupported(std::uint32_t baud) {
