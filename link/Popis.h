@@ -87,6 +87,9 @@ template <class... F>
 struct Kazdy : F... {
     using F::operator()...;
 };
+// Spelled out for the compilers that do not deduce an aggregate's arguments yet.
+template <class... F>
+Kazdy(F...) -> Kazdy<F...>;
 
 // The interface type of a description (Txxx730::TypRozhrani).
 inline std::uint8_t Typ(const TRozhrani& r) {
