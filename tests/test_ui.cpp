@@ -4419,12 +4419,10 @@ TEST_F(Okna, ConnectionDialogShowsTheWholeReasonAndGrows) {
     EXPECT_EQ(Ovladac<QWidget>(&f, "Panel1Oblast")->height(), vyska + 100);
 }
 
-// Check serial ports shows the doctor's findings for the port typed in.
-TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
-    const std::string chybi = dir_.filePath(QStringLiteral("none")).toStdString();
-    platform::SetComDevice(2, chybi);
+// What Check serial ports of a connection dialog shows for COM port 2, typed in.
+QString DoktorPortu2(Dekl::TData* dat) {
     TFormPripojeni f;
-    f.Dat = &dat_;
+    f.Dat = dat;
     f.show();
     Edit(&f, "Edit2")->setText("2");
     QString zprava;
@@ -4435,6 +4433,14 @@ TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
         d->reject();
     });
     Klik(&f, "ButtonDoktor");
+    return zprava;
+}
+
+// Check serial ports shows the doctor's findings for the port typed in.
+TEST_F(Okna, CheckSerialPortsButtonShowsTheDoctorsFindings) {
+    const std::string chybi = dir_.filePath(QStringLiteral("none")).toStdString();
+    platform::SetComDevice(2, chybi);
+    const QString zprava = DoktorPortu2(&dat_);
     EXPECT_TRUE(zprava.contains(QString::fromStdString(chybi))) << zprava.toStdString();
     const platform::TPosudek posudek =
         platform::VysetriZarizeni(chybi, 2, platform::TIdentita::Current());
@@ -4449,18 +4455,7 @@ TEST_F(Okna, CheckSerialPortsButtonShowsTheFindingsInCzech) {
     struct Zpet {
         ~Zpet() { Preklad::Nacti(QString()); }
     } zpet;
-    TFormPripojeni f;
-    f.Dat = &dat_;
-    f.show();
-    Edit(&f, "Edit2")->setText("2");
-    QString zprava;
-    QTimer::singleShot(0, &f, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        zprava = Ovladac<QPlainTextEdit>(d, "Zprava")->toPlainText();
-        d->reject();
-    });
-    Klik(&f, "ButtonDoktor");
+    const QString zprava = DoktorPortu2(&dat_);
     EXPECT_TRUE(zprava.contains(chybi + "  (COM2)\n  problém missing: " + chybi +
                                 " neexistuje: zařízení není zapojeno, jeho ovladač není zaveden, "
                                 "nebo je jméno chybné (`orva-cli doctor` vypíše přítomná sériová "
