@@ -373,27 +373,31 @@ std::vector<TNalez> MachineProblems(const std::vector<TDrzitel>& processes) {
             unbound = unbound || driver.empty();
             byUsbfs = byUsbfs || driver == "usbfs";
         }
-        const std::string what = "USB device " + std::string(vendor->id) + ":" + product +
-                                 (text.empty() ? std::string() : " \"" + text + "\"") + " (" +
-                                 vendor->name + ", at " + dev + ")";
+        // The device as the findings name it: ids, the product's own name when it has one.
+        const std::string ids = std::string(vendor->id) + ":" + product +
+                                (text.empty() ? std::string() : " \"" + text + "\"");
         if (byUsbfs && Runs(processes, "brltty")) {
             out.push_back(
-                {TDruh::Brltty, what + " is held by brltty, which took it for a braille " +
-                                    "display: `sudo systemctl stop brltty-udev brltty`, " +
-                                    "`sudo systemctl mask brltty-udev`, then replug it"});
+                {TDruh::Brltty,
+                 Vypln(ORVA_TEXT("Doktor",
+                                 "USB device %1 (%2, at %3) is held by brltty, which took it for a "
+                                 "braille display: `sudo systemctl stop brltty-udev brltty`, `sudo "
+                                 "systemctl mask brltty-udev`, then replug it"),
+                       {ids, vendor->name, dev})});
         } else if (unbound) {
             out.push_back(
                 {TDruh::BezOvladace,
-                 what + " has an interface that no driver took, so it has no serial device " +
-                     "(its product id is not one the " + vendor->driver +
-                     " driver knows): `sudo modprobe " + vendor->driver + " && echo " + vendor->id +
-                     " " + product + " | sudo tee /sys/bus/usb/drivers/" + vendor->driver +
-                     "/new_id`; to make it last, a udev rule in " +
-                     "/etc/udev/rules.d/99-orva.rules: `ACTION==\"add\", SUBSYSTEM==\"usb\", " +
-                     "ATTRS{idVendor}==\"" + vendor->id + "\", ATTRS{idProduct}==\"" + product +
-                     "\", RUN+=\"/sbin/modprobe " + vendor->driver +
-                     "\", RUN+=\"/bin/sh -c 'echo " + vendor->id + " " + product +
-                     " > /sys/bus/usb/drivers/" + vendor->driver + "/new_id'\"`"});
+                 Vypln(ORVA_TEXT(
+                           "Doktor",
+                           "USB device %1 (%2, at %3) has an interface that no driver took, so it "
+                           "has no serial device (its product id is not one the %4 driver knows): "
+                           "`sudo modprobe %4 && echo %5 %6 | sudo tee "
+                           "/sys/bus/usb/drivers/%4/new_id`; to make it last, a udev rule in "
+                           "/etc/udev/rules.d/99-orva.rules: `ACTION==\"add\", "
+                           "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"%5\", "
+                           "ATTRS{idProduct}==\"%6\", RUN+=\"/sbin/modprobe %4\", "
+                           "RUN+=\"/bin/sh -c 'echo %5 %6 > /sys/bus/usb/drivers/%4/new_id'\"`"),
+                       {ids, vendor->name, dev, vendor->driver, vendor->id, product})});
         }
     }
     return out;

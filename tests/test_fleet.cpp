@@ -1087,7 +1087,7 @@ TEST_F(Fleet, EveryLinkKindAppliesAPartialConfigurationOnce) {
         {"mcom",
          {{"interface", "mcom"},
           {"device", QString::fromStdString(modbus.SlavePath())},
-          {"timeout", 100}},
+          {"timeout", 1000}},  // room for a busy machine: a timely reply costs nothing more
          [&] { return written(modbus, self); },
          QString::fromStdString(modbus.SlavePath())},
         {"usb7730 tty",

@@ -2270,6 +2270,31 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
                         "group? Log in again after adding)"),
          "/dev/ttyS0: nelze otevřít: Permission denied (je uživatel ve skupině dialout? Po přidání "
          "se přihlaste znovu)"},
+        // The doctor's findings about the machine: a USB serial chip held by brltty, and one
+        // that no driver took (the vendor's name holds a parenthesis, the product a name).
+        {QStringLiteral("USB device 1a86:7523 (QinHeng (CH340), at 1-1) is held by brltty, which "
+                        "took it for a braille display: `sudo systemctl stop brltty-udev brltty`, "
+                        "`sudo systemctl mask brltty-udev`, then replug it"),
+         "zařízení USB 1a86:7523 (QinHeng (CH340), na 1-1) drží brltty, které ho považovalo za "
+         "braillský řádek: `sudo systemctl stop brltty-udev brltty`, `sudo systemctl mask "
+         "brltty-udev`, pak ho znovu připojte"},
+        {QStringLiteral(
+             "USB device 0403:fa2c \"USB-7730\" (FTDI, at 1-2) has an interface that no driver "
+             "took, so it has no serial device (its product id is not one the ftdi_sio driver "
+             "knows): `sudo modprobe ftdi_sio && echo 0403 fa2c | sudo tee "
+             "/sys/bus/usb/drivers/ftdi_sio/new_id`; to make it last, a udev rule in "
+             "/etc/udev/rules.d/99-orva.rules: `ACTION==\"add\", SUBSYSTEM==\"usb\", "
+             "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"fa2c\", RUN+=\"/sbin/modprobe "
+             "ftdi_sio\", RUN+=\"/bin/sh -c 'echo 0403 fa2c > "
+             "/sys/bus/usb/drivers/ftdi_sio/new_id'\"`"),
+         "zařízení USB 0403:fa2c \"USB-7730\" (FTDI, na 1-2) má rozhraní, které nepřevzal žádný "
+         "ovladač, a tak nemá sériové zařízení (ovladač ftdi_sio jeho číslo produktu nezná): "
+         "`sudo modprobe ftdi_sio && echo 0403 fa2c | sudo tee "
+         "/sys/bus/usb/drivers/ftdi_sio/new_id`; natrvalo pravidlem udev v "
+         "/etc/udev/rules.d/99-orva.rules: `ACTION==\"add\", SUBSYSTEM==\"usb\", "
+         "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"fa2c\", RUN+=\"/sbin/modprobe "
+         "ftdi_sio\", RUN+=\"/bin/sh -c 'echo 0403 fa2c > "
+         "/sys/bus/usb/drivers/ftdi_sio/new_id'\"`"},
         // A configuration's values out of the dialogs' ranges, as the fleet and a loaded file
         // report them, and a file that is not a configuration.
         {[] {
@@ -4191,8 +4216,10 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
             if (f.Probiha()) ++tiku;
             if (zruseno || !f.Probiha() || transakci() < 1) return;
             zruseno = true;
-            priZruseni = transakci();
             Klik(&f, "Button4");  // Cancel
+            // Counted once Cancel was taken: the read may have gone on while this thread waited
+            // for the processor between its look at the count and the click.
+            priZruseni = transakci();
         });
         tik.start(1);
         Odpovidac odpovedi(Tlacitko("Zahodit"));

@@ -90,6 +90,14 @@
         <source>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</source>
         <translation>adaptér FTDI zdržuje krátké odpovědi až %1 ms (latency_timer), než je předá: snižte to hned příkazem `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer` a natrvalo pravidlem udev: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</translation>
     </message>
+    <message>
+        <source>USB device %1 (%2, at %3) is held by brltty, which took it for a braille display: `sudo systemctl stop brltty-udev brltty`, `sudo systemctl mask brltty-udev`, then replug it</source>
+        <translation>zařízení USB %1 (%2, na %3) drží brltty, které ho považovalo za braillský řádek: `sudo systemctl stop brltty-udev brltty`, `sudo systemctl mask brltty-udev`, pak ho znovu připojte</translation>
+    </message>
+    <message>
+        <source>USB device %1 (%2, at %3) has an interface that no driver took, so it has no serial device (its product id is not one the %4 driver knows): `sudo modprobe %4 &amp;&amp; echo %5 %6 | sudo tee /sys/bus/usb/drivers/%4/new_id`; to make it last, a udev rule in /etc/udev/rules.d/99-orva.rules: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb&quot;, ATTRS{idVendor}==&quot;%5&quot;, ATTRS{idProduct}==&quot;%6&quot;, RUN+=&quot;/sbin/modprobe %4&quot;, RUN+=&quot;/bin/sh -c &apos;echo %5 %6 &gt; /sys/bus/usb/drivers/%4/new_id&apos;&quot;`</source>
+        <translation>zařízení USB %1 (%2, na %3) má rozhraní, které nepřevzal žádný ovladač, a tak nemá sériové zařízení (ovladač %4 jeho číslo produktu nezná): `sudo modprobe %4 &amp;&amp; echo %5 %6 | sudo tee /sys/bus/usb/drivers/%4/new_id`; natrvalo pravidlem udev v /etc/udev/rules.d/99-orva.rules: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb&quot;, ATTRS{idVendor}==&quot;%5&quot;, ATTRS{idProduct}==&quot;%6&quot;, RUN+=&quot;/sbin/modprobe %4&quot;, RUN+=&quot;/bin/sh -c &apos;echo %5 %6 &gt; /sys/bus/usb/drivers/%4/new_id&apos;&quot;`</translation>
+    </message>
 </context>
 <context>
     <name>Flotila</name>

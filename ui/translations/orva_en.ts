@@ -90,6 +90,14 @@
         <source>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</source>
         <translation>the FTDI adapter holds short replies for up to %1 ms (latency_timer) before passing them on: lower it now with `echo 1 | sudo tee /sys/bus/usb-serial/devices/%2/latency_timer`, and for good with a udev rule: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb-serial&quot;, DRIVER==&quot;ftdi_sio&quot;, ATTR{latency_timer}=&quot;1&quot;`</translation>
     </message>
+    <message>
+        <source>USB device %1 (%2, at %3) is held by brltty, which took it for a braille display: `sudo systemctl stop brltty-udev brltty`, `sudo systemctl mask brltty-udev`, then replug it</source>
+        <translation>USB device %1 (%2, at %3) is held by brltty, which took it for a braille display: `sudo systemctl stop brltty-udev brltty`, `sudo systemctl mask brltty-udev`, then replug it</translation>
+    </message>
+    <message>
+        <source>USB device %1 (%2, at %3) has an interface that no driver took, so it has no serial device (its product id is not one the %4 driver knows): `sudo modprobe %4 &amp;&amp; echo %5 %6 | sudo tee /sys/bus/usb/drivers/%4/new_id`; to make it last, a udev rule in /etc/udev/rules.d/99-orva.rules: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb&quot;, ATTRS{idVendor}==&quot;%5&quot;, ATTRS{idProduct}==&quot;%6&quot;, RUN+=&quot;/sbin/modprobe %4&quot;, RUN+=&quot;/bin/sh -c &apos;echo %5 %6 &gt; /sys/bus/usb/drivers/%4/new_id&apos;&quot;`</source>
+        <translation>USB device %1 (%2, at %3) has an interface that no driver took, so it has no serial device (its product id is not one the %4 driver knows): `sudo modprobe %4 &amp;&amp; echo %5 %6 | sudo tee /sys/bus/usb/drivers/%4/new_id`; to make it last, a udev rule in /etc/udev/rules.d/99-orva.rules: `ACTION==&quot;add&quot;, SUBSYSTEM==&quot;usb&quot;, ATTRS{idVendor}==&quot;%5&quot;, ATTRS{idProduct}==&quot;%6&quot;, RUN+=&quot;/sbin/modprobe %4&quot;, RUN+=&quot;/bin/sh -c &apos;echo %5 %6 &gt; /sys/bus/usb/drivers/%4/new_id&apos;&quot;`</translation>
+    </message>
 </context>
 <context>
     <name>Flotila</name>
