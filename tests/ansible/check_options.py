@@ -44,7 +44,7 @@ def option_for(key, options):
     return None, None
 
 
-def compare(where, props, docs, spec, ranges, config_schema):
+def compare(where, props, docs, arguments, ranges, config_schema):
     """Differences between the schema's properties and one place of the options."""
     problems = []
     seen = set()
@@ -55,7 +55,7 @@ def compare(where, props, docs, spec, ranges, config_schema):
             problems.append("%s: %s is in the schema and not in the documentation" % (where, key))
             continue
         seen.add(name)
-        argspec = spec.get(name)
+        argspec = arguments.get(name)
         if argspec is None:
             problems.append("%s: %s is documented and not in the argument spec" % (where, name))
             continue
@@ -87,7 +87,7 @@ def compare(where, props, docs, spec, ranges, config_schema):
                 where, key))
     for name in set(docs) - seen:
         problems.append("%s: %s is documented and not in the schema" % (where, name))
-    for name in set(spec) - seen:
+    for name in set(arguments) - seen:
         problems.append("%s: %s is in the argument spec and not in the schema" % (where, name))
     return problems
 
@@ -116,16 +116,17 @@ def main():
         ("orva.kx.converter_info", ["defaults", "link"], ["defaults", "config"]),
     ]
     for module, link_path, config_path in places:
-        for path, props, spec, ranges in ((link_path, link_props, kx.LINK_SPEC, kx.LINK_RANGES),
-                                          (config_path, config_props, kx.CONFIG_SPEC,
-                                           kx.CONFIG_RANGES)):
+        for path, props, arguments, ranges in ((link_path, link_props, kx.LINK_SPEC,
+                                              kx.LINK_RANGES),
+                                             (config_path, config_props, kx.CONFIG_SPEC,
+                                              kx.CONFIG_RANGES)):
             if path is None:
                 continue
             options = docs[module]["doc"]["options"]
             for step in path[:-1]:
                 options = options[step]["suboptions"]
             place = options[path[-1]].get("suboptions", {})
-            problems += compare("%s %s" % (module, ".".join(path)), props, place, spec, ranges,
+            problems += compare("%s %s" % (module, ".".join(path)), props, place, arguments, ranges,
                                 config_schema)
 
     # What the schema says of the whole entry: its keys, its models, the KX-4916's modes.

@@ -145,9 +145,9 @@ def cli_name(option):
     return option.replace("_", "-") if option in LINK_SPEC else option
 
 
-def compact(values, spec):
+def compact(values, options):
     """The options given, under the names orva-cli knows (the aliases dropped)."""
-    return dict((cli_name(k), values[k]) for k in spec if values and values.get(k) is not None)
+    return dict((cli_name(k), values[k]) for k in options if values and values.get(k) is not None)
 
 
 def _range_problem(where, key, value, limits):

@@ -153,14 +153,14 @@ from ansible_collections.orva.kx.plugins.module_utils.kx import (
 
 
 def argument_spec():
-    spec = dict(
+    options = dict(
         converters=dict(type="list", elements="dict", required=True, options=entry_options()),
         defaults=dict(type="dict", options=dict(link=link_options(), config=config_options())),
         jobs=dict(type="int"),
         orva_cli=dict(type="str", default="orva-cli"),
     )
-    spec.update(backup_options())
-    return spec
+    options.update(backup_options())
+    return options
 
 
 def inventory_of(module):
