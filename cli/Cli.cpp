@@ -60,10 +60,10 @@ void PrintDetail(std::FILE* err, const std::string& d) {
     if (!d.empty()) Print(err, QStringLiteral("detail: %1\n").arg(QString::fromStdString(d)));
 }
 
-// The signal that asked a write to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
-volatile std::sig_atomic_t g_stopSignal = 0;
-void StopWrite(int signal) {
-    g_stopSignal = signal;
+// The stop of the process's links; made before any handler can reach it, never freed.
+Uxxx730_dekl::TZastaveni* const g_zastaveni = new Uxxx730_dekl::TZastaveni;
+void StopLinks(int signal) {
+    g_zastaveni->Zastav(signal);
 }
 
 // Progress on a terminal; nothing to do between registers but go on at once.
@@ -81,7 +81,7 @@ class TerminalSink : public Prevodnik::Sink {
         std::fflush(err_);
     }
     void Pause() override {}
-    bool StopRequested() override { return g_stopSignal != 0; }
+    bool StopRequested() override { return StopSignal() != 0; }
     const QString& Last() const { return last_; }
 
   private:
@@ -91,10 +91,21 @@ class TerminalSink : public Prevodnik::Sink {
     QString last_;
 };
 
-// Connects as the connection dialog does; on failure prints why and returns false.
+// The exit status of a run that did not succeed: stopped by a signal, or failed (1).
+int Failure() {
+    return StopSignal() != 0 ? StopStatus() : 1;
+}
+
+// Connects as the connection dialog does; on failure prints why (or that a signal stopped it)
+// and returns false.
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     QString why, detail;
     if (Volby::Pripoj(o, dat, &why, &detail)) return true;
+    if (StopSignal() != 0) {
+        Print(err,
+              QStringLiteral("Connecting stopped by %1: nothing was written.\n").arg(StopText()));
+        return false;
+    }
     Print(err, why + "\n");
     if (!detail.isEmpty()) Print(err, QStringLiteral("detail: %1\n").arg(detail));
     return false;
@@ -126,13 +137,14 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
     const auto fc = bytes[0];
     if (Uxxx730_dekl::RequestBodyLength(fc) != 8)
         throw UsageError{QStringLiteral("function codes 205 and 207 carry long requests")};
-    if (!Connect(o, dat, err)) return 1;
+    if (!Connect(o, dat, err)) return Failure();
 
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::uint32_t failed = 0;
     double minMs = 0, maxMs = 0, sumMs = 0;
     std::int32_t lastCode = 0;
     std::uint8_t r[5] = {};
+    std::uint32_t done = 0;
     for (std::uint32_t n = 0; n < o.count; ++n) {
         std::copy(bytes + 2, bytes + 7, r);
         std::int32_t result = 0;
@@ -142,6 +154,8 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
+        if (result == static_cast<std::int32_t>(Uxxx730_dekl::kStopped)) break;
+        ++done;
         sumMs += ms;
         minMs = n == 0 ? ms : std::min(minMs, ms);
         maxMs = std::max(maxMs, ms);
@@ -152,6 +166,14 @@ int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) 
     }
     const std::string detail = Txxx730::LinkDetail(dat->HNDL);
     Disconnect(dat);
+    if (StopSignal() != 0 && done < o.count) {
+        Print(err, QStringLiteral("stopped by %1 after %2 of %3 requests (%4 failed)\n")
+                       .arg(StopText())
+                       .arg(done)
+                       .arg(o.count)
+                       .arg(failed));
+        return StopStatus();
+    }
     if (o.count == 1) {
         if (lastCode != 0) {
             Print(err, QString::fromLatin1(
@@ -189,7 +211,12 @@ bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return true;
     // The dialogs' status texts begin with a space; a terminal line does not.
-    Print(err, last.mid(last.startsWith(u' ') ? 1 : 0) + "\n");
+    last = last.mid(last.startsWith(u' ') ? 1 : 0);
+    if (v == Prevodnik::Vysledek::Zastaveno) {
+        Print(err, last + QStringLiteral(" (stopped by %1)\n").arg(StopText()));
+        return false;
+    }
+    Print(err, last + "\n");
     PrintDetail(err, detail);
     return false;
 }
@@ -230,12 +257,12 @@ void WarnOutsideRanges(const Dekl::TORVA& r, const QString& model, std::FILE* er
 int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
     Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
-    if (!Connect(o, dat, err)) return 1;
+    if (!Connect(o, dat, err)) return Failure();
     ModelAgrees(o, *dat, o.positional[1], false, err);
     Dekl::TORVA r = *record;
     if (!RunSequence(dat, err,
                      [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
-        return 1;
+        return Failure();
     WarnOutsideRanges(r, o.positional[1], err);
     Print(out, o.json ? QString::fromUtf8(KonfiguraceJson::ToJson(r, o.positional[1])) + "\n"
                       : KonfiguraceJson::Listing(r));
@@ -274,8 +301,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
                         QStringLiteral("\n--force writes them as saved"));
     for (const QString& value : outside)
         Print(err, QStringLiteral("warning: written as saved: %1\n").arg(value));
-    const ZastaveniZapisu zastaveni;
-    if (!Connect(o, dat, err)) return 1;
+    if (!Connect(o, dat, err)) return Failure();
     if (!ModelAgrees(o, *dat, model, true, err)) {
         Disconnect(dat);
         return 1;
@@ -293,6 +319,11 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     if (v == Prevodnik::Vysledek::Uspech) return 0;
     if (v == Prevodnik::Vysledek::Zastaveno) {
         Print(err, last + QStringLiteral(" (stopped by %1)\n").arg(StopText()));
+        if (nejisty >= 0)
+            Print(err, QStringLiteral("Register %1 may already hold the new value: the stop came "
+                                      "while its write or the read that checks it was under "
+                                      "way.\n")
+                           .arg(nejisty));
         return StopStatus();
     }
     Print(err, last + "\n");
@@ -311,23 +342,18 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
     Dekl::TORVA wanted = *record;
     const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted, model);
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
-    if (!Connect(o, dat, err)) return 1;
+    if (!Connect(o, dat, err)) return Failure();
     ModelAgrees(o, *dat, model, false, err);
     Dekl::TORVA device = *record;
     if (!RunSequence(dat, err, [&](Prevodnik::Sink& sink) {
             return Prevodnik::PrectiData(dat, &device, sink);
         }))
-        return 1;
+        return Failure();
     const QStringList differ = KonfiguraceJson::Rozdily(wanted, device);
     for (const QString& line : differ) Print(out, line + "\n");
     if (differ.isEmpty())
         Print(out, QStringLiteral("The converter is set as %1 says.\n").arg(file));
     return differ.isEmpty() ? 0 : 1;
-}
-
-volatile std::sig_atomic_t g_stopScan = 0;
-void StopScan(int) {
-    g_stopScan = 1;
 }
 
 int Scan(const Options& o, std::FILE* out, std::FILE* err) {
@@ -358,17 +384,11 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
         targets.push_back(o);
     }
 
-    g_stopScan = 0;
-    struct sigaction stop {
-    }, previous{};
-    stop.sa_handler = StopScan;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGINT, &stop, &previous);
     const bool tty = ::isatty(::fileno(err)) == 1;
     const auto started = std::chrono::steady_clock::now();
     int found = 0;
     for (const Options& t : targets) {
-        if (g_stopScan) break;
+        if (StopSignal() != 0) break;
         const QString where =
             o.ports ? platform::Tisknutelne(t.device) + QStringLiteral(": ") : QString();
         // One open link for every rate: it is set up again for each.
@@ -384,14 +404,11 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
                       .arg(code)
                       .arg(detail.empty() ? QString()
                                           : QStringLiteral(": ") + QString::fromStdString(detail)));
-            if (!o.ports) {
-                ::sigaction(SIGINT, &previous, nullptr);
-                return 1;
-            }
+            if (!o.ports) return 1;
             continue;
         }
         for (const std::uint32_t rate : rates) {
-            if (g_stopScan) break;
+            if (StopSignal() != 0) break;
             if (linka.Nastav(rate, timeout, 0) != 0) continue;
             auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
                 if (tty) Print(err, QStringLiteral("\r\033[K"));
@@ -409,7 +426,7 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
             std::optional<QString> atZero;
             bool zeroTold = false;
             for (const std::uint8_t address : addresses) {
-                if (g_stopScan) break;
+                if (StopSignal() != 0) break;
                 if (tty) {
                     // Cut to the terminal's width: a line that wrapped would not be redrawn in
                     // place but leave a copy behind at each address.
@@ -435,40 +452,55 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
             if (atZero && !zeroTold) report(0, *atZero, "");
         }
     }
-    ::sigaction(SIGINT, &previous, nullptr);
     if (tty) Print(err, QStringLiteral("\r\033[K"));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Print(err, QStringLiteral("scan: %1 found in %2 s%3\n")
                    .arg(found)
                    .arg(seconds, 0, 'f', 1)
-                   .arg(g_stopScan ? QStringLiteral(", stopped by Ctrl-C") : QString()));
+                   .arg(StopSignal() != 0 ? QStringLiteral(", stopped by %1").arg(StopText())
+                                          : QString()));
+    if (StopSignal() != 0) return StopStatus();
     return found > 0 ? 0 : 1;
 }
 }  // namespace
 
-ZastaveniZapisu::ZastaveniZapisu() {
-    g_stopSignal = 0;
-    struct sigaction stop {};
-    stop.sa_handler = StopWrite;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGINT, &stop, &previousInt_);
-    ::sigaction(SIGTERM, &stop, &previousTerm_);
-    ::sigaction(SIGHUP, &stop, &previousHup_);
+namespace {
+// The signals the guard takes over, and what each does while it lives.
+constexpr int kStraz[] = {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP};
+}  // namespace
+
+Straz::Straz(bool on) : on_(on) {
+    if (!on_) return;
+    g_zastaveni->Obnov();
+    for (std::size_t i = 0; i < std::size(kStraz); ++i) {
+        struct sigaction sa {};
+        const bool stop = kStraz[i] != SIGPIPE && kStraz[i] != SIGXFSZ;
+        sa.sa_handler = stop ? StopLinks : SIG_IGN;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(kStraz[i], &sa, &previous_[i]);
+    }
 }
 
-ZastaveniZapisu::~ZastaveniZapisu() {
-    ::sigaction(SIGINT, &previousInt_, nullptr);
-    ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    ::sigaction(SIGHUP, &previousHup_, nullptr);
+Straz::~Straz() {
+    if (!on_) return;
+    for (std::size_t i = 0; i < std::size(kStraz); ++i)
+        ::sigaction(kStraz[i], &previous_[i], nullptr);
+}
+
+std::shared_ptr<Uxxx730_dekl::TZastaveni> Zastaveni() {
+    // Shared without ownership: the stop lives as long as the process.
+    static const std::shared_ptr<Uxxx730_dekl::TZastaveni> z(g_zastaveni,
+                                                             [](Uxxx730_dekl::TZastaveni*) {});
+    return z;
 }
 
 int StopSignal() {
-    return g_stopSignal;
+    return g_zastaveni->Proc();
 }
 
 QString StopText() {
-    switch (g_stopSignal) {
+    switch (StopSignal()) {
         case SIGTERM:
             return QStringLiteral("SIGTERM");
         case SIGHUP:
@@ -479,7 +511,7 @@ QString StopText() {
 }
 
 int StopStatus() {
-    return 128 + (g_stopSignal != 0 ? static_cast<int>(g_stopSignal) : SIGINT);
+    return 128 + (StopSignal() > 0 ? StopSignal() : SIGINT);
 }
 
 QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
@@ -613,6 +645,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
             o = Parse(zbytek);
         }
         if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
+        o.zastaveni = Zastaveni();
         // Before anything is sent: a log that cannot be written stops the run here.
         denik = OtevriDenik(d);
         const Denik::Zapnuto zapnuto(denik);
@@ -638,7 +671,7 @@ int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err,
         throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
     if (cmd == "identify") {
         if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
-        if (!Connect(o, &dat, err)) return 1;
+        if (!Connect(o, &dat, err)) return Failure();
         Print(out, Latin1(dat.TypVerze) + "\n");
         const QString module = Latin1(QString::fromStdString(Txxx730::LinkIdentity(dat.HNDL)));
         if (!module.isEmpty()) Print(out, module + "\n");
@@ -655,38 +688,11 @@ int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err,
 
 }  // namespace
 
-namespace {
-
-// While one lives (and is on), SIGPIPE is ignored: a print to a pipe whose reader is gone fails
-// with its error instead of ending the program.
-class BezSigpipe {
-  public:
-    explicit BezSigpipe(bool on) : on_(on) {
-        if (!on_) return;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &previous_);
-    }
-    ~BezSigpipe() {
-        if (on_) ::sigaction(SIGPIPE, &previous_, nullptr);
-    }
-    BezSigpipe(const BezSigpipe&) = delete;
-    BezSigpipe& operator=(const BezSigpipe&) = delete;
-
-  private:
-    bool on_;
-    struct sigaction previous_ {};
-};
-
-}  // namespace
-
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
-    // A lost output never stops a write: the run goes on to its end and its last message too.
-    // (A command that only prints, such as devices --watch, still ends with its reader.)
-    const QString prikaz = Prikaz(args);
-    const BezSigpipe bezSigpipe(prikaz == QLatin1String("write") ||
-                                prikaz == QLatin1String("fleet"));
+    // Every command that may talk to a converter runs under the guard; only those that look at
+    // the system or print a text of their own do not (devices --watch ends with its reader).
+    static const QStringList kBezLinky = {"doctor", "devices", "schema", "__complete"};
+    const Straz straz(!kBezLinky.contains(Prikaz(args)));
     g_outputError = 0;
     const int status = RunCommand(args, out, err, in);
     // What was printed must have reached its file: a full disk or a closed output is a failure,

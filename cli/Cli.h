@@ -13,13 +13,13 @@
 #include "converters/Denik.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
+#include "link/Zastaveni.h"
 
 namespace Cli {
 
 // Runs one command line (without the program name); returns the exit status:
 // 0 success, 1 link or device failure or an output that could not be written, 2 bad usage.
-// A write and the fleet commands ignore SIGPIPE while they run: a closed pipe on the output
-// never ends them midway.
+// The commands that talk to a converter run under the guard (Straz).
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 
 // ---- What the fleet commands share with the others ---------------------------------------------
@@ -47,22 +47,27 @@ void Print(std::FILE* f, const QString& text);
 // it gives none). The first reason of a run is kept, so that a later check tells the same one.
 int OutputError(std::FILE* out);
 
-// While one lives, SIGINT, SIGTERM and SIGHUP (the terminal closed, the ssh session dropped) ask
-// a write to stop between two registers instead of ending the program in the middle of one; the
-// previous handling comes back when it ends.
-class ZastaveniZapisu {
+// The guard of a run that talks to converters, set up once by Run for every such command. While
+// one lives (and is on): SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or a file over
+// its size limit fails the write that met it (and is reported) instead of ending the program in
+// the middle of a converter's write; SIGINT, SIGTERM and SIGHUP (the terminal closed, the ssh
+// session dropped) ask the run's links to stop (Zastaveni): each hears it before its next request
+// and while it waits for a reply, in every phase from the connect on. The previous handling comes
+// back when it goes.
+class Straz {
   public:
-    ZastaveniZapisu();
-    ~ZastaveniZapisu();
-    ZastaveniZapisu(const ZastaveniZapisu&) = delete;
-    ZastaveniZapisu& operator=(const ZastaveniZapisu&) = delete;
+    explicit Straz(bool on);
+    ~Straz();
+    Straz(const Straz&) = delete;
+    Straz& operator=(const Straz&) = delete;
 
   private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-    struct sigaction previousHup_ {};
+    bool on_;
+    struct sigaction previous_[5]{};
 };
-// The signal that asked a write to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
+// The stop that the guard's signals ask, for the links of the run to carry (never null).
+std::shared_ptr<Uxxx730_dekl::TZastaveni> Zastaveni();
+// The signal that asked the run to stop (SIGINT, SIGTERM or SIGHUP), 0 while none has.
 int StopSignal();
 // Who stopped it, for the messages: "Ctrl-C", "SIGTERM", "SIGHUP".
 QString StopText();

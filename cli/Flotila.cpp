@@ -275,14 +275,15 @@ int Proved(const VolbyFlotily& v, const std::vector<Flotila::TPolozka>& polozky,
     const Denik::Zapnuto zapnuto(denik);
 
     std::mutex printing;
-    const ZastaveniZapisu zastaveni;
     // On a terminal a live line per converter; on a pipe a line per converter when it ends.
     Prehled prehled(out, polozky, !v.json && ::isatty(::fileno(out)) == 1);
     Flotila::TBeh beh;
     beh.Co = v.prikaz;
     beh.Adresar = v.adresar;
     beh.Jobs = v.jobs;
-    beh.Pripoj = &ConnectLink;
+    beh.Pripoj = [](const QStringList& linka, Dekl::TData* dat, QString* why) {
+        return ConnectLink(linka, dat, why, Zastaveni());
+    };
     beh.Odpoj = &DisconnectLink;
     beh.Zastavit = [] { return StopSignal() != 0; };
     beh.Zastavil = &StopText;

@@ -494,7 +494,16 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     Dekl::TData dat;
     QString why;
     krok(QString::fromUtf8(ORVA_TEXT("Flotila", "connecting")));
-    if (!beh.Pripoj(p.Linka, &dat, &why)) return failed(why);
+    if (!beh.Pripoj(p.Linka, &dat, &why)) {
+        // A stop while connecting: the link gave up waiting, nothing was written.
+        if (!beh.Zastavit()) return failed(why);
+        out.Stav = TStav::Zastaven;
+        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila",
+                                                "stopped by %1 while connecting: nothing was "
+                                                "written"))
+                        .arg(beh.Zastavil());
+        return out;
+    }
     struct Odpojeni {
         const TBeh& beh;
         Dekl::TData* dat;
@@ -656,8 +665,17 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     auto checking = [&](int n, std::uint8_t, std::uint8_t) {
         krok(QString::fromUtf8(ORVA_TEXT("Flotila", "reading back %1/%2")).arg(n).arg(total));
     };
-    if (Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &after, {{}, checking}, &prubeh) !=
-        Vysledek::Uspech)
+    const Vysledek kontrola =
+        Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &after, {{}, checking}, &prubeh);
+    if (kontrola == Vysledek::Zastaveno) {
+        out.Stav = TStav::Zastaven;
+        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila",
+                                                "stopped by %1 while reading back: every register "
+                                                "was written, not every one checked"))
+                        .arg(beh.Zastavil());
+        return out;
+    }
+    if (kontrola != Vysledek::Uspech)
         return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "read back: %1"))
                           .arg(LinkFailure(dat, prubeh.Kod)));
     const std::vector<std::uint8_t> differ = Prevodnik::RozdilneRegistry(after, target);

@@ -162,7 +162,12 @@ bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t
     std::int32_t result = 0;
     Spojeni::Pozadavek(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
-    if (result != 0) return false;
+    // A stop that cut the wait for the answer leaves the register as uncertain as an answered
+    // write whose read back failed.
+    if (result != 0) {
+        *answered = result == static_cast<std::int32_t>(Uxxx730_dekl::kStopped);
+        return false;
+    }
     *answered = true;
     b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
     Spojeni::Pozadavek(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);
@@ -191,16 +196,22 @@ Vysledek Projdi(
         const std::uint8_t reg = registry[i];
         if (i > 0 && hlidac.Zastavit && hlidac.Zastavit()) return konec(Vysledek::Zastaveno);
         if (!LinkReady(dat)) return konec(Vysledek::ChybaLinky);  // closed between registers
+        // The link's own stop (a signal): nothing more is sent, the first register included.
+        if (Txxx730::LinkStopped(dat->HNDL)) return konec(Vysledek::Zastaveno);
         std::uint8_t hodnota = 0;
-        switch (krok(reg, &hodnota, &prubeh->Kod)) {
+        const Krok k = krok(reg, &hodnota, &prubeh->Kod);
+        const Vysledek chyba = prubeh->Kod == static_cast<std::int32_t>(Uxxx730_dekl::kStopped)
+                                   ? Vysledek::Zastaveno
+                                   : Vysledek::ChybaLinky;
+        switch (k) {
             case Krok::Hotov:
                 break;
             case Krok::Nejisty:
                 prubeh->Nejiste.push_back(reg);
                 ++i;
-                return konec(Vysledek::ChybaLinky);
+                return konec(chyba);
             case Krok::ChybaLinky:
-                return konec(Vysledek::ChybaLinky);
+                return konec(chyba);
             case Krok::Neoveren:
                 return konec(Vysledek::ChybaZapisu);
         }

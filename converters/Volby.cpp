@@ -460,8 +460,8 @@ Options Parse(const QStringList& args) {
 Linka::TPopis PopisLinky(const Options& o) {
     const Rozhrani::TRadek* r = Rozhrani::Podle(o.typ);
     const unsigned volby = r ? r->volby : 0;
-    Linka::TPopis p{Linka::Vychozi(o.typ).value_or(Linka::TCom{}), o.baud, o.timeout,
-                    o.repetitions};
+    Linka::TPopis p{Linka::Vychozi(o.typ).value_or(Linka::TCom{}), o.baud, o.timeout, o.repetitions,
+                    o.zastaveni};
     std::visit(
         [&](auto& l) {
             using T = std::decay_t<decltype(l)>;
@@ -515,7 +515,8 @@ QString LinkProblem(const QStringList& linkArgs) {
     }
 }
 
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why) {
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why,
+                 std::shared_ptr<const Uxxx730_dekl::TZastaveni> zastaveni) {
     Options o;
     try {
         o = Parse(linkArgs);
@@ -523,6 +524,7 @@ bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why) {
         *why = e.message;
         return false;
     }
+    o.zastaveni = std::move(zastaveni);
     QString detail;
     if (Pripoj(o, dat, why, &detail)) return true;
     if (!detail.isEmpty())

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -87,6 +88,8 @@ struct Options {
     bool busGiven = false, slotGiven = false, uartGiven = false;
     bool trace = false;
     QStringList given;  // the link options given, by name, in their order
+    // The stop that the links of these options carry (a program's signals); null: none.
+    std::shared_ptr<const Uxxx730_dekl::TZastaveni> zastaveni;
 };
 
 // A command line that cannot be carried out: exit status 2, nothing sent. The usage text follows
@@ -121,7 +124,9 @@ bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail);
 QString LinkProblem(const QStringList& linkArgs);
 // Connects the record with the link options as the command line does. False with the reason in
 // *why.
-bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why);
+// zastaveni: the stop that the link carries, as Options::zastaveni.
+bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why,
+                 std::shared_ptr<const Uxxx730_dekl::TZastaveni> zastaveni = nullptr);
 // Closes the record's link.
 void DisconnectLink(Dekl::TData* dat);
 

@@ -60,6 +60,8 @@ int HexPair(std::string_view text, std::size_t pos) {
 std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::size_t match,
                           std::string* reply) {
     platform::UdpClient& udp = s.IdUDPClient1;
+    const TZastaveni* stop = s.Par.Zastaveni.get();
+    if (Zastaveno(stop)) return kStopped;
     udp.Drain();  // replies to earlier requests that came too late
     const std::string datagram = LanDatagram(text);
     s.PrijatoLAN = false;
@@ -72,7 +74,8 @@ std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::si
     std::uint32_t e = 0;
     bool found = false;
     for (;;) {
-        const auto rx = udp.Receive(got, s.Par_Timeout > e ? s.Par_Timeout - e : 0);
+        const auto rx =
+            udp.Receive(got, std::min(s.Par_Timeout > e ? s.Par_Timeout - e : 0, kPosluchMs));
         if (rx == platform::UdpClient::Rx::Datagram) {
             std::string t = LanText(got);
             if (t.size() >= match &&
@@ -83,6 +86,10 @@ std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::si
         }
         e = MsSince(start, clock.MsOfDay());
         if (found || e >= s.Par_Timeout || rx == platform::UdpClient::Rx::Failed) break;
+        if (Zastaveno(stop)) {
+            s.DobaUDP = e;
+            return kStopped;
+        }
     }
     s.DobaUDP = e;
     return found ? kOK : kBlock.Code(kKxAccess);
@@ -110,6 +117,7 @@ std::uint32_t LanOpenModule(TData* s, Clock& clock) {
     s->PrijatoLAN = false;
     std::string type, version;
     LanReadIdentity(*s, clock, &type, &version);
+    if (Zastaveno(s->Par.Zastaveni.get())) return kStopped;
     const std::string fw = type.substr(0, 12) + " v. " + version.substr(0, 4);
     std::copy_n(fw.begin(), std::min(fw.size(), s->TypFW.size()), s->TypFW.begin());
     s->Otevreno = 1;

@@ -123,9 +123,11 @@ void CardReset(const TData& s) {
 }
 
 // Writes a command and polls until the card has cleared it or the limit has passed; 0 or 529.
-// An exchange brings its own poll, which learns when the card finished.
+// An exchange brings its own poll, which learns when the card finished, and the stop it hears
+// (kStopped; the card finishes the command on its own).
 std::uint32_t CardCommand(const TData& s, std::uint8_t command, std::uint32_t limitMs,
-                          pcikarta::CardPoll* exchangePoll = nullptr) {
+                          pcikarta::CardPoll* exchangePoll = nullptr,
+                          const TZastaveni* stop = nullptr) {
     Clock& clock = *s.Hodiny;
     WriteReg(s, reg::kCommand, command);
     const std::uint32_t start = clock.MsOfDay();
@@ -140,6 +142,7 @@ std::uint32_t CardCommand(const TData& s, std::uint8_t command, std::uint32_t li
         e = MsSince(start, clock.MsOfDay());
         if (!ReadReg(s, reg::kCommand, &c)) c = 1;
         if (c == 0 || e >= limitMs) break;
+        if (Zastaveno(stop)) return kStopped;
         poll.Pause();
     }
     return c == 0 ? kOK : kBlock.Code(kCardCommand);
@@ -287,13 +290,21 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
             CardOpen(s);
             if (!s->Baze) return NotOpen(s, reply, statusR, result);
         }
+        const TZastaveni* stop = s->Par.Zastaveni.get();
+        TExchange ex;
+        if (Zastaveno(stop)) {  // nothing goes to the card
+            std::memset(reply, 0, 16);
+            ex.result = kStopped;
+            CloseLogEntry(*s, ex, reply, statusR, result);
+            return kOK;
+        }
         CardWriteRequest(*s, request);
 
         pcikarta::CardPoll poll(*s->Hodiny, s->Hint, s->Baud, s->Timeout, s->Opakovani, limit);
-        TExchange ex;
-        if (CardCommand(*s, 1, limit, &poll) != kOK) {
+        const std::uint32_t command = CardCommand(*s, 1, limit, &poll, stop);
+        if (command != kOK) {
             std::memset(reply, 0, 16);
-            ex.result = kBlock.Code(kCardCommand);
+            ex.result = command == kStopped ? kStopped : kBlock.Code(kCardCommand);
         } else {
             ex.doba485 = (Reg(*s, reg::kDobaHi) * 256u + Reg(*s, reg::kDobaLo)) * 10;
             ex.opak = Reg(*s, reg::kUsed) & 15;

@@ -143,6 +143,11 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     std::memset(reply, 0, 16);
     ex.result = kBlock.Code(kAccess);
     if (!s.Baze) return ex;
+    const TZastaveni* stop = s.Par.Zastaveni.get();
+    if (Zastaveno(stop)) {  // nothing goes to the card
+        ex.result = kStopped;
+        return ex;
+    }
     const std::uintptr_t b = s.Baze;
     const std::uint32_t u = s.Par_UART;
     Wr(s, b, u, reg::kWritePos, 0);
@@ -171,9 +176,14 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     std::uint8_t c = 0;
     std::uint32_t e = 0;
     // The time is taken before each look, so the last look comes after the limit has passed.
+    // A stop leaves the card to finish the exchange on its own.
     do {
         e = MsSince(start, clock.MsOfDay());
         c = Rd(s, b, u, reg::kCommand);
+        if (c != 0 && Zastaveno(stop)) {
+            ex.result = kStopped;
+            return ex;
+        }
         if (c != 0 && e + kSpinMs < limit) poll.Pause();
     } while (c != 0 && e <= limit);
     if (c != 0) return ex;

@@ -99,13 +99,16 @@ std::uint32_t UsbExchange(TData& s, std::uint16_t id, std::uint8_t command, std:
 
     Clock& clock = SystemClock::Instance();
     const std::uint32_t start = clock.MsOfDay();
+    const TZastaveni* stop = s.Par.Zastaveni.get();
     for (;;) {
         if (ft.GetQueueStatus(s.IndexFT, &queued) != kFtOk) return kQueueError;
         if (queued >= expected) break;
+        // The module may go on with its own repetitions; its late reply is dropped as stale.
+        if (Zastaveno(stop)) return kStopped;
         const std::uint32_t e = MsSince(start, clock.MsOfDay());
         if (e > s.Par_USBTimeout) break;
         ft.WaitForBytes(s.IndexFT, queued, static_cast<std::uint32_t>(expected),
-                        s.Par_USBTimeout - e + 1);
+                        std::min(s.Par_USBTimeout - e + 1, kPosluchMs));
     }
     if (queued < expected) return kNoPacket;
 
@@ -243,8 +246,10 @@ std::uint32_t UsbCloseDevice(TData* s) {
 // The data command and its outcome; fills the first 100 bytes of reply.
 TExchange DataExchange(TData& s, const std::uint8_t* request, std::uint8_t* reply) {
     TExchange ex;
-    std::uint32_t code = UsbCheckModule(&s);
-    if (code != kOK) {
+    const TZastaveni* stop = s.Par.Zastaveni.get();
+    std::uint32_t code = Zastaveno(stop) ? kStopped : UsbCheckModule(&s);
+    if (code != kOK && Zastaveno(stop)) code = kStopped;  // no module gone: no new open
+    if (code != kOK && code != kStopped) {
         UsbCloseDevice(&s);
         SystemClock::Instance().SleepMs(1);
         (void)UsbFindAndOpen(&s);
@@ -254,7 +259,8 @@ TExchange DataExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
         const auto id = static_cast<std::uint16_t>(s.ZpravaID & 0xFFFF);
         ++s.ZpravaID;
         const auto payload = DataPayload(s.Baud, s.Timeout, s.Opakovani, request);
-        code = UsbExchange(s, id, kCmdData, 0, payload, kDataReplyLength);
+        code =
+            Zastaveno(stop) ? kStopped : UsbExchange(s, id, kCmdData, 0, payload, kDataReplyLength);
     }
     std::memset(reply, 0, kOutputArea);
     if (code != kOK) {

@@ -89,9 +89,11 @@ std::uint32_t SendFrame(ByteTransport& port, const TComVariant& v, const std::ui
 
 // Receives the reply within the time-out, which counts from the end of the request's
 // transmission: txMs after origin. Fills reply (cleared on failure).
+// A stop heard meanwhile ends the wait with kStopped.
 std::uint32_t ReceiveReply(ByteTransport& port, Clock& clock, const TComVariant& v,
                            std::uint32_t timeout, std::uint32_t origin, std::uint32_t txMs,
-                           const std::uint8_t* line, std::uint8_t* reply, std::uint32_t* statusR) {
+                           const std::uint8_t* line, std::uint8_t* reply, std::uint32_t* statusR,
+                           const TZastaveni* stop) {
     ReplyRecognizer rec(v.form, line, reply, v.recogniseException);
     const std::uint32_t limit = txMs + timeout;
     bool readFailed = false;
@@ -99,13 +101,19 @@ std::uint32_t ReceiveReply(ByteTransport& port, Clock& clock, const TComVariant&
     std::uint32_t e = MsSince(origin, clock.MsOfDay());
     for (;;) {
         std::uint8_t b = 0;
-        const ByteTransport::Io io = port.ReadByte(&b, e < limit ? limit - e + 1 : 1);
+        const ByteTransport::Io io =
+            port.ReadByte(&b, std::min(e < limit ? limit - e + 1 : 1, kPosluchMs));
         if (io == ByteTransport::Io::Failed) {
             // A failed read decides the attempt whatever else happens, so stop here.
             readFailed = true;
             break;
         }
         if (io == ByteTransport::Io::Ok) rec.Feed(b);
+        if (!rec.Complete() && Zastaveno(stop)) {
+            std::memset(reply, 0, kFrameSize);
+            *statusR = 0;
+            return kStopped;
+        }
         e = MsSince(origin, clock.MsOfDay());
         if (e > limit) {
             timedOut = true;
@@ -131,9 +139,18 @@ TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TCom
     const std::size_t dataOffset = v.form == FrameForm::Plain ? 4 : 8;
 
     const std::uint32_t allowed = s.Opakovani & 15;
+    const TZastaveni* stop = s.Par.Zastaveni.get();
     std::uint32_t attempts = 0;
     for (;;) {
-        while (MsSince(s.CasPredchozi, clock.MsOfDay()) < s.Par_Prodleva) clock.SleepMs(1);
+        while (MsSince(s.CasPredchozi, clock.MsOfDay()) < s.Par_Prodleva && !Zastaveno(stop))
+            clock.SleepMs(1);
+        // Asked to stop: no further attempt goes on the line.
+        if (Zastaveno(stop)) {
+            std::memset(reply, 0, kFrameSize);
+            ex.result = kStopped;
+            ex.statusR = 0;
+            break;
+        }
 
         const std::uint32_t origin = clock.MsOfDay();
         std::size_t lineLength = 0;
@@ -146,7 +163,8 @@ TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TCom
             const std::uint32_t txMs =
                 std::max(MsSince(origin, s.CasPredchozi), LineTimeMs(lineLength, s.Baud));
             std::uint8_t priv[kFrameSize];
-            code = ReceiveReply(port, clock, v, s.Timeout, origin, txMs, line, priv, &statusR);
+            code =
+                ReceiveReply(port, clock, v, s.Timeout, origin, txMs, line, priv, &statusR, stop);
             if (code == kOK) {
                 std::memcpy(reply, priv + dataOffset, 260);
                 s.CasPredchozi = clock.MsOfDay();
@@ -159,9 +177,9 @@ TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TCom
         ex.result = code;
         ex.statusR = statusR;
         ++attempts;
-        if (attempts > allowed || code == kOK) break;
+        if (attempts > allowed || code == kOK || code == kStopped) break;
     }
-    ex.opak = attempts - 1;
+    ex.opak = attempts > 0 ? attempts - 1 : 0;
     return ex;
 }
 

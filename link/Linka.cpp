@@ -21,7 +21,8 @@ TLinka TLinka::BezNastaveni(const TPopis& popis) {
 
 void TLinka::Otevri(bool nastavit) {
     const std::uint8_t typ = Typ();
-    const Uxxx730_dekl::TPar par = Linka::Blok(popis_.rozhrani);
+    Uxxx730_dekl::TPar par = Linka::Blok(popis_.rozhrani);
+    par.Zastaveni = popis_.zastaveni;
     Uxxx730_dekl::THandle h = nullptr;
     selhani_.kod = Txxx730::LinkOpen(typ, &h, &par, &selhani_.duvod);
     if (selhani_.kod != 0) return;

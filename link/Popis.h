@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "link/Zastaveni.h"
 #include "platform/D2xx.h"
 
 namespace Uxxx730_dekl {
@@ -79,6 +81,8 @@ struct TPopis {
     std::uint32_t rychlost = 9600;  // line rate in Bd
     std::uint32_t timeout = 200;    // reply time-out in ms
     std::uint32_t opakovani = 2;    // repetitions of a failed request
+    // Who may stop the link's work (a signal, a Stop button); null: nothing does.
+    std::shared_ptr<const Uxxx730_dekl::TZastaveni> zastaveni = nullptr;
     bool operator==(const TPopis&) const = default;
 };
 

@@ -176,4 +176,9 @@ std::string LinkDetail(THandle handle) {
     return s ? s->Detail : std::string();
 }
 
+bool LinkStopped(THandle handle) {
+    const TLinkState* s = LinkState(handle);
+    return s && Uxxx730_dekl::Zastaveno(s->Par.Zastaveni.get());
+}
+
 }  // namespace Txxx730

@@ -64,6 +64,9 @@ const Uxxx730_dekl::TLinkState* LinkState(THandle handle);
 // The system's own reason for the open link's last failure (a set-up or a transaction), empty
 // when it gave none or the handle is null. It belongs to the link: threads never share it.
 std::string LinkDetail(THandle handle);
+// Whether the stop that the open link carries (TPar::Zastaveni) has been asked; false for a null
+// handle or a link without one. Its transactions then end with Uxxx730_dekl::kStopped.
+bool LinkStopped(THandle handle);
 // The interface type of an open link; 0xFF for a null handle.
 std::uint8_t LinkType(THandle handle);
 

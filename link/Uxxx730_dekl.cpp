@@ -247,6 +247,7 @@ constexpr TKod kOwnMCOM[] = {
 static_assert(KodySouvisle(kOwnMCOM));
 
 const char kUnknownCode[] = ORVA_TEXT("Kody", "Unknown error code");
+const char kStoppedText[] = ORVA_TEXT("Kody", "Stopped");
 
 }  // namespace
 
@@ -260,6 +261,7 @@ const char kUnknownTypeText[] =
 
 const char* CodeMessage(const TCodeBlock& block, std::uint32_t code) {
     if (code < 14) return kCommon[code];
+    if (code == kStopped) return kStoppedText;
     if (code >= block.base && code <= block.Last()) {
         const std::uint32_t i = code - block.base;
         return i < 13 ? kCommon[i] : block.own[i - 13].text;

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "link/Zastaveni.h"
 #include "platform/D2xx.h"
 
 namespace Uxxx730_dekl {
@@ -33,6 +35,8 @@ struct TPar {
     std::string Zarizeni;
     // USB-7730: the backend; none: the settings file's choice.
     std::optional<platform::D2xxBackend> UsbBackend;
+    // The stop that the link hears while it works; null: none.
+    std::shared_ptr<const TZastaveni> Zastaveni;
 
     std::uint32_t& operator[](std::size_t i) { return Slovo[i]; }
     std::uint32_t operator[](std::size_t i) const { return Slovo[i]; }

@@ -22,6 +22,7 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
+#include "platform/Standardni.h"
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
 #include "sim/UdpSim.h"
@@ -227,6 +228,8 @@ int ServeUdp(const QCommandLineParser& p, const LanOptions& o, sim::ConverterSim
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a closed standard descriptor would be taken by a terminal.
+    if (!platform::ObsadStandardni()) return 1;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orva-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));

@@ -279,7 +279,9 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
     Flotila::TBeh beh;
     beh.Co = co;
     beh.Adresar = adresar;
-    beh.Pripoj = &Volby::ConnectLink;
+    beh.Pripoj = [](const QStringList& linka, Dekl::TData* dat, QString* why) {
+        return Volby::ConnectLink(linka, dat, why);
+    };
     beh.Odpoj = &Volby::DisconnectLink;
     beh.Zastavit = [this] { return zastavit_ != 0; };
     beh.Zastavil = [this] {

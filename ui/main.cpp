@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "link/Warning.h"
+#include "platform/Standardni.h"
 #include "ui/Hlavni.h"
 #include "ui/Ovladace.h"
 #include "ui/Preklad.h"
 #include "ui/Ukonceni.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a closed standard descriptor would be taken by a serial port.
+    if (!platform::ObsadStandardni()) return 1;
     // Answered before the application object exists: that one wants a display, this does not.
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -102,6 +102,14 @@
 <context>
     <name>Flotila</name>
     <message>
+        <source>stopped by %1 while connecting: nothing was written</source>
+        <translation>zastaveno při připojování (%1): nic nebylo zapsáno</translation>
+    </message>
+    <message>
+        <source>stopped by %1 while reading back: every register was written, not every one checked</source>
+        <translation>zastaveno při zpětném čtení (%1): všechny registry byly zapsány, ne všechny ověřeny</translation>
+    </message>
+    <message>
         <source>reading %1/%2</source>
         <translation>čtení %1/%2</translation>
     </message>
@@ -340,6 +348,10 @@
 </context>
 <context>
     <name>Kody</name>
+    <message>
+        <source>Stopped</source>
+        <translation>Zastaveno</translation>
+    </message>
     <message>
         <source>KX-7730 access error</source>
         <translation>Chyba přístupu k modulu KX-7730</translation>

@@ -102,6 +102,14 @@
 <context>
     <name>Flotila</name>
     <message>
+        <source>stopped by %1 while connecting: nothing was written</source>
+        <translation>stopped by %1 while connecting: nothing was written</translation>
+    </message>
+    <message>
+        <source>stopped by %1 while reading back: every register was written, not every one checked</source>
+        <translation>stopped by %1 while reading back: every register was written, not every one checked</translation>
+    </message>
+    <message>
         <source>reading %1/%2</source>
         <translation>reading %1/%2</translation>
     </message>
@@ -340,6 +348,10 @@
 </context>
 <context>
     <name>Kody</name>
+    <message>
+        <source>Stopped</source>
+        <translation>Stopped</translation>
+    </message>
     <message>
         <source>KX-7730 access error</source>
         <translation>KX-7730 access error</translation>

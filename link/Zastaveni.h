@@ -1,0 +1,44 @@
+// A request to stop the links that carry it: a signal handler or a Stop button asks, the links hear
+// it while they wait.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Uxxx730_dekl {
+
+// The result of a transaction that a stop cut short: no failure of the link or the converter.
+// It lies outside every driver's block and above any byte a module reports.
+inline constexpr std::uint32_t kStopped = 999;
+
+// Asked once, heard by every link that carries it (TPar::Zastaveni) before each attempt of a
+// transaction and within every wait for a reply, which then ends with kStopped. Lives as long as
+// the links that carry it.
+class TZastaveni {
+  public:
+    // Asks for the stop; proc says why (a signal number, or any other non-zero cause). The first
+    // cause is kept. Safe within a signal handler.
+    void Zastav(int proc) noexcept {
+        int nic = 0;
+        proc_.compare_exchange_strong(nic, proc != 0 ? proc : -1, std::memory_order_relaxed);
+    }
+    // Why the stop was asked; 0 while it has not been.
+    int Proc() const noexcept { return proc_.load(std::memory_order_relaxed); }
+    bool Zastaveno() const noexcept { return Proc() != 0; }
+    // Forgets an earlier stop, for the next run.
+    void Obnov() noexcept { proc_.store(0, std::memory_order_relaxed); }
+
+  private:
+    static_assert(std::atomic<int>::is_always_lock_free);
+    std::atomic<int> proc_{0};
+};
+
+// Whether the stop a link carries has been asked; false for a link that carries none.
+inline bool Zastaveno(const TZastaveni* z) noexcept {
+    return z != nullptr && z->Zastaveno();
+}
+
+// The longest a link waits for a reply without looking whether it was asked to stop, in ms.
+inline constexpr std::uint32_t kPosluchMs = 20;
+
+}  // namespace Uxxx730_dekl
