@@ -1,7 +1,8 @@
 // Runs orva-cli in-process with its output, errors and input in temporary files, or as a child
-// process whose output nobody reads.
+// process (whose output nobody reads, or started as a test sets it up).
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,5 +86,76 @@ inline Outcome RunWithClosedOutput(const char* program, const QStringList& args,
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return {code, {}, ReadAll(err)};
 }
+
+// How a child is started: standard descriptors closed, a limit on the size of the files it writes.
+struct ChildSetup {
+    std::vector<int> closed;           // of 0, 1 and 2
+    rlim_t fileLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, bytes
+    QByteArray input;                  // standard input (unless closed)
+};
+
+// A program run as a child process, which a test may signal while it runs. Its standard output and
+// error are temporary files (unless closed), its signals at their defaults and none blocked.
+class Child {
+  public:
+    Child(const char* program, const QStringList& args, const ChildSetup& setup = {})
+        : out_(std::tmpfile()), err_(std::tmpfile()) {
+        std::FILE* in = std::tmpfile();
+        std::fwrite(setup.input.constData(), 1, static_cast<std::size_t>(setup.input.size()), in);
+        std::fflush(in);
+        std::rewind(in);
+        std::vector<std::string> words{program};
+        for (const QString& a : args) words.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const rlimit limit{setup.fileLimit, setup.fileLimit};
+        // Only what is safe after a fork of a process with threads follows in the child.
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::dup2(::fileno(in), 0);
+            ::dup2(::fileno(out_), 1);
+            ::dup2(::fileno(err_), 2);
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            for (const int fd : setup.closed) ::close(fd);
+            if (setup.fileLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::execv(program, argv.data());
+            ::_exit(127);
+        }
+        std::fclose(in);
+    }
+    ~Child() {
+        if (pid_ > 0 && !done_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_) std::fclose(out_);
+        if (err_) std::fclose(err_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // Waits for its end: the exit status, or 128 plus the signal that ended it; what it printed.
+    Outcome Wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        done_ = true;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        Outcome o{code, ReadAll(out_), ReadAll(err_)};
+        out_ = err_ = nullptr;
+        return o;
+    }
+
+  private:
+    std::FILE* out_;
+    std::FILE* err_;
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
 
 }  // namespace cli_run

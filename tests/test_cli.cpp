@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,8 +19,10 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
+#include "link/Uxxx730_dekl.h"
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
+#include "tests/LineTrace.h"
 #include "tests/Terminal.h"
 
 namespace {
@@ -296,8 +299,9 @@ TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
     EXPECT_TRUE(none.err.contains("scan: 0 found")) << none.err.toStdString();
 }
 
-// Ctrl-C during a scan ends it after the request in progress, with the count so far, and puts
-// the previous handling of the signal back; without its handler the signal would end the process.
+// Ctrl-C during a scan ends it at the request in progress, with the count so far and the status
+// of a stopped run, and puts the previous handling of the signal back; without its handler the
+// signal would end the process.
 TEST_F(Cli, ScanStopsAtCtrlC) {
     sim::Faults silent;
     silent.silent = true;
@@ -309,7 +313,7 @@ TEST_F(Cli, ScanStopsAtCtrlC) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(::getpid(), SIGINT);
     scan.join();
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, 128 + SIGINT);
     EXPECT_TRUE(o.err.contains("scan: 0 found")) << o.err.toStdString();
     EXPECT_TRUE(o.err.contains("stopped by Ctrl-C")) << o.err.toStdString();
     struct sigaction now {};
@@ -739,14 +743,16 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         EXPECT_EQ(o.status, 128 + signal);
         static const QRegularExpression stopped(
             "^Write stopped after register (\\d+) of 59: the converter now holds a mix of old and "
-            "new values\\. \\(stopped by (Ctrl-C|SIGTERM|SIGHUP)\\)\\n$");
+            "new values\\. \\(stopped by (Ctrl-C|SIGTERM|SIGHUP)\\)\\n(Register \\d+ may "
+            "already hold the new value: the stop came while its write or the read that checks it "
+            "was under way\\.\\n)?$");
         const QRegularExpressionMatch m = stopped.match(o.err);
         ASSERT_TRUE(m.hasMatch()) << o.err.toStdString();
         EXPECT_EQ(m.captured(2), signal == SIGINT    ? "Ctrl-C"
                                  : signal == SIGTERM ? "SIGTERM"
                                                      : "SIGHUP");
-        // The register in flight was finished: as many written as reported.
-        EXPECT_EQ(m.captured(1).toLong(), writes());
+        // The register in flight was finished, or told as uncertain: as many written as reported.
+        EXPECT_EQ(m.captured(1).toLong() + (m.captured(3).isEmpty() ? 0 : 1), writes());
         struct sigaction now {};
         ::sigaction(signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
@@ -767,6 +773,272 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         "\\nWrite stopped after register \\d+ of 59: the converter now holds a mix")))
         << o.err.toStdString();
     EXPECT_TRUE(o.err.contains("detail: ") && o.err.contains("device gone")) << o.err.toStdString();
+}
+
+// ---- The guard of every command that talks to a converter --------------------------------------
+
+// Whether the bytes a converter received are whole requests only (eight bytes and their
+// checksum each, at least as many as it logged as its own): no printed text reached its line.
+::testing::AssertionResult OnlyRequests(const std::vector<std::uint8_t>& line, std::size_t logged) {
+    constexpr std::size_t kFrame = 10;
+    if (line.size() % kFrame != 0 || line.size() < logged * kFrame)
+        return ::testing::AssertionFailure()
+               << line.size() << " bytes on the line for " << logged << " requests: \""
+               << std::string(line.begin(), line.end()) << "\"";
+    for (std::size_t at = 0; at < line.size(); at += kFrame) {
+        const std::uint16_t crc = Uxxx730_dekl::Crc16(line.data() + at, 8);
+        if (line[at + 8] != (crc & 0xFF) || line[at + 9] != crc >> 8)
+            return ::testing::AssertionFailure() << "no request at byte " << at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A program started with standard output, error or input closed must not open the serial port
+// under that number: its text would go down the converter's line. The lost output is still told,
+// once.
+TEST(ClosedDescriptors, NeverReachTheLine) {
+    sim::PtySim line;
+    LineTrace trace;
+    trace.Attach(line);
+    line.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
+    std::string error;
+    ASSERT_TRUE(line.Start(&error)) << error;
+    const QString device = QString::fromStdString(line.SlavePath());
+    const QByteArray inventory = QStringLiteral(R"({"converters": [{"name": "x", "model": "KX-3916",
+                              "link": {"device": "%1"}, "config": {"Presah": 300}}]})")
+                                     .arg(device)
+                                     .toUtf8();
+    struct Row {
+        std::vector<int> closed;
+        QStringList args;
+        int status;
+        bool lostOutputTold;  // standard error is open to tell it
+    } rows[] = {
+        // The model warning goes to standard error, the listing to standard output.
+        {{1}, {"--device", device, "read", "KX-4916"}, 1, true},
+        {{2}, {"--device", device, "read", "KX-4916"}, 0, false},
+        {{1, 2}, {"--device", device, "identify"}, 1, false},
+        {{0, 1, 2}, {"--device", device, "identify"}, 1, false},
+        {{1}, {"--device", device, "scan", "--baud", "9600", "--addresses", "1-2"}, 1, true},
+        {{1}, {"fleet", "plan", "-"}, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString() + " closed " +
+                     std::to_string(row.closed.size()));
+        line.With([](sim::ConverterSim& c) {
+            c.ClearLog();
+            return 0;
+        });
+        const std::size_t before = trace.Received().size();
+        cli_run::ChildSetup setup;
+        setup.closed = row.closed;
+        setup.input = inventory;
+        cli_run::Child child(ORVA_CLI, row.args, setup);
+        const Outcome o = child.Wait();
+        EXPECT_EQ(o.status, row.status) << o.err.toStdString();
+        const std::vector<std::uint8_t> all = trace.Received();
+        const std::size_t logged = line.With([](sim::ConverterSim& c) { return c.Log().size(); });
+        EXPECT_GT(logged, 0u);
+        EXPECT_TRUE(
+            OnlyRequests({all.begin() + static_cast<std::ptrdiff_t>(before), all.end()}, logged));
+        if (row.lostOutputTold) {
+            EXPECT_EQ(o.err.count("cannot write the output"), 1) << o.err.toStdString();
+        }
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP are heard in every phase of every command that talks to a converter:
+// the link stops waiting, no further request is sent (not even a repetition), and the run says so
+// and ends with 128 plus the signal. Each converter answers late (or never), so that the request in
+// flight is still waited for when the signal comes.
+TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
+    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
+    QJsonObject config =
+        QJsonDocument::fromJson(Run({"read", "KX-3916", "--json"}).out.toUtf8()).object();
+    ASSERT_FALSE(config.isEmpty());
+    config["Presah"] = 300;
+    config["Volitelna"] = 9600;  // within the dialogs' ranges: no warning
+    const QByteArray file = QJsonDocument(config).toJson();
+    const QString device = QString::fromStdString(sim.SlavePath());
+    const QByteArray inventory = QStringLiteral(R"({"converters": [{"name": "x", "model": "KX-3916",
+                              "link": {"device": "%1", "timeout": 2000},
+                              "config": {"Poznamka": "stopped"}}]})")
+                                     .arg(device)
+                                     .toUtf8();
+    sim::Faults silent;
+    silent.silent = true;
+    sim::Faults late;
+    late.lateMs = 300;
+    const QStringList link{"--device", device, "--timeout", "2000"};
+    struct Row {
+        const char* phase;
+        sim::Faults faults;
+        QStringList args;
+        QByteArray input;
+        int signal;
+        std::uint8_t fc;  // the signal comes while the after-th request of this code is in flight
+        long after;
+        const char* err;  // what standard error says (a pattern)
+    } rows[] = {
+        {"identification, a repetition",
+         silent,
+         link + QStringList{"--repetitions", "15", "identify"},
+         {},
+         SIGINT,
+         200,
+         2,
+         "^Connecting stopped by Ctrl-C: nothing was written\\.\\n$"},
+        {"identification before a write", late, link + QStringList{"write", "KX-3916", "-"}, file,
+         SIGTERM, 200, 1, "^Connecting stopped by SIGTERM: nothing was written\\.\\n$"},
+        {"read",
+         late,
+         link + QStringList{"read", "KX-3916"},
+         {},
+         SIGHUP,
+         102,
+         5,
+         "^Read stopped after register 4 of 55\\. \\(stopped by SIGHUP\\)\\n$"},
+        {"verify", late, link + QStringList{"verify", "KX-3916", "-"}, file, SIGTERM, 102, 3,
+         "^Read stopped after register 2 of 55\\. \\(stopped by SIGTERM\\)\\n$"},
+        {"write", late, link + QStringList{"write", "KX-3916", "-"}, file, SIGINT, 103, 3,
+         "^Write stopped after register 2 of 59: the converter now holds a mix of old and new "
+         "values\\. \\(stopped by Ctrl-C\\)\\nRegister \\d+ may already hold the new value: the "
+         "stop came while its write or the read that checks it was under way\\.\\n$"},
+        {"request",
+         late,
+         link + QStringList{"--count", "50", "request", "102", "0", "0", "5", "5"},
+         {},
+         SIGTERM,
+         102,
+         4,
+         "^stopped by SIGTERM after 3 of 50 requests \\(0 failed\\)\\n$"},
+        {"scan",
+         silent,
+         link + QStringList{"scan", "--baud", "9600", "--addresses", "1-247"},
+         {},
+         SIGINT,
+         200,
+         1,
+         "^scan: 0 found in [0-9.]+ s, stopped by Ctrl-C\\n$"},
+        {"fleet, identification", late, {"fleet", "apply", "-"}, inventory, SIGHUP, 200, 2, "^$"},
+        {"fleet, read", late, {"fleet", "apply", "-"}, inventory, SIGTERM, 102, 3, "^$"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.phase);
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            c.SetFaults(row.faults);
+            c.ClearLog();
+            return 0;
+        });
+        auto count = [&] {
+            return sim.With([&](sim::ConverterSim& c) {
+                return std::count_if(c.Log().begin(), c.Log().end(),
+                                     [&](const sim::LogEntry& e) { return e.fc == row.fc; });
+            });
+        };
+        auto requests = [&] {
+            return sim.With([](sim::ConverterSim& c) { return c.Log().size(); });
+        };
+        cli_run::ChildSetup setup;
+        setup.input = row.input;
+        cli_run::Child child(ORVA_CLI, row.args, setup);
+        for (int i = 0; i < 20000 && count() < row.after; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(count(), row.after);
+        const std::size_t sent = requests();
+        child.Signal(row.signal);
+        const Outcome o = child.Wait();
+        EXPECT_EQ(o.status, 128 + row.signal) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QRegularExpression(QLatin1String(row.err))))
+            << o.err.toStdString();
+        // Nothing after the stop: the request in flight was the last.
+        EXPECT_EQ(requests(), sent);
+        const long writes = sim.With([](sim::ConverterSim& c) {
+            return std::count_if(c.Log().begin(), c.Log().end(),
+                                 [](const sim::LogEntry& e) { return e.fc == 103; });
+        });
+        EXPECT_EQ(writes, row.fc == 103 ? row.after : 0);
+        if (QByteArray(row.args.value(0).toUtf8()) == "fleet") {
+            const char* how = row.fc == 102 ? "during the read: nothing was written"
+                                            : "while connecting: nothing was written";
+            const QString by = row.signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+            EXPECT_TRUE(o.out.contains(QRegularExpression(
+                QStringLiteral("^x: stopped: stopped by %1 %2").arg(by, QLatin1String(how)))))
+                << o.out.toStdString();
+        }
+    }
+    SetFaults({});
+}
+
+// A file over the size limit (ulimit -f) fails the write that met it instead of ending the program
+// with SIGXFSZ in the middle of a converter's write: the converter is written to its end, and the
+// lost transactions of the log are told. A pipe whose reader is gone (SIGPIPE) ends no command
+// either, a read included.
+TEST_F(Cli, AFileOverItsSizeLimitOrAClosedPipeEndsNoRun) {
+    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
+    QJsonObject config =
+        QJsonDocument::fromJson(Run({"read", "KX-3916", "--json"}).out.toUtf8()).object();
+    ASSERT_FALSE(config.isEmpty());
+    config["Presah"] = 300;
+    config["Volitelna"] = 9600;  // within the dialogs' ranges: no warning
+    const QByteArray file = QJsonDocument(config).toJson();
+    const QString device = QString::fromStdString(sim.SlavePath());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("log.jsonl");
+    const QByteArray inventory = QStringLiteral(R"({"converters": [{"name": "x", "model": "KX-3916",
+                              "link": {"device": "%1"}, "config": {"Presah": 300}}]})")
+                                     .arg(device)
+                                     .toUtf8();
+    struct Row {
+        QStringList args;
+        QByteArray input;
+        long writes;      // -1: some
+        const char* out;  // a pattern
+    } rows[] = {
+        {{"--device", device, "--log", log, "write", "KX-3916", "-"}, file, 59, "^$"},
+        {{"fleet", "apply", "-", "--log", log},
+         inventory,
+         -1,
+         "^x: changed \\(\\d+ registers? written\\)\\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        QFile::remove(log);
+        sim.With([](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            c.ClearLog();
+            return 0;
+        });
+        cli_run::ChildSetup setup;
+        setup.input = row.input;
+        setup.fileLimit = 2048;  // a few transactions' lines
+        cli_run::Child child(ORVA_CLI, row.args, setup);
+        const Outcome o = child.Wait();
+        EXPECT_EQ(o.status, 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains("lacks transactions")) << o.err.toStdString();
+        EXPECT_TRUE(o.out.contains(QRegularExpression(QLatin1String(row.out))))
+            << o.out.toStdString();
+        const long writes = sim.With([](sim::ConverterSim& c) {
+            return std::count_if(c.Log().begin(), c.Log().end(),
+                                 [](const sim::LogEntry& e) { return e.fc == 103; });
+        });
+        if (row.writes >= 0)
+            EXPECT_EQ(writes, row.writes);
+        else
+            EXPECT_GT(writes, 0);
+        EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Configuration(); }).Presah, 300u);
+        EXPECT_LE(QFileInfo(log).size(), 2048);
+    }
+    for (const bool errorsToo : {false, true}) {
+        const Outcome read = cli_run::RunWithClosedOutput(
+            ORVA_CLI, {"--device", device, "read", "KX-3916"}, {}, errorsToo);
+        EXPECT_EQ(read.status, 1) << read.err.toStdString();
+        if (!errorsToo) {
+            EXPECT_EQ(read.err, "orva-cli: cannot write the output: Broken pipe\n");
+        }
+    }
 }
 
 // ---- Text from the converter, live lines ------------------------------------------------------

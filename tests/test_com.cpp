@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -131,6 +134,41 @@ std::string LinkName(const ::testing::TestParamInfo<std::uint8_t>& info) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Links, ComPort, ::testing::Values(Txxx730::COM, Txxx730::MCOM), LinkName);
+
+// A stop that the link carries ends a transaction before its next attempt and while it waits
+// for a reply, with kStopped (no failure of the link): nothing more goes on the line, and the
+// link goes on once the stop is forgotten.
+TEST_P(ComPort, AStopEndsATransactionBeforeItsNextAttempt) {
+    const auto stop = std::make_shared<TZastaveni>();
+    par.Zastaveni = stop;
+    Open(2000, 15);
+    sim::Faults silent;
+    silent.silent = true;
+    SetFaults(silent);
+    stop->Zastav(SIGINT);
+    EXPECT_EQ(Read(59), static_cast<std::int32_t>(kStopped));
+    EXPECT_EQ(Requests(), 0u);
+    EXPECT_TRUE(trace.Received().empty());
+
+    stop->Obnov();
+    std::int32_t result = -1;
+    std::thread t([&] { result = Read(59); });
+    for (int i = 0; i < 10000 && Requests() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stop->Zastav(SIGTERM);
+    t.join();
+    EXPECT_EQ(result, static_cast<std::int32_t>(kStopped));
+    EXPECT_EQ(Requests(), 2u);  // the second attempt was the last
+    EXPECT_EQ(std::count(reply, reply + kFrameSize, 0), static_cast<long>(kFrameSize));
+    EXPECT_EQ(stop->Proc(), SIGTERM);
+    EXPECT_STREQ(Txxx730::LinkErrorMessage(typ, kStopped), "Stopped");
+
+    stop->Obnov();
+    SetFaults({});
+    std::uint8_t v = 0;
+    EXPECT_EQ(Read(59, &v), 0);
+    EXPECT_EQ(v, 0x2A);
+}
 
 TEST_P(ComPort, ExactRequestBytesAndReply) {
     Open();

@@ -787,7 +787,7 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
     const QByteArray inventory =
         Inventory(R"("Poznamka": "Boiler house, line A, cabinet 4, new note!")",
                   R"("Poznamka": "Boiler house, line B, cabinet 5, new note!")");
-    // Lines side by side: each stops after its register in flight. One line at a time: the
+    // Lines side by side: each stops at its register in flight. One line at a time: the
     // converter being written stops, the one not begun is skipped and never contacted. SIGHUP
     // (the terminal closed, the ssh session dropped) stops as SIGTERM does.
     struct Row {
@@ -821,8 +821,13 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
                 continue;
             }
             EXPECT_EQ(e["status"].toString(), "stopped");
-            // Truly what was written: the register in flight was finished and counted.
-            EXPECT_EQ(Registers(e["registers_written"]), WrittenRegisters(i));
+            // Truly what was written: the register in flight was finished and counted, or its
+            // wait cut off and it is told as uncertain.
+            std::vector<std::uint8_t> sent = Registers(e["registers_written"]);
+            const std::vector<std::uint8_t> uncertain = Registers(e["registers_uncertain"]);
+            EXPECT_LE(uncertain.size(), 1u);
+            sent.insert(sent.end(), uncertain.begin(), uncertain.end());
+            EXPECT_EQ(sent, WrittenRegisters(i));
             EXPECT_FALSE(e["registers_not_written"].toArray().isEmpty());
             const char* by = row.signal == SIGINT    ? "stopped by Ctrl-C after"
                              : row.signal == SIGTERM ? "stopped by SIGTERM after"
@@ -885,8 +890,14 @@ TEST_F(Fleet, AClosedPipeDoesNotStopAnApply) {
     // to the end, and what became of each is told on standard error; with "2>&1" it is lost too,
     // and still no write is cut off.
     sims[1]->SetBaud(9600);
+    // Room for a busy machine (a sanitizer build beside other work): a converter left unwritten
+    // must be a fault of the run, not a reply that came after a short time-out.
     const QByteArray inventory =
-        Inventory(R"("Poznamka": "Boiler house, line A")", R"("Poznamka": "Boiler house, line B")");
+        Inventory(R"("Poznamka": "Boiler house, line A")", R"("Poznamka": "Boiler house, line B")")
+            .replace(R"("timeout": 100, "repetitions": 1)", R"("timeout": 2000, "repetitions": 2)");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath("log.jsonl");
     for (const bool errorsToo : {false, true}) {
         SCOPED_TRACE(errorsToo ? "standard error too" : "standard output");
         for (auto& s : sims)
@@ -895,16 +906,41 @@ TEST_F(Fleet, AClosedPipeDoesNotStopAnApply) {
                 c.ClearLog();
                 return 0;
             });
+        QFile::remove(log);
         const Outcome o = cli_run::RunWithClosedOutput(
-            ORVA_CLI, {"fleet", "apply", "-", "--jobs", "2"}, inventory, errorsToo);
+            ORVA_CLI, {"fleet", "apply", "-", "--jobs", "2", "--log", log}, inventory, errorsToo);
         EXPECT_EQ(o.status, 1) << o.err.toStdString();
         if (!errorsToo) {
             EXPECT_TRUE(o.err.contains("orva-cli: cannot write the output: Broken pipe\n"))
                 << o.err.toStdString();
         }
+        // With both outputs lost, what a converter saw and the run's log tell whether its line
+        // was never begun (a fault) or its link gave up (no reply in time).
+        auto why = [&](int i) {
+            const auto [asked, answered] = sims[i]->With([](sim::ConverterSim& c) {
+                const auto n = static_cast<long>(c.Log().size());
+                return std::pair{n, static_cast<long>(std::count_if(
+                                        c.Log().begin(), c.Log().end(),
+                                        [](const sim::LogEntry& e) { return e.answered; }))};
+            });
+            QFile f(log);
+            QStringList failures;
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : f.readAll().split('\n'))
+                    if (line.contains(Device(i).toUtf8()) && !line.contains("\"result\":0,"))
+                        failures << QString::fromUtf8(line);
+            return asked == 0 ? std::string("its line was never begun: no request reached it")
+                              : QStringLiteral(
+                                    "its link gave up: %1 requests, %2 answered; failed "
+                                    "transactions:\n%3")
+                                    .arg(asked)
+                                    .arg(answered)
+                                    .arg(failures.join('\n'))
+                                    .toStdString();
+        };
         for (int i = 0; i < 2; ++i) {
             const std::vector<std::uint8_t> written = WrittenRegisters(i);
-            EXPECT_EQ(written.size(), 23u);
+            EXPECT_EQ(written.size(), 23u) << "boiler-" << char('a' + i) << ": " << why(i);
             if (!errorsToo) {
                 EXPECT_TRUE(
                     o.err.contains(QStringLiteral("boiler-%1: changed (23 registers written)\n")

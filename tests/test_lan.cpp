@@ -6,10 +6,13 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "cli/Cli.h"
 #include "converters/Vedeni.h"
@@ -143,11 +146,13 @@ class LanLink : public ::testing::Test {
     }
     // Serves the module on host and opens a link to it; the module's faults go in first.
     void Open(const sim::LanFaults& faults = {}, std::uint32_t lanTimeout = 1000,
-              const std::string& host = "127.0.0.1") {
+              const std::string& host = "127.0.0.1",
+              std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr) {
         module.SetFaults(faults);
         std::string error;
         ASSERT_TRUE(server.Start(host, 0, &error)) << error;
         Uxxx730_dekl::TPar par;
+        par.Zastaveni = std::move(stop);
         par.Text = host;
         par[1] = server.Port();
         par[2] = lanTimeout;
@@ -333,6 +338,23 @@ TEST_F(LanLink, SilentModule) {
     EXPECT_GE(State().DobaUDP, 990u);
     EXPECT_EQ(std::count(reply, reply + 100, 0), 100);
     EXPECT_EQ(State().Diag_ChyboveZ[0].StatusP, 413u);
+}
+
+// A stop ends the wait for a late reply at once, with kStopped: the module's own repetitions are
+// not waited out. Asked before a request, nothing is sent.
+TEST_F(LanLink, AStopEndsTheWaitForAReply) {
+    const auto stop = std::make_shared<Uxxx730_dekl::TZastaveni>();
+    Open({.lateMs = 3000}, 5000, "127.0.0.1", stop);
+    std::int32_t result = -1;
+    std::thread t([&] { result = Read(4); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop->Zastav(SIGINT);
+    t.join();
+    EXPECT_EQ(result, static_cast<std::int32_t>(Uxxx730_dekl::kStopped));
+    EXPECT_EQ(std::count(reply, reply + 100, 0), 100);
+    EXPECT_EQ(Read(4), static_cast<std::int32_t>(Uxxx730_dekl::kStopped));
+    // The module saw the first data request only.
+    EXPECT_EQ(Module([](sim::LanModuleSim& m) { return m.Ids().size(); }), 1u);
 }
 
 TEST(LanDriver, ArgumentErrors) {

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -203,6 +207,35 @@ TEST_F(Pci, Pci7730CommandNeverFinishing) {
     EXPECT_EQ(clock.Elapsed(), 702);  // the limit at 9600 Bd, 200 ms, 2 repetitions
     EXPECT_EQ(Card7730()->Diag_ChyboveZ[0].StatusP, 529u);
     Card7730()->Hodiny = &Uxxx730_dekl::SystemClock::Instance();
+}
+
+// A stop ends the wait for a card's exchange at once, with kStopped, on both cards; the card is
+// left to finish on its own and the link closes as usual. Asked before, nothing goes to the card.
+TEST_F(Pci, AStopEndsTheWaitForTheCard) {
+    struct Row {
+        std::uint8_t typ;
+        int (*configure)(const char*);
+    } rows[] = {{Txxx730::PCI7730, OX9162Sim_Configure}, {Txxx730::PCI7734U, OX952Sim_Configure}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.typ));
+        ASSERT_EQ(row.configure("never-finish"), 0);
+        const auto stop = std::make_shared<Uxxx730_dekl::TZastaveni>();
+        typ = row.typ;
+        TPar p;
+        p.Zastaveni = stop;
+        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &p, &detail), 0u) << detail;
+        ASSERT_EQ(Txxx730::LinkSetup(typ, h, 9600, 2000, 15, 0), 0u);
+        std::thread t([&] { Transact(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop->Zastav(SIGINT);
+        t.join();
+        EXPECT_EQ(result, Uxxx730_dekl::kStopped);
+        EXPECT_TRUE(ReplyZero());
+        Transact();
+        EXPECT_EQ(result, Uxxx730_dekl::kStopped);
+        EXPECT_EQ(Txxx730::LinkClose(typ, &h), 0u);
+        EXPECT_EQ(row.configure(""), 0);
+    }
 }
 
 // The clock of a program that the system keeps from running: each look at the time comes after a

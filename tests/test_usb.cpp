@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <thread>
 
 #include "cli/Cli.h"
@@ -166,8 +168,10 @@ class UsbDriver : public ::testing::Test {
         Uusb7730::SetLoader({});
     }
     std::uint32_t Open(std::uint32_t detekce = 0, std::uint32_t serial = 0,
-                       std::uint32_t usbTimeout = 200) {
+                       std::uint32_t usbTimeout = 200,
+                       std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr) {
         TPar par;
+        par.Zastaveni = std::move(stop);
         par[0] = detekce;
         par[1] = serial;
         par[2] = usbTimeout;
@@ -392,6 +396,24 @@ class FixedReplyModule : public sim::D2xxSim {
     }
     Bytes pending;
 };
+
+// A stop ends the wait for the module's reply at once, with kStopped, and is no module gone: the
+// link stays open as it was.
+TEST_F(UsbDriver, AStopEndsTheWaitForTheModule) {
+    modules.Add();
+    const auto stop = std::make_shared<Uxxx730_dekl::TZastaveni>();
+    ASSERT_EQ(Open(0, 0, 5000, stop), 0u);
+    std::string error;
+    ASSERT_TRUE(modules.Configure("late=3000", &error)) << error;
+    std::uint32_t r = 0;
+    std::thread t([&] { r = Transact(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop->Zastav(SIGTERM);
+    t.join();
+    EXPECT_EQ(r, Uxxx730_dekl::kStopped);
+    EXPECT_EQ(Transact(), Uxxx730_dekl::kStopped);
+    EXPECT_EQ(State().Otevreno, 1u);
+}
 
 TEST_F(UsbDriver, FunctionCodeCAKeepsSixteenDataBytes) {
     FixedReplyModule fixed;
