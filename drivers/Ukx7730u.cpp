@@ -74,8 +74,7 @@ std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::si
     std::uint32_t e = 0;
     bool found = false;
     for (;;) {
-        const auto rx =
-            udp.Receive(got, std::min(s.Par_Timeout > e ? s.Par_Timeout - e : 0, kPosluchMs));
+        const auto rx = udp.Receive(got, s.Par_Timeout > e ? s.Par_Timeout - e : 0, stop);
         if (rx == platform::UdpClient::Rx::Datagram) {
             std::string t = LanText(got);
             if (t.size() >= match &&

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -117,7 +118,8 @@ void UdpClient::Drain() {
     }
 }
 
-UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs) {
+UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs,
+                                 const Uxxx730_dekl::TZastaveni* stop) {
     out.clear();
     if (fd_ < 0) return Rx::Failed;
     using Clock = std::chrono::steady_clock;
@@ -141,9 +143,11 @@ UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t w
             return Rx::Failed;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return Rx::Nothing;
+        if (left.count() <= 0 || Uxxx730_dekl::Zastaveno(stop)) return Rx::Nothing;
         pollfd p{fd_, POLLIN, 0};
-        const int rc = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int rc = ::poll(
+            &p, 1,
+            static_cast<int>(std::min<std::int64_t>(left.count(), Uxxx730_dekl::kPosluchMs)));
         if (rc < 0 && errno != EINTR) {
             error_ = host_ + ": poll: " + std::strerror(errno);
             return Rx::Failed;

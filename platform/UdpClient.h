@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/Zastaveni.h"
+
 namespace platform {
 
 class UdpClient {
@@ -37,7 +39,9 @@ class UdpClient {
     enum class Rx { Datagram, Nothing, Failed };
     // Waits at most waitMs for a datagram from the remote address and port and returns it in
     // out. Datagrams from any other sender are dropped and the wait goes on until its deadline.
-    Rx Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs);
+    // A stop asked meanwhile (looked at every kPosluchMs) ends the wait early with Nothing.
+    Rx Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs,
+               const Uxxx730_dekl::TZastaveni* stop = nullptr);
 
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
