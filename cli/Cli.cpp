@@ -318,6 +318,9 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     Disconnect(dat);
     if (v == Prevodnik::Vysledek::Uspech) return 0;
     if (v == Prevodnik::Vysledek::Zastaveno) {
+        // Stopped before the first register went out: nothing may hold a new value.
+        if (zapsano == 0 && nejisty < 0)
+            last = QStringLiteral("Write stopped before the first register: nothing was written.");
         Print(err, last + QStringLiteral(" (stopped by %1)\n").arg(StopText()));
         if (nejisty >= 0)
             Print(err, QStringLiteral("Register %1 may already hold the new value: the stop came "

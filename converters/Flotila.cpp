@@ -599,7 +599,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     }
 
     // A stop asked for while the converter was being read: nothing is written to it.
-    if (beh.Zastavit()) {
+    auto nezapsan = [&] {
         out.Stav = TStav::Zastaven;
         out.Nezapsane = out.KZapisu;
         out.Chyba =
@@ -607,7 +607,8 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
                 ORVA_TEXT("Flotila", "stopped by %1 before the write: the converter is unchanged"))
                 .arg(beh.Zastavil());
         return out;
-    }
+    };
+    if (beh.Zastavit()) return nezapsan();
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
     auto writing = [&](int n, std::uint8_t, std::uint8_t) {
         krok(QString::fromUtf8(ORVA_TEXT("Flotila", "writing %1/%2"))
@@ -620,6 +621,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     out.Nejiste = prubeh.Nejiste;
     out.Nezapsane = prubeh.Zbyle;
     if (z == Vysledek::Zastaveno) {
+        if (out.Zapsane.empty() && out.Nejiste.empty()) return nezapsan();  // nothing went out
         out.Stav = TStav::Zastaven;
         out.Chyba =
             QString::fromUtf8(ORVA_TEXT("Flotila",
