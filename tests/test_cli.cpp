@@ -1,6 +1,7 @@
 // Tests of orva-cli's commands against the simulated converter, run in-process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -589,6 +590,9 @@ class CtenarFifa {
         const QByteArray name = QFile::encodeName(fifo);
         pid_ = ::fork();
         if (pid_ == 0) {
+            // It never outlives the test, nor waits for a writer for ever.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::alarm(3 * kVisi);
             const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
             char c = 0;
             while (fd >= 0 && ::read(fd, &c, 1) == 1 && c != '\n') {
