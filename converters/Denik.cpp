@@ -107,6 +107,9 @@ void TSoubor::Pripravit(std::size_t delka, std::optional<platform::AppendLock>* 
         }
         const auto velikost = static_cast<std::uint64_t>(jmenem.st_size);
         if (velikost == 0 || velikost + delka <= limit_) return;
+        // Rotated only under the lock: two writers rotating at once would drop the older file.
+        // Without it the file grows past the limit until the lock is had again.
+        if (!zamek->Held()) return;
         // rename replaces a FILE.1 that is a link itself, never what it leads to.
         ::rename(jmeno.constData(), stare.constData());
         if (!znovu()) return;
