@@ -2,31 +2,16 @@
 // log.
 #include "converters/Denik.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <ctime>
 
 namespace Denik {
 
 namespace {
-
-QString Duvod(int e) {
-    return QString::fromLocal8Bit(std::strerror(e));
-}
-
-int OtevriPro(const QByteArray& cesta) {
-    int fd = -1;
-    do {
-        fd = ::open(cesta.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 bool Tentyz(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -75,22 +60,14 @@ std::shared_ptr<TSoubor> TSoubor::Otevri(const QString& cesta, std::uint64_t lim
 }
 
 bool TSoubor::OtevriSoubor(QString* why) {
-    const QByteArray jmeno = QFile::encodeName(cesta_);
-    if (jmeno.isEmpty()) {
+    if (cesta_.isEmpty()) {
         *why = QStringLiteral("cannot open the log: no file named");
         return false;
     }
-    fd_ = OtevriPro(jmeno);
+    QString proc;
+    fd_ = platform::OpenForAppend(cesta_, &proc);
     if (fd_ < 0) {
-        *why = QStringLiteral("cannot open the log %1: %2").arg(cesta_, Duvod(errno));
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) &&
-        !S_ISCHR(st.st_mode)) {
-        *why = QStringLiteral("cannot open the log %1: not a file").arg(cesta_);
-        ::close(fd_);
-        fd_ = -1;
+        *why = QStringLiteral("cannot open the log %1: %2").arg(cesta_, proc);
         return false;
     }
     return true;
@@ -100,60 +77,57 @@ TSoubor::~TSoubor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TSoubor::Pripravit(std::size_t delka) {
+void TSoubor::Pripravit(std::size_t delka, std::optional<platform::AppendLock>* zamekp) {
+    std::optional<platform::AppendLock>& zamek = *zamekp;
     const QByteArray jmeno = QFile::encodeName(cesta_);
     const QByteArray stare = QFile::encodeName(cesta_ + QStringLiteral(".1"));
-    // Follows the file at the name anew after a rotation (ours or another writer's); when it
-    // cannot be opened the line goes where the descriptor still points, never nowhere.
+    // Follows the file at the name anew after a rotation (ours or another writer's), by the same
+    // rules as the first open; when it cannot be, the line goes where the descriptor still
+    // points, never nowhere and never through a link.
     const auto znovu = [&] {
-        const int fd = OtevriPro(jmeno);
+        QString why;
+        const int fd = platform::OpenForAppend(cesta_, &why);
         if (fd < 0) return false;
+        zamek.reset();
         ::close(fd_);
         fd_ = fd;
         return true;
     };
     // A few rounds at most: each one either finds the file good or moves on to a newer one.
     for (int kolo = 0; kolo < 3; ++kolo) {
+        // Alone while the file is checked, rotated and written: nothing can rename it between
+        // the check and the write, nor append after a line cut short before it is taken back.
+        zamek.emplace(fd_);
         struct stat vlastni {};
-        if (::fstat(fd_, &vlastni) != 0 || !S_ISREG(vlastni.st_mode)) return false;
-        // Shared while the file is checked and the line written; a rotation takes it alone, so
-        // the file cannot be renamed between the check and the write.
-        const bool zamceno = ::flock(fd_, LOCK_SH) == 0;
+        if (::fstat(fd_, &vlastni) != 0) return;
         struct stat jmenem {};
-        if (::stat(jmeno.constData(), &jmenem) != 0 || !Tentyz(jmenem, vlastni)) {
-            if (zamceno) ::flock(fd_, LOCK_UN);
-            if (!znovu()) return false;
+        if (::lstat(jmeno.constData(), &jmenem) != 0 || !Tentyz(jmenem, vlastni)) {
+            if (!znovu()) return;
             continue;
         }
         const auto velikost = static_cast<std::uint64_t>(jmenem.st_size);
-        if (velikost == 0 || velikost + delka <= limit_) return zamceno;
-        // Full: rotated under the lock alone, looking again under it, so that two writers that
-        // found it full rotate it once.
-        if (::flock(fd_, LOCK_EX) == 0) {
-            struct stat znova {};
-            if (::stat(jmeno.constData(), &znova) == 0 && Tentyz(znova, vlastni) &&
-                static_cast<std::uint64_t>(znova.st_size) + delka > limit_)
-                ::rename(jmeno.constData(), stare.constData());
-        }
-        ::flock(fd_, LOCK_UN);
-        if (!znovu()) return false;
+        if (velikost == 0 || velikost + delka <= limit_) return;
+        // Rotated only under the lock: two writers rotating at once would drop the older file.
+        // Without it the file grows past the limit until the lock is had again.
+        if (!zamek->Held()) return;
+        // rename replaces a FILE.1 that is a link itself, never what it leads to.
+        ::rename(jmeno.constData(), stare.constData());
+        if (!znovu()) return;
     }
-    return false;
+    zamek.emplace(fd_);
 }
 
 bool TSoubor::Zapis(const QByteArray& radek) {
     const std::lock_guard lock(mutex_);
     if (fd_ < 0) return false;
-    const bool zamceno = Pripravit(static_cast<std::size_t>(radek.size()));
-    ssize_t n = -1;
-    do {
-        n = ::write(fd_, radek.constData(), static_cast<std::size_t>(radek.size()));
-    } while (n < 0 && errno == EINTR);
-    const int e = errno;
-    if (zamceno) ::flock(fd_, LOCK_UN);
-    if (n == radek.size()) return true;
-    if (chyba_.isEmpty())
-        chyba_ = n < 0 ? Duvod(e) : QStringLiteral("a line was cut short (disk full?)");
+    QString why;
+    {
+        std::optional<platform::AppendLock> zamek;
+        Pripravit(static_cast<std::size_t>(radek.size()), &zamek);
+        why = platform::AppendWhole(fd_, radek, platform::Piece::Line);
+    }
+    if (why.isEmpty()) return true;
+    if (chyba_.isEmpty()) chyba_ = why;
     return false;
 }
 

@@ -6,29 +6,35 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "link/Uxxx730_dekl.h"
+#include "platform/AppendFile.h"
 
 namespace Denik {
 
 // The limit of a log file when none is given: 64 MiB.
 inline constexpr std::uint64_t kVychoziLimit = 64ull << 20;
 
-// One log file. Every line is built whole and written with one write() to a descriptor opened
-// with O_APPEND, so that threads and other programs logging to the same file never mix their
-// lines. Before a line would take the file past its limit the file is renamed to FILE.1 (an
-// older FILE.1 goes) and begun afresh; a writer that finds the file renamed under it follows to
-// the new one. A line is never dropped: at worst the file is rotated twice.
+// One log file, appended to by the rules of every appended file (platform/AppendFile.h): only a
+// regular file, never through a symbolic link, never waiting on a FIFO, each line whole or not at
+// all. Every line is built whole and written under the file's exclusive lock, so that threads and
+// other programs logging to the same file never mix their lines, and a line that a full disk cut
+// short is taken back before anyone appends after it. Before a line would take the file past its
+// limit the file is renamed to FILE.1 (an older FILE.1 goes) and begun afresh; a writer that
+// finds the file renamed under it follows to the new one. A line is never dropped while the disk
+// takes it: at worst the file is rotated twice.
 class TSoubor {
   public:
-    // Opens (creates) the file for appending; null with the reason in *why when it cannot.
+    // Opens (creates) the file for appending; null with the reason in *why when it cannot or
+    // must not (not a regular file).
     static std::shared_ptr<TSoubor> Otevri(const QString& cesta, std::uint64_t limit, QString* why);
     ~TSoubor();
     TSoubor(const TSoubor&) = delete;
     TSoubor& operator=(const TSoubor&) = delete;
 
-    // Appends one line (its newline included). False when it could not be written; the first
-    // such reason is kept (Chyba).
+    // Appends one line (its newline included), whole or not at all. False when it could not be
+    // written; the first such reason is kept (Chyba).
     bool Zapis(const QByteArray& radek);
     // Why a line could not be written, empty while every line was.
     QString Chyba() const;
@@ -38,9 +44,9 @@ class TSoubor {
     TSoubor(QString cesta, std::uint64_t limit) : cesta_(std::move(cesta)), limit_(limit) {}
     bool OtevriSoubor(QString* why);
     // Rotates when the line would take the file past the limit, and follows a file that another
-    // writer rotated meanwhile. Called under the mutex. True when it leaves the file locked
-    // (shared) for the write, to be unlocked after it.
-    bool Pripravit(std::size_t delka);
+    // writer rotated meanwhile. Called under the mutex. Leaves the file to write to locked in
+    // *zamek, for the line's write.
+    void Pripravit(std::size_t delka, std::optional<platform::AppendLock>* zamek);
 
     const QString cesta_;
     const std::uint64_t limit_;

@@ -1,5 +1,9 @@
 // Tests of orva-cli's commands against the simulated converter, run in-process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,7 +17,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
@@ -23,6 +30,7 @@
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
 #include "tests/LineTrace.h"
+#include "tests/SmallDisk.h"
 #include "tests/Terminal.h"
 
 namespace {
@@ -527,15 +535,6 @@ TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
         EXPECT_FALSE(o.err.contains(traced)) << "nothing is sent: " << o.err.toStdString();
         EXPECT_EQ(o.out, "");
     }
-    // A log that takes no more lines (a full disk) does not stop the run, but its end tells it,
-    // and a success becomes a failure: the log a script relies on is not whole.
-    if (QFile::exists("/dev/full")) {
-        const Outcome full = Run({"--log", "/dev/full", "identify"});
-        EXPECT_EQ(full.status, 1);
-        EXPECT_EQ(full.out, "ABCDEFGH v.1.00\n");
-        EXPECT_TRUE(full.err.contains("the log /dev/full lacks transactions: No space left"))
-            << full.err.toStdString();
-    }
     // Nor does the fleet begin.
     const QString inventory = dir.filePath("plant.json");
     QFile inv(inventory);
@@ -550,6 +549,163 @@ TEST_F(Cli, ALogThatCannotBeOpenedStopsTheRunFirst) {
     EXPECT_EQ(fleet.status, 2);
     EXPECT_TRUE(fleet.err.contains("cannot open the log")) << fleet.err.toStdString();
     EXPECT_EQ(fleet.out, "");
+}
+
+namespace {
+
+// orva-cli run as a child process with its output and errors in files, ended by SIGALRM when it
+// runs longer than anything here takes (then it hangs); a child killed by a signal ends with 128
+// plus the signal.
+constexpr unsigned kVisi = 20;
+Outcome RunBounded(const QStringList& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::vector<std::string> words{ORVA_CLI};
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(::fileno(out), 1);
+        ::dup2(::fileno(err), 2);
+        ::alarm(kVisi);
+        ::execv(ORVA_CLI, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, ReadAll(out), ReadAll(err)};
+}
+
+std::string Konec(int status) {
+    if (status == 128 + SIGALRM) return "hung: still running after " + std::to_string(kVisi) + " s";
+    if (status > 128) return "killed by signal " + std::to_string(status - 128);
+    return "exit status " + std::to_string(status);
+}
+
+// A child process that opens a FIFO to read, reads one line of it and leaves.
+class CtenarFifa {
+  public:
+    explicit CtenarFifa(const QString& fifo) {
+        const QByteArray name = QFile::encodeName(fifo);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // It never outlives the test, nor waits for a writer for ever.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::alarm(3 * kVisi);
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            char c = 0;
+            while (fd >= 0 && ::read(fd, &c, 1) == 1 && c != '\n') {
+            }
+            ::_exit(0);
+        }
+    }
+    ~CtenarFifa() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    CtenarFifa(const CtenarFifa&) = delete;
+    CtenarFifa& operator=(const CtenarFifa&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+// The log is a regular file or nothing: a symbolic link (to a file or to nothing), a FIFO with
+// or without a reader, or a device is refused before anything is sent, as a log that cannot be
+// opened is, with the file named; what a link leads to is left as it was, and nothing waits on a
+// FIFO. Each run is a child process that a hang would not hold beyond a bound.
+TEST_F(Cli, ALogIsARegularFileOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString passwd = dir.filePath("passwd"), missing = dir.filePath("missing");
+    const QByteArray account = "root:x:0:0:root:/root:/bin/bash\n";
+    {
+        QFile f(passwd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(account);
+    }
+    const QString link = dir.filePath("link.jsonl"), dangling = dir.filePath("dangling.jsonl");
+    const QString fifo = dir.filePath("fifo.jsonl"), read = dir.filePath("read.jsonl");
+    ASSERT_TRUE(QFile::link(passwd, link) && QFile::link(missing, dangling));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(read).constData(), 0600), 0);
+    const CtenarFifa ctenar(read);  // reads a line and leaves
+
+    struct {
+        QString log;
+        const char* why;
+    } rows[] = {
+        {link, "a symbolic link, which is not followed"},
+        {dangling, "a symbolic link, which is not followed"},
+        {fifo, "a FIFO, not a regular file"},
+        {read, "a FIFO, not a regular file"},
+        {"/dev/full", "a device, not a regular file"},
+    };
+    const QRegularExpression traced("^trace ", QRegularExpression::MultilineOption);
+    for (const auto& r : rows) {
+        if (!QFileInfo::exists(r.log) && !QFileInfo(r.log).isSymLink()) continue;
+        const Outcome o = RunBounded({"--device", QString::fromStdString(sim.SlavePath()),
+                                      "--trace", "--log", r.log, "read", "KX-3916"});
+        EXPECT_EQ(o.status, 2) << r.log.toStdString() << ": " << Konec(o.status);
+        EXPECT_TRUE(o.err.contains(QStringLiteral("orva-cli: cannot open the log %1: %2\n")
+                                       .arg(r.log, QLatin1String(r.why))))
+            << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains(traced)) << "nothing is sent: " << o.err.toStdString();
+        EXPECT_EQ(o.out, "");
+    }
+    QFile f(passwd);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), account);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A log on a disk that fills up during a run: the run goes on, its end says that the log lacks
+// transactions, and a success becomes a failure (the log a script relies on is not whole). The
+// file holds whole lines only, and once there is room again the next run's lines follow them.
+TEST_F(Cli, ALogOnAFullDiskKeepsWholeLines) {
+    const SmallDisk disk;
+    if (!disk.Unavailable().empty()) GTEST_SKIP() << disk.Unavailable();
+    const QString log = disk.Path() + QStringLiteral("/orva.jsonl");
+    // Every line of the log a JSON object of a transaction, and the functions of their requests.
+    const auto radky = [&] {
+        QFile f(log);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        EXPECT_TRUE(data.endsWith('\n')) << data.right(80).toStdString();
+        QStringList funkce;
+        for (const QByteArray& line : data.split('\n')) {
+            if (line.isEmpty()) continue;
+            QJsonParseError e;
+            const QJsonObject o = QJsonDocument::fromJson(line, &e).object();
+            EXPECT_EQ(e.error, QJsonParseError::NoError) << line.toStdString();
+            EXPECT_EQ(o.size(), 10) << line.toStdString();
+            funkce << o.value("request").toString().mid(2, 2);
+        }
+        return funkce;
+    };
+    ASSERT_EQ(Run({"--log", log, "identify"}).status, 0);
+    ASSERT_TRUE(disk.Fill());
+    const Outcome full = Run({"--log", log, "read", "KX-3916"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(full.out.contains("Note: ")) << "the read itself went through";
+    EXPECT_TRUE(full.err.contains(QStringLiteral("orva-cli: the log %1 lacks transactions: %2\n")
+                                      .arg(log, QString::fromLocal8Bit(std::strerror(ENOSPC)))))
+        << full.err.toStdString();
+    const QStringList kdyzPlny = radky();
+    EXPECT_GT(kdyzPlny.size(), 3) << "the disk took some of the read's lines";
+    EXPECT_LT(kdyzPlny.size(), 6 + 55);
+
+    ASSERT_TRUE(QFile::remove(disk.Path() + QStringLiteral("/filler")));
+    const Outcome next = Run({"--log", log, "identify"});
+    EXPECT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(radky(), (kdyzPlny + QStringList{"c8", "c8", "c8"}));
 }
 
 // --inventory FILE --converter NAME: the link and the model of the entry, the fleet's defaults

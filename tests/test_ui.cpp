@@ -2714,7 +2714,7 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
 }
 
 // "Log to file": on, every transaction of the program's link goes to the file as orva-cli --log
-// writes it; off, none does. A file that cannot be opened leaves it off and says why.
+// writes it; off, none does. A file that cannot be opened, or a link, leaves it off and says why.
 TEST_F(Okna, MonitorLogsTransactionsToAFile) {
     TForm1 w;
     w.show();
@@ -2725,6 +2725,9 @@ TEST_F(Okna, MonitorLogsTransactionsToAFile) {
     ASSERT_TRUE(prepinac->isCheckable());
 
     const QString log = dir_.filePath(QStringLiteral("link.jsonl"));
+    // A link to where the log will be: not followed, as orva-cli --log follows none.
+    const QString odkaz = dir_.filePath(QStringLiteral("odkaz.jsonl"));
+    ASSERT_TRUE(QFile::link(log, odkaz));
     const auto vyber = TMonitor::VyberDenik;
     struct {
         QString path;
@@ -2733,6 +2736,7 @@ TEST_F(Okna, MonitorLogsTransactionsToAFile) {
     } volby[] = {
         {QString(), false, ""},  // the file dialog cancelled
         {dir_.filePath(QStringLiteral("no/such/folder.jsonl")), false, "No such file or directory"},
+        {odkaz, false, "a symbolic link, which is not followed"},
         {log, true, "Logging to "},
     };
     for (const auto& v : volby) {
