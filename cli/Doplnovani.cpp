@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/Cli.h"
+#include "converters/CteniJson.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
@@ -68,10 +69,9 @@ QStringList Prevodniky(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList out;
-    const QJsonArray list = QJsonDocument::fromJson(f.read(1 << 20))
-                                .object()
-                                .value(QLatin1String("converters"))
-                                .toArray();
+    QJsonDocument doc;
+    if (!CteniJson::Precti(f.read(CteniJson::kNejvic + 1), &doc).isEmpty()) return {};
+    const QJsonArray list = doc.object().value(QLatin1String("converters")).toArray();
     for (const QJsonValue& e : list) {
         const QString name = e.toObject().value(QLatin1String("name")).toString();
         if (!name.isEmpty()) out << name;

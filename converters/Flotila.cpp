@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "converters/CteniJson.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Modely.h"
 #include "converters/Prevodnik.h"
@@ -22,6 +23,7 @@
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/Texty.h"
+#include "platform/Tisknutelne.h"
 #include "platform/WholeFile.h"
 
 namespace Flotila {
@@ -86,7 +88,7 @@ void UnknownKeys(const QJsonObject& o, std::initializer_list<const char*> allowe
         bool known = false;
         for (const char* a : allowed) known = known || key == QLatin1String(a);
         if (!known)
-            *problems << where + key + QStringLiteral(": ") +
+            *problems << where + platform::Tisknutelne(key) + QStringLiteral(": ") +
                              QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
     }
 }
@@ -96,7 +98,7 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
                  QStringList* problems) {
     for (const QString& key : link.keys()) {
         const Volby::TVolbaLinky* found = Volby::VolbaLinky(key);
-        const QString name = QStringLiteral("%1link.%2").arg(where, key);
+        const QString name = QStringLiteral("%1link.%2").arg(where, platform::Tisknutelne(key));
         if (!found) {
             *problems << name + QStringLiteral(": ") +
                              QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
@@ -113,13 +115,13 @@ void LinkOptions(const QJsonObject& link, const QString& where, QStringList* arg
                                                "wants a whole number from %1 to %2, not %3"))
                                      .arg(found->od)
                                      .arg(found->po)
-                                     .arg(ValueText(v));
+                                     .arg(platform::Tisknutelne(ValueText(v)));
                 continue;
             }
         } else if (!v.isString()) {
             *problems << name + QStringLiteral(": ") +
                              QString::fromUtf8(ORVA_TEXT("Flotila", "wants a text, not %1"))
-                                 .arg(ValueText(v));
+                                 .arg(platform::Tisknutelne(ValueText(v)));
             continue;
         }
         *args << QStringLiteral("--") + key << ValueText(v);
@@ -135,12 +137,8 @@ bool KlicLinkyCiselny(const QString& key) {
 QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLinky& kontrola,
                           std::vector<TPolozka>* polozky) {
     QStringList problems;
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (doc.isNull())
-        return {QString::fromUtf8(ORVA_TEXT("Flotila", "not valid JSON (%1 at offset %2)"))
-                    .arg(err.errorString())
-                    .arg(err.offset)};
+    QJsonDocument doc;
+    if (const QString problem = CteniJson::Precti(json, &doc); !problem.isEmpty()) return {problem};
     if (!doc.isObject())
         return {QString::fromUtf8(ORVA_TEXT("Flotila", "the inventory must be one JSON object"))};
     const QJsonObject top = doc.object();
@@ -179,7 +177,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             name.isEmpty() ? QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1]: %2"))
                                  .arg(QString::number(i), QString())
                            : QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
-                                 .arg(QString::number(i), name, QString());
+                                 .arg(QString::number(i), platform::Tisknutelne(name), QString());
         if (!entries[i].isObject()) {
             problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "wants an object"));
             continue;
@@ -200,6 +198,13 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             problems << where + QString::fromUtf8(ORVA_TEXT(
                                     "Flotila",
                                     "name: may hold only letters, digits, \".\", \"_\" and \"-\""));
+        else if (name.size() > kNejdelsiNazev)
+            problems << where + QString::fromUtf8(
+                                    ORVA_TEXT("Flotila",
+                                              "name: has %1 characters, more than the %2 that "
+                                              "fit in the name of its backup file"))
+                                    .arg(name.size())
+                                    .arg(kNejdelsiNazev);
         else if (names.contains(name))
             problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "name: also the name of %1"))
                                     .arg(names[name]);
@@ -212,9 +217,9 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "model: missing (%1)"))
                                     .arg(Modely::Nazvy());
         else if (!Modely::Podle(model))
-            problems << where +
-                            QString::fromUtf8(ORVA_TEXT("Flotila", "model: %1 is none of %2"))
-                                .arg(ValueText(modelValue), Modely::Nazvy(QStringLiteral(", ")));
+            problems << where + QString::fromUtf8(ORVA_TEXT("Flotila", "model: %1 is none of %2"))
+                                    .arg(platform::Tisknutelne(ValueText(modelValue)),
+                                         Modely::Nazvy(QStringLiteral(", ")));
 
         // The link: the defaults with the entry's keys over them.
         for (const char* key : {"link", "config"}) {
@@ -232,7 +237,8 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         LinkOptions(link, where, &args, &problems);
         if (problems.size() == linkProblems && kontrola) {
             const QString problem = kontrola(args);
-            if (!problem.isEmpty()) problems << where + QStringLiteral("link: ") + problem;
+            if (!problem.isEmpty())
+                problems << where + QStringLiteral("link: ") + platform::Tisknutelne(problem);
         }
 
         // The wanted fields: each checked on its own, so that a message names its key, then
@@ -244,7 +250,8 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
         bool configGood = true;
         for (auto it = config.begin(); it != config.end(); ++it) {
             if (!KonfiguraceJson::PoleKlice(it.key())) {
-                problems << where + QStringLiteral("config.") + it.key() + QStringLiteral(": ") +
+                problems << where + QStringLiteral("config.") + platform::Tisknutelne(it.key()) +
+                                QStringLiteral(": ") +
                                 QString::fromUtf8(ORVA_TEXT("Flotila", "unknown key"));
                 configGood = false;
                 continue;
@@ -253,14 +260,16 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
             const QString problem =
                 Pozadovana(DefaultOf(model), QJsonObject{{it.key(), it.value()}}, model, &r, sila);
             if (!problem.isEmpty()) {
-                problems << where + QStringLiteral("config.%1: %2").arg(it.key(), problem);
+                problems << where + QStringLiteral("config.%1: %2")
+                                        .arg(it.key(), platform::Tisknutelne(problem));
                 configGood = false;
             }
         }
         if (configGood) {
             Dekl::TORVA r;
             const QString problem = Pozadovana(DefaultOf(model), config, model, &r, sila);
-            if (!problem.isEmpty()) problems << where + QStringLiteral("config: ") + problem;
+            if (!problem.isEmpty())
+                problems << where + QStringLiteral("config: ") + platform::Tisknutelne(problem);
         }
 
         const QString line = LineOf(link);
@@ -271,7 +280,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
                                     ORVA_TEXT("Flotila",
                                               "link: the same line as %1 (%2); a write goes to "
                                               "address 0, which every converter on a line answers"))
-                                    .arg(lines[line], line);
+                                    .arg(lines[line], platform::Tisknutelne(line));
             else
                 lines.insert(line, name.isEmpty() ? QStringLiteral("converters[%1]").arg(i)
                                                   : QStringLiteral("\"%1\"").arg(name));
@@ -335,7 +344,8 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
             o = Volby::Parse(p.Linka);
         } catch (const Volby::UsageError& e) {
             problems << QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
-                            .arg(QString::number(i), p.Nazev, QStringLiteral("link: ") + e.message);
+                            .arg(QString::number(i), p.Nazev,
+                                 QStringLiteral("link: ") + platform::Tisknutelne(e.message));
             continue;
         }
         const std::vector<Vedeni::TKlic> klice = Vedeni::Klice(o);
@@ -354,7 +364,8 @@ QStringList RozlisVedeni(std::vector<TPolozka>* polozky, bool zapis) {
                 QString::fromUtf8(ORVA_TEXT("Flotila",
                                             "link: the same line as %1 (%2); a write goes to "
                                             "address 0, which every converter on a line answers"))
-                    .arg(QStringLiteral("\"%1\"").arg((*polozky)[j].Nazev), spolecny->text);
+                    .arg(QStringLiteral("\"%1\"").arg((*polozky)[j].Nazev),
+                         platform::Tisknutelne(spolecny->text));
             problems << QString::fromUtf8(ORVA_TEXT("Flotila", "converters[%1] \"%2\": %3"))
                             .arg(QString::number(i), p.Nazev, text);
             continue;

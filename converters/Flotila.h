@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,8 +15,15 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
+#include "platform/WholeFile.h"
 
 namespace Flotila {
+
+// The longest name of an entry, in characters (a name is ASCII): its backup NAME.json, and the
+// temporary file that the backup is written through, must fit in a file name (NAME_MAX bytes):
+// 228.
+inline constexpr int kNejdelsiNazev =
+    NAME_MAX - static_cast<int>(sizeof ".json" - 1) - static_cast<int>(platform::kPriponaDocasneho);
 
 // One converter of the inventory, with the defaults already applied.
 struct TPolozka {

@@ -4,9 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <cmath>
 
+#include "converters/CteniJson.h"
 #include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "platform/Texty.h"
@@ -74,39 +74,6 @@ bool WholeNumber(const QJsonValue& v, double* out) {
     return true;
 }
 
-// The first key that the object of a valid JSON text names twice, or an empty text. (The parser
-// keeps the last of them silently, so the text itself is looked at.)
-QString DuplicateKey(const QByteArray& json) {
-    QSet<QString> seen;
-    int depth = 0;
-    char last = 0;  // the last structural character outside strings
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (c == '"') {
-            const qsizetype start = i;
-            for (++i; i < json.size() && json[i] != '"'; ++i)
-                if (json[i] == '\\') ++i;
-            if (depth == 1 && (last == '{' || last == ',')) {
-                const QJsonArray a =
-                    QJsonDocument::fromJson("[" + json.mid(start, i - start + 1) + "]").array();
-                const QString key = a.isEmpty() ? QString() : a.first().toString();
-                if (seen.contains(key)) return key;
-                seen.insert(key);
-            }
-            last = '"';
-        } else if (c == '{' || c == '[') {
-            ++depth;
-            last = c;
-        } else if (c == '}' || c == ']') {
-            --depth;
-            last = c;
-        } else if (c == ',' || c == ':') {
-            last = c;
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
@@ -123,21 +90,16 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
 namespace {
 
 // The checks of a configuration's form that FromJson and FromJsonAsHeld share: one object, each
-// key known and given once, Model the command's, every field there. An empty text and the object
-// on success.
+// key known (and, as the reader sees to, given once), Model the command's, every field there. An
+// empty text and the object on success.
 QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* object) {
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (doc.isNull())
-        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "not valid JSON (%1 at offset %2)"))
-            .arg(err.errorString())
-            .arg(err.offset);
+    QJsonDocument doc;
+    // The note holds the converter's bytes as they are, byte 0 too.
+    if (const QString problem = CteniJson::Precti(json, &doc, {"Poznamka"}); !problem.isEmpty())
+        return problem;
     if (!doc.isObject())
         return QString::fromUtf8(
             ORVA_TEXT("KonfiguraceJson", "the configuration must be one JSON object"));
-    const QString twice = DuplicateKey(json);
-    if (!twice.isNull())
-        return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "key \"%1\" given twice")).arg(twice);
     const QJsonObject o = doc.object();
     for (const QString& key : o.keys()) {
         if (key != QLatin1String("Model") && !PoleKlice(key))

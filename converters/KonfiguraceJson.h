@@ -56,8 +56,8 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model = {});
 // Parses and checks a configuration as the converter dialog of the model checks its controls
 // (the transmitter mode against TxModesOf(model)); on success returns an empty text and fills r
 // (the note padded as the dialog pads it), otherwise the message. A file whose Model names another
-// model is refused; one without Model is taken. Without a model any model's file is taken. A key
-// given twice is refused.
+// model is refused; one without Model is taken. Without a model any model's file is taken. The text
+// is read by CteniJson::Precti, with its refusals (a key given twice among them).
 QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
 // Parses a configuration as the converter holds it, for putting a backup back: every value that

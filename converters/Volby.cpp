@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "converters/CteniJson.h"
 #include "converters/Spojeni.h"
 #include "link/Rozhrani.h"
 #include "platform/D2xx.h"
@@ -537,7 +538,7 @@ void DisconnectLink(Dekl::TData* dat) {
 }
 
 QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
-    constexpr qint64 kLimit = 1 << 20;
+    constexpr qint64 kLimit = CteniJson::kNejvic;
     QFile f;
     const bool standardInput = file == QLatin1String("-");
     const QString what = standardInput ? QStringLiteral("standard input") : file;

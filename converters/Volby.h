@@ -130,8 +130,9 @@ bool ConnectLink(const QStringList& linkArgs, Dekl::TData* dat, QString* why,
 // Closes the record's link.
 void DisconnectLink(Dekl::TData* dat);
 
-// A configuration or inventory in a file, or on standard input (in) for "-"; more than 1 MiB is
-// refused before it fills the memory. A file that cannot be read is a FileError.
+// A configuration or inventory in a file, or on standard input (in) for "-"; more than 1 MiB
+// (CteniJson::kNejvic) is refused before it fills the memory. A file that cannot be read is a
+// FileError.
 QByteArray ReadConfiguration(const QString& file, std::FILE* in);
 // The same, false with the reason.
 bool ReadInput(const QString& file, std::FILE* in, QByteArray* data, QString* why);

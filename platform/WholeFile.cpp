@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -33,6 +34,8 @@ int Sync(int fd) {
 
 // What a temporary file adds to the name, before the process id and a number.
 constexpr char kTempMark[] = ".tmp";
+static_assert(sizeof kTempMark - 1 + 7 + 1 + std::numeric_limits<unsigned>::digits10 + 1 ==
+              kPriponaDocasneho);
 
 // Removes the temporary files that a write killed midway left beside the name: those whose
 // process is gone.

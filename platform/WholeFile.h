@@ -18,6 +18,11 @@ enum class Inherit {
     ModeAndOwner,
 };
 
+// The most that the name of a temporary file adds to the name it is written for: ".tmp", the
+// process id (at most 7 digits: Linux gives none above 4194304), "-" and a number (at most the 10
+// digits of an unsigned 32-bit number). A name longer than NAME_MAX less this may fail to write.
+inline constexpr std::size_t kPriponaDocasneho = 4 + 7 + 1 + 10;
+
 // Writes data as the file at path, whole or not at all.
 //
 // A temporary file is made in path's folder (created anew, so that nothing standing there is

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "converters/CteniJson.h"
 #include "converters/KonfiguraceJson.h"
 
 namespace sim {
@@ -116,7 +117,7 @@ bool D2xxSim::Configure(std::string_view text, std::string* error) {
             QFile file(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
             Dekl::TORVA r = Dekl::DefaultKX3916();
             if (!file.open(QIODevice::ReadOnly) ||
-                !KonfiguraceJson::FromJson(file.readAll(), &r).isEmpty())
+                !KonfiguraceJson::FromJson(file.read(CteniJson::kNejvic + 1), &r).isEmpty())
                 return bad();
             module().module.Converter().SetConfiguration(r);
         } else if (key == "silent") {

@@ -1,6 +1,8 @@
 // Tests of the converters' register map, derived values, read and write sequences and the checks.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
 #include <functional>
@@ -8,6 +10,8 @@
 
 #include "Faults.h"
 #include "SimFixture.h"
+#include "converters/CteniJson.h"
+#include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Cp1250.h"
@@ -615,6 +619,114 @@ TEST(Json, RoundTripAndRefusals) {
         EXPECT_TRUE(m.startsWith(row.message)) << m.toStdString();
         EXPECT_EQ(t, Dekl::DefaultKX3916());
     }
+}
+
+// Every JSON input goes through one reader: a configuration (orva-cli write and verify, the
+// desktop program's Open, orva-sim --config) and an inventory (fleet, --inventory, the Fleet
+// window) get the same refusal for the same fault, before any check of their own.
+TEST(Json, EveryReaderRefusesTheSameFaultsAlike) {
+    const QByteArray config =
+        R"({"TX_Mode":0,"RX_Mode":0,"Baud":4,"Parita":1,"Delka":3,"StopBity":0,)"
+        R"("Volitelna":9600,"Presah":200,"Poznamka":"x"})";
+    const QByteArray inventory =
+        "{\"defaults\": {\"link\": {\"timeout\": 300}},\n"  // line 1
+        " \"converters\": [\n"                              // 2
+        "  {\"name\": \"a\", \"model\": \"KX-3916\",\n"     // 3
+        "   \"link\": {\"device\": \"/dev/x\"},\n"          // 4
+        "   \"config\": {\"Poznamka\": \"x\"}}]}";          // 5
+    const auto nested = [](int levels) {
+        return QByteArray(levels, '[') + QByteArray(levels, ']');
+    };
+    struct Row {
+        const char* what;
+        QByteArray json;
+        QString message;
+    } rows[] = {
+        {"a configuration's key given twice", QByteArray(config).replace("{", "{\"Presah\":100,"),
+         R"(key "Presah" given twice (line 1))"},
+        {"the converters listed twice",
+         QByteArray(inventory).replace("]}", "], \"converters\": []}"),
+         R"(key "converters" given twice (line 5))"},
+        {"an entry's config given twice",
+         QByteArray(inventory).replace("}}]}", "}, \"config\": {}}]}"),
+         R"(key "config" given twice in converters[0] (line 5))"},
+        {"an entry's name given twice",
+         QByteArray(inventory).replace("\"model\"", "\"name\": \"b\", \"model\""),
+         R"(key "name" given twice in converters[0] (line 3))"},
+        {"a link key given twice",
+         QByteArray(inventory).replace("\"/dev/x\"", "\"/dev/x\", \"device\": \"/dev/y\""),
+         R"(key "device" given twice in converters[0].link (line 4))"},
+        {"a key of the defaults given twice",
+         QByteArray(inventory).replace("300}", "300, \"timeout\": 20}"),
+         R"(key "timeout" given twice in defaults.link (line 1))"},
+        {"a key given twice that holds control characters",
+         QByteArray(config).replace("{", "{\"\\u001b[2J\":1, \"\\u001b[2J\":2,"),
+         R"(key "\x1B[2J" given twice (line 1))"},
+        {"NUL in a device path",
+         QByteArray(inventory).replace("/dev/x", "/dev/x\\u0000/etc/passwd"),
+         R"(NUL character (\u0000) in converters[0].link.device (line 4))"},
+        {"NUL in a name", QByteArray(inventory).replace("\"a\"", "\"a\\u0000b\""),
+         R"(NUL character (\u0000) in converters[0].name (line 3))"},
+        {"NUL in an entry's note", QByteArray(inventory).replace("\"x\"}}", "\"x\\u0000\"}}"),
+         R"(NUL character (\u0000) in converters[0].config.Poznamka (line 5))"},
+        {"NUL in a configuration's model",
+         QByteArray(config).replace("{", "{\"Model\":\"KX-3916\\u0000\","),
+         R"(NUL character (\u0000) in Model (line 1))"},
+        {"a NUL byte as it is in a device path",
+         QByteArray(inventory).replace("/dev/x", QByteArray("/dev/x\0/etc/passwd", 19)),
+         R"(NUL character (\u0000) in converters[0].link.device (line 4))"},
+        {"NUL in a key", QByteArray(config).replace("{", "{\"Pre\\u0000sah\":1,"),
+         R"(NUL character (\u0000) in Pre\x00sah (line 1))"},
+        {"half a surrogate pair", QByteArray(config).replace("\"x\"", "\"x\\ud800\""),
+         R"(half a surrogate pair (\uD800) in Poznamka (line 1))"},
+        {"the other half alone", QByteArray(config).replace("\"x\"", "\"\\uDC00\\ud800\""),
+         R"(half a surrogate pair (\uDC00) in Poznamka (line 1))"},
+        {"33 levels", QByteArray(config).replace("\"x\"", nested(32)),
+         "nested deeper than 32 levels (line 1)"},
+        {"deeper than the parser goes", QByteArray(inventory).replace("\"/dev/x\"", nested(2000)),
+         "nested deeper than 32 levels (line 4)"},
+        {"more than 1 MiB", config + QByteArray(CteniJson::kNejvic, ' '),
+         "the text is larger than 1 MiB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QJsonDocument doc;
+        EXPECT_EQ(CteniJson::Precti(row.json, &doc), row.message);
+        EXPECT_TRUE(doc.isNull());
+        TORVA t = Dekl::DefaultKX3916();
+        EXPECT_EQ(KonfiguraceJson::FromJson(row.json, &t), row.message);
+        EXPECT_EQ(KonfiguraceJson::FromJsonAsHeld(row.json, &t), row.message);
+        EXPECT_EQ(t, Dekl::DefaultKX3916());
+        std::vector<Flotila::TPolozka> polozky;
+        EXPECT_EQ(Flotila::NactiInventar(row.json, false, {}, &polozky), QStringList{row.message});
+        EXPECT_TRUE(polozky.empty());
+    }
+
+    // What is no fault: one key in two objects, the deepest nesting, a character beyond the
+    // basic plane, the largest text.
+    const QByteArray good[] = {
+        R"({"a": {"a": 1}, "b": [{"a": 1}, {"a": 2}], "A": 3})",
+        QByteArray(config).replace("\"x\"", nested(31)),
+        QByteArray(config).replace("\"x\"", "\"\\ud83d\\ude00 \xF0\x9F\x98\x80\""),
+        config + QByteArray(CteniJson::kNejvic - config.size(), ' '),
+    };
+    for (const QByteArray& json : good) {
+        QJsonDocument doc;
+        EXPECT_EQ(CteniJson::Precti(json, &doc), QString()) << json.left(80).toStdString();
+        EXPECT_TRUE(doc.isObject());
+    }
+    // A configuration's note holds the converter's bytes, byte 0 (U+0000) too: a backup of such a
+    // note goes back as it was. Only there.
+    for (const QByteArray& note : {QByteArray("\"\\u0000x\""), QByteArray("\"\0x\"", 4)}) {
+        TORVA t = Dekl::DefaultKX3916();
+        EXPECT_EQ(KonfiguraceJson::FromJsonAsHeld(QByteArray(config).replace("\"x\"", note), &t),
+                  QString());
+        EXPECT_EQ(t.Poznamka.left(2), QString(QChar(0)) + u'x');
+    }
+    QJsonDocument doc;
+    ASSERT_EQ(CteniJson::Precti(good[2], &doc), QString());
+    EXPECT_EQ(doc.object().value("Poznamka").toString(),
+              QString::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"));
 }
 
 // The differences between two configurations: fields in the order of the JSON form with their

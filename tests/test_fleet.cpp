@@ -345,6 +345,131 @@ TEST_F(Fleet, BadInventoriesAreRefusedBeforeAnyLinkOpens) {
     EXPECT_EQ(shared.status, 0) << shared.err.toStdString() << shared.out.toStdString();
 }
 
+// Configurations and inventories are read by one reader: each faulty file is refused the same
+// way by every command that takes it, before a link opens. A device path cut short by a NUL
+// character would open the first converter's line.
+TEST_F(Fleet, EveryJsonInputIsRefusedAlikeBeforeAnythingIsSent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto put = [&](const QString& name, const QByteArray& data) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(data) == data.size());
+        return f.fileName();
+    };
+    const QByteArray config = KonfiguraceJson::ToJson(Dekl::DefaultKX3916(), "KX-3916");
+    const QByteArray inventory =
+        QStringLiteral(
+            "{\"defaults\": {\"link\": {\"timeout\": 100, \"repetitions\": 1}},\n"
+            " \"converters\": [\n"
+            "  {\"name\": \"a\", \"model\": \"KX-3916\", \"link\": {\"device\": \"%1\"},\n"
+            "   \"config\": {\"Poznamka\": \"x\"}}]}")
+            .arg(Device(0))
+            .toUtf8();
+    const QString goodInventory = put("good.json", inventory);
+    const QString deep = QString(40, u'[') + QString(40, u']');
+    struct File {
+        QString name;
+        QByteArray data;
+        QString message;
+    };
+    const File configs[] = {
+        {"twice.json", QByteArray(config).replace("{", "{\"Presah\": 100, "),
+         R"(key "Presah" given twice (line 1))"},
+        {"nul.json", QByteArray(config).replace("KX-3916", "KX-3916\\u0000"),
+         R"(NUL character (\u0000) in Model (line 1))"},
+        {"deep.json",
+         QByteArray(config).replace("\"Poznamka\": ",
+                                    "\"Poznamka\": " + deep.toUtf8() + ", \"x\": "),
+         "nested deeper than 32 levels (line 1)"},
+        {"large.json", config + QByteArray(1 << 20, ' '),
+         "large.json is larger than 1 MiB: not a configuration"},
+    };
+    const File inventories[] = {
+        {"converters-twice.json",
+         QByteArray(inventory).replace("]}", "],\n \"converters\": [{\"name\": \"b\"}]}"),
+         R"(key "converters" given twice (line 5))"},
+        {"config-twice.json",
+         QByteArray(inventory).replace("\"config\"", "\"config\": {}, \"config\""),
+         R"(key "config" given twice in converters[0] (line 4))"},
+        {"device-nul.json",
+         QByteArray(inventory).replace(Device(0).toUtf8() + "\"",
+                                       Device(0).toUtf8() + "\\u0000/etc/passwd\""),
+         R"(NUL character (\u0000) in converters[0].link.device (line 3))"},
+        {"name-nul.json", QByteArray(inventory).replace("\"a\"", "\"a\\u0000\""),
+         R"(NUL character (\u0000) in converters[0].name (line 3))"},
+        {"note-nul.json", QByteArray(inventory).replace("\"x\"", "\"x\\u0000y\""),
+         R"(NUL character (\u0000) in converters[0].config.Poznamka (line 4))"},
+        {"deep.json", QByteArray(inventory).replace("\"x\"", deep.toUtf8()),
+         "nested deeper than 32 levels (line 4)"},
+        {"large.json", inventory + QByteArray(1 << 20, '\n'),
+         "large.json is larger than 1 MiB: not a configuration"},
+    };
+    const auto refused = [&](const QStringList& args, const QString& message) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        ClearLogs();
+        const Outcome o = RunCli(args);
+        EXPECT_EQ(o.status, 2) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(message)) << o.err.toStdString();
+        EXPECT_EQ(Requests(0) + Requests(1), 0);
+    };
+    for (const File& c : configs) {
+        const QString file = put("config-" + c.name, c.data);
+        for (const QStringList& args :
+             {QStringList{"--device", Device(0), "write", "KX-3916", file},
+              QStringList{"--device", Device(0), "write", "KX-3916", file, "--force"},
+              QStringList{"--device", Device(0), "verify", "KX-3916", file},
+              QStringList{"--inventory", goodInventory, "--converter", "a", "write", file}})
+            refused(args, QString(c.message).replace("large.json", "config-large.json"));
+    }
+    for (const File& i : inventories) {
+        const QString file = put(i.name, i.data);
+        for (const QStringList& args :
+             {QStringList{"fleet", "plan", file}, QStringList{"fleet", "apply", file},
+              QStringList{"fleet", "backup", file, "--out", dir.filePath("backups")},
+              QStringList{"--inventory", file, "--converter", "a", "identify"},
+              QStringList{"--inventory", file, "--converter", "a", "write", put("c.json", config)}})
+            refused(args, i.message);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("backups")));
+}
+
+// An inventory check tells the names, keys and values of the file with their control characters
+// escaped: a name cannot set the terminal's title or clear its screen.
+TEST_F(Fleet, CheckErrorsShowTheFilesControlCharactersEscaped) {
+    const QString title = "\x1B]0;owned\x07";
+    const QString clear = "\x1B[2J";
+    const QJsonObject bad{
+        {"converters",
+         QJsonArray{
+             QJsonObject{{"name", title}, {"model", "KX-3916"}, {clear, 1}},
+             QJsonObject{{"name", "b"}, {"model", clear}},
+             QJsonObject{{"name", "c"},
+                         {"model", "KX-3916"},
+                         {"link", QJsonObject{{clear, 1}, {"baud", title}, {"device", clear}}},
+                         {"config", QJsonObject{{title, 1}}}},
+             QJsonObject{
+                 {"name", "d"}, {"model", "KX-3916"}, {"link", QJsonObject{{"interface", clear}}}},
+         }},
+        {title, 1}};
+    const Outcome o =
+        RunCli({"fleet", "plan", "-"}, QJsonDocument(bad).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(o.err.contains(QChar(0x1B)) || o.err.contains(QChar(0x07))) << o.err.toStdString();
+    for (
+        const char* escaped : {
+            R"(orva-cli: standard input: \x1B]0;owned\x07: unknown key)",
+            R"(converters[0] "\x1B]0;owned\x07": name: may hold only)",
+            R"(converters[0] "\x1B]0;owned\x07": \x1B[2J: unknown key)",
+            R"(converters[1] "b": model: \x1B[2J is none of)",
+            R"(converters[2] "c": link.\x1B[2J: unknown key)",
+            R"(converters[2] "c": link.baud: wants a whole number from 600 to 1382400, not \x1B]0;owned\x07)",
+            R"(converters[2] "c": config.\x1B]0;owned\x07: unknown key)",
+            R"(converters[3] "d": link: unknown interface "\x1B[2J")",
+        })
+        EXPECT_TRUE(o.err.contains(QLatin1String(escaped))) << escaped << "\n"
+                                                            << o.err.toStdString();
+}
+
 // ---- plan and apply ------------------------------------------------------------------------
 
 // A note that a converter holds reaches the text report escaped (as a JSON string), never as a

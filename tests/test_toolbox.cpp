@@ -264,7 +264,12 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
         ruled << name;
         const Rozhrani::TRadek* r = Rozhrani::PodleJmena(name.toStdString());
         ASSERT_NE(r, nullptr);
-        const QJsonObject then = rule.value("then").toObject().value("properties").toObject();
+        // Each interface's options are one definition, which an entry that names no interface
+        // takes too (as the defaults' interface, or com).
+        const QString ref = rule.value("then").toObject().value("$ref").toString();
+        EXPECT_EQ(ref, "#/$defs/" + name + "Link");
+        const QJsonObject then =
+            defs.value(name + "Link").toObject().value("properties").toObject();
         EXPECT_EQ(Numbers(then.value("baud").toObject().value("enum")), r->Rychlosti());
         for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
             const QString option = QLatin1String(v.jmeno);

@@ -2254,6 +2254,13 @@ TEST(Preklady, CoreTextsByTheirSourceOrTemplate) {
         {QStringLiteral("read back: Reply CRC error (the module said: 0x1F)"),
          "zpětné čtení: Chyba CRC odpovědi (the module said: 0x1F)"},
         {QStringLiteral("Connected to device %2 v.1.00"), "Připojeno k zařízení %2 v.1.00"},
+        // The refusals of the one JSON reader, and a name too long for its backup.
+        {QStringLiteral("key \"device\" given twice in converters[0].link (line 4)"),
+         "klíč \"device\" je v converters[0].link uveden dvakrát (řádek 4)"},
+        {QStringLiteral("converters[1] \"x\": name: has 229 characters, more than the 228 that fit "
+                        "in the name of its backup file"),
+         "converters[1] „x“: name: má 229 znaků, víc než 228, které se vejdou do názvu "
+         "souboru jeho zálohy"},
         // The serial port's reasons under a failed connect, the doctor's finding in one of them.
         {QStringLiteral("/dev/ttyUSB7: cannot open: No such file or directory: /dev/ttyUSB7 does "
                         "not exist: the device is not plugged in, its driver is not loaded, or the "

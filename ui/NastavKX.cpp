@@ -27,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "converters/CteniJson.h"
 #include "converters/KonfiguraceJson.h"
 #include "link/Txxx730.h"
 #include "platform/WholeFile.h"
@@ -200,8 +201,9 @@ class TZpravyBehu : public Prevodnik::Sink {
     int procenta_ = -1;
 };
 
-// The largest file taken as a configuration; one is a few hundred bytes.
-constexpr qint64 kNejvetsiSoubor = 1 << 20;
+// The largest file taken as a configuration (the limit of every JSON input); one is a few hundred
+// bytes.
+constexpr qint64 kNejvetsiSoubor = CteniJson::kNejvic;
 
 QString ZvolSoubor(QWidget* parent, bool ulozit) {
     const QString filtr =

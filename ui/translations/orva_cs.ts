@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cs_CZ">
 <context>
+    <name>CteniJson</name>
+    <message>
+        <source>nested deeper than %1 levels (line %2)</source>
+        <translation>vnořeno hlouběji než do %1 úrovní (řádek %2)</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice (line %2)</source>
+        <translation>klíč &quot;%1&quot; je uveden dvakrát (řádek %2)</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice in %2 (line %3)</source>
+        <translation>klíč &quot;%1&quot; je v %2 uveden dvakrát (řádek %3)</translation>
+    </message>
+    <message>
+        <source>half a surrogate pair (\u%1) in %2 (line %3)</source>
+        <translation>polovina náhradního páru (\u%1) v %2 (řádek %3)</translation>
+    </message>
+    <message>
+        <source>NUL character (\u0000) in %1 (line %2)</source>
+        <translation>znak NUL (\u0000) v %1 (řádek %2)</translation>
+    </message>
+    <message>
+        <source>the text is larger than 1 MiB</source>
+        <translation>text je větší než 1 MiB</translation>
+    </message>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>není platný JSON (%1 na pozici %2)</translation>
+    </message>
+</context>
+<context>
     <name>Dekl</name>
     <message>
         <source>Disconnected</source>
@@ -254,10 +285,6 @@
         <translation>chce text, ne %1</translation>
     </message>
     <message>
-        <source>not valid JSON (%1 at offset %2)</source>
-        <translation>není platný JSON (%1 na pozici %2)</translation>
-    </message>
-    <message>
         <source>the inventory must be one JSON object</source>
         <translation>soupis musí být jeden objekt JSON</translation>
     </message>
@@ -344,6 +371,10 @@
     <message>
         <source>write of register %1: Write error. (it reads back otherwise)</source>
         <translation>zápis registru %1: Chyba zápisu. (zpětné čtení dává jinou hodnotu)</translation>
+    </message>
+    <message>
+        <source>name: has %1 characters, more than the %2 that fit in the name of its backup file</source>
+        <translation>name: má %1 znaků, víc než %2, které se vejdou do názvu souboru jeho zálohy</translation>
     </message>
 </context>
 <context>
@@ -604,16 +635,8 @@
 <context>
     <name>KonfiguraceJson</name>
     <message>
-        <source>not valid JSON (%1 at offset %2)</source>
-        <translation>není platný JSON (%1 na pozici %2)</translation>
-    </message>
-    <message>
         <source>the configuration must be one JSON object</source>
         <translation>konfigurace musí být jeden objekt JSON</translation>
-    </message>
-    <message>
-        <source>key &quot;%1&quot; given twice</source>
-        <translation>klíč &quot;%1&quot; je uveden dvakrát</translation>
     </message>
     <message>
         <source>unknown key &quot;%1&quot;</source>

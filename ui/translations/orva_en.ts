@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CteniJson</name>
+    <message>
+        <source>nested deeper than %1 levels (line %2)</source>
+        <translation>nested deeper than %1 levels (line %2)</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice (line %2)</source>
+        <translation>key &quot;%1&quot; given twice (line %2)</translation>
+    </message>
+    <message>
+        <source>key &quot;%1&quot; given twice in %2 (line %3)</source>
+        <translation>key &quot;%1&quot; given twice in %2 (line %3)</translation>
+    </message>
+    <message>
+        <source>half a surrogate pair (\u%1) in %2 (line %3)</source>
+        <translation>half a surrogate pair (\u%1) in %2 (line %3)</translation>
+    </message>
+    <message>
+        <source>NUL character (\u0000) in %1 (line %2)</source>
+        <translation>NUL character (\u0000) in %1 (line %2)</translation>
+    </message>
+    <message>
+        <source>the text is larger than 1 MiB</source>
+        <translation>the text is larger than 1 MiB</translation>
+    </message>
+    <message>
+        <source>not valid JSON (%1 at offset %2)</source>
+        <translation>not valid JSON (%1 at offset %2)</translation>
+    </message>
+</context>
+<context>
     <name>Dekl</name>
     <message>
         <source>Disconnected</source>
@@ -254,10 +285,6 @@
         <translation>wants a text, not %1</translation>
     </message>
     <message>
-        <source>not valid JSON (%1 at offset %2)</source>
-        <translation>not valid JSON (%1 at offset %2)</translation>
-    </message>
-    <message>
         <source>the inventory must be one JSON object</source>
         <translation>the inventory must be one JSON object</translation>
     </message>
@@ -344,6 +371,10 @@
     <message>
         <source>write of register %1: Write error. (it reads back otherwise)</source>
         <translation>write of register %1: Write error. (it reads back otherwise)</translation>
+    </message>
+    <message>
+        <source>name: has %1 characters, more than the %2 that fit in the name of its backup file</source>
+        <translation>name: has %1 characters, more than the %2 that fit in the name of its backup file</translation>
     </message>
 </context>
 <context>
@@ -604,16 +635,8 @@
 <context>
     <name>KonfiguraceJson</name>
     <message>
-        <source>not valid JSON (%1 at offset %2)</source>
-        <translation>not valid JSON (%1 at offset %2)</translation>
-    </message>
-    <message>
         <source>the configuration must be one JSON object</source>
         <translation>the configuration must be one JSON object</translation>
-    </message>
-    <message>
-        <source>key &quot;%1&quot; given twice</source>
-        <translation>key &quot;%1&quot; given twice</translation>
     </message>
     <message>
         <source>unknown key &quot;%1&quot;</source>
