@@ -157,8 +157,12 @@ def held_beyond_the_dialogs(d):
         json.dump(inventory, f)
     report = valid_report("fleet-report", ["fleet", "backup", path, "--out", d + "/odd",
                                            "--json"])
-    with open(d + "/odd/odd.json", encoding="utf-8") as f:
-        backup = json.load(f)
+    try:
+        with open(d + "/odd/odd.json", encoding="utf-8") as f:
+            backup = json.load(f)
+    except (OSError, ValueError) as e:
+        check(False, "backup of odd values: %s" % e)
+        return
     check(backup == config, "backup %s, read --json %s" % (backup, config))
     check(not problems("config", backup), "backup of odd values: %s" % problems("config", backup))
     check(report and report["converters"][0]["before"] == config,
