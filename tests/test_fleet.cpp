@@ -1371,15 +1371,23 @@ TEST_F(Fleet, LiveLinesCutToANarrowTerminal) {
 
 // The bits of register 59 that no field covers stay as the converter holds them: a register whose
 // fields all agree is neither counted nor written, one whose field changes is written with them,
-// a backup keeps them, and an inventory cannot set them.
+// a backup keeps them, and an inventory cannot set them. A derived register that the converter
+// holds otherwise is written, and the plan says why.
 TEST_F(Fleet, BitsThatNoFieldCoversAreKeptAndNeverCounted) {
     struct Row {
         const char* config;
         const char* plan;  // the first lines of the plan
         std::vector<std::uint8_t> written;
-        std::uint8_t mode;  // register 59 after the apply
+        std::uint8_t mode;   // register 59 after the apply
+        bool stale = false;  // register 1 holds 0 (the character time's high byte is 4)
     } rows[] = {
         {"", "boiler-a: unchanged\n", {}, 0xF4},
+        {"",
+         "boiler-a: would-change (1 register to write)\n  register 1: the character time and "
+         "hold time that the fields give, which the converter holds otherwise\n",
+         {1},
+         0xF4,
+         true},
         {R"("TX_Mode": 3)",
          "boiler-a: would-change (1 register to write)\n  TX Mode: ORVA → RTS\n",
          {59},
@@ -1397,9 +1405,10 @@ TEST_F(Fleet, BitsThatNoFieldCoversAreKeptAndNeverCounted) {
     ASSERT_TRUE(dir.isValid());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.config);
-        sims[0]->With([](sim::ConverterSim& c) {
+        sims[0]->With([&](sim::ConverterSim& c) {
             c.SetConfiguration(Dekl::DefaultKX3916());
             c.SetRegister(59, 0xF4);  // RS-422, ORVA, and bits 3 to 7 set
+            if (row.stale) c.SetRegister(1, 0);
             c.ClearLog();
             return 0;
         });
@@ -1419,6 +1428,7 @@ TEST_F(Fleet, BitsThatNoFieldCoversAreKeptAndNeverCounted) {
         EXPECT_EQ(a["before"].toObject()["NevyuziteBity"].toInt(), 240);
         Prevodnik::TRegistry after = before;
         after[59] = row.mode;
+        after[1] = 0x04;
         if (row.written.size() == 4) {  // the hold time and the derived hold time
             after[11] = 1500 & 0xFF;
             after[12] = 1500 >> 8;
