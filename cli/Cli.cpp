@@ -269,19 +269,21 @@ int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     return 0;
 }
 
-int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
-    if (o.positional.size() != 3) throw UsageError{QStringLiteral("write wants MODEL and FILE")};
+// The configuration of write's and verify's FILE, checked before the link opens. A file of values
+// that the dialogs do not offer (a backup of a converter set by other means) is taken only with
+// --force, each such value then told on standard error with `how` ("written as saved").
+Dekl::TORVA FileConfiguration(const Options& o, const Dekl::TORVA& base, std::FILE* err,
+                              std::FILE* in, const QString& how, const QString& forceText) {
     const QString model = o.positional[1];
-    Dekl::TORVA* record = ModelRecord(dat, model);
     const QString file = o.positional[2];
     const QByteArray json = ReadConfiguration(file, in);
-    Dekl::TORVA r = *record;
+    Dekl::TORVA r = base;
     QString problem = KonfiguraceJson::FromJson(json, &r, model);
     if (!problem.isEmpty()) {
         // A backup of a converter that holds values the dialogs do not offer: the values its
         // registers can hold are taken, to be put back only when asked for. With --force the
         // registers' limits are the rules, and a refusal tells them.
-        Dekl::TORVA held = *record;
+        Dekl::TORVA held = base;
         const QString asHeld = KonfiguraceJson::FromJsonAsHeld(json, &held, model);
         if (asHeld.isEmpty() &&
             !KonfiguraceJson::OutsideRanges(held, model, KonfiguraceJson::kDrziPrevodnik)
@@ -293,14 +295,22 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
         }
     }
     if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
-    // Everything that the write would refuse is refused here, before the link is opened.
     const QStringList outside = KonfiguraceJson::OutsideRanges(r, model, "the file holds %1");
     if (!outside.isEmpty() && !o.force)
         throw FileError(file + QStringLiteral(": values that the dialogs do not take:\n  ") +
-                        outside.join(QStringLiteral("\n  ")) +
-                        QStringLiteral("\n--force writes them as saved"));
+                        outside.join(QStringLiteral("\n  ")) + QLatin1Char('\n') + forceText);
     for (const QString& value : outside)
-        Print(err, QStringLiteral("warning: written as saved: %1\n").arg(value));
+        Print(err, QStringLiteral("warning: %1: %2\n").arg(how, value));
+    return r;
+}
+
+int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
+    if (o.positional.size() != 3) throw UsageError{QStringLiteral("write wants MODEL and FILE")};
+    const QString model = o.positional[1];
+    Dekl::TORVA* record = ModelRecord(dat, model);
+    // Everything that the write would refuse is refused here, before the link is opened.
+    const Dekl::TORVA r = FileConfiguration(o, *record, err, in, QStringLiteral("written as saved"),
+                                            QStringLiteral("--force writes them as saved"));
     if (!Connect(o, dat, err)) return Failure();
     if (!ModelAgrees(o, *dat, model, true, err)) {
         Disconnect(dat);
@@ -342,9 +352,9 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
     const QString model = o.positional[1];
     Dekl::TORVA* record = ModelRecord(dat, model);
     const QString file = o.positional[2];
-    Dekl::TORVA wanted = *record;
-    const QString problem = KonfiguraceJson::FromJson(ReadConfiguration(file, in), &wanted, model);
-    if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
+    const Dekl::TORVA wanted =
+        FileConfiguration(o, *record, err, in, QStringLiteral("compared as saved"),
+                          QStringLiteral("--force compares them as saved"));
     if (!Connect(o, dat, err)) return Failure();
     ModelAgrees(o, *dat, model, false, err);
     Dekl::TORVA device = *record;
@@ -669,7 +679,8 @@ int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err,
     if (cmd != "request" && o.count != 1)
         throw UsageError{QStringLiteral("--count is for request only")};
     if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
-    if (cmd != "write" && o.force) throw UsageError{QStringLiteral("--force is for write only")};
+    if (cmd != "write" && cmd != "verify" && o.force)
+        throw UsageError{QStringLiteral("--force is for write and verify only")};
     if (cmd != "scan" && (o.addresses || o.ports))
         throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
     if (cmd == "identify") {

@@ -165,6 +165,17 @@ QString Text(const Flotila::TPolozka& p, const Flotila::TVysledek& r) {
     if (r.ZmenyPlati())
         for (const Flotila::TZmena& z : r.Zmeny)  // the note JSON-escaped
             t += QStringLiteral("  ") + Flotila::ZmenaPopis(z, QLocale::c()) + QLatin1Char('\n');
+    // Registers to write with every field as wanted are the derived ones (0 to 3), which the
+    // converter holds otherwise than the fields give them.
+    const std::vector<std::uint8_t>& regs =
+        r.Stav == Flotila::TStav::Zmenil ? r.KZapisu : r.Zapsane;
+    if (r.Zmeny.empty() && !regs.empty() &&
+        (r.Stav == Flotila::TStav::Zmenil || r.Stav == Flotila::TStav::Zmenen))
+        t += QStringLiteral(
+                 "  %1 %2: the character time and hold time that the fields give, "
+                 "which the converter holds otherwise\n")
+                 .arg(regs.size() == 1 ? QStringLiteral("register") : QStringLiteral("registers"),
+                      Flotila::RegistryText(regs));
     if ((!r.Zapsane.empty() || !r.Nejiste.empty()) && r.Stav != Flotila::TStav::Zmenen) {
         t += QStringLiteral("  %1 written, %2 not written")
                  .arg(Flotila::PocetRegistru(r.Zapsane.size()))

@@ -256,6 +256,18 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
                 configGood = false;
                 continue;
             }
+            // The fleet sets fields; the bits that no field covers stay as each converter holds
+            // them.
+            if (it.key() == QLatin1String(KonfiguraceJson::kKlicNevyuzitych)) {
+                problems << where + QStringLiteral("config.") + it.key() + QStringLiteral(": ") +
+                                QString::fromUtf8(
+                                    ORVA_TEXT("Flotila",
+                                              "not a field: the bits that no field covers stay "
+                                              "as the converter holds them (write --force puts "
+                                              "a backup's back)"));
+                configGood = false;
+                continue;
+            }
             Dekl::TORVA r;
             const QString problem =
                 Pozadovana(DefaultOf(model), QJsonObject{{it.key(), it.value()}}, model, &r, sila);
@@ -436,6 +448,10 @@ QString ZmenaText(const TZmena& z) {
 QString ZmenaPopis(const TZmena& z, const QLocale& locale) {
     const KonfiguraceJson::TPole* pole = KonfiguraceJson::PoleKlice(z.Pole);
     if (!pole) return ZmenaText(z);
+    if (z.Pole == QLatin1String(KonfiguraceJson::kKlicNevyuzitych))
+        return QString::asprintf("%s: 0x%02X \u2192 0x%02X", pole->popis,
+                                 static_cast<unsigned>(z.Pred.toInteger()),
+                                 static_cast<unsigned>(z.Po.toInteger()));
     const QString jednotka = QLatin1String(pole->jednotka);
     // The value as the dialog shows it, with its unit.
     auto text = [&](const QJsonValue& v) -> QString {

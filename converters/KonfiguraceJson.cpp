@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <string_view>
 
 #include "converters/CteniJson.h"
 #include "converters/Modely.h"
@@ -58,6 +59,8 @@ const TPole kPole[] = {
     {"Volitelna", ORVA_TEXT("Flotila", "Custom baud rate"), nullptr, "Bd"},
     {"Presah", ORVA_TEXT("Flotila", "Hold time"), nullptr, "ms"},
     {"Poznamka", ORVA_TEXT("Flotila", "Note"), nullptr, ""},
+    // Optional: a file without it means bits that are all 0.
+    {kKlicNevyuzitych, ORVA_TEXT("Flotila", "Register 59 bits 3-7"), nullptr, ""},
 };
 
 QByteArray JsonString(const QString& s) {
@@ -74,6 +77,30 @@ bool WholeNumber(const QJsonValue& v, double* out) {
     return true;
 }
 
+// The uncovered bits of a parsed object: absent is 0; false when the value is none that the
+// register's bits 3..7 can hold.
+bool NevyuziteBity(const QJsonObject& o, Dekl::Byte* bity) {
+    const QJsonValue v = o.value(QLatin1String(kKlicNevyuzitych));
+    if (v.isUndefined()) {
+        *bity = 0;
+        return true;
+    }
+    double d = 0;
+    if (!WholeNumber(v, &d) || d < 0 || d > 255) return false;
+    const auto b = static_cast<Dekl::Byte>(d);
+    if ((b & ~Prevodnik::kNevyuziteBity) != 0) return false;
+    *bity = b;
+    return true;
+}
+
+QString NevyuziteBityChyba() {
+    return QString::fromUtf8(
+               ORVA_TEXT("KonfiguraceJson",
+                         "\"%1\" must be a whole number from 0 to 248 with bits 0 to 2 clear (bits "
+                         "3 to 7 of register 59, which no field covers)"))
+        .arg(QLatin1String(kKlicNevyuzitych));
+}
+
 }  // namespace
 
 QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
@@ -83,8 +110,11 @@ QByteArray ToJson(const Dekl::TORVA& r, const QString& model) {
     if (!model.isEmpty()) out += QByteArray("\"Model\": ") + JsonString(model) + ", ";
     for (int i = 0; i < 8; ++i)
         out += QByteArray("\"") + kPole[i].klic + "\": " + QByteArray::number(values[i]) + ", ";
-    out += QByteArray("\"Poznamka\": ") + JsonString(r.Poznamka) + "}";
-    return out;
+    out += QByteArray("\"Poznamka\": ") + JsonString(r.Poznamka);
+    // Only a converter that holds such bits has the key, so that every other file stays as it was.
+    if (r.NevyuziteBity != 0)
+        out += QByteArray(", \"") + kKlicNevyuzitych + "\": " + QByteArray::number(r.NevyuziteBity);
+    return out + "}";
 }
 
 namespace {
@@ -116,7 +146,7 @@ QString CheckForm(const QByteArray& json, const QString& model, QJsonObject* obj
                 .arg(m.toString(), model);
     }
     for (const TPole& p : kPole)
-        if (!o.contains(QLatin1String(p.klic)))
+        if (!o.contains(QLatin1String(p.klic)) && p.klic != std::string_view(kKlicNevyuzitych))
             return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "missing key \"%1\""))
                 .arg(QLatin1String(p.klic));
     *object = o;
@@ -172,11 +202,14 @@ QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model) {
         return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "\"Poznamka\" must be a string"));
     okno.Edit3 = o.value(QStringLiteral("Poznamka")).toString();
     okno.Edit2 = QStringLiteral("0");
+    Dekl::Byte bity = 0;
+    if (!NevyuziteBity(o, &bity)) return NevyuziteBityChyba();
 
     Dekl::TORVA out = *r;
     const QString status = Prevodnik::PrectiOkno(okno, QLocale::c(), true, &out);
     if (status != QStringLiteral(" ")) return status;
     out.Presah = static_cast<std::uint32_t>(presah);
+    out.NevyuziteBity = bity;
     *r = out;
     return {};
 }
@@ -208,6 +241,8 @@ QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& mo
     }
     if (!o.value(QStringLiteral("Poznamka")).isString())
         return QString::fromUtf8(ORVA_TEXT("KonfiguraceJson", "\"Poznamka\" must be a string"));
+    Dekl::Byte bity = 0;
+    if (!NevyuziteBity(o, &bity)) return NevyuziteBityChyba();
     // The note as the dialog takes it: the converter's code page, 45 characters.
     Prevodnik::TOkno okno;
     okno.Edit1 = QStringLiteral("9600");
@@ -224,6 +259,7 @@ QString FromJsonAsHeld(const QByteArray& json, Dekl::TORVA* r, const QString& mo
     out.StopBity = static_cast<Dekl::Byte>(values[5]);
     out.Volitelna = static_cast<std::uint32_t>(values[6]);
     out.Presah = static_cast<std::uint32_t>(values[7]);
+    out.NevyuziteBity = bity;
     *r = out;
     return {};
 }
@@ -288,7 +324,12 @@ std::vector<TZmena> Zmeny(const Dekl::TORVA& pred, const Dekl::TORVA& po) {
     const QJsonObject b = QJsonDocument::fromJson(ToJson(po)).object();
     std::vector<TZmena> zmeny;
     for (const TPole& p : kPole) {
-        const QJsonValue pv = a.value(QLatin1String(p.klic)), av = b.value(QLatin1String(p.klic));
+        // A key that the form leaves out (the uncovered bits when they are 0) counts as 0.
+        auto value = [&](const QJsonObject& o) {
+            const QJsonValue v = o.value(QLatin1String(p.klic));
+            return v.isUndefined() ? QJsonValue(0) : v;
+        };
+        const QJsonValue pv = value(a), av = value(b);
         if (pv != av) zmeny.push_back({QLatin1String(p.klic), pv, av});
     }
     return zmeny;
@@ -317,10 +358,13 @@ QString Listing(const Dekl::TORVA& r) {
     return QStringLiteral(
                "TX mode: %1\nRX mode: %2\nBaud rate: %3\nData bits: %4\nParity bit: %5\n"
                "Stop bits: %6\nCustom baud rate: %7 Bd\nHold time: %8 ms\nNote: \"%9\"\n")
-        .arg(item(TxModes(), r.TX_Mode), item(RxModes(), r.RX_Mode), baud,
-             item(DataBitItems(), r.Delka), item(ParityItems(), r.Parita),
-             item(StopBitItems(), r.StopBity), QString::number(r.Volitelna),
-             Prevodnik::FormatPresah(r.Presah, QLocale::c()), note);
+               .arg(item(TxModes(), r.TX_Mode), item(RxModes(), r.RX_Mode), baud,
+                    item(DataBitItems(), r.Delka), item(ParityItems(), r.Parita),
+                    item(StopBitItems(), r.StopBity), QString::number(r.Volitelna),
+                    Prevodnik::FormatPresah(r.Presah, QLocale::c()), note) +
+           (r.NevyuziteBity != 0
+                ? QString::asprintf("Register 59 bits 3-7: 0x%02X\n", unsigned{r.NevyuziteBity})
+                : QString());
 }
 
 }  // namespace KonfiguraceJson

@@ -34,8 +34,11 @@ struct TPole {
     const QStringList& (*polozky)();
     const char* jednotka;
 };
-// Every field, in the order of the JSON form.
+// Every field, in the order of the JSON form; the last, kKlicNevyuzitych, may be left out.
 std::span<const TPole> Pole();
+// The key of the bits of register 59 that no field covers (bits 3 to 7, as they sit in the
+// register): a converter set by other means may hold them, and a backup keeps them.
+inline constexpr const char* kKlicNevyuzitych = "NevyuziteBity";
 // The field of a key ("Presah"); null for none.
 const TPole* PoleKlice(const QString& klic);
 
@@ -49,15 +52,18 @@ struct TZmena {
 std::vector<TZmena> Zmeny(const Dekl::TORVA& pred, const Dekl::TORVA& po);
 
 // One object with the keys TX_Mode, RX_Mode, Baud, Parita, Delka, StopBity, Volitelna, Presah,
-// Poznamka, in that order; with a model ("KX-3916", "KX-4916", "KX-4958") a key Model comes first,
-// so that a saved file says which converter it belongs to.
+// Poznamka, in that order, and NevyuziteBity last when they are not 0; with a model ("KX-3916",
+// "KX-4916", "KX-4958") a key Model comes first, so that a saved file says which converter it
+// belongs to. Every register byte that a read takes is there: the file puts the converter back
+// as it was, but for registers 0 to 3, which a write derives from the fields.
 QByteArray ToJson(const Dekl::TORVA& r, const QString& model = {});
 
 // Parses and checks a configuration as the converter dialog of the model checks its controls
 // (the transmitter mode against TxModesOf(model)); on success returns an empty text and fills r
 // (the note padded as the dialog pads it), otherwise the message. A file whose Model names another
 // model is refused; one without Model is taken. Without a model any model's file is taken. The text
-// is read by CteniJson::Precti, with its refusals (a key given twice among them).
+// is read by CteniJson::Precti, with its refusals (a key given twice among them). NevyuziteBity
+// left out is 0.
 QString FromJson(const QByteArray& json, Dekl::TORVA* r, const QString& model = {});
 
 // Parses a configuration as the converter holds it, for putting a backup back: every value that

@@ -66,7 +66,9 @@ TRegistry EncodeRegisters(const TORVA& r) {
     for (int i = 0; i < kDelkaPoznamky; ++i)
         regs[kRegPoznamka + i] =
             i < r.Poznamka.size() ? Cp1250::Byte(r.Poznamka[i].unicode()).value_or('?') : ' ';
-    regs[kRegRezim] = static_cast<std::uint8_t>(r.RX_Mode * 4 + r.TX_Mode);
+    // The bits that no field covers go back as they were read, so that a write keeps them.
+    regs[kRegRezim] = static_cast<std::uint8_t>(((r.RX_Mode & 1) << 2) | (r.TX_Mode & 3) |
+                                                (r.NevyuziteBity & kNevyuziteBity));
     return regs;
 }
 
@@ -74,6 +76,7 @@ TORVA DecodeRegisters(const TRegistry& regs) {
     TORVA r;
     r.TX_Mode = regs[kRegRezim] & 3;
     r.RX_Mode = (regs[kRegRezim] >> 2) & 1;
+    r.NevyuziteBity = regs[kRegRezim] & kNevyuziteBity;
     r.Baud = regs[kRegBaud];
     r.Delka = regs[kRegDelka];
     r.Parita = regs[kRegParita];
@@ -267,6 +270,7 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
         if (reg == kRegRezim) {
             record->TX_Mode = v & 3;
             record->RX_Mode = (v >> 2) & 1;
+            record->NevyuziteBity = v & kNevyuziteBity;
         } else if (reg == kRegBaud) {
             record->Baud = v;
         } else if (reg == kRegDelka) {

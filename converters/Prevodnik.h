@@ -24,8 +24,10 @@ enum Registr : std::uint8_t {
     kRegVolitelna = 8,  // 24 bit
     kRegPresah = 11,    // 16 bit
     kRegPoznamka = 13,  // 45 characters
-    kRegRezim = 59,     // bits 0-1 TX mode, bit 2 RX mode
+    kRegRezim = 59,     // bits 0-1 TX mode, bit 2 RX mode, bits 3-7 covered by no field
 };
+// The bits of the mode register that no field covers (TORVA::NevyuziteBity).
+inline constexpr std::uint8_t kNevyuziteBity = 0xF8;
 inline constexpr int kDelkaPoznamky = 45;
 inline constexpr int kPocetRegistru = 60;
 using TRegistry = std::array<std::uint8_t, kPocetRegistru>;

@@ -23,6 +23,9 @@ struct TORVA {
     Cardinal Volitelna = 9600;  // custom rate in Bd
     Cardinal Presah = 200;      // hold time in microseconds
     QString Poznamka;           // free note stored in the converter
+    // Bits 3..7 of the mode register (59) as the converter holds them, in place (bits 0..2 are
+    // 0): no field covers them, and a write puts them back as they were read.
+    Byte NevyuziteBity = 0;
 
     bool operator==(const TORVA&) const = default;
 };

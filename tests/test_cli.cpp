@@ -1402,3 +1402,98 @@ TEST_F(Cli, AClosedPipeDoesNotStopAWrite) {
     }),
               59);
 }
+
+// A backup keeps every register byte that a read takes, the bits of register 59 that no field
+// covers too: written back, the converter holds it byte for byte (registers 0 to 3 derived from
+// the fields, as the converter had them); verify tells a difference in those bits alone. A
+// backup of values that the dialogs do not offer goes back, and is compared, with --force.
+TEST_F(Cli, ABackupPutsBackEveryRegisterByteAndVerifyComparesIt) {
+    struct Row {
+        const char* model;
+        std::uint8_t mode;  // register 59
+        std::uint8_t baud;  // register 4
+        bool force;         // values that the dialogs do not offer
+        const char* key;    // NevyuziteBity as read --json prints it, or none
+    } rows[] = {
+        {"KX-3916", 0xF7, 4, false, R"(, "NevyuziteBity": 240})"},
+        {"KX-4958", 0xF4, 4, false, R"(, "NevyuziteBity": 240})"},
+        {"KX-3916", 0x08, 9, false, R"(, "NevyuziteBity": 8})"},
+        {"KX-4916", 0xFB, 251, true, R"(, "NevyuziteBity": 248})"},
+        {"KX-3916", 0x07, 4, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        Dekl::TORVA device = Dekl::DefaultKX3916();
+        device.Baud = row.baud;
+        device.Presah = 1500;
+        const Prevodnik::TRegistry saved = [&] {
+            Prevodnik::TRegistry regs = Prevodnik::EncodeRegisters(device);
+            regs[59] = row.mode;
+            return regs;
+        }();
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetRegisters(Prevodnik::EncodeRegisters(device));
+            return 0;
+        });
+        // Set as a user would, by a raw write of the register.
+        const QString mode = QString::number(row.mode);
+        ASSERT_EQ(Run({"request", "103", "0", "0", "59", "59", mode, mode}).status, 0);
+        ASSERT_EQ(sim.With([](sim::ConverterSim& c) { return c.Registers(); }), saved);
+
+        const Outcome read = Run({"read", row.model, "--json"});
+        ASSERT_EQ(read.status, 0) << read.err.toStdString();
+        const QByteArray backup = read.out.toUtf8();
+        if (row.key)
+            EXPECT_TRUE(backup.endsWith(QByteArray(row.key) + "\n")) << backup.toStdString();
+        else
+            EXPECT_FALSE(backup.contains("NevyuziteBity")) << backup.toStdString();
+        const QStringList force = row.force ? QStringList{"--force"} : QStringList{};
+
+        // The converter is as the backup says; then other values, and the backup put back.
+        const Outcome same = Run(QStringList{"verify", row.model, "-"} + force, backup);
+        EXPECT_EQ(same.status, 0) << same.out.toStdString() << same.err.toStdString();
+        sim.With([](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            return 0;
+        });
+        const Outcome w = Run(QStringList{"write", row.model, "-"} + force, backup);
+        EXPECT_EQ(w.status, 0) << w.err.toStdString();
+        EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Registers(); }), saved);
+
+        // Only bit 3 differs: verify names it, with and without the key in the file.
+        sim.With([&](sim::ConverterSim& c) {
+            c.SetRegister(59, row.mode ^ 0x08);
+            return 0;
+        });
+        const Outcome differ = Run(QStringList{"verify", row.model, "-"} + force, backup);
+        EXPECT_EQ(differ.status, 1);
+        EXPECT_EQ(differ.out, QStringLiteral("NevyuziteBity: file %1, converter %2\n")
+                                  .arg(row.mode & 0xF8)
+                                  .arg((row.mode ^ 0x08) & 0xF8));
+    }
+
+    // The listing names the bits; a read of none has no such line.
+    const Outcome words = Run({"read", "KX-3916"});
+    EXPECT_TRUE(words.out.endsWith("Note: \"www.kx-converters.example" + QString(20, ' ') +
+                                   "\"\nRegister 59 bits 3-7: 0x08\n"))
+        << words.out.toStdString();
+    // Outside its bits, or beyond a byte: refused before anything is sent.
+    for (const char* bad : {"244", "256", "-8", "\"240\""}) {
+        const QByteArray file = R"({"TX_Mode": 0, "RX_Mode": 0, "Baud": 4, "Parita": 1, "Delka": 3,
+            "StopBity": 0, "Volitelna": 9600, "Presah": 200, "Poznamka": "x", "NevyuziteBity": )" +
+                                QByteArray(bad) + "}";
+        for (const char* command : {"write", "verify"}) {
+            sim.With([](sim::ConverterSim& c) {
+                c.ClearLog();
+                return 0;
+            });
+            const Outcome o = Run({command, "KX-3916", "-", "--force"}, file);
+            EXPECT_EQ(o.status, 2) << command << " " << bad;
+            EXPECT_TRUE(
+                o.err.contains("\"NevyuziteBity\" must be a whole number from 0 to 248 "
+                               "with bits 0 to 2 clear"))
+                << o.err.toStdString();
+            EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
+        }
+    }
+}

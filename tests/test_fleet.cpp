@@ -1529,3 +1529,85 @@ TEST_F(Fleet, LiveLinesCutToANarrowTerminal) {
 }
 
 }  // namespace
+
+// The bits of register 59 that no field covers stay as the converter holds them: a register whose
+// fields all agree is neither counted nor written, one whose field changes is written with them,
+// a backup keeps them, and an inventory cannot set them. A derived register that the converter
+// holds otherwise is written, and the plan says why.
+TEST_F(Fleet, BitsThatNoFieldCoversAreKeptAndNeverCounted) {
+    struct Row {
+        const char* config;
+        const char* plan;  // the first lines of the plan
+        std::vector<std::uint8_t> written;
+        std::uint8_t mode;   // register 59 after the apply
+        bool stale = false;  // register 1 holds 0 (the character time's high byte is 4)
+    } rows[] = {
+        {"", "boiler-a: unchanged\n", {}, 0xF4},
+        {"",
+         "boiler-a: would-change (1 register to write)\n  register 1: the character time and "
+         "hold time that the fields give, which the converter holds otherwise\n",
+         {1},
+         0xF4,
+         true},
+        {R"("TX_Mode": 3)",
+         "boiler-a: would-change (1 register to write)\n  TX Mode: ORVA → RTS\n",
+         {59},
+         0xF7},
+        {R"("RX_Mode": 0)",
+         "boiler-a: would-change (1 register to write)\n  RX Mode: RS-422 → RS-485\n",
+         {59},
+         0xF0},
+        {R"("Presah": 1500)",
+         "boiler-a: would-change (4 registers to write)\n  Hold time: 0.200 → 1.500 ms\n",
+         {11, 12, 2, 3},
+         0xF4},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.config);
+        sims[0]->With([&](sim::ConverterSim& c) {
+            c.SetConfiguration(Dekl::DefaultKX3916());
+            c.SetRegister(59, 0xF4);  // RS-422, ORVA, and bits 3 to 7 set
+            if (row.stale) c.SetRegister(1, 0);
+            c.ClearLog();
+            return 0;
+        });
+        const Prevodnik::TRegistry before =
+            sims[0]->With([](sim::ConverterSim& c) { return c.Registers(); });
+        const QByteArray inventory = Inventory(QString::fromUtf8(row.config), {});
+        const Outcome plan = RunCli({"fleet", "plan", "-"}, inventory);
+        EXPECT_EQ(plan.status, row.written.empty() ? 0 : 3) << plan.err.toStdString();
+        EXPECT_TRUE(plan.out.contains(QString::fromUtf8(row.plan))) << plan.out.toStdString();
+
+        const Outcome apply =
+            RunCli({"fleet", "apply", "-", "--json", "--out", dir.path()}, inventory);
+        EXPECT_EQ(apply.status, 0) << apply.err.toStdString() << apply.out.toStdString();
+        const QJsonObject a = Entry(Report(apply), 0);
+        EXPECT_EQ(a["status"].toString(), row.written.empty() ? "unchanged" : "changed");
+        EXPECT_EQ(WrittenRegisters(0), row.written);
+        EXPECT_EQ(a["before"].toObject()["NevyuziteBity"].toInt(), 240);
+        Prevodnik::TRegistry after = before;
+        after[59] = row.mode;
+        after[1] = 0x04;
+        if (row.written.size() == 4) {  // the hold time and the derived hold time
+            after[11] = 1500 & 0xFF;
+            after[12] = 1500 >> 8;
+            after[2] = 1552 & 0xFF;
+            after[3] = 1552 >> 8;
+        }
+        EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Registers(); }), after);
+        // The file saved before the write keeps the bits.
+        QFile saved(dir.filePath("boiler-a.json"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().endsWith(", \"NevyuziteBity\": 240}\n"));
+    }
+
+    // An inventory sets fields only.
+    const Outcome refused = RunCli({"fleet", "plan", "-"}, Inventory(R"("NevyuziteBity": 0)", {}));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains(
+        "config.NevyuziteBity: not a field: the bits that no field covers stay as the converter "
+        "holds them"))
+        << refused.err.toStdString();
+}

@@ -120,11 +120,35 @@ TEST(Schema, PrintsTheInstalledFilesByNameAndListsThem) {
     }
 }
 
-// The configuration's schema says what the converter dialogs' lists offer, and takes for a note
-// exactly the characters of the converter's code page.
-TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
+// The configuration's schema takes every value that the registers hold (what read --json prints
+// and write --force takes), says in $defs/offered what the converter dialogs' lists offer, and
+// takes for a note exactly the characters of the converter's code page.
+TEST(Schema, ConfigurationFollowsTheRegistersTheDialogsListsAndTheCodePage) {
     const QJsonObject schema = Schema("config");
     const QJsonObject p = schema.value("properties").toObject();
+    const QJsonObject offered = schema.value("$defs").toObject().value("offered").toObject();
+    // Each maximum is taken as a converter holds it, and the next value is refused.
+    const QJsonObject plain =
+        QJsonDocument::fromJson(KonfiguraceJson::ToJson(Dekl::TORVA{})).object();
+    for (const char* key : {"TX_Mode", "RX_Mode", "Baud", "Parita", "Delka", "StopBity",
+                            "Volitelna", "Presah", "NevyuziteBity"}) {
+        SCOPED_TRACE(key);
+        const QJsonObject field = p.value(key).toObject();
+        EXPECT_EQ(field.value("type").toString(), QStringLiteral("integer"));
+        EXPECT_EQ(field.value("minimum").toInt(-1), 0);
+        EXPECT_FALSE(field.value("description").toString().isEmpty());
+        const qint64 highest = field.value("maximum").toInteger(-1);
+        const qint64 step = field.value("multipleOf").toInteger(1);
+        QJsonObject o = plain;
+        Dekl::TORVA r;
+        o.insert(key, highest);
+        EXPECT_EQ(KonfiguraceJson::FromJsonAsHeld(QJsonDocument(o).toJson(), &r), QString());
+        for (const qint64 beyond : {highest + 1, highest + step}) {
+            o.insert(key, beyond);
+            EXPECT_FALSE(KonfiguraceJson::FromJsonAsHeld(QJsonDocument(o).toJson(), &r).isEmpty())
+                << beyond;
+        }
+    }
     const struct {
         const char* key;
         const QStringList& items;
@@ -135,13 +159,13 @@ TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.key);
-        const QJsonObject field = p.value(l.key).toObject();
+        const QJsonObject field = offered.value("properties").toObject().value(l.key).toObject();
         EXPECT_EQ(field.value("type").toString(), QStringLiteral("integer"));
         EXPECT_EQ(field.value("minimum").toInt(-1), 0);
         EXPECT_EQ(field.value("maximum").toInt(-1), l.items.size() - 1);
         EXPECT_FALSE(field.value("description").toString().isEmpty());
     }
-    EXPECT_EQ(schema.value("then")
+    EXPECT_EQ(offered.value("then")
                   .toObject()
                   .value("properties")
                   .toObject()
@@ -152,7 +176,8 @@ TEST(Schema, ConfigurationFollowsTheDialogsListsAndTheCodePage) {
               KonfiguraceJson::TxModesOf(QStringLiteral("KX-4916")).size() - 1);
     EXPECT_EQ(Strings(p.value("Model").toObject().value("enum")),
               (QStringList{"KX-3916", "KX-4916", "KX-4958"}));
-    // Every key that write takes is described, and they are all required but Model.
+    // Every key that write takes is described, and they are all required but Model and the bits
+    // that no field covers (left out when they are 0).
     const QStringList required = Strings(schema.value("required"));
     const QJsonObject written =
         QJsonDocument::fromJson(KonfiguraceJson::ToJson(Dekl::TORVA{})).object();

@@ -916,10 +916,13 @@ TEST_F(Okna, ValuesOutsideAListShowAsUnknownAndAreKept) {
     EXPECT_EQ(dat_.CFGKX4916.TX_Mode, 1);
 }
 
+// A value that the dialog cannot show, and the bits of register 59 that no control covers, go
+// back as they were read.
 TEST_F(Okna, WriteKeepsAnUnknownValueItRead) {
     Dekl::TORVA r;
     r.TX_Mode = 2;  // DTR: not one of the KX-4916's modes
     Konfigurace(r);
+    sim_.With([](sim::ConverterSim& c) { c.SetRegister(59, 0xF2); });
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
     TFormNastavKX4916 f;
     f.Dat = &dat_;
@@ -929,7 +932,7 @@ TEST_F(Okna, WriteKeepsAnUnknownValueItRead) {
     Combo(&f, "ComboBox2")->setCurrentIndex(1);  // RS-422
     Klik(&f, "Button1");
     EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), kWriteDone);
-    EXPECT_EQ(Registry()[59], 4 + 2);
+    EXPECT_EQ(Registry()[59], 0xF0 + 4 + 2);
 }
 
 TEST_F(Okna, ReadAndWriteNeedALink) {

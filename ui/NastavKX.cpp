@@ -108,6 +108,7 @@ const TCast kCasti[] = {
      [](Dekl::TORVA& d, const Dekl::TORVA& z) {
          d.TX_Mode = z.TX_Mode;
          d.RX_Mode = z.RX_Mode;
+         d.NevyuziteBity = z.NevyuziteBity;  // the rest of the register, which Write keeps
      }},
     {QT_TRANSLATE_NOOP("TFormNastavKX", "baud rate"), 1, false,
      [](Dekl::TORVA& d, const Dekl::TORVA& z) { d.Baud = z.Baud; }},

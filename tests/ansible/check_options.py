@@ -22,11 +22,16 @@ def schema(cli, name):
 
 
 def resolve(prop, config_schema):
+    """The field that a reference into the configuration's schema names (its properties, or the
+    dialogs' ranges of $defs/offered)."""
     ref = prop.get("$ref")
     if ref:
-        prefix = "orva-config.schema.json#/properties/"
+        prefix = "orva-config.schema.json#/"
         assert ref.startswith(prefix), ref
-        return config_schema["properties"][ref[len(prefix):]]
+        found = config_schema
+        for step in ref[len(prefix):].split("/"):
+            found = found[step]
+        return found
     return prop
 
 

@@ -46,8 +46,12 @@ STORE = {s["$id"]: s for s in SCHEMAS.values()}
 
 
 def validator(name):
-    """A validator of the schema that finds the other schemas by their $id."""
-    schema = SCHEMAS["orva-%s.schema.json" % name]
+    """A validator of the schema that finds the other schemas by their $id; a name with "#" is a
+    part of one ("config#/$defs/offered")."""
+    file, _, part = name.partition("#")
+    schema = SCHEMAS["orva-%s.schema.json" % file]
+    if part:
+        schema = {"$ref": schema["$id"] + "#" + part}
     try:
         import referencing  # jsonschema 4.18 and later
         registry = referencing.Registry().with_resources(
@@ -101,12 +105,18 @@ def config_table(device):
     with tempfile.TemporaryDirectory() as d:
         for case in table["cases"]:
             what = "configuration \"%s\"" % case["what"]
+            # The schema takes what a converter may hold; its $defs/offered what the dialogs offer.
             schema_says = not problems("config", case["config"])
+            offered_says = not problems("config#/$defs/offered", case["config"])
+            held = case["valid"] or case.get("force", False)
             if "schema_cannot" in case:
-                check(schema_says, what + ": the schema refuses it now; drop schema_cannot")
+                check(schema_says and offered_says,
+                      what + ": the schema refuses it now; drop schema_cannot")
             else:
-                check(schema_says == case["valid"],
-                      "%s: the schema says %s, the table %s" % (what, schema_says, case["valid"]))
+                check(schema_says == held,
+                      "%s: the schema says %s, the table %s" % (what, schema_says, held))
+                check(offered_says == case["valid"], "%s: $defs/offered says %s, the table %s" % (
+                    what, offered_says, case["valid"]))
             config = case["config"]
             model = case.get("model") or (config.get("Model") if isinstance(config, dict) else None)
             if not isinstance(model, str) or model not in ("KX-3916", "KX-4916", "KX-4958"):
@@ -119,6 +129,53 @@ def config_table(device):
             p = run(["--device", device, "write", model, file] + (["--force"] if case["valid"] else []))
             check(p.returncode == (0 if case["valid"] else 2),
                   "%s: write %s gave %d: %s" % (what, model, p.returncode, p.stderr.decode()))
+            if case.get("force"):
+                p = run(["--device", device, "write", model, file, "--force"])
+                check(p.returncode == 0, "%s: write %s --force gave %d: %s" % (
+                    what, model, p.returncode, p.stderr.decode()))
+
+
+def held_beyond_the_dialogs(d):
+    """What a converter set by other means prints and saves is a configuration as the schema
+    says, and the backup puts it back."""
+    kx4 = d + "/kx4"
+    p = run(["--device", kx4, "read", "KX-4916", "--json"])
+    check(p.returncode == 0, "read of odd values: " + p.stderr.decode())
+    try:
+        config = json.loads(p.stdout)
+    except ValueError:
+        config = None
+    check(config and config.get("NevyuziteBity") == 240, "read of odd values: %r" % p.stdout)
+    check(not problems("config", config), "read --json of odd values: %s" %
+          problems("config", config))
+    check(problems("config#/$defs/offered", config), "read --json of odd values: the dialogs' "
+          "ranges take them")
+    inventory = {"converters": [{"name": "odd", "model": "KX-4916",
+                                 "link": {"device": kx4, "timeout": 100}}]}
+    path = os.path.join(d, "odd-inventory.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(inventory, f)
+    report = valid_report("fleet-report", ["fleet", "backup", path, "--out", d + "/odd",
+                                           "--json"])
+    try:
+        with open(d + "/odd/odd.json", encoding="utf-8") as f:
+            backup = json.load(f)
+    except (OSError, ValueError) as e:
+        check(False, "backup of odd values: %s" % e)
+        return
+    check(backup == config, "backup %s, read --json %s" % (backup, config))
+    check(not problems("config", backup), "backup of odd values: %s" % problems("config", backup))
+    check(report and report["converters"][0]["before"] == config,
+          "backup: before %s" % (report and report["converters"][0]["before"]))
+    # Put back onto the third converter, then read as it was.
+    kx3 = d + "/kx3"
+    p = run(["--device", kx3, "write", "KX-4916", d + "/odd/odd.json", "--force"])
+    check(p.returncode == 0, "write --force of the backup: " + p.stderr.decode())
+    again = run(["--device", kx3, "read", "KX-4916", "--json"])
+    check(again.stdout == run(["--device", kx4, "read", "KX-4916", "--json"]).stdout,
+          "the backup put back reads %r" % again.stdout)
+    p = run(["--device", kx3, "verify", "KX-4916", d + "/odd/odd.json", "--force"])
+    check(p.returncode == 0, "verify --force of the backup: %s" % p.stdout.decode())
 
 
 def inventory_table():
@@ -140,11 +197,20 @@ def main():
     sims = []
     with tempfile.TemporaryDirectory() as d:
         try:
-            for n, ident in ((1, "KX-3916 1.00"), (2, "KX-4958 1.00"), (3, "KX-3916 1.00")):
+            # The fourth converter was set by other means: values that no dialog offers, and bits
+            # of register 59 that no field covers.
+            odd = {"TX_Mode": 3, "RX_Mode": 1, "Baud": 251, "Parita": 254, "Delka": 7,
+                   "StopBity": 255, "Volitelna": 16777215, "Presah": 65535,
+                   "Poznamka": "\u0081 odd", "NevyuziteBity": 240}
+            with open(os.path.join(d, "odd.json"), "w", encoding="utf-8") as f:
+                json.dump(odd, f)
+            for n, ident, more in ((1, "KX-3916 1.00", []), (2, "KX-4958 1.00", []),
+                                   (3, "KX-3916 1.00", []),
+                                   (4, "KX-4916 1.00", ["--config", d + "/odd.json"])):
                 sims.append(subprocess.Popen(
-                    [str(BIN / "orva-sim"), "--ident", ident, "--link", "%s/kx%d" % (d, n)],
+                    [str(BIN / "orva-sim"), "--ident", ident, "--link", "%s/kx%d" % (d, n)] + more,
                     stdout=subprocess.DEVNULL))
-            for n in (1, 2, 3):
+            for n in (1, 2, 3, 4):
                 for _ in range(100):
                     if os.path.exists("%s/kx%d" % (d, n)):
                         break
@@ -157,6 +223,7 @@ def main():
             config = json.loads(p.stdout)
             check(not problems("config", config), "read --json: %s" % problems("config", config))
             config_table(kx1)
+            held_beyond_the_dialogs(d)
 
             # The fleet: a change of each kind of value, a converter that cannot be reached, and
             # a converter of another model.

@@ -376,6 +376,14 @@
         <source>name: has %1 characters, more than the %2 that fit in the name of its backup file</source>
         <translation>name: má %1 znaků, víc než %2, které se vejdou do názvu souboru jeho zálohy</translation>
     </message>
+    <message>
+        <source>Register 59 bits 3-7</source>
+        <translation>Registr 59, bity 3-7</translation>
+    </message>
+    <message>
+        <source>not a field: the bits that no field covers stay as the converter holds them (write --force puts a backup&apos;s back)</source>
+        <translation>není pole: bity, které žádné pole nepokrývá, zůstávají, jak je převodník drží (write --force vrátí ty ze zálohy)</translation>
+    </message>
 </context>
 <context>
     <name>Kody</name>
@@ -689,6 +697,10 @@
     <message>
         <source>the configuration holds %1</source>
         <translation>konfigurace obsahuje %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</source>
+        <translation>&quot;%1&quot; musí být celé číslo od 0 do 248 s nulovými bity 0 až 2 (bity 3 až 7 registru 59, které žádné pole nepokrývá)</translation>
     </message>
 </context>
 <context>

@@ -376,6 +376,14 @@
         <source>name: has %1 characters, more than the %2 that fit in the name of its backup file</source>
         <translation>name: has %1 characters, more than the %2 that fit in the name of its backup file</translation>
     </message>
+    <message>
+        <source>Register 59 bits 3-7</source>
+        <translation>Register 59 bits 3-7</translation>
+    </message>
+    <message>
+        <source>not a field: the bits that no field covers stay as the converter holds them (write --force puts a backup&apos;s back)</source>
+        <translation>not a field: the bits that no field covers stay as the converter holds them (write --force puts a backup&apos;s back)</translation>
+    </message>
 </context>
 <context>
     <name>Kody</name>
@@ -689,6 +697,10 @@
     <message>
         <source>the configuration holds %1</source>
         <translation>the configuration holds %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</source>
+        <translation>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</translation>
     </message>
 </context>
 <context>
