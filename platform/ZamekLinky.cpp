@@ -144,10 +144,10 @@ bool ZamekLinky::Zamkni(const std::string& key) {
                    std::to_string(h.pid) + ")";
         }
         error_ = who.empty()
-                     ? std::string(ORVA_TEXT("ZamekLinky",
-                                             "already in use by another program (it holds "
-                                             "the lock ")) +
-                           path + ")"
+                     ? Vypln(ORVA_TEXT("ZamekLinky",
+                                       "already in use by another program (it holds the lock "
+                                       "file %1)"),
+                             {path})
                      : Vypln(ORVA_TEXT("ZamekLinky",
                                        "already in use by another program: %1 holds it; wait "
                                        "for it to end, or end it (`kill %2`)"),
