@@ -650,8 +650,17 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
     if (!args.isEmpty() && args[0] == QLatin1String("schema")) return Schema(args.mid(1), out, err);
     // The commands that look at the serial devices, with no link.
     const QString prikaz = Prikaz(args);
-    if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);
-    if (prikaz == QLatin1String("devices")) return Zarizeni(args, out, err);
+    // A settings file that is there but cannot be read is said once at the start: the COM
+    // numbers it may map are not known (a COM number given is refused with the same reason).
+    auto nastaveni = [&] {
+        const QString skipped = platform::ComMapSkipped();
+        if (!skipped.isEmpty()) Print(err, QStringLiteral("orva-cli: note: %1\n").arg(skipped));
+    };
+    if (prikaz == QLatin1String("doctor") || prikaz == QLatin1String("devices")) {
+        nastaveni();
+        return prikaz == QLatin1String("doctor") ? Doktor(args, out, err)
+                                                 : Zarizeni(args, out, err);
+    }
     Dekl::TData dat;
     std::shared_ptr<Denik::TSoubor> denik;
     int status = 0;
@@ -667,6 +676,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
             o = Parse(zbytek);
         }
         if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
+        if ((Rozhrani::Podle(o.typ)->volby & Rozhrani::kZarizeni) != 0) nastaveni();
         // Before anything is sent: a log that cannot be written stops the run here.
         denik = OtevriDenik(d);
         const Denik::Zapnuto zapnuto(denik);

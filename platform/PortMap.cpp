@@ -100,6 +100,15 @@ QString ComDeviceProblem(unsigned port) {
     return problem;
 }
 
+QString ComMapSkipped() {
+    const IniFile ini(IniPath());
+    if (ini.Skipped().isEmpty()) return {};
+    return QString::fromUtf8(ORVA_TEXT("PortMap",
+                                       "the settings file %1 was skipped (%2): no COM number is "
+                                       "mapped"))
+        .arg(ini.Path(), ini.Skipped());
+}
+
 std::string ComDeviceProblemText(unsigned port) {
     return ComDeviceProblem(port).toStdString();
 }

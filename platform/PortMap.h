@@ -23,6 +23,10 @@ std::string ComDevicePath(unsigned port);
 // it) or is longer than any path, or a settings file that could not be read. Such a port has no
 // device: ComDevicePath gives "".
 QString ComDeviceProblem(unsigned port);
+// Why the settings file that maps the COM numbers is there but was not read, e.g. "the settings
+// file /x/ORVA.ini was skipped (it is a folder, not a regular file): no COM number is mapped";
+// empty when it was read or is missing.
+QString ComMapSkipped();
 // The same in UTF-8, for the serial links.
 std::string ComDeviceProblemText(unsigned port);
 

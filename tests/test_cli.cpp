@@ -533,6 +533,11 @@ TEST_F(Cli, AComNumberIsRefusedWhileTheSettingsFileCannotBeRead) {
         EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Log().size(); }), 0u);
         const Outcome device = Run({"identify"});
         EXPECT_EQ(device.status, 0) << device.err.toStdString();
+        EXPECT_TRUE(
+            device.err.startsWith("orva-cli: note: the settings file " + ini + " was skipped ("))
+            << device.err.toStdString();
+        const Outcome devices = RunRaw({"devices"});
+        EXPECT_TRUE(devices.err.contains("no COM number is mapped")) << devices.err.toStdString();
         sim.With([](sim::ConverterSim& c) {
             c.ClearLog();
             return 0;
@@ -542,6 +547,7 @@ TEST_F(Cli, AComNumberIsRefusedWhileTheSettingsFileCannotBeRead) {
     const Outcome missing = RunRaw({"--port", "200", "identify"});
     Dekl::SetSettingsPath(QString());
     EXPECT_NE(missing.status, 2) << missing.err.toStdString();
+    EXPECT_FALSE(missing.err.contains("skipped")) << missing.err.toStdString();
     EXPECT_TRUE(missing.err.contains("/dev/ttyS199")) << missing.err.toStdString();
 }
 

@@ -745,6 +745,10 @@
         <source>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</source>
         <translation>COM%1 nemá zařízení: soubor nastavení %2, který přiřazuje čísla COM, byl vynechán (%3)</translation>
     </message>
+    <message>
+        <source>the settings file %1 was skipped (%2): no COM number is mapped</source>
+        <translation>soubor nastavení %1 byl vynechán (%2): žádné číslo COM není přiřazeno</translation>
+    </message>
 </context>
 <context>
     <name>Prevodnik</name>

@@ -745,6 +745,10 @@
         <source>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</source>
         <translation>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</translation>
     </message>
+    <message>
+        <source>the settings file %1 was skipped (%2): no COM number is mapped</source>
+        <translation>the settings file %1 was skipped (%2): no COM number is mapped</translation>
+    </message>
 </context>
 <context>
     <name>Prevodnik</name>
