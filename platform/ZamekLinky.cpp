@@ -90,7 +90,9 @@ bool ZamekLinky::Zamkni(const std::string& key) {
     constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     bool writable = true;
-    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    // A holder removes the file as it lets go: a file locked after that is no longer at the
+    // name, and is opened afresh.
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         fd = ::open(path.c_str(), O_RDWR | kFlags);
         if (fd < 0 && errno == EACCES) {  // another user's lock file: flock needs no writing
             writable = false;
@@ -102,6 +104,20 @@ bool ZamekLinky::Zamkni(const std::string& key) {
             if (fd < 0 && errno == EEXIST) continue;  // another process made it meanwhile
         }
         if (fd < 0) break;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+            ::close(fd);
+            error_ = Vypln(ORVA_TEXT("ZamekLinky", "cannot use the lock file %1: %2"),
+                           {path, ORVA_TEXT("ZamekLinky", "it is no plain regular file")});
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) break;  // held, or unusable: told below
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+            break;
+        ::close(fd);
+        fd = -1;
     }
     if (fd < 0) {
         const int err = errno;
@@ -110,14 +126,7 @@ bool ZamekLinky::Zamkni(const std::string& key) {
                                            : std::strerror(err)});
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        ::close(fd);
-        error_ = Vypln(ORVA_TEXT("ZamekLinky", "cannot use the lock file %1: %2"),
-                       {path, ORVA_TEXT("ZamekLinky", "it is no plain regular file")});
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // not held by this descriptor after the loop
         const int err = errno;
         if (err != EWOULDBLOCK) {
             ::close(fd);
@@ -162,15 +171,24 @@ bool ZamekLinky::Zamkni(const std::string& key) {
     }
     fd_ = fd;
     key_ = key;
+    path_ = path;
     return true;
 }
 
 void ZamekLinky::Uvolni() {
     if (fd_ < 0) return;
-    (void)!::ftruncate(fd_, 0);  // names no holder once let go (where this process may write)
-    ::close(fd_);                // lets the lock go
+    // Removed while still held, so that lock files do not pile up; one that another user made
+    // stays (a sticky folder lets only its owner remove it), emptied where it may be written.
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd_, &opened) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        ::unlink(path_.c_str()) != 0)
+        (void)!::ftruncate(fd_, 0);
+    ::close(fd_);  // lets the lock go
     fd_ = -1;
     key_.clear();
+    path_.clear();
 }
 
 }  // namespace platform

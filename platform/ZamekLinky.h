@@ -29,6 +29,7 @@ class ZamekLinky {
   private:
     int fd_ = -1;
     std::string key_;
+    std::string path_;
     std::string error_;
 };
 

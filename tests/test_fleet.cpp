@@ -1321,7 +1321,19 @@ TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
         ASSERT_TRUE(Volby::ConnectLink(row.args, &dat, &why)) << why.toStdString();
         EXPECT_TRUE(Vedeni::Dosazeno(dat.HNDL).startsWith(row.reached))
             << Vedeni::Dosazeno(dat.HNDL).toStdString();
+        // One link at a time on a line, a module or card as a serial device: a second is
+        // refused while the first is open, and opens once it is closed.
+        Dekl::TData second;
+        QString busy;
+        EXPECT_FALSE(Volby::ConnectLink(row.args, &second, &busy));
+        // The USB backends list a module this process has open as opened: "the first found"
+        // passes it over before its lock is tried.
+        EXPECT_TRUE(busy.contains("already in use by another") ||
+                    (row.args.contains("usb7730") && busy.contains("module not found")))
+            << busy.toStdString();
         Volby::DisconnectLink(&dat);
+        EXPECT_TRUE(Volby::ConnectLink(row.args, &second, &busy)) << busy.toStdString();
+        Volby::DisconnectLink(&second);
     }
 
     usb.Stop();
