@@ -375,10 +375,28 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
     if (o.ports && !com) throw UsageError{QStringLiteral("--ports is for com and mcom only")};
     if (o.ports && (o.port != 0 || !o.device.isEmpty()))
         throw UsageError{QStringLiteral("--ports tries every device; give no --port or --device")};
-    const std::uint32_t timeout = o.timeoutGiven ? o.timeout : 50;
     std::vector<std::uint32_t> rates;
     for (std::uint32_t rate : Rozhrani::Podle(o.typ)->Rychlosti())
         if (!o.baudGiven || rate == o.baud) rates.push_back(rate);
+    // Each rate waits as long as the request and the reply take on the line there, and a margin;
+    // a --timeout given is taken as it is, and the rates at which it is shorter are named.
+    auto timeoutAt = [&](std::uint32_t rate) {
+        return o.timeoutGiven ? o.timeout : Txxx730::IdentificationTimeoutMs(rate);
+    };
+    if (o.timeoutGiven) {
+        QStringList short_;
+        for (const std::uint32_t rate : rates)
+            if (o.timeout < Txxx730::IdentificationTimeoutMs(rate))
+                short_ << QStringLiteral("%1 ms at %2 Bd")
+                              .arg(Txxx730::IdentificationTimeoutMs(rate))
+                              .arg(rate);
+        if (!short_.isEmpty())
+            Print(err, QStringLiteral("scan: note: --timeout %1 is shorter than a request and its "
+                                      "reply take (%2): a converter at such a rate may not be "
+                                      "found\n")
+                           .arg(o.timeout)
+                           .arg(short_.join(QStringLiteral(", "))));
+    }
     std::vector<std::uint8_t> addresses{0};
     if (o.addresses)
         for (std::uint32_t a = o.addresses->first; a <= o.addresses->second; ++a)
@@ -422,7 +440,7 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
         }
         for (const std::uint32_t rate : rates) {
             if (StopSignal() != 0) break;
-            if (linka.Nastav(rate, timeout, 0) != 0) continue;
+            if (linka.Nastav(rate, timeoutAt(rate), 0) != 0) continue;
             auto report = [&](std::uint8_t address, const QString& ident, const char* also) {
                 if (tty) Print(err, QStringLiteral("\r\033[K"));
                 Print(out, QStringLiteral("%1%2 Bd, address %3: %4%5\n")
@@ -529,6 +547,7 @@ int StopStatus() {
 
 QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
     QStringList zbytek;
+    QStringList seen;
     bool limit = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -540,6 +559,8 @@ QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
         }
         if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" wants a value")};
         const QString v = args[++i];
+        if (seen.contains(a)) throw UsageError{a + QStringLiteral(" given twice")};
+        seen << a;
         if (a == QLatin1String("--log")) {
             if (v.isEmpty()) throw UsageError{QStringLiteral("--log wants a file")};
             d->soubor = v;
@@ -624,25 +645,67 @@ void ModelPolozky(Options* o, const Flotila::TPolozka& p) {
 
 int Prikazy(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in);
 
+// What the words ask for: help or the version before the command word, or neither. After the
+// command word such a word stands where the command takes its arguments (write KX-3916 -h: -h as
+// the FILE): the run is refused, so that a command not carried out never ends with 0.
+enum class Pomoc { Zadna, Napoveda, Verze };
+Pomoc ChcePomoc(const QStringList& args) {
+    static const QStringList kSHodnotou{"--count",   "--addresses", "--log",
+                                        "--log-max", "--inventory", "--converter"};
+    auto napoveda = [](const QString& a) { return a == "--help" || a == "-h"; };
+    qsizetype i = 0;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (napoveda(a)) return Pomoc::Napoveda;
+        if (a == QLatin1String("--version")) return Pomoc::Verze;
+        if (!a.startsWith(QLatin1String("--"))) break;                   // the command word
+        if (kSHodnotou.contains(a) || Volby::VolbaLinky(a.mid(2))) ++i;  // its value
+    }
+    const QString prikaz = args.value(i);
+    for (++i; i < args.size(); ++i)
+        if (napoveda(args[i]) || args[i] == QLatin1String("--version"))
+            throw UsageError{QStringLiteral("%1 after the command %2 looks like an option: help "
+                                            "and the version come before the command (orva-cli "
+                                            "%1); a file of that name is ./%1")
+                                 .arg(args[i], platform::Tisknutelne(prikaz))};
+    return Pomoc::Zadna;
+}
+
 int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
-    if (args.contains("--help") || args.contains("-h")) {
+    if (!args.isEmpty() && args[0] == QLatin1String("__complete"))
+        return Doplnovani(args.mid(1), out);
+    Pomoc pomoc = Pomoc::Zadna;
+    try {
+        pomoc = ChcePomoc(args);
+    } catch (const UsageError& e) {
+        Print(err, "orva-cli: " + e.message + "\n" + Usage());
+        return 2;
+    }
+    if (pomoc == Pomoc::Napoveda) {
         Print(out, Usage() + Help() +
                        QStringLiteral("Settings file: %1\n").arg(Dekl::SettingsDescription()));
         return 0;
     }
-    if (args.contains(QLatin1String("--version"))) {
+    if (pomoc == Pomoc::Verze) {
         Print(out, QStringLiteral("orva-cli %1\n").arg(QLatin1String(ORVA_VERZE)));
         return 0;
     }
     if (!args.isEmpty() && args[0] == QLatin1String("fleet"))
         return Fleet(args.mid(1), out, err, in);
     if (!args.isEmpty() && args[0] == QLatin1String("schema")) return Schema(args.mid(1), out, err);
-    if (!args.isEmpty() && args[0] == QLatin1String("__complete"))
-        return Doplnovani(args.mid(1), out);
     // The commands that look at the serial devices, with no link.
     const QString prikaz = Prikaz(args);
-    if (prikaz == QLatin1String("doctor")) return Doktor(args, out, err);
-    if (prikaz == QLatin1String("devices")) return Zarizeni(args, out, err);
+    // A settings file that is there but cannot be read is said once at the start: the COM
+    // numbers it may map are not known (a COM number given is refused with the same reason).
+    auto nastaveni = [&] {
+        const QString skipped = platform::ComMapSkipped();
+        if (!skipped.isEmpty()) Print(err, QStringLiteral("orva-cli: note: %1\n").arg(skipped));
+    };
+    if (prikaz == QLatin1String("doctor") || prikaz == QLatin1String("devices")) {
+        nastaveni();
+        return prikaz == QLatin1String("doctor") ? Doktor(args, out, err)
+                                                 : Zarizeni(args, out, err);
+    }
     Dekl::TData dat;
     std::shared_ptr<Denik::TSoubor> denik;
     int status = 0;
@@ -659,6 +722,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
         }
         if (o.positional.isEmpty()) throw UsageError{QStringLiteral("no command given")};
         o.zastaveni = Zastaveni();
+        if ((Rozhrani::Podle(o.typ)->volby & Rozhrani::kZarizeni) != 0) nastaveni();
         // Before anything is sent: a log that cannot be written stops the run here.
         denik = OtevriDenik(d);
         const Denik::Zapnuto zapnuto(denik);

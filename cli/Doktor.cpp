@@ -45,6 +45,8 @@ int Doktor(const QStringList& args, std::FILE* out, std::FILE* err) {
             json = true;
         } else if (a == QLatin1String("--port") || a == QLatin1String("--device")) {
             if (i + 1 >= args.size()) return Usage(err, a + " wants a value");
+            if ((a == QLatin1String("--device") ? !device.isEmpty() : port != 0))
+                return Usage(err, a + " given twice");
             const QString value = args[++i];
             if (a == QLatin1String("--device")) {
                 if (value.isEmpty()) return Usage(err, "--device wants a device path");

@@ -57,10 +57,13 @@ VolbyFlotily ParseFleet(const QStringList& allArgs) {
         throw Chyba{
             QStringLiteral("fleet takes the inventory as INVENTORY, every converter of it")};
     QStringList positional;
+    QStringList seen;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
             if (i + 1 >= args.size()) throw Chyba{a + QStringLiteral(" wants a value")};
+            if (seen.contains(a)) throw Chyba{a + QStringLiteral(" given twice")};
+            seen << a;
             return args[++i];
         };
         if (a == QLatin1String("--out")) {

@@ -53,11 +53,12 @@ const char kCommandsText[] =
     "                  field that differs (exit 0 equal, 1 different); a backup's values\n"
     "                  outside the dialogs' ranges are compared with --force\n"
     "  scan            look for converters on the link: for each rate of the link (or --baud\n"
-    "                  only) address 0, then --addresses FROM-TO, with a 50 ms time-out\n"
-    "                  (--timeout) and no repetitions; one line per converter found, at its\n"
-    "                  own address (exit 0 found, 1 none). --ports (com, mcom) tries every\n"
-    "                  serial device present\n"
-    "                  instead of one port; Ctrl-C stops and prints what was found\n"
+    "                  only) address 0, then --addresses FROM-TO, with no repetitions and a\n"
+    "                  time-out that covers the request and its reply at the rate and a\n"
+    "                  margin; one line per converter found, at its own address (exit 0\n"
+    "                  found, 1 none). --ports (com, mcom) tries every serial device present\n"
+    "                  instead of one port; Ctrl-C stops and prints what was found.\n"
+    "                  {scan}\n"
     "  fleet           many converters from one inventory (JSON, \"-\" standard input): plan\n"
     "                  shows what apply would change, apply writes the registers that differ,\n"
     "                  backup --out DIR saves each converter as DIR/NAME.json (plan and apply\n"
@@ -187,6 +188,34 @@ QString VUsage(const Volby::TVolbaLinky& v) {
     return text.replace(QLatin1Char(' '), QLatin1Char('\x01'));
 }
 
+// What scan waits at each rate, and what an address that does not answer costs over every rate
+// of the com interface, from the rates' table.
+QString ScanTextem() {
+    const std::vector<std::uint32_t> rates = Rozhrani::Podle(Txxx730::COM)->Rychlosti();
+    if (rates.empty()) return {};
+    std::uint64_t all = 0;
+    for (const std::uint32_t rate : rates)
+        all += Txxx730::SilentIdentificationMs(rate, Txxx730::IdentificationTimeoutMs(rate));
+    const std::uint32_t fastest = rates.back(), slowest = rates.front();
+    const std::uint32_t one =
+        Txxx730::SilentIdentificationMs(9600, Txxx730::IdentificationTimeoutMs(9600));
+    return Zalom(QStringLiteral("Time-outs: the margin is %1 ms, from %2 ms at %3 Bd to %4 ms "
+                                "at %5 Bd (--timeout sets one for every rate). An address that "
+                                "does not answer costs %6 s over the %7 rates of com, %8 ms at "
+                                "9600 Bd alone: addresses 0-247 take about %9 min over every "
+                                "rate")
+                     .arg(Txxx730::kIdentMarginMs)
+                     .arg(Txxx730::IdentificationTimeoutMs(fastest))
+                     .arg(fastest)
+                     .arg(Txxx730::IdentificationTimeoutMs(slowest))
+                     .arg(slowest)
+                     .arg(static_cast<double>(all) / 1000.0, 0, 'f', 1)
+                     .arg(rates.size())
+                     .arg(one)
+                     .arg(static_cast<double>(all) * 248 / 60000.0, 0, 'f', 0),
+                 kIndent);
+}
+
 }  // namespace
 
 QString Usage() {
@@ -216,6 +245,7 @@ QString Usage() {
 
 QString Help() {
     QString text = QString::fromLatin1(kCommandsText);
+    text.replace(QLatin1String("{scan}"), ScanTextem());
     for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
         QString head = QStringLiteral("  ") + Volby::SVolbou(v);
         head += head.size() < kIndent ? QString(kIndent - head.size(), QLatin1Char(' '))

@@ -36,7 +36,7 @@ QString Line(const platform::TSerialDevice& d) {
         return QString::fromStdString(platform::Tisknutelne(std::string_view(s)));
     };
     QString line = t(d.path);
-    if (d.comPort) line += QStringLiteral("  COM%1").arg(d.comPort);
+    for (const unsigned port : d.comPorts) line += QStringLiteral("  COM%1").arg(port);
     if (!d.byId.empty() && d.byId != d.path) line += "  " + t(d.byId);
     if (!d.product.empty()) line += QStringLiteral("  \"%1\"").arg(t(d.product));
     if (!d.serial.empty()) line += "  " + t(d.serial);
@@ -45,10 +45,12 @@ QString Line(const platform::TSerialDevice& d) {
 
 bool Same(const platform::TSerialDevice& a, const platform::TSerialDevice& b) {
     return a.path == b.path && a.byId == b.byId && a.product == b.product && a.serial == b.serial &&
-           a.comPort == b.comPort;
+           a.comPorts == b.comPorts;
 }
 
 QJsonObject Object(const platform::TSerialDevice& d) {
+    QJsonArray coms;
+    for (const unsigned port : d.comPorts) coms.append(static_cast<int>(port));
     auto text = [](const std::string& s) {
         return s.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(s));
     };
@@ -56,7 +58,8 @@ QJsonObject Object(const platform::TSerialDevice& d) {
                        {"by_id", text(d.byId)},
                        {"product", text(d.product)},
                        {"serial", text(d.serial)},
-                       {"com", d.comPort ? QJsonValue(static_cast<int>(d.comPort)) : QJsonValue()}};
+                       {"com", d.comPort ? QJsonValue(static_cast<int>(d.comPort)) : QJsonValue()},
+                       {"coms", coms}};
 }
 
 // The devices by path (the node, or the name a COM number is mapped to).

@@ -17,6 +17,7 @@
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/Texty.h"
+#include "platform/UdpClient.h"
 
 namespace Vedeni {
 
@@ -88,11 +89,10 @@ std::vector<TKlic> LanKeys(const Linka::TKx7730& o) {
     const QByteArray host = ip.toUtf8();
     if (::getaddrinfo(host.constData(), port.toLatin1().constData(), &hints, &list) == 0) {
         for (const addrinfo* a = list; a; a = a->ai_next) {
-            char text[NI_MAXHOST] = {};
-            if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0,
-                              NI_NUMERICHOST) != 0)
-                continue;
-            const QString address = QString::fromLatin1(text);
+            // The resolved address in its one spelling: ::ffff:127.0.0.1 is 127.0.0.1.
+            const std::string text = platform::KanonickaAdresa(a->ai_addr, a->ai_addrlen);
+            if (text.empty()) continue;
+            const QString address = QString::fromStdString(text);
             const QString key = QStringLiteral("udp %1 port %2").arg(address, port);
             bool seen = false;
             for (const TKlic& k : keys) seen = seen || k.klic == key;

@@ -313,8 +313,10 @@ void Uloz(const TVolbaLinky& v, const QString& option, const QString& text, Opti
                          Vycet(words).replace(QStringLiteral(" and "), QStringLiteral(" or ")))};
         cislo = static_cast<std::uint32_t>(i);
     }
+    // A second value would silently replace the first: which of them was meant is not known.
+    if (o->given.contains(QLatin1String(v.jmeno)))
+        throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 given twice")).arg(option)};
     v.uloz(*o, text, cislo);
-    o->given.removeAll(QLatin1String(v.jmeno));
     o->given << QLatin1String(v.jmeno);
 }
 
@@ -384,6 +386,7 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
 
 Options Parse(const QStringList& args) {
     Options o;
+    QStringList given;  // the options other than link options, as given
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -397,6 +400,9 @@ Options Parse(const QStringList& args) {
                 continue;
             }
         }
+        if ((a == "--count" || a == "--addresses") && given.contains(a))
+            throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 given twice")).arg(a)};
+        given << a;
         if (a == "--count") {
             o.count = Number(a, value(), 1, 100000000);
         } else if (a == "--addresses") {

@@ -53,6 +53,11 @@ std::uint32_t PortOpen(const TVariant& v, TData* s) {
     if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
     const std::string path =
         s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
+    if (path.empty()) {  // the number maps to no device: nothing is opened in its place
+        s->Detail = platform::ComDeviceProblemText(s->Par_COM);
+        Warn(s->Detail);
+        return v.com.block->Code(kComAccess);
+    }
     if (!s->port.Open(path)) {
         s->Detail = s->port.LastError();
         Warn("COM" + std::to_string(s->Par_COM) + ": " + s->Detail);

@@ -2,6 +2,7 @@
 #include "drivers/Ukx7730u.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -108,10 +109,29 @@ void LanReadIdentity(TData& s, Clock& clock, std::string* type, std::string* ver
         *version = reply.size() > 7 ? reply.substr(7, 4) : std::string();
 }
 
+// One process at a time on a module's address and port: the address as it resolves, in its one
+// spelling (a name that does not resolve now as it is written). False with the holder in Detail.
+bool LanLockModule(TData& s) {
+    platform::UdpClient& udp = s.IdUDPClient1;
+    udp.SetRemote(s.Par_IP, static_cast<std::uint16_t>(s.Par_Port & 0xFFFF));
+    std::string address = udp.Resolve() ? udp.CanonicalAddress() : std::string();
+    udp.ClearError();
+    if (address.empty()) {
+        address = "host ";
+        for (const char c : s.Par_IP)
+            address += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const std::string port = std::to_string(udp.Port());
+    if (s.zamek.Zamkni("udp " + address + " port " + port)) return true;
+    s.Detail = s.Par_IP + " UDP port " + port + ": " + s.zamek.Chyba();
+    return false;
+}
+
 std::uint32_t LanOpenModule(TData* s, Clock& clock) {
     if (!s) return kBlock.Code(kHandleError);
     s->Otevreno = 0;
-    s->IdUDPClient1.SetRemote(s->Par_IP, static_cast<std::uint16_t>(s->Par_Port & 0xFFFF));
+    if (!s->IdUDPClient1.IsOpen() || s->IdUDPClient1.Host() != s->Par_IP)
+        s->IdUDPClient1.SetRemote(s->Par_IP, static_cast<std::uint16_t>(s->Par_Port & 0xFFFF));
     s->OdpovedLAN.clear();
     s->PrijatoLAN = false;
     std::string type, version;
@@ -214,6 +234,8 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         std::uint32_t code = kOK;
         if (s.Par_IP.empty())
             code = kBlock.Code(kParamError);
+        else if (!LanLockModule(s))
+            return kBlock.Code(kKxAccess);  // nothing was sent
         else
             code = LanOpenModule(&s, SystemClock::Instance());
         if (code != kOK) {

@@ -10,6 +10,7 @@
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/UdpClient.h"
+#include "platform/ZamekLinky.h"
 
 namespace Ukx7730u {
 
@@ -31,6 +32,7 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::uint32_t Par_Port = 0;     // its UDP port (low 16 bits)
     std::uint32_t Par_Timeout = 0;  // ms to wait for a matching reply
     platform::UdpClient IdUDPClient1;
+    platform::ZamekLinky zamek;  // the module's address and port, while the link is open
 };
 
 extern const Uxxx730_dekl::TDriver kDriver;

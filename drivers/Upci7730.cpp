@@ -103,16 +103,23 @@ std::uint32_t CardFind(TData* s) {
         if (did != kDeviceId) continue;
         if (lib.Card_BUS(i, &bus) != 0) return kBlock.Code(kLibBus);
         if (lib.Card_SLOT(i, &slot) != 0) return kBlock.Code(kLibSlot);
-        if (s->Par_Detekce == 0) {
-            s->Par_BUS = bus;
-            s->Par_SLOT = slot;
-        } else if (bus != s->Par_BUS || slot != s->Par_SLOT) {
-            continue;
+        if (s->Par_Detekce != 0 && (bus != s->Par_BUS || slot != s->Par_SLOT)) continue;
+        // One process at a time on a card: "the first found" is the first no other one holds.
+        const std::string key =
+            "pci7730 bus " + std::to_string(bus) + " slot " + std::to_string(slot);
+        if (!s->zamek.Zamkni(key)) {
+            s->Detail = "PCI-7730 card at bus " + std::to_string(bus) + " slot " +
+                        std::to_string(slot) + ": " + s->zamek.Chyba();
+            if (s->Par_Detekce == 0) continue;
+            return kBlock.Code(kLibOpen);
         }
+        s->Detail.clear();
+        s->Par_BUS = bus;
+        s->Par_SLOT = slot;
         s->Index = i;
         return kOK;
     }
-    return kBlock.Code(kNoCard);
+    return s->Detail.empty() ? kBlock.Code(kNoCard) : kBlock.Code(kLibOpen);
 }
 
 void CardReset(const TData& s) {

@@ -67,6 +67,21 @@ std::uint32_t UartOpenCard(TData* s) {
         if (lib.Card_DID(i, &did) != 0 || lib.Card_BUS(i, &bus) != 0 ||
             lib.Card_SLOT(i, &slot) != 0)
             return kBlock.Code(kLibError);
+        // One process at a time on a channel of a card: "the first found" is the first card
+        // whose channel no other one holds.
+        if (did == kDeviceId &&
+            (s->Par_Detekce == 0 || (bus == s->Par_BUS && slot == s->Par_SLOT))) {
+            const std::string key = "pci7734u bus " + std::to_string(bus) + " slot " +
+                                    std::to_string(slot) + " uart " +
+                                    std::to_string(s->Par_UART + 1);
+            if (!s->zamek.Zamkni(key)) {
+                s->Detail = "PCI-7734U card at bus " + std::to_string(bus) + " slot " +
+                            std::to_string(slot) + " EUART" + std::to_string(s->Par_UART + 1) +
+                            ": " + s->zamek.Chyba();
+                if (s->Par_Detekce == 0) continue;
+                return kBlock.Code(kAccess);
+            }
+        }
         if (did == kDeviceId) {
             const std::uint32_t st = lib.OpenMulti(i, 0);
             if (st != 0 && st != kOpenAlso) {
@@ -93,7 +108,8 @@ std::uint32_t UartOpenCard(TData* s) {
         else if (lib.Close(i) != 0)
             return kBlock.Code(kLibError);
     }
-    if (!chosen) return kBlock.Code(kNoMatchingCard);
+    if (!chosen) return s->Detail.empty() ? kBlock.Code(kNoMatchingCard) : kBlock.Code(kAccess);
+    s->Detail.clear();
 
     // Prepare the channel; the card answers at once, so it is polled without pauses.
     const std::uint32_t u = s->Par_UART;

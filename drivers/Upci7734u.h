@@ -9,6 +9,7 @@
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/KartyPci.h"
+#include "platform/ZamekLinky.h"
 
 namespace Upci7734u {
 
@@ -57,6 +58,8 @@ struct TData : Uxxx730_dekl::TLinkState {
     Uxxx730_dekl::Clock* Hodiny = &Uxxx730_dekl::SystemClock::Instance();
     // When the last exchange that succeeded at once ended, for the next one's polls.
     pcikarta::PollHint Hint;
+    // The card's place (and channel), locked while the link is open.
+    platform::ZamekLinky zamek;
 };
 
 extern const Uxxx730_dekl::TDriver kDriver;

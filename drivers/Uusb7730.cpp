@@ -181,19 +181,33 @@ std::uint32_t UsbFindAndOpen(TData* s) {
         if (ft.CreateDeviceInfoList(&count) != kFtOk) return kCreateListError;
         if (count < 1) return kNotFound;
         const std::string& wanted = s->Par_Serial;
+        // One process at a time on a module, whichever backend reaches it: "the first found" is
+        // the first that no other process holds.
+        auto lock = [&](const std::string& sn) {
+            if (s->zamek.Zamkni("usb " + sn)) return true;
+            s->zamekChyba = "USB-7730 module " + sn + ": " + s->zamek.Chyba();
+            return false;
+        };
+        s->zamekChyba.clear();
+        std::string matched;
         for (std::uint32_t i = 0; i < count; ++i) {
             TPolozkaFt p;
             if (!DetailFt(ft, i, &p)) return kInfoDetailError;
             const std::string& sn = p.serial;
             if (p.description != kDescription || (p.flags & platform::kFtFlagOpened)) continue;
             if (s->Par_Detekce == 0) {
+                if (!lock(sn)) continue;
                 chosen = static_cast<int>(i);
                 s->VyrCislo = TLinkState::Spaces16();
                 std::copy_n(sn.begin(), std::min<std::size_t>(sn.size(), 8), s->VyrCislo.begin());
                 break;
             }
-            if (sn == wanted) chosen = static_cast<int>(i);  // the last match wins
+            if (sn == wanted) {  // the last match wins
+                chosen = static_cast<int>(i);
+                matched = sn;
+            }
         }
+        if (chosen >= 0 && s->Par_Detekce != 0 && !lock(matched)) return kOpenError;
         if (chosen >= 0) {
             TPolozkaFt p;
             if (DetailFt(ft, static_cast<std::uint32_t>(chosen), &p)) s->Dosah.serial = p.serial;
@@ -406,7 +420,7 @@ std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
         s.FT = std::move(load.api);
         // A failure frees the record, which releases the library.
         const std::uint32_t code = UsbFindAndOpen(&s);
-        if (code != kOK) s.Detail = s.FT->LastError();
+        if (code != kOK) s.Detail = s.zamekChyba.empty() ? s.FT->LastError() : s.zamekChyba;
         return code;
     });
 }

@@ -12,6 +12,7 @@
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/D2xx.h"
+#include "platform/ZamekLinky.h"
 
 namespace Uusb7730 {
 
@@ -76,6 +77,9 @@ std::array<std::uint8_t, 16> IdentityText(const std::uint8_t* payload);
 
 // Link state record of a USB-7730 link.
 struct TData : Uxxx730_dekl::TLinkState {
+    // The module's serial number, locked while the link is open (let go after the device).
+    platform::ZamekLinky zamek;
+    std::string zamekChyba;  // why the module chosen was refused: another process holds it
     // The common Index field is 32 bits wide and cannot hold a D2XX handle, which is a pointer
     // here; the handle of the open device is kept beside it (Index stays 0).
     platform::D2xx::Handle IndexFT = nullptr;

@@ -48,6 +48,26 @@ std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par, std::
     return code;
 }
 
+namespace {
+// The identification request and its reply on the line, in the Modbus envelope (the longer form).
+std::size_t IdentRequestBytes() {
+    return Uxxx730_dekl::RequestBodyLength(Uxxx730_dekl::kFcIdentify) + 2 +
+           Uxxx730_dekl::kEnvelopeHeader;
+}
+std::size_t IdentReplyBytes() {
+    return Uxxx730_dekl::PlainReplyLength(Uxxx730_dekl::kFcIdentify) +
+           Uxxx730_dekl::kEnvelopeHeader;
+}
+}  // namespace
+
+std::uint32_t IdentificationTimeoutMs(std::uint32_t baud) {
+    return Uxxx730_dekl::LineTimeMs(IdentRequestBytes() + IdentReplyBytes(), baud) + kIdentMarginMs;
+}
+
+std::uint32_t SilentIdentificationMs(std::uint32_t baud, std::uint32_t timeoutMs) {
+    return Uxxx730_dekl::LineTimeMs(IdentRequestBytes(), baud) + timeoutMs;
+}
+
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions,
                         std::uint32_t /*parity: taken from the open-parameter block*/) {

@@ -24,6 +24,15 @@ enum TypRozhrani : std::uint8_t {
     PCI7734U = 5
 };
 
+// The time-out that an identification request (function 200) needs at baud Bd: the request and
+// its reply on the line, in the longer Modbus form, and kIdentMarginMs for the converter to turn
+// round. At 2400 Bd and below the two frames alone take longer than the margin.
+inline constexpr std::uint32_t kIdentMarginMs = 50;
+std::uint32_t IdentificationTimeoutMs(std::uint32_t baud);
+// How long an identification request that nobody answers takes at baud Bd with a time-out of
+// timeoutMs: the request on the line, then the time-out.
+std::uint32_t SilentIdentificationMs(std::uint32_t baud, std::uint32_t timeoutMs);
+
 // On failure *detail (when given) receives the system's own reason for it, if it gave one.
 std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par,
                        std::string* detail = nullptr);

@@ -59,6 +59,17 @@ Source Lookup(unsigned port, std::string* path, QString* problem = nullptr,
     }
     std::optional<IniFile> own;
     if (!ini) ini = &own.emplace(IniPath());
+    // The file that maps the numbers is there but could not be read: a number may be mapped in
+    // it to another device than the default, so none is guessed.
+    if (!ini->Skipped().isEmpty()) {
+        if (problem)
+            *problem = QString::fromUtf8(ORVA_TEXT("PortMap",
+                                                   "COM%1 has no device: the settings file %2, "
+                                                   "which maps the COM numbers, was skipped (%3)"))
+                           .arg(port)
+                           .arg(ini->Path(), ini->Skipped());
+        return Source::Unusable;
+    }
     const QString fromIni =
         ini->ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(port), QString());
     if (!fromIni.isEmpty()) {
@@ -87,6 +98,19 @@ QString ComDeviceProblem(unsigned port) {
     QString problem;
     Lookup(port, &path, &problem);
     return problem;
+}
+
+QString ComMapSkipped() {
+    const IniFile ini(IniPath());
+    if (ini.Skipped().isEmpty()) return {};
+    return QString::fromUtf8(ORVA_TEXT("PortMap",
+                                       "the settings file %1 was skipped (%2): no COM number is "
+                                       "mapped"))
+        .arg(ini.Path(), ini.Skipped());
+}
+
+std::string ComDeviceProblemText(unsigned port) {
+    return ComDeviceProblem(port).toStdString();
 }
 
 std::map<unsigned, std::string> MappedComDevices() {

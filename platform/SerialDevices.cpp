@@ -58,8 +58,13 @@ std::vector<TSerialDevice> ListSerialDevices() {
     for (const auto& [port, path] : MappedComDevices()) {
         if (path.empty() || ::access(path.c_str(), F_OK) != 0) continue;
         TSerialDevice& d = add(path);
-        d.path = path;
-        if (d.comPort == 0) d.comPort = port;
+        // Two numbers mapped to one device are one device with both numbers; it goes by the name
+        // that the lowest of them is mapped to.
+        if (d.comPort == 0) {
+            d.path = path;
+            d.comPort = port;
+        }
+        d.comPorts.push_back(port);
     }
     // A name whose node is gone (the device unplugged, udev not yet done) is no device: kept,
     // it would stand beside the node of the same device plugged in again.

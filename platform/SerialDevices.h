@@ -14,6 +14,7 @@ struct TSerialDevice {
     std::string product;  // USB product and serial number from sysfs, if it is a USB device
     std::string serial;
     unsigned comPort = 0;  // the COM number mapped to it in [Ports] (or in this process), 0 none
+    std::vector<unsigned> comPorts;  // every COM number mapped to it, lowest first
 };
 
 // Every serial device worth trying, each once (by the node it resolves to): the devices mapped

@@ -1,6 +1,8 @@
 // UDP datagrams to and from one remote host and port, with getaddrinfo, sendto, recvfrom and poll.
 #include "platform/UdpClient.h"
 
+#include <arpa/inet.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,7 +48,34 @@ std::string UdpClient::Address() const {
     return host;
 }
 
+std::string KanonickaAdresa(const sockaddr* address, socklen_t length) {
+    if (!address) return {};
+    char text[INET6_ADDRSTRLEN + IF_NAMESIZE + 2] = {};
+    if (address->sa_family == AF_INET && length >= static_cast<socklen_t>(sizeof(sockaddr_in))) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(address);
+        return ::inet_ntop(AF_INET, &a->sin_addr, text, sizeof text) ? text : std::string();
+    }
+    if (address->sa_family != AF_INET6 || length < static_cast<socklen_t>(sizeof(sockaddr_in6)))
+        return {};
+    const auto* a = reinterpret_cast<const sockaddr_in6*>(address);
+    if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) {
+        in_addr v4{};
+        std::memcpy(&v4, a->sin6_addr.s6_addr + 12, sizeof v4);
+        return ::inet_ntop(AF_INET, &v4, text, sizeof text) ? text : std::string();
+    }
+    if (!::inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text)) return {};
+    std::string out = text;
+    if (a->sin6_scope_id != 0) out += "%" + std::to_string(a->sin6_scope_id);
+    return out;
+}
+
+std::string UdpClient::CanonicalAddress() const {
+    if (remoteLen_ == 0) return {};
+    return KanonickaAdresa(reinterpret_cast<const sockaddr*>(&remote_), remoteLen_);
+}
+
 bool UdpClient::Resolve() {
+    if (fd_ >= 0) return true;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;

@@ -12,6 +12,12 @@
 
 namespace platform {
 
+// One address in one spelling, for telling whether two addresses are the same: an IPv4 address
+// mapped into IPv6 (::ffff:127.0.0.1) as the IPv4 address, IPv6 in its shortest lower-case
+// form, with the scope of a link-local address. Every spelling that resolves to one address
+// (127.1, 127.0.0.01, ::FFFF:7F00:1, 0:0::1) comes out the same. Empty for no address.
+std::string KanonickaAdresa(const sockaddr* address, socklen_t length);
+
 class UdpClient {
   public:
     UdpClient() = default;
@@ -26,6 +32,12 @@ class UdpClient {
     // The address the host resolved to, as digits ("127.0.0.1", "::1"); empty until resolved.
     std::string Address() const;
     std::uint16_t Port() const { return port_; }
+
+    // Resolves the host and opens a socket of its family, when that has not happened yet; the
+    // first send does it too. False when the host cannot be resolved: LastError() says why.
+    bool Resolve();
+    // The address resolved, in its canonical spelling (KanonickaAdresa); empty until resolved.
+    std::string CanonicalAddress() const;
 
     // Sends the bytes as one datagram to the remote host and port. Resolves the host and opens a
     // socket of its family first when that has not happened yet (a failed resolution is tried
@@ -49,7 +61,6 @@ class UdpClient {
     void ClearError() { error_.clear(); }
 
   private:
-    bool Resolve();
     bool FromRemote(const sockaddr_storage& from, socklen_t len) const;
 
     std::string host_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "converters/KonfiguraceJson.h"
 #include "converters/Prevodnik.h"
 #include "data/Dekl.h"
+#include "link/Txxx730.h"
 #include "link/Uxxx730_dekl.h"
 #include "sim/PtySim.h"
 #include "tests/CliRun.h"
@@ -307,6 +310,37 @@ TEST_F(Cli, ScanFindsTheConverterAtItsOwnRateAndAddress) {
     EXPECT_TRUE(none.err.contains("scan: 0 found")) << none.err.toStdString();
 }
 
+// At 1200 Bd the request and the reply take 200 ms on the line: each rate waits as long as they
+// take there and a margin. A --timeout given is taken as it is, with a note where it is short.
+TEST_F(Cli, ScanFindsAConverterAtASlowRate) {
+    sim.SetBaud(1200);
+    sim.With([](sim::ConverterSim& c) {
+        c.SetOwnRate(1200);
+        c.SetAddress(9);
+        return 0;
+    });
+    const Outcome o = Run({"scan", "--baud", "1200", "--addresses", "8-10"});
+    EXPECT_EQ(o.status, 0) << o.err.toStdString();
+    EXPECT_EQ(o.out, "1200 Bd, address 9: ABCDEFGH v.1.00 (also answers address 0)\n");
+    EXPECT_FALSE(o.err.contains("note")) << o.err.toStdString();
+
+    const Outcome given = Run({"scan", "--baud", "1200", "--addresses", "9-9", "--timeout", "50"});
+    EXPECT_EQ(given.status, 1);
+    EXPECT_TRUE(
+        given.err.startsWith("scan: note: --timeout 50 is shorter than a request and its "
+                             "reply take (330 ms at 1200 Bd)"))
+        << given.err.toStdString();
+
+    // Every rate's time-out covers both frames (14 bytes each in the Modbus envelope, 12 bits a
+    // byte) and the margin; the help says what a scan of every rate costs.
+    for (const std::uint32_t rate : {600u, 1200u, 2400u, 9600u, 115200u})
+        EXPECT_EQ(Txxx730::IdentificationTimeoutMs(rate), (28 * 12 * 1000 + rate - 1) / rate + 50)
+            << rate;
+    const Outcome help = RunRaw({"--help"});
+    EXPECT_TRUE(help.out.contains("address that does not answer costs 2.1 s over the 9 rates of"))
+        << help.out.toStdString();
+}
+
 // Ctrl-C during a scan ends it at the request in progress, with the count so far and the status
 // of a stopped run, and puts the previous handling of the signal back; without its handler the
 // signal would end the process.
@@ -396,6 +430,172 @@ TEST_F(Cli, UsageErrors) {
     const Outcome help = RunRaw({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("Examples:"));
+}
+
+// A second value of an option would silently replace the first, and help or the version after
+// the command word stands where the command takes its arguments (write KX-3916 -h: -h as the
+// FILE): each is refused, nothing is sent and the run does not end with 0.
+TEST_F(Cli, RepeatedOptionsAndHelpAfterTheCommandAreRefused) {
+    const QString dev = QString::fromStdString(sim.SlavePath());
+    struct Row {
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {{"--device", dev, "--device", "/dev/null", "identify"}, "--device given twice"},
+        {{"--device", dev, "identify", "--timeout", "100", "--timeout", "200"},
+         "--timeout given twice"},
+        {{"--device", dev, "--baud", "9600", "--baud", "9600", "identify"}, "--baud given twice"},
+        {{"--port", "1", "--port", "2", "identify"}, "--port given twice"},
+        {{"--device", dev, "--log", "/dev/null", "--log", "/dev/null", "identify"},
+         "--log given twice"},
+        {{"--device", dev, "--log", "/dev/null", "--log-max", "1", "--log-max", "2", "identify"},
+         "--log-max given twice"},
+        {{"--inventory", "-", "--converter", "a", "--converter", "b", "identify"},
+         "--converter given twice"},
+        {{"--inventory", "-", "--inventory", "-", "--converter", "a", "identify"},
+         "--inventory given twice"},
+        {{"--device", dev, "request", "102", "--count", "2", "--count", "3"},
+         "--count given twice"},
+        {{"--device", dev, "scan", "--addresses", "1-2", "--addresses", "3-4"},
+         "--addresses given twice"},
+        {{"doctor", "--device", dev, "--device", "/dev/null"}, "--device given twice"},
+        {{"doctor", "--port", "1", "--port", "2"}, "--port given twice"},
+        {{"fleet", "plan", "-", "--jobs", "2", "--jobs", "3"}, "--jobs given twice"},
+        {{"fleet", "backup", "-", "--out", "/tmp", "--out", "/tmp"}, "--out given twice"},
+        {{"--device", dev, "write", "KX-3916", "-h"},
+         "-h after the command write looks like an option"},
+        {{"--device", dev, "write", "KX-3916", "--help"}, "--help after the command write"},
+        {{"--device", dev, "verify", "KX-3916", "--version"}, "--version after the command verify"},
+        {{"--device", dev, "read", "-h"}, "-h after the command read"},
+        {{"fleet", "apply", "-h"}, "-h after the command fleet"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const Outcome o = RunRaw(r.args, "{}");
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(o.err.startsWith(QStringLiteral("orva-cli: ") + QLatin1String(r.err)))
+            << o.err.toStdString();
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Log().size(); }), 0u);
+
+    // Before the command word they ask for what they say, even beside link options.
+    for (const QStringList& args : {QStringList{"-h"}, QStringList{"--device", dev, "--help"},
+                                    QStringList{"--timeout", "5", "-h", "identify"}}) {
+        const Outcome o = RunRaw(args);
+        EXPECT_EQ(o.status, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(o.out.contains("Examples:"));
+    }
+    const Outcome version = RunRaw({"--device", dev, "--version", "identify"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("orva-cli ")) << version.out.toStdString();
+    // A value that looks like help is a value.
+    const Outcome value = RunRaw({"--device", "-h", "identify"});
+    EXPECT_EQ(value.status, 1) << value.err.toStdString();
+    EXPECT_TRUE(value.err.contains("-h: cannot open")) << value.err.toStdString();
+}
+
+// A settings file that is there but cannot be read may map the COM numbers to other devices than
+// the default: a COM number is then refused (named with the reason) and nothing is opened in its
+// place; --device goes on working. A missing file is the defaults.
+TEST_F(Cli, AComNumberIsRefusedWhileTheSettingsFileCannotBeRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("ORVA.ini"));
+    const QString dev = QString::fromStdString(sim.SlavePath());
+    const QByteArray mapping = "[Ports]\nCOM7=" + dev.toUtf8() + "\n";
+    struct Row {
+        const char* what;
+        std::function<bool()> make;
+        const char* why;
+    } rows[] = {
+        {"a folder", [&] { return QDir().mkdir(ini); }, "it is a folder, not a regular file"},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; },
+         "it is a FIFO, not a regular file"},
+        {"a link that loops", [&] { return QFile::link(ini, ini); }, "Too many levels"},
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", ini); },
+         "it is a character device, not a regular file"},
+        {"larger than 1 MiB",
+         [&] {
+             QFile f(ini);
+             return f.open(QIODevice::WriteOnly) &&
+                    f.write(mapping + "; " + QByteArray(1 << 20, 'x') + "\n") > (1 << 20);
+         },
+         "it is larger than 1 MiB, no settings file"},
+    };
+    Dekl::SetSettingsPath(ini);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QDir(ini).removeRecursively();
+        QFile::remove(ini);
+        ASSERT_TRUE(r.make());
+        for (const char* port : {"7", "1"}) {
+            const Outcome o = RunRaw({"--port", port, "identify"});
+            EXPECT_EQ(o.status, 2) << o.err.toStdString();
+            EXPECT_TRUE(o.err.startsWith(QStringLiteral("orva-cli: COM%1 has no device: the "
+                                                        "settings file %2, which maps the COM "
+                                                        "numbers, was skipped (")
+                                             .arg(QLatin1String(port), ini)))
+                << o.err.toStdString();
+            EXPECT_TRUE(o.err.contains(QLatin1String(r.why))) << o.err.toStdString();
+        }
+        const Outcome none = RunRaw({"identify"});  // COM1 by default
+        EXPECT_EQ(none.status, 2) << none.err.toStdString();
+        EXPECT_EQ(sim.With([](sim::ConverterSim& c) { return c.Log().size(); }), 0u);
+        const Outcome device = Run({"identify"});
+        EXPECT_EQ(device.status, 0) << device.err.toStdString();
+        EXPECT_TRUE(
+            device.err.startsWith("orva-cli: note: the settings file " + ini + " was skipped ("))
+            << device.err.toStdString();
+        const Outcome devices = RunRaw({"devices"});
+        EXPECT_TRUE(devices.err.contains("no COM number is mapped")) << devices.err.toStdString();
+        sim.With([](sim::ConverterSim& c) {
+            c.ClearLog();
+            return 0;
+        });
+    }
+    QFile::remove(ini);
+    const Outcome missing = RunRaw({"--port", "200", "identify"});
+    Dekl::SetSettingsPath(QString());
+    EXPECT_NE(missing.status, 2) << missing.err.toStdString();
+    EXPECT_FALSE(missing.err.contains("skipped")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("/dev/ttyS199")) << missing.err.toStdString();
+}
+
+// Two COM numbers mapped to one device (by its node and by a link to it) are one device with
+// both numbers, shown by the name the lower number is mapped to.
+TEST_F(Cli, DevicesShowsEveryNumberMappedToADevice) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QDir().mkpath(root + "/dev/serial/by-id"));
+    ASSERT_TRUE(QDir().mkpath(root + "/sys/class/tty"));
+    const QString node = root + "/dev/ttyUSB3";
+    const QString byId = root + "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0";
+    {
+        QFile f(node);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(node, byId));
+    const QString ini = dir.filePath(QStringLiteral("ORVA.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Ports]\nCOM5=" + byId.toUtf8() + "\nCOM3=" + node.toUtf8() + "\n");
+    }
+    Dekl::SetSettingsPath(ini);
+    qputenv("ORVA_SYSROOT", root.toUtf8());
+    const Outcome text = RunRaw({"devices"});
+    const Outcome json = RunRaw({"devices", "--json"});
+    qunsetenv("ORVA_SYSROOT");
+    Dekl::SetSettingsPath(QString());
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, node + "  COM3  COM5  " + byId + "\n");
+    const QJsonArray devices = QJsonDocument::fromJson(json.out.toUtf8())["devices"].toArray();
+    ASSERT_EQ(devices.size(), 1) << json.out.toStdString();
+    EXPECT_EQ(devices[0]["path"].toString(), node);
+    EXPECT_EQ(devices[0]["com"].toInt(), 3);
+    EXPECT_EQ(devices[0]["coms"].toArray(), (QJsonArray{3, 5}));
 }
 
 // A [Ports] entry that the system cannot open as written is refused before anything is opened:

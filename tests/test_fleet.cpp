@@ -1384,6 +1384,14 @@ TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
          "serial device"},
         {"a host name and its address", with(lan, "ip", "127.0.0.1"), with(lan, "ip", "localhost"),
          "KX-7730 module"},
+        {"an IPv4 address and the same mapped into IPv6", with(lan, "ip", "127.0.0.1"),
+         with(lan, "ip", "::ffff:127.0.0.1"), "KX-7730 module ::ffff:127.0.0.1 (127.0.0.1)"},
+        {"a short IPv4 spelling and mapped IPv6 in hexadecimal capitals", with(lan, "ip", "127.1"),
+         with(lan, "ip", "::FFFF:7F00:1"), "KX-7730 module ::FFFF:7F00:1 (127.0.0.1)"},
+        {"IPv4 with a leading zero and mapped IPv6 written out", with(lan, "ip", "127.0.0.01"),
+         with(lan, "ip", "0:0:0:0:0:ffff:7f00:0001"), "(127.0.0.1) UDP port 5999"},
+        {"IPv6 loopback written out", with(lan, "ip", "::1"), with(lan, "ip", "0:0::0:1"),
+         "KX-7730 module 0:0::0:1 (::1)"},
         {"a tty module by number and the first found",
          {{"interface", "usb7730"}, {"usb-backend", "tty"}, {"serial", 18000043}},
          {{"interface", "usb7730"}, {"usb-backend", "tty"}},
@@ -1474,7 +1482,19 @@ TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
         ASSERT_TRUE(Volby::ConnectLink(row.args, &dat, &why)) << why.toStdString();
         EXPECT_TRUE(Vedeni::Dosazeno(dat.HNDL).startsWith(row.reached))
             << Vedeni::Dosazeno(dat.HNDL).toStdString();
+        // One link at a time on a line, a module or card as a serial device: a second is
+        // refused while the first is open, and opens once it is closed.
+        Dekl::TData second;
+        QString busy;
+        EXPECT_FALSE(Volby::ConnectLink(row.args, &second, &busy));
+        // The USB backends list a module this process has open as opened: "the first found"
+        // passes it over before its lock is tried.
+        EXPECT_TRUE(busy.contains("already in use by another") ||
+                    (row.args.contains("usb7730") && busy.contains("module not found")))
+            << busy.toStdString();
         Volby::DisconnectLink(&dat);
+        EXPECT_TRUE(Volby::ConnectLink(row.args, &second, &busy)) << busy.toStdString();
+        Volby::DisconnectLink(&second);
     }
 
     usb.Stop();

@@ -1,9 +1,14 @@
 // Tests of the KX-7730 LAN module link: its texts, the driver and orva-cli against the simulated
 // module on loopback (IPv4 and IPv6).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -19,6 +24,7 @@
 #include "data/Dekl.h"
 #include "drivers/Ukx7730u.h"
 #include "link/Txxx730.h"
+#include "platform/ZamekLinky.h"
 #include "sim/LanModuleSim.h"
 #include "sim/UdpSim.h"
 #include "tests/CliRun.h"
@@ -357,6 +363,121 @@ TEST_F(LanLink, AStopEndsTheWaitForAReply) {
     EXPECT_EQ(Module([](sim::LanModuleSim& m) { return m.Ids().size(); }), 1u);
 }
 
+// One process at a time on a module's address and port, as on a serial port: another program is
+// refused before it sends anything and told who holds the line, whichever spelling of the address
+// it uses; another link of this process is refused too; once the link closes the line is free.
+TEST_F(LanLink, ASecondProcessOnTheModuleIsRefusedAndToldWhoHoldsIt) {
+    Open();
+    int datagrams = 0;
+    server.Locked([&] {
+        script = [&](std::string_view d) {
+            ++datagrams;
+            return module.Answer({reinterpret_cast<const std::uint8_t*>(d.data()), d.size()});
+        };
+        return 0;
+    });
+    auto sent = [&] { return server.Locked([&] { return datagrams; }); };
+    const QString port = QString::number(server.Port());
+    auto identify = [&](const QString& ip) {
+        QProcess cli;
+        cli.start(QStringLiteral(ORVA_CLI), {"--interface", "kx7730", "--ip", ip, "--udp-port",
+                                             port, "--lan-timeout", "500", "identify"});
+        EXPECT_TRUE(cli.waitForFinished(20000));
+        return Outcome{cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                       QString::fromUtf8(cli.readAllStandardError())};
+    };
+    const QString holder = QStringLiteral("test_lan (PID %1) holds it").arg(::getpid());
+    for (const char* ip : {"127.0.0.1", "::ffff:127.0.0.1", "127.1", "::FFFF:7F00:1"}) {
+        SCOPED_TRACE(ip);
+        const Outcome o = identify(QLatin1String(ip));
+        EXPECT_EQ(o.status, 1) << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(QStringLiteral("%1 UDP port %2: already in use by another "
+                                                  "program: ")
+                                       .arg(QLatin1String(ip), port) +
+                                   holder))
+            << o.err.toStdString();
+        EXPECT_EQ(sent(), 0);
+    }
+    Uxxx730_dekl::TPar par;
+    par.Text = "::ffff:127.0.0.1";
+    par[1] = server.Port();
+    par[2] = 500;
+    Uxxx730_dekl::THandle second = nullptr;
+    std::string detail;
+    EXPECT_EQ(Txxx730::LinkOpen(Txxx730::KX7730, &second, &par, &detail), 400u + kKxAccess);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_TRUE(detail.find("already in use by another link of this program") != std::string::npos)
+        << detail;
+    EXPECT_EQ(sent(), 0);
+
+    ASSERT_EQ(Txxx730::LinkClose(Txxx730::KX7730, &h), 0u);
+    const Outcome free = identify(QStringLiteral("::ffff:127.0.0.1"));
+    EXPECT_EQ(free.status, 0) << free.err.toStdString();
+    EXPECT_GT(sent(), 0);
+}
+
+// The lock folder may be writable by everyone: what was planted at a lock file's name is never
+// followed, opened or written; a lock taken twice in one process is the same lock.
+TEST(LineLock, WhatIsPlantedAtItsNameIsNeverUsed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ORVA_LOCK_DIR", QFile::encodeName(dir.path()));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep\n");
+    }
+    struct Row {
+        const char* what;
+        std::function<bool(const std::string&)> plant;
+        const char* why;
+    } rows[] = {
+        {"a symbolic link to a file",
+         [&](const std::string& at) {
+             return ::symlink(QFile::encodeName(target), at.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"a dangling symbolic link",
+         [&](const std::string& at) {
+             return ::symlink(QFile::encodeName(dir.filePath("new")), at.c_str()) == 0;
+         },
+         "it is a symbolic link"},
+        {"a hard link to a file",
+         [&](const std::string& at) { return ::link(QFile::encodeName(target), at.c_str()) == 0; },
+         "it is no plain regular file"},
+        {"a FIFO", [](const std::string& at) { return ::mkfifo(at.c_str(), 0666) == 0; },
+         "it is no plain regular file"},
+        {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0777) == 0; },
+         "Is a directory"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string key = "udp 192.0.2." + std::to_string(++n) + " port 5000";
+        const std::string at = platform::SouborZamku(key);
+        EXPECT_EQ(at.rfind(QFile::encodeName(dir.path()).toStdString() + "/orva-udp_192.0.2.", 0),
+                  0u)
+            << at;
+        ASSERT_TRUE(row.plant(at));
+        platform::ZamekLinky lock;
+        EXPECT_FALSE(lock.Zamkni(key));
+        EXPECT_NE(lock.Chyba().find(row.why), std::string::npos) << lock.Chyba();
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("new")));
+
+    platform::ZamekLinky lock, other;
+    ASSERT_TRUE(lock.Zamkni("usb 18000043")) << lock.Chyba();
+    EXPECT_TRUE(lock.Zamkni("usb 18000043")) << "taken again by its holder";
+    EXPECT_FALSE(other.Zamkni("usb 18000043"));
+    lock.Uvolni();
+    EXPECT_TRUE(other.Zamkni("usb 18000043")) << other.Chyba();
+    qunsetenv("ORVA_LOCK_DIR");
+}
+
 TEST(LanDriver, ArgumentErrors) {
     using Txxx730::KX7730;
     Uxxx730_dekl::TPar par;
@@ -433,11 +554,13 @@ class LanCli : public ::testing::TestWithParam<const char*> {
         std::string error;
         if (!server.Start(GetParam(), 0, &error)) GTEST_SKIP() << error;
     }
-    Outcome Run(QStringList args, const QByteArray& input = {}) {
-        args = QStringList{"--interface", "kx7730", "--ip",          GetParam(),
-                           "--udp-port",  Port(),   "--lan-timeout", "500"} +
-               args;
-        return RunCli(args, input);
+    // The link options, with a LAN time-out of 500 ms unless args give one.
+    Outcome Run(const QStringList& args, const QByteArray& input = {}) {
+        QStringList link{"--interface", "kx7730", "--ip", GetParam(), "--udp-port", Port()};
+        if (!args.contains(QStringLiteral("--lan-timeout")))
+            link << "--lan-timeout"
+                 << "500";
+        return RunCli(link + args, input);
     }
     QString Port() const { return QString::number(server.Port()); }
     template <class F>

@@ -622,8 +622,9 @@ TEST_F(SettingsTest, OnlyARegularFileIsReadAndReplaced) {
         TData d = Fresh();
         EXPECT_FALSE(Dekl::LoadSettings(&d));
         EXPECT_EQ(Dump(d), Dump(Fresh()));
-        // Everything else that looks into the file at start finds the same.
-        EXPECT_EQ(platform::ComDevicePath(1), "/dev/ttyS0");
+        // Everything else that looks into the file at start finds the same; a file that is
+        // there but was not read may map COM1 elsewhere, so COM1 has no device then.
+        EXPECT_EQ(platform::ComDevicePath(1), c.skipped ? "" : "/dev/ttyS0");
         EXPECT_FALSE(Dekl::LoadSettings(&d));
         if (c.skipped) {
             ASSERT_EQ(Warnings().size(), 1) << Warnings().join(u'\n').toStdString();

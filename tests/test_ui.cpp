@@ -363,6 +363,29 @@ TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
     EXPECT_EQ(Text(&f, "LabelZarizeni"), platform::ComDeviceDescription(1200));
 }
 
+// A settings file that is there but cannot be read may map COM numbers elsewhere: the dialog
+// says so where it names the port's device, and a connect by the number opens nothing.
+TEST_F(Okna, AnUnreadableSettingsFileMapsNoComNumber) {
+    const QString ini = dir_.filePath(QStringLiteral("ORVA.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkdir(ini));
+    platform::ForgetComDevice(1);
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    QLineEdit* port = Edit(&f, "Edit2");
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("3"));
+    EXPECT_TRUE(Text(&f, "LabelZarizeni").contains("the settings file " + ini))
+        << Text(&f, "LabelZarizeni").toStdString();
+    EXPECT_EQ(platform::ComDevicePath(3), "");
+    Klik(&f, "Button1");
+    EXPECT_FALSE(dat_.Init);
+    EXPECT_TRUE(Text(&f, "Panel1").contains("skipped")) << Text(&f, "Panel1").toStdString();
+    EXPECT_TRUE(Log().empty());
+    QDir(ini).removeRecursively();
+}
+
 // The port picker lists what is present and maps the typed number after asking.
 TEST_F(Okna, PortPickerMapsTheChosenDevice) {
     const QString root = dir_.filePath(QStringLiteral("root"));

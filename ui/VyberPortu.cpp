@@ -65,7 +65,9 @@ void TFormVyberPortu::Obnov() {
         item->setText(1, byId.mid(byId.lastIndexOf(u'/') + 1));
         item->setText(2, QString::fromStdString(d.product));
         item->setText(3, QString::fromStdString(d.serial));
-        item->setText(4, d.comPort ? QStringLiteral("COM%1").arg(d.comPort) : QString());
+        QStringList coms;
+        for (const unsigned port : d.comPorts) coms << QStringLiteral("COM%1").arg(port);
+        item->setText(4, coms.join(QStringLiteral(", ")));
         if (QString::fromStdString(d.byId.empty() ? d.path : d.byId) == vybrane) znovu = item;
     }
     if (!znovu && vybrane.isEmpty() && Seznam->topLevelItemCount() > 0)

@@ -788,6 +788,14 @@
         <source>no device (COM ports are 1 to %1)</source>
         <translation>žádné zařízení (porty COM jsou 1 až %1)</translation>
     </message>
+    <message>
+        <source>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</source>
+        <translation>COM%1 nemá zařízení: soubor nastavení %2, který přiřazuje čísla COM, byl vynechán (%3)</translation>
+    </message>
+    <message>
+        <source>the settings file %1 was skipped (%2): no COM number is mapped</source>
+        <translation>soubor nastavení %1 byl vynechán (%2): žádné číslo COM není přiřazeno</translation>
+    </message>
 </context>
 <context>
     <name>Prevodnik</name>
@@ -2202,6 +2210,41 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>%1 is larger than 1 MiB: not a configuration</source>
         <translation>%1 je větší než 1 MiB: není to konfigurace</translation>
+    </message>
+    <message>
+        <source>%1 given twice</source>
+        <translation>%1 zadáno dvakrát</translation>
+    </message>
+</context>
+<context>
+    <name>ZamekLinky</name>
+    <message>
+        <source>cannot use the lock file %1: %2</source>
+        <translation>zámkový soubor %1 nelze použít: %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>je to symbolický odkaz</translation>
+    </message>
+    <message>
+        <source>it is no plain regular file</source>
+        <translation>není to obyčejný soubor</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>%1 nelze zamknout: %2</translation>
+    </message>
+    <message>
+        <source>already in use by another link of this program</source>
+        <translation>už je používáno jiným spojením tohoto programu</translation>
+    </message>
+    <message>
+        <source>already in use by another program (it holds the lock file %1)</source>
+        <translation>už je používáno jiným programem (drží zámkový soubor %1)</translation>
+    </message>
+    <message>
+        <source>already in use by another program: %1 holds it; wait for it to end, or end it (`kill %2`)</source>
+        <translation>už je používáno jiným programem: drží je %1; počkejte, až skončí, nebo jej ukončete (`kill %2`)</translation>
     </message>
 </context>
 </TS>

@@ -788,6 +788,14 @@
         <source>no device (COM ports are 1 to %1)</source>
         <translation>no device (COM ports are 1 to %1)</translation>
     </message>
+    <message>
+        <source>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</source>
+        <translation>COM%1 has no device: the settings file %2, which maps the COM numbers, was skipped (%3)</translation>
+    </message>
+    <message>
+        <source>the settings file %1 was skipped (%2): no COM number is mapped</source>
+        <translation>the settings file %1 was skipped (%2): no COM number is mapped</translation>
+    </message>
 </context>
 <context>
     <name>Prevodnik</name>
@@ -2202,6 +2210,41 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>%1 is larger than 1 MiB: not a configuration</source>
         <translation>%1 is larger than 1 MiB: not a configuration</translation>
+    </message>
+    <message>
+        <source>%1 given twice</source>
+        <translation>%1 given twice</translation>
+    </message>
+</context>
+<context>
+    <name>ZamekLinky</name>
+    <message>
+        <source>cannot use the lock file %1: %2</source>
+        <translation>cannot use the lock file %1: %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
+        <source>it is no plain regular file</source>
+        <translation>it is no plain regular file</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>cannot lock %1: %2</translation>
+    </message>
+    <message>
+        <source>already in use by another link of this program</source>
+        <translation>already in use by another link of this program</translation>
+    </message>
+    <message>
+        <source>already in use by another program (it holds the lock file %1)</source>
+        <translation>already in use by another program (it holds the lock file %1)</translation>
+    </message>
+    <message>
+        <source>already in use by another program: %1 holds it; wait for it to end, or end it (`kill %2`)</source>
+        <translation>already in use by another program: %1 holds it; wait for it to end, or end it (`kill %2`)</translation>
     </message>
 </context>
 </TS>
