@@ -332,11 +332,6 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
         if (zapsano == 0 && nejisty < 0)
             last = QStringLiteral("Write stopped before the first register: nothing was written.");
         Print(err, last + QStringLiteral(" (stopped by %1)\n").arg(StopText()));
-        if (nejisty >= 0)
-            Print(err, QStringLiteral("Register %1 may already hold the new value: the stop came "
-                                      "while its write or the read that checks it was under "
-                                      "way.\n")
-                           .arg(nejisty));
         return StopStatus();
     }
     Print(err, last + "\n");

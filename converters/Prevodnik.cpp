@@ -163,14 +163,11 @@ bool WriteVerifyRegister(Uxxx730_dekl::THandle h, std::uint8_t reg, std::uint8_t
     std::uint8_t reply[Uxxx730_dekl::kFrameSize];
     std::uint8_t b3 = 0, b4 = reg, b5 = reg, b6 = value, b7 = value;
     std::int32_t result = 0;
+    // The register in flight goes out whole: a stop asked meanwhile is heard before the next one.
+    const Txxx730::OdlozeneZastaveni odlozeno(h);
     Spojeni::Pozadavek(h, 0, kFcZapis, 0, b3, b4, b5, b6, b7, result, reply);
     *code = result;
-    // A stop that cut the wait for the answer leaves the register as uncertain as an answered
-    // write whose read back failed.
-    if (result != 0) {
-        *answered = result == static_cast<std::int32_t>(Uxxx730_dekl::kStopped);
-        return false;
-    }
+    if (result != 0) return false;
     *answered = true;
     b3 = 0, b4 = reg, b5 = reg, b6 = 0, b7 = 0;
     Spojeni::Pozadavek(h, 0, kFcCti, 0, b3, b4, b5, b6, b7, result, reply);

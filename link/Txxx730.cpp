@@ -198,7 +198,17 @@ std::string LinkDetail(THandle handle) {
 
 bool LinkStopped(THandle handle) {
     const TLinkState* s = LinkState(handle);
-    return s && Uxxx730_dekl::Zastaveno(s->Par.Zastaveni.get());
+    return s && s->Par.Zastaveni && s->Par.Zastaveni->Pozadano();
+}
+
+OdlozeneZastaveni::OdlozeneZastaveni(THandle handle) {
+    const TLinkState* s = LinkState(handle);
+    zastaveni_ = s ? s->Par.Zastaveni.get() : nullptr;
+    if (zastaveni_) zastaveni_->Odloz();
+}
+
+OdlozeneZastaveni::~OdlozeneZastaveni() {
+    if (zastaveni_) zastaveni_->Pust();
 }
 
 }  // namespace Txxx730

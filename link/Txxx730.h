@@ -76,6 +76,18 @@ std::string LinkDetail(THandle handle);
 // Whether the stop that the open link carries (TPar::Zastaveni) has been asked; false for a null
 // handle or a link without one. Its transactions then end with Uxxx730_dekl::kStopped.
 bool LinkStopped(THandle handle);
+// While one lives, the open link's transactions do not hear the stop it carries: a register's
+// write and the read that checks it go out whole, the stop is heard before the next request.
+class OdlozeneZastaveni {
+  public:
+    explicit OdlozeneZastaveni(THandle handle);
+    ~OdlozeneZastaveni();
+    OdlozeneZastaveni(const OdlozeneZastaveni&) = delete;
+    OdlozeneZastaveni& operator=(const OdlozeneZastaveni&) = delete;
+
+  private:
+    const Uxxx730_dekl::TZastaveni* zastaveni_;
+};
 // The interface type of an open link; 0xFF for a null handle.
 std::uint8_t LinkType(THandle handle);
 

@@ -1099,16 +1099,14 @@ TEST_F(Cli, AStoppedOrCutOffWriteSaysHowFarItGot) {
         EXPECT_EQ(o.status, 128 + signal);
         static const QRegularExpression stopped(
             "^Write stopped after register (\\d+) of 59: the converter now holds a mix of old and "
-            "new values\\. \\(stopped by (Ctrl-C|SIGTERM|SIGHUP)\\)\\n(Register \\d+ may "
-            "already hold the new value: the stop came while its write or the read that checks it "
-            "was under way\\.\\n)?$");
+            "new values\\. \\(stopped by (Ctrl-C|SIGTERM|SIGHUP)\\)\\n$");
         const QRegularExpressionMatch m = stopped.match(o.err);
         ASSERT_TRUE(m.hasMatch()) << o.err.toStdString();
         EXPECT_EQ(m.captured(2), signal == SIGINT    ? "Ctrl-C"
                                  : signal == SIGTERM ? "SIGTERM"
                                                      : "SIGHUP");
-        // The register in flight was finished, or told as uncertain: as many written as reported.
-        EXPECT_EQ(m.captured(1).toLong() + (m.captured(3).isEmpty() ? 0 : 1), writes());
+        // The register in flight was finished: as many written as reported.
+        EXPECT_EQ(m.captured(1).toLong(), writes());
         struct sigaction now {};
         ::sigaction(signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL);
@@ -1234,7 +1232,8 @@ TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
         int signal;
         std::uint8_t fc;  // the signal comes while the after-th request of this code is in flight
         long after;
-        const char* err;  // what standard error says (a pattern)
+        const char* err;       // what standard error says (a pattern)
+        std::size_t more = 0;  // requests that still belong to the one in flight
     } rows[] = {
         {"identification, a repetition",
          silent,
@@ -1256,10 +1255,11 @@ TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
          "^Read stopped after register 4 of 55\\. \\(stopped by SIGHUP\\)\\n$"},
         {"verify", late, link + QStringList{"verify", "KX-3916", "-"}, file, SIGTERM, 102, 3,
          "^Read stopped after register 2 of 55\\. \\(stopped by SIGTERM\\)\\n$"},
+        // The register in flight goes out whole: its write and the read that checks it.
         {"write", late, link + QStringList{"write", "KX-3916", "-"}, file, SIGINT, 103, 3,
-         "^Write stopped after register 2 of 59: the converter now holds a mix of old and new "
-         "values\\. \\(stopped by Ctrl-C\\)\\nRegister \\d+ may already hold the new value: the "
-         "stop came while its write or the read that checks it was under way\\.\\n$"},
+         "^Write stopped after register 3 of 59: the converter now holds a mix of old and new "
+         "values\\. \\(stopped by Ctrl-C\\)\\n$",
+         1},
         {"request",
          late,
          link + QStringList{"--count", "50", "request", "102", "0", "0", "5", "5"},
@@ -1308,8 +1308,8 @@ TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
         EXPECT_EQ(o.status, 128 + row.signal) << o.err.toStdString();
         EXPECT_TRUE(o.err.contains(QRegularExpression(QLatin1String(row.err))))
             << o.err.toStdString();
-        // Nothing after the stop: the request in flight was the last.
-        EXPECT_EQ(requests(), sent);
+        // Nothing after the stop: the request in flight (with a register's check) was the last.
+        EXPECT_EQ(requests(), sent + row.more);
         const long writes = sim.With([](sim::ConverterSim& c) {
             return std::count_if(c.Log().begin(), c.Log().end(),
                                  [](const sim::LogEntry& e) { return e.fc == 103; });

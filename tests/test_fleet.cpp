@@ -946,13 +946,9 @@ TEST_F(Fleet, CtrlCStopsEachLineAfterItsRegisterInFlight) {
                 continue;
             }
             EXPECT_EQ(e["status"].toString(), "stopped");
-            // Truly what was written: the register in flight was finished and counted, or its
-            // wait cut off and it is told as uncertain.
-            std::vector<std::uint8_t> sent = Registers(e["registers_written"]);
-            const std::vector<std::uint8_t> uncertain = Registers(e["registers_uncertain"]);
-            EXPECT_LE(uncertain.size(), 1u);
-            sent.insert(sent.end(), uncertain.begin(), uncertain.end());
-            EXPECT_EQ(sent, WrittenRegisters(i));
+            // Truly what was written: the register in flight was finished and counted.
+            EXPECT_TRUE(Registers(e["registers_uncertain"]).empty());
+            EXPECT_EQ(Registers(e["registers_written"]), WrittenRegisters(i));
             EXPECT_FALSE(e["registers_not_written"].toArray().isEmpty());
             const char* by = row.signal == SIGINT    ? "stopped by Ctrl-C after"
                              : row.signal == SIGTERM ? "stopped by SIGTERM after"
