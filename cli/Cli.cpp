@@ -294,10 +294,12 @@ Dekl::TORVA FileConfiguration(const Options& o, const Dekl::TORVA& base, std::FI
             problem = asHeld;
         }
     }
-    if (!problem.isEmpty()) throw FileError(file + ": " + problem.trimmed());
+    // A file's name is shown as the reports show text: control characters escaped.
+    const QString shown = platform::Tisknutelne(file);
+    if (!problem.isEmpty()) throw FileError(shown + ": " + problem.trimmed());
     const QStringList outside = KonfiguraceJson::OutsideRanges(r, model, "the file holds %1");
     if (!outside.isEmpty() && !o.force)
-        throw FileError(file + QStringLiteral(": values that the dialogs do not take:\n  ") +
+        throw FileError(shown + QStringLiteral(": values that the dialogs do not take:\n  ") +
                         outside.join(QStringLiteral("\n  ")) + QLatin1Char('\n') + forceText);
     for (const QString& value : outside)
         Print(err, QStringLiteral("warning: %1: %2\n").arg(how, value));

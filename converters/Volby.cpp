@@ -18,6 +18,7 @@
 #include "platform/D2xx.h"
 #include "platform/PortMap.h"
 #include "platform/Texty.h"
+#include "platform/Tisknutelne.h"
 
 namespace Volby {
 
@@ -547,7 +548,9 @@ QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
     constexpr qint64 kLimit = CteniJson::kNejvic;
     QFile f;
     const bool standardInput = file == QLatin1String("-");
-    const QString what = standardInput ? QStringLiteral("standard input") : file;
+    // The name as the reports show text: control characters escaped.
+    const QString what =
+        standardInput ? QStringLiteral("standard input") : platform::Tisknutelne(file);
     if (standardInput) {
         if (!in || ::fcntl(::fileno(in), F_GETFL) == -1)
             throw FileError(QStringLiteral("cannot read standard input"));
@@ -557,7 +560,7 @@ QByteArray ReadConfiguration(const QString& file, std::FILE* in) {
         f.setFileName(file);
         if (!f.open(QIODevice::ReadOnly))
             throw FileError(QString::fromUtf8(ORVA_TEXT("Volby", "cannot read %1: %2"))
-                                .arg(file, f.errorString()));
+                                .arg(what, f.errorString()));
     }
     const QByteArray data = f.read(kLimit + 1);
     if (f.error() != QFileDevice::NoError)

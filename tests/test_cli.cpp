@@ -185,6 +185,23 @@ TEST_F(Cli, WriteFailuresAndBadFiles) {
         EXPECT_FALSE(o.err.contains("Usage:"));
         EXPECT_TRUE(sim.With([](sim::ConverterSim& c) { return c.Log().empty(); }));
     }
+    // A file's name is shown with its control characters escaped, whether the file is missing
+    // or refused: a name cannot set the terminal's title or clear its screen.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString hostile = dir.filePath(QStringLiteral("a\x1b]0;owned\x07\x1b[2J.json"));
+    const QString missing = Run({"write", "KX-3916", hostile}).err;
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(good);
+    }
+    for (const QString& err : {missing, Run({"write", "KX-3916", hostile}).err,
+                               Run({"verify", "KX-3916", hostile}).err}) {
+        EXPECT_FALSE(err.contains(QChar(0x1b))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("a\\x1B]0;owned\\x07\\x1B[2J.json")))
+            << err.toStdString();
+    }
     // The KX-4958 has no mode lists: it writes back whatever modes it read.
     const Outcome repeater =
         Run({"write", "KX-4958", "-"},
