@@ -92,6 +92,7 @@ struct ChildSetup {
     std::vector<int> closed;           // of 0, 1 and 2
     rlim_t fileLimit = RLIM_INFINITY;  // RLIMIT_FSIZE, bytes
     QByteArray input;                  // standard input (unless closed)
+    unsigned alarmSeconds = 0;         // ended by SIGALRM after this long (a hang); 0: never
 };
 
 // A program run as a child process, which a test may signal while it runs. Its standard output and
@@ -123,6 +124,7 @@ class Child {
             for (int fd = 3; fd < 1024; ++fd) ::close(fd);
             for (const int fd : setup.closed) ::close(fd);
             if (setup.fileLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+            if (setup.alarmSeconds != 0) ::alarm(setup.alarmSeconds);
             ::execv(program, argv.data());
             ::_exit(127);
         }

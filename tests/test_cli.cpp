@@ -43,6 +43,18 @@ using cli_run::ReadAll;
 
 class Cli : public ::testing::Test {
   protected:
+    // The simulated converter identified as a KX-3916 and a configuration file for it that a write
+    // changes (a hold time of 300), within the dialogs' ranges; empty when it could not be read.
+    QByteArray Kx3916File() {
+        sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
+        QJsonObject config =
+            QJsonDocument::fromJson(Run({"read", "KX-3916", "--json"}).out.toUtf8()).object();
+        if (config.isEmpty()) return {};
+        config["Presah"] = 300;
+        config["Volitelna"] = 9600;  // within the dialogs' ranges: no warning
+        return QJsonDocument(config).toJson();
+    }
+
     void SetUp() override {
         sim.With([](sim::ConverterSim& c) { return c.SetIdentification("ABCDEFGH1.00"); });
         std::string error;
@@ -775,26 +787,9 @@ namespace {
 // plus the signal.
 constexpr unsigned kVisi = 20;
 Outcome RunBounded(const QStringList& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    std::vector<std::string> words{ORVA_CLI};
-    for (const QString& a : args) words.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        ::dup2(::fileno(out), 1);
-        ::dup2(::fileno(err), 2);
-        ::alarm(kVisi);
-        ::execv(ORVA_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {code, ReadAll(out), ReadAll(err)};
+    cli_run::ChildSetup setup;
+    setup.alarmSeconds = kVisi;
+    return cli_run::Child(ORVA_CLI, args, setup).Wait();
 }
 
 std::string Konec(int status) {
@@ -1223,13 +1218,8 @@ TEST(ClosedDescriptors, NeverReachTheLine) {
 // and ends with 128 plus the signal. Each converter answers late (or never), so that the request in
 // flight is still waited for when the signal comes.
 TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
-    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
-    QJsonObject config =
-        QJsonDocument::fromJson(Run({"read", "KX-3916", "--json"}).out.toUtf8()).object();
-    ASSERT_FALSE(config.isEmpty());
-    config["Presah"] = 300;
-    config["Volitelna"] = 9600;  // within the dialogs' ranges: no warning
-    const QByteArray file = QJsonDocument(config).toJson();
+    const QByteArray file = Kx3916File();
+    ASSERT_FALSE(file.isEmpty());
     const QString device = QString::fromStdString(sim.SlavePath());
     const QByteArray inventory = QStringLiteral(R"({"converters": [{"name": "x", "model": "KX-3916",
                               "link": {"device": "%1", "timeout": 2000},
@@ -1349,13 +1339,8 @@ TEST_F(Cli, ASignalStopsEveryPhaseBeforeTheNextRequest) {
 // lost transactions of the log are told. A pipe whose reader is gone (SIGPIPE) ends no command
 // either, a read included.
 TEST_F(Cli, AFileOverItsSizeLimitOrAClosedPipeEndsNoRun) {
-    sim.With([](sim::ConverterSim& c) { return c.SetIdentification("KX-3916 1.00"); });
-    QJsonObject config =
-        QJsonDocument::fromJson(Run({"read", "KX-3916", "--json"}).out.toUtf8()).object();
-    ASSERT_FALSE(config.isEmpty());
-    config["Presah"] = 300;
-    config["Volitelna"] = 9600;  // within the dialogs' ranges: no warning
-    const QByteArray file = QJsonDocument(config).toJson();
+    const QByteArray file = Kx3916File();
+    ASSERT_FALSE(file.isEmpty());
     const QString device = QString::fromStdString(sim.SlavePath());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
