@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include "cli/Doktor.h"
 #include "cli/Sledovani.h"
@@ -28,6 +29,7 @@
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "link/Linka.h"
+#include "link/Popis.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
@@ -96,16 +98,39 @@ int Failure() {
     return StopSignal() != 0 ? StopStatus() : 1;
 }
 
+// What did not open, in the link's words: "USB-7730 module failure (the first USB-7730 module
+// found)", "PCI-7730 card failure". A serial link by its COM number or device alone: the status
+// text before it names the COM port already.
+QString CoSeNeotevrelo(const Options& o) {
+    const Linka::TPopis popis = Volby::PopisLinky(o);
+    const Linka::TRozhrani& r = popis.rozhrani;
+    const auto* com = std::get_if<Linka::TCom>(&r);
+    const auto* mcom = std::get_if<Linka::TMcom>(&r);
+    if (com || mcom) {
+        const std::string& zarizeni = com ? com->zarizeni : mcom->zarizeni;
+        return platform::Tisknutelne(
+            QString::fromStdString(zarizeni.empty() ? Linka::Nastaveno(r) : zarizeni));
+    }
+    const QString selhani = QString::fromUtf8(Linka::Selhani(r));
+    // A card is set as "PCI-7730 card": its failure says as much.
+    if (std::holds_alternative<Linka::TPci7730>(r) || std::holds_alternative<Linka::TPci7734u>(r))
+        return selhani;
+    return QStringLiteral("%1 (%2)").arg(
+        selhani, platform::Tisknutelne(QString::fromStdString(Linka::Nastaveno(r))));
+}
+
 // Connects as the connection dialog does; on failure prints why (or that a signal stopped it)
-// and returns false.
+// and returns false. A link that does not open is named after the driver's message.
 bool Connect(const Options& o, Dekl::TData* dat, std::FILE* err) {
     QString why, detail;
-    if (Volby::Pripoj(o, dat, &why, &detail)) return true;
+    bool otevreni = false;
+    if (Volby::Pripoj(o, dat, &why, &detail, &otevreni)) return true;
     if (StopSignal() != 0) {
         Print(err,
               QStringLiteral("Connecting stopped by %1: nothing was written.\n").arg(StopText()));
         return false;
     }
+    if (otevreni) why += QStringLiteral(": ") + CoSeNeotevrelo(o);
     Print(err, why + "\n");
     if (!detail.isEmpty()) Print(err, QStringLiteral("detail: %1\n").arg(detail));
     return false;

@@ -226,6 +226,12 @@ QString ChybaLinkyText(const Dekl::TData* dat, const TPrubeh& prubeh) {
     return prubeh.Kod == 0 ? kLinkaZavrena : LinkMessage(dat->Rozhrani, prubeh.Kod);
 }
 
+// Tells the sink that a pass failed on the link: its code, then its status text.
+void ChybaLinky(Sink& sink, const Dekl::TData* dat, const TPrubeh& prubeh) {
+    sink.LinkFailed(static_cast<std::uint32_t>(prubeh.Kod));
+    sink.Status(ChybaLinkyText(dat, prubeh));
+}
+
 }  // namespace
 
 Vysledek CtiRegistry(const Dekl::TData* dat, std::span<const std::uint8_t> registry,
@@ -306,7 +312,7 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
                 .arg(n)
                 .arg(kReads));
     else if (v == Vysledek::ChybaLinky)
-        sink.Status(ChybaLinkyText(dat, prubeh));
+        ChybaLinky(sink, dat, prubeh);
     else if (v == Vysledek::Uspech)
         sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Completed successfully.")));
     return v;
@@ -380,7 +386,7 @@ Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink,
             sink.Status(QLatin1Char(' ') + ZastavenyZapis(t));
             break;
         case Vysledek::ChybaLinky:
-            sink.Status(ChybaLinkyText(dat, prubeh));
+            ChybaLinky(sink, dat, prubeh);
             break;
         case Vysledek::ChybaZapisu:
             sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Write error.")));

@@ -60,6 +60,10 @@ class Sink {
     // Asked between two registers of a read or write: true stops it there, after the register in
     // flight.
     virtual bool StopRequested() { return false; }
+    // A read or write that failed on the link, before its status text: the link's result code, by
+    // which the caller tells the kind of failure (Uxxx730_dekl::Druh); 0 when the link was closed
+    // meanwhile.
+    virtual void LinkFailed(std::uint32_t /*code*/) {}
 };
 
 enum class Vysledek { Neprobehlo, Uspech, ChybaLinky, ChybaZapisu, NespravnyParametr, Zastaveno };

@@ -499,10 +499,11 @@ Linka::TPopis PopisLinky(const Options& o) {
     return p;
 }
 
-bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail) {
+bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail, bool* otevreni) {
     Dekl::SetDefaults(dat);
     const Spojeni::TVysledek v = Spojeni::Pripoj(dat, PopisLinky(o), o.address);
     *detail = v.detail;
+    if (otevreni) *otevreni = !v.ok && v.otevreni;
     if (v.ok) return true;
     *why = v.text;
     if (v.otevreni && v.code != 0)

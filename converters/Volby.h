@@ -117,8 +117,10 @@ Options Parse(const QStringList& args);
 // repetitions.
 Linka::TPopis PopisLinky(const Options& o);
 // Connects the record as the connection dialog does. False with the reason in *why and the
-// system's own words, when it gave any, in *detail.
-bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail);
+// system's own words, when it gave any, in *detail; *otevreni (when given) says whether it was
+// the link that did not open.
+bool Pripoj(const Options& o, Dekl::TData* dat, QString* why, QString* detail,
+            bool* otevreni = nullptr);
 // Why link options (as on the command line, e.g. "--interface", "com", "--port", "3") cannot be
 // used, or an empty text when they can.
 QString LinkProblem(const QStringList& linkArgs);

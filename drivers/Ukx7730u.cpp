@@ -20,7 +20,7 @@ constexpr TKod kOwnKX7730[] = {
 static_assert(KodySouvisle(kOwnKX7730));
 }  // namespace
 
-const TCodeBlock kBlockKX7730{400, kOwnKX7730};
+const TCodeBlock kBlockKX7730{Uxxx730_dekl::kx7730::kBase, kOwnKX7730};
 
 }  // namespace Uxxx730_dekl
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/Chyby.h"
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/UdpClient.h"
@@ -17,10 +18,15 @@ namespace Ukx7730u {
 using Uxxx730_dekl::THandle;
 using Uxxx730_dekl::TPar;
 
+// The codes by their public names (link/Chyby.h), which callers compare.
+namespace kody = Uxxx730_dekl::kx7730;
+
 // Offsets of this driver's own codes within its block (400..415).
-inline constexpr std::uint32_t kKxAccess = 13;   // 413 "KX-7730 access error": no matching reply
-inline constexpr std::uint32_t kKxNetwork = 14;  // 414 "Network access error": the send failed
-inline constexpr std::uint32_t kKxFile = 15;     // 415 "File access error"
+inline constexpr std::uint32_t kKxAccess =
+    kody::NoReply - kody::kBase;  // 413 "KX-7730 access error": no matching reply
+inline constexpr std::uint32_t kKxNetwork =
+    kody::Network - kody::kBase;  // 414 "Network access error": the send failed
+inline constexpr std::uint32_t kKxFile = kody::FileAccess - kody::kBase;  // 415 "File access error"
 
 // Link state record of a LAN module link.
 struct TData : Uxxx730_dekl::TLinkState {

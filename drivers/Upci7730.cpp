@@ -37,7 +37,7 @@ constexpr TKod kOwnPCI7730[] = {
 static_assert(KodySouvisle(kOwnPCI7730));
 }  // namespace
 
-const TCodeBlock kBlockPCI7730{500, kOwnPCI7730};
+const TCodeBlock kBlockPCI7730{Uxxx730_dekl::pci7730::kBase, kOwnPCI7730};
 
 }  // namespace Uxxx730_dekl
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drivers/CardPoll.h"
+#include "link/Chyby.h"
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/KartyPci.h"
@@ -15,25 +16,38 @@ namespace Upci7730 {
 using Uxxx730_dekl::THandle;
 using Uxxx730_dekl::TPar;
 
+// The codes by their public names (link/Chyby.h), which callers compare.
+namespace kody = Uxxx730_dekl::pci7730;
+
 // Offsets of this driver's own codes within its block (500..530).
-inline constexpr std::uint32_t kLibNotFound = 13;  // 513 library not found
-inline constexpr std::uint32_t kNoCard = 14;       // 514 no (matching) card
-inline constexpr std::uint32_t kAlreadyOpen = 15;  // 515 interface already opened
-inline constexpr std::uint32_t kLibError = 16;     // 516 entry point missing
-inline constexpr std::uint32_t kLibDid = 17;       // 517 OX9162_Card_DID failed
-inline constexpr std::uint32_t kLibBus = 18;       // 518 OX9162_Card_BUS failed
-inline constexpr std::uint32_t kLibSlot = 19;      // 519 OX9162_Card_SLOT failed
-inline constexpr std::uint32_t kLibCards = 20;     // 520 OX9162_CardsInSystem failed
-inline constexpr std::uint32_t kLibOpen = 21;      // 521 OX9162_Open failed
-inline constexpr std::uint32_t kLibClose = 22;     // 522 OX9162_Close failed
-inline constexpr std::uint32_t kLibBar4 = 23;      // 523 OX9162_BAR4_BaseAdr failed
-inline constexpr std::uint32_t kCardError = 24;    // 524 card not open at a transaction
-inline constexpr std::uint32_t kCardReset = 25;    // 525
-inline constexpr std::uint32_t kCardMode = 26;     // 526 mode change not taken
-inline constexpr std::uint32_t kCardRead = 27;     // 527 register read failed
-inline constexpr std::uint32_t kCardWrite = 28;    // 528 register write failed
-inline constexpr std::uint32_t kCardCommand = 29;  // 529 command not finished in time
-inline constexpr std::uint32_t kFile = 30;         // 530 file access error
+inline constexpr std::uint32_t kLibNotFound =
+    kody::LibraryNotFound - kody::kBase;                              // 513 library not found
+inline constexpr std::uint32_t kNoCard = kody::NoCard - kody::kBase;  // 514 no (matching) card
+inline constexpr std::uint32_t kAlreadyOpen =
+    kody::AlreadyOpen - kody::kBase;  // 515 interface already opened
+inline constexpr std::uint32_t kLibError = kody::LibError - kody::kBase;  // 516 entry point missing
+inline constexpr std::uint32_t kLibDid = kody::LibDid - kody::kBase;  // 517 OX9162_Card_DID failed
+inline constexpr std::uint32_t kLibBus = kody::LibBus - kody::kBase;  // 518 OX9162_Card_BUS failed
+inline constexpr std::uint32_t kLibSlot =
+    kody::LibSlot - kody::kBase;  // 519 OX9162_Card_SLOT failed
+inline constexpr std::uint32_t kLibCards =
+    kody::LibCards - kody::kBase;  // 520 OX9162_CardsInSystem failed
+inline constexpr std::uint32_t kLibOpen = kody::LibOpen - kody::kBase;    // 521 OX9162_Open failed
+inline constexpr std::uint32_t kLibClose = kody::LibClose - kody::kBase;  // 522 OX9162_Close failed
+inline constexpr std::uint32_t kLibBar4 =
+    kody::LibBar4 - kody::kBase;  // 523 OX9162_BAR4_BaseAdr failed
+inline constexpr std::uint32_t kCardError =
+    kody::CardError - kody::kBase;  // 524 card not open at a transaction
+inline constexpr std::uint32_t kCardReset = kody::CardReset - kody::kBase;  // 525
+inline constexpr std::uint32_t kCardMode =
+    kody::CardMode - kody::kBase;  // 526 mode change not taken
+inline constexpr std::uint32_t kCardRead =
+    kody::CardRead - kody::kBase;  // 527 register read failed
+inline constexpr std::uint32_t kCardWrite =
+    kody::CardWrite - kody::kBase;  // 528 register write failed
+inline constexpr std::uint32_t kCardCommand =
+    kody::CardCommand - kody::kBase;  // 529 command not finished in time
+inline constexpr std::uint32_t kFile = kody::FileAccess - kody::kBase;  // 530 file access error
 
 inline constexpr std::uint32_t kDeviceId = 0x180;  // OX9162 device id of a PCI-7730
 

@@ -25,7 +25,7 @@ constexpr TKod kOwnPCI7734U[] = {
 static_assert(KodySouvisle(kOwnPCI7734U));
 }  // namespace
 
-const TCodeBlock kBlockPCI7734U{600, kOwnPCI7734U};
+const TCodeBlock kBlockPCI7734U{Uxxx730_dekl::pci7734u::kBase, kOwnPCI7734U};
 
 }  // namespace Uxxx730_dekl
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/CardPoll.h"
+#include "link/Chyby.h"
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/KartyPci.h"
@@ -16,13 +17,21 @@ namespace Upci7734u {
 using Uxxx730_dekl::THandle;
 using Uxxx730_dekl::TPar;
 
+// The codes by their public names (link/Chyby.h), which callers compare.
+namespace kody = Uxxx730_dekl::pci7734u;
+
 // Offsets of this driver's own codes within its block (600..618).
-inline constexpr std::uint32_t kAccess = 13;          // 613 card or channel does not answer
-inline constexpr std::uint32_t kLibError = 14;        // 614 library call failed, entry missing
-inline constexpr std::uint32_t kNoCard = 15;          // 615 no card of the bridge type
-inline constexpr std::uint32_t kNoMatchingCard = 16;  // 616 no PCI-7734U (at the location)
-inline constexpr std::uint32_t kLibNotFound = 17;     // 617 library not found
-inline constexpr std::uint32_t kFile = 18;            // 618 file access error
+inline constexpr std::uint32_t kAccess =
+    kody::NoReply - kody::kBase;  // 613 card or channel does not answer
+inline constexpr std::uint32_t kLibError =
+    kody::LibError - kody::kBase;  // 614 library call failed, entry missing
+inline constexpr std::uint32_t kNoCard =
+    kody::NoCard - kody::kBase;  // 615 no card of the bridge type
+inline constexpr std::uint32_t kNoMatchingCard =
+    kody::NoMatchingCard - kody::kBase;  // 616 no PCI-7734U (at the location)
+inline constexpr std::uint32_t kLibNotFound =
+    kody::LibraryNotFound - kody::kBase;                                // 617 library not found
+inline constexpr std::uint32_t kFile = kody::FileAccess - kody::kBase;  // 618 file access error
 
 inline constexpr std::uint32_t kDeviceId = 0x401;    // OX952 device id of a PCI-7734U
 inline constexpr std::uint32_t kOpenAlso = 0x40000;  // OX952_OpenMulti status taken as success

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/Chyby.h"
 #include "link/Driver.h"
 #include "link/Engine.h"
 #include "platform/D2xx.h"
@@ -19,27 +20,30 @@ namespace Uusb7730 {
 using Uxxx730_dekl::THandle;
 using Uxxx730_dekl::TPar;
 
+// The codes by their public names (link/Chyby.h), which callers compare.
+namespace kody = Uxxx730_dekl::usb7730;
+
 // The driver's own codes.
-inline constexpr std::uint32_t kBase = 300;
-inline constexpr std::uint32_t kEnumError = 313;
-inline constexpr std::uint32_t kNotFound = 314;
-inline constexpr std::uint32_t kNotOpen = 315;
-inline constexpr std::uint32_t kAlreadyOpen = 316;
-inline constexpr std::uint32_t kLibError = 317;
-inline constexpr std::uint32_t kCreateListError = 318;
-inline constexpr std::uint32_t kInfoDetailError = 319;
-inline constexpr std::uint32_t kOpenError = 320;
-inline constexpr std::uint32_t kResetError = 321;
-inline constexpr std::uint32_t kPurgeError = 322;
-inline constexpr std::uint32_t kTimeoutsError = 323;
-inline constexpr std::uint32_t kCloseError = 324;
-inline constexpr std::uint32_t kWriteError = 325;
-inline constexpr std::uint32_t kQueueError = 326;
-inline constexpr std::uint32_t kReadError = 327;  // also: a malformed reply packet
-inline constexpr std::uint32_t kNoPacket = 328;
-inline constexpr std::uint32_t kLibraryNotFound = 329;
-inline constexpr std::uint32_t kLibraryEntry = 330;
-inline constexpr std::uint32_t kFileError = 331;
+inline constexpr std::uint32_t kBase = kody::kBase;
+inline constexpr std::uint32_t kEnumError = kody::EnumError;
+inline constexpr std::uint32_t kNotFound = kody::NotFound;
+inline constexpr std::uint32_t kNotOpen = kody::NotOpen;
+inline constexpr std::uint32_t kAlreadyOpen = kody::AlreadyOpen;
+inline constexpr std::uint32_t kLibError = kody::LibError;
+inline constexpr std::uint32_t kCreateListError = kody::CreateListError;
+inline constexpr std::uint32_t kInfoDetailError = kody::InfoDetailError;
+inline constexpr std::uint32_t kOpenError = kody::OpenError;
+inline constexpr std::uint32_t kResetError = kody::ResetError;
+inline constexpr std::uint32_t kPurgeError = kody::PurgeError;
+inline constexpr std::uint32_t kTimeoutsError = kody::TimeoutsError;
+inline constexpr std::uint32_t kCloseError = kody::CloseError;
+inline constexpr std::uint32_t kWriteError = kody::WriteError;
+inline constexpr std::uint32_t kQueueError = kody::QueueError;
+inline constexpr std::uint32_t kReadError = kody::ReadError;  // also: a malformed reply packet
+inline constexpr std::uint32_t kNoPacket = kody::NoReply;
+inline constexpr std::uint32_t kLibraryNotFound = kody::LibraryNotFound;
+inline constexpr std::uint32_t kLibraryEntry = kody::LibraryEntry;
+inline constexpr std::uint32_t kFileError = kody::FileAccess;
 
 // Module commands.
 inline constexpr std::uint8_t kCmdIdentify = 0;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "link/Chyby.h"
 #include "platform/Texty.h"
 
 namespace Uxxx730_dekl {
@@ -251,8 +252,26 @@ const char kStoppedText[] = ORVA_TEXT("Kody", "Stopped");
 
 }  // namespace
 
-const TCodeBlock kBlockCOM{100, kOwnCOM};
-const TCodeBlock kBlockMCOM{200, kOwnMCOM};
+const TCodeBlock kBlockCOM{com::kBase, kOwnCOM};
+const TCodeBlock kBlockMCOM{mcom::kBase, kOwnMCOM};
+
+// The COM blocks' offsets are the public names' codes.
+static_assert(com::kBase + kComAccess == com::InterfaceAccess &&
+              com::kBase + kComPurge == com::PurgeComm &&
+              com::kBase + kComWrite == com::WriteFile && com::kBase + kComRead == com::ReadFile &&
+              com::kBase + kComGetState == com::GetCommState &&
+              com::kBase + kComSetState == com::SetCommState &&
+              com::kBase + kComTimeouts == com::SetCommTimeouts &&
+              com::kBase + kComFile == com::FileAccess);
+static_assert(mcom::kBase + kComAccess == mcom::InterfaceAccess &&
+              mcom::kBase + kComPurge == mcom::PurgeComm &&
+              mcom::kBase + kComWrite == mcom::WriteFile &&
+              mcom::kBase + kComRead == mcom::ReadFile &&
+              mcom::kBase + kComGetState == mcom::GetCommState &&
+              mcom::kBase + kComSetState == mcom::SetCommState &&
+              mcom::kBase + kComTimeouts == mcom::SetCommTimeouts &&
+              mcom::kBase + kModbusReply == mcom::ModbusReply &&
+              mcom::kBase + kMcomFile == mcom::FileAccess);
 // The blocks of the module and card drivers stand beside the names of their codes, in the
 // drivers.
 

@@ -441,6 +441,13 @@ TEST_F(Cli, UsageErrors) {
          1,
          "COM port failure: Interface access error (113)"},
         {{"--device", "/nonexistent/tty", "identify"}, 1, "detail: /nonexistent/tty: cannot open"},
+        // What did not open, in the link's words: the device, or the COM port's number.
+        {{"--device", "/nonexistent/tty", "identify"},
+         1,
+         "COM port failure: Interface access error (113): /nonexistent/tty\n"},
+        {{"--interface", "mcom", "--device", "/nonexistent/tty", "identify"},
+         1,
+         "COM port failure: Interface access error (213): /nonexistent/tty\n"},
         {{"--device", "/nonexistent/tty", "scan"},
          1,
          "scan: skipped: Interface access error (113): /nonexistent/tty: cannot open"},

@@ -11,6 +11,7 @@
 #include "Faults.h"
 #include "MemLink.h"
 #include "converters/Casy.h"
+#include "link/Chyby.h"
 #include "link/Engine.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -365,6 +366,57 @@ TEST(Codes, MessagesByInterface) {
         EXPECT_EQ(Txxx730::LinkErrorText(r.typ, r.code, buffer), 0u);
         EXPECT_EQ(CharArrayToText(buffer), r.text);
     }
+}
+
+// Callers tell failures apart by kind. Every code that has a message of its interface has a
+// kind, and none without one does: a driver code added without its kind, or a kind table that
+// slipped by one, shows here.
+TEST(Codes, KindsByInterface) {
+    using Uxxx730_dekl::TDruh;
+    namespace k = Uxxx730_dekl;
+    const struct {
+        std::uint8_t typ;
+        std::uint32_t code;
+        TDruh druh;
+    } rows[] = {
+        {Txxx730::COM, 0, TDruh::Ok},
+        {Txxx730::KX7730, k::kNoReply, TDruh::NoReply},
+        {Txxx730::KX7730, k::kx7730::kBase + k::kNoReply, TDruh::NoReply},
+        {Txxx730::KX7730, k::kx7730::NoReply, TDruh::ModuleSilent},
+        {Txxx730::KX7730, k::kx7730::Network, TDruh::Network},
+        {Txxx730::KX7730, k::kx7730::FileAccess, TDruh::File},
+        {Txxx730::USB7730, k::usb7730::NoReply, TDruh::ModuleSilent},
+        {Txxx730::USB7730, k::usb7730::NotFound, TDruh::NotFound},
+        {Txxx730::USB7730, k::usb7730::LibraryNotFound, TDruh::LibraryNotFound},
+        {Txxx730::USB7730, k::usb7730::LibraryEntry, TDruh::Library},
+        {Txxx730::COM, k::com::InterfaceAccess, TDruh::InterfaceAccess},
+        {Txxx730::COM, k::com::SetCommTimeouts, TDruh::Library},
+        {Txxx730::COM, k::com::FileAccess, TDruh::File},
+        {Txxx730::MCOM, k::mcom::ModbusReply, TDruh::ModbusReply},
+        {Txxx730::MCOM, k::mcom::FileAccess, TDruh::File},
+        {Txxx730::MCOM, k::kCrcError, TDruh::Garbled},
+        {Txxx730::PCI7730, k::pci7730::LibraryNotFound, TDruh::LibraryNotFound},
+        {Txxx730::PCI7730, k::pci7730::NoCard, TDruh::NotFound},
+        {Txxx730::PCI7730, k::pci7730::CardCommand, TDruh::Card},
+        {Txxx730::PCI7734U, k::pci7734u::NoMatchingCard, TDruh::NotFound},
+        {Txxx730::PCI7734U, k::pci7734u::NoReply, TDruh::InterfaceAccess},
+        // Another interface's code is no kind of this one's.
+        {Txxx730::COM, k::kx7730::NoReply, TDruh::Unknown},
+        {Txxx730::PCI7730, k::kx7730::NoReply, TDruh::Unknown},
+        {Txxx730::COM, k::mcom::ModbusReply, TDruh::Unknown},
+        // A stop is a stop on every interface.
+        {Txxx730::KX7730, k::kStopped, TDruh::Stopped},
+        {6, k::kStopped, TDruh::Stopped},
+        {6, k::kNoReply, TDruh::Unknown},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(k::Druh(r.typ, r.code), r.druh) << int(r.typ) << " " << r.code;
+    for (std::uint8_t typ = 0; typ <= 5; ++typ)
+        for (std::uint32_t code = 0; code < 1000; ++code) {
+            const bool zprava =
+                std::strcmp(Txxx730::LinkErrorMessage(typ, code), "Unknown error code") != 0;
+            EXPECT_EQ(k::Druh(typ, code) != TDruh::Unknown, zprava) << int(typ) << " " << code;
+        }
 }
 
 // The interface table is where names, sections and rate lists come from: a row that repeats a

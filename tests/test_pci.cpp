@@ -545,6 +545,36 @@ TEST_F(Pci, CliIdentifyAndRoundTripThroughBothCards) {
     }
 }
 
+// A card that does not open is named after the driver's message, in the link's words; the
+// status text before them stays the program's own.
+TEST_F(Pci, CliNamesTheCardThatDidNotOpen) {
+    const struct {
+        QByteArray ini;
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {"[Libraries]\nOX9162=/nonexistent/libvextu_ox9162.so\n",
+         {"--interface", "pci7730", "identify"},
+         "COM port failure: Vextu_ox9162.dll library not found (513): PCI-7730 card failure\n"},
+        {"[Libraries]\nOX952=/nonexistent/libvextu_ox952.so\n",
+         {"--interface", "pci7734u", "identify"},
+         "COM port failure: Vextu_ox952.dll library not found (617): PCI-7734U card failure\n"},
+        {"",
+         {"--interface", "pci7730", "--bus", "9", "--slot", "9", "identify"},
+         "COM port failure: PCI-7730 card not found (514): PCI-7730 card failure\n"},
+        {"",
+         {"--interface", "pci7734u", "--bus", "2", "--slot", "6", "identify"},
+         "COM port failure: Selected PCI-7734U card not found (616): PCI-7734U card failure\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        Settings(r.ini);
+        const Outcome o = RunCli(r.args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_TRUE(o.err.startsWith(QLatin1String(r.err))) << o.err.toStdString();
+    }
+}
+
 TEST_F(Pci, CliOptionsAndFailures) {
     struct Row {
         QStringList args;

@@ -59,6 +59,7 @@
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Chyby.h"
 #include "link/Engine.h"
 #include "link/Popis.h"
 #include "link/Txxx730.h"
@@ -2243,7 +2244,8 @@ TEST(Preklady, ConverterMessagesInCzech) {
         SCOPED_TRACE(p.zprava.toStdString());
         EXPECT_EQ(Ovladace::ZpravaPrevodniku(p.zprava), QString::fromUtf8(p.cesky));
     }
-    EXPECT_EQ(Ovladace::Ztracena(QStringLiteral("The link was closed: its device is gone.")),
+    EXPECT_EQ(Ovladace::Ztracena(Txxx730::COM, 0,
+                                 QStringLiteral("The link was closed: its device is gone.")),
               QStringLiteral("Spojení bylo ztraceno: zařízení zmizelo (odpojeno?) - Spojení bylo "
                              "uzavřeno: jeho zařízení zmizelo."));
     Preklad::Nacti(QString());
@@ -4438,24 +4440,55 @@ TEST_F(Okna, ClosedDialogGivesTheKeyboardBackToTheMainWindow) {
     }
 }
 
-// The technician's words for the driver's messages come first; the message stays after them.
-TEST(StavLinky, ReasonsInWordsFirst) {
-    const std::pair<const char*, const char*> pripady[] = {
-        {" Library error (PurgeComm)", "device gone (unplugged?) - Library error (PurgeComm)"},
-        {"KX-7730 access error",
+// The technician's words for a failure come first, chosen by the failure's kind (the interface
+// and the link's result code), never by the message's text: a message in another language, or
+// one that reads like another kind's, gets its own kind's words. The message stays after them.
+TEST(StavLinky, ReasonsInWordsByKind) {
+    namespace kody = Uxxx730_dekl;
+    const struct {
+        std::uint8_t typ;
+        std::uint32_t kod;
+        const char* zprava;
+        const char* slovy;
+    } pripady[] = {
+        {Txxx730::COM, kody::com::PurgeComm, " Library error (PurgeComm)",
+         "device gone (unplugged?) - Library error (PurgeComm)"},
+        {Txxx730::KX7730, kody::kx7730::NoReply, "KX-7730 access error",
          "the KX-7730 module does not answer (powered? network cable? its IP address?) - KX-7730 "
          "access error"},
-        {" The link was closed: its device is gone.",
+        // The silent module recognised by its code whatever its message says.
+        {Txxx730::KX7730, kody::kx7730::NoReply, "Modul KX-7730 neodpovídá",
+         "the KX-7730 module does not answer (powered? network cable? its IP address?) - Modul "
+         "KX-7730 neodpovídá"},
+        {Txxx730::KX7730, kody::kx7730::Network, "Network access error",
+         "the network does not take the request (cable? address?) - Network access error"},
+        {Txxx730::USB7730, kody::usb7730::NoReply, "USB-7730 access error",
+         "the USB-7730 module does not answer (unplugged?) - USB-7730 access error"},
+        // The KX-7730's code of another interface's link is no silent KX-7730 module.
+        {Txxx730::PCI7730, kody::kx7730::NoReply, "KX-7730 access error",
+         "the link failed - KX-7730 access error"},
+        {Txxx730::COM, 0, " The link was closed: its device is gone.",
          "device gone (unplugged?) - The link was closed: its device is gone."},
-        {"Timeout - no reply",
+        {Txxx730::COM, kody::kNoReply, "Timeout - no reply",
          "the converter does not answer (powered? wired? its address?) - Timeout - no reply"},
-        {"Reply CRC error", "garbled replies (baud rate? wiring? interference?) - Reply CRC error"},
-        {"Something new", "the link failed - Something new"},
+        {Txxx730::KX7730, kody::kx7730::kBase + kody::kNoReply, "Timeout - no reply",
+         "the converter does not answer (powered? wired? its address?) - Timeout - no reply"},
+        {Txxx730::MCOM, kody::kCrcError, "Reply CRC error",
+         "garbled replies (baud rate? wiring? interference?) - Reply CRC error"},
+        {Txxx730::MCOM, kody::mcom::ModbusReply, "Modbus reply error",
+         "garbled replies (baud rate? wiring? interference?) - Modbus reply error"},
+        {Txxx730::PCI7734U, kody::pci7734u::NoReply, "Interface access error",
+         "device gone (unplugged?) - Interface access error"},
+        {Txxx730::PCI7730, kody::pci7730::CardRead, "PCI-7730 card error (read)",
+         "the link failed - PCI-7730 card error (read)"},
+        {Txxx730::COM, 97, "Something new", "the link failed - Something new"},
     };
-    for (const auto& [zprava, slovy] : pripady) {
-        EXPECT_EQ(Ovladace::DuvodSlovy(QLatin1String(zprava)), QLatin1String(slovy));
-        EXPECT_EQ(Ovladace::Ztracena(QLatin1String(zprava)),
-                  "The link was lost: " + QLatin1String(slovy));
+    for (const auto& p : pripady) {
+        SCOPED_TRACE(p.zprava);
+        EXPECT_EQ(Ovladace::DuvodSlovy(p.typ, p.kod, QString::fromUtf8(p.zprava)),
+                  QString::fromUtf8(p.slovy));
+        EXPECT_EQ(Ovladace::Ztracena(p.typ, p.kod, QString::fromUtf8(p.zprava)),
+                  "The link was lost: " + QString::fromUtf8(p.slovy));
     }
 }
 

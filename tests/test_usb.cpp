@@ -661,9 +661,11 @@ TEST_F(UsbEndToEnd, LibraryLoadFailures) {
         const char* err;
     } cases[] = {
         {"[Libraries]\nFTD2XX=/nonexistent/libftd2xx.so\n",
-         "COM port failure: FTD2XX.dll library not found (329)\ndetail: /nonexistent/"},
+         "COM port failure: FTD2XX.dll library not found (329): USB-7730 module failure (the "
+         "first USB-7730 module found)\ndetail: /nonexistent/"},
         {"[Libraries]\nFTD2XX=" ORVA_SIM_D2XX_INCOMPLETE "\n",
-         "COM port failure: FTD2XX.dll library error (330)\ndetail: " ORVA_SIM_D2XX_INCOMPLETE
+         "COM port failure: FTD2XX.dll library error (330): USB-7730 module failure (the first "
+         "USB-7730 module found)\ndetail: " ORVA_SIM_D2XX_INCOMPLETE
          ": no entry point FT_ListDevices\n"},
     };
     for (const Case& c : cases) {
@@ -836,7 +838,12 @@ TEST_F(UsbEndToEnd, UsageAndFailures) {
         // An empty fake tree: no module.
         {{"--interface", "usb7730", "--usb-backend", "tty", "identify"},
          1,
-         "COM port failure: USB-7730 module not found (314)"},
+         "COM port failure: USB-7730 module not found (314): USB-7730 module failure (the first "
+         "USB-7730 module found)\n"},
+        {{"--interface", "usb7730", "--usb-backend", "tty", "--serial", "18000043", "identify"},
+         1,
+         "COM port failure: USB-7730 module not found (314): USB-7730 module failure (USB-7730 "
+         "module 18000043)\n"},
     };
     for (const auto& r : rows) {
         const Outcome o = RunCli(r.args);

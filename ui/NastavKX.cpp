@@ -181,6 +181,9 @@ class TZpravyBehu : public Prevodnik::Sink {
     // Nothing to let run on this thread: only the pause between registers.
     void Pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     bool StopRequested() override { return zastavit_; }
+    void LinkFailed(std::uint32_t code) override { kod_ = code; }
+    // The link's result code of the run's failure on the link; 0 when it was closed meanwhile.
+    std::uint32_t Kod() const { return kod_; }
 
     // What arrived since the last call: the status text (when a new one came) and the progress
     // (-1 when none came).
@@ -196,6 +199,7 @@ class TZpravyBehu : public Prevodnik::Sink {
 
   private:
     const std::atomic<bool>& zastavit_;
+    std::atomic<std::uint32_t> kod_{0};
     std::mutex mutex_;
     QString status_;
     bool novyStatus_ = false;
@@ -571,6 +575,7 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     const std::function<Prevodnik::Vysledek(Prevodnik::Sink& sink)>& sekvence) {
     TZpravyBehu zpravy(zastavit_);
     zpravaBehu_.clear();
+    kodBehu_ = 0;
     Prevodnik::Vysledek v = Prevodnik::Vysledek::Neprobehlo;
     std::string detail;
     std::atomic<bool> hotovo{false};
@@ -602,6 +607,7 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     TStrazLinky::Pouziva(-1);
     ukaz();
     detail_ = QString::fromStdString(detail);
+    kodBehu_ = zpravy.Kod();
     // The program ends: its windows go, so the session's log says how far the sequence got.
     if (v == Prevodnik::Vysledek::Zastaveno && TUkonceni::Konci())
         qWarning("%s: %s", qPrintable(model_.Nazev()), qPrintable(panel_->text().trimmed()));
@@ -609,7 +615,7 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
     if (v == Prevodnik::Vysledek::ChybaLinky) {
         QString zprava = zpravaBehu_.trimmed();
         if (!detail_.isEmpty()) zprava += QStringLiteral(" (%1)").arg(detail_);
-        Dat->SPripojeni = Ovladace::Ztracena(zprava);
+        Dat->SPripojeni = Ovladace::Ztracena(Dat->Rozhrani, kodBehu_, zprava);
         Dat->Ztracena = true;
         emit stavLinky();
     } else if (v != Prevodnik::Vysledek::Neprobehlo && Ovladace::JeZtracena(*Dat)) {
@@ -707,7 +713,7 @@ void TFormNastavKX::HlasPrerusenyZapis(Prevodnik::Vysledek v, int zapsano) {
     zprava.setObjectName(QStringLiteral("PrerusenyZapis"));
     QString informace = znovu + tr("\n\nReason: ") +
                         (v == Vysledek::ChybaLinky
-                             ? Ovladace::DuvodSlovy(duvod)
+                             ? Ovladace::DuvodSlovy(Dat->Rozhrani, kodBehu_, duvod)
                              : Ovladace::ZpravaPrevodniku(QLatin1Char(' ') + duvod).trimmed());
     if (!detail.isEmpty()) informace += QLatin1Char('\n') + detail;
     zprava.setInformativeText(informace);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "converters/Modely.h"
@@ -118,12 +119,13 @@ class TFormNastavKX : public QDialog {
     QLabel* panel_;               // the status bar's one panel
     QProgressBar* prubeh_;
 
-    bool busy_ = false;       // a read or write runs; further clicks start nothing
-    bool castecne_ = false;   // the last read failed midway: the controls mix read and old values
-    QString detail_;          // the system's own reason for the last run's failure, if it gave one
-    QString zpravaBehu_;      // the last run's last message as the sequence gave it, untranslated
-    bool upraveno_ = false;   // the user changed a control since the controls were last filled
-    bool uspech_ = false;     // the status bar tells of a read or write that succeeded
-    int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
+    bool busy_ = false;      // a read or write runs; further clicks start nothing
+    bool castecne_ = false;  // the last read failed midway: the controls mix read and old values
+    QString detail_;         // the system's own reason for the last run's failure, if it gave one
+    QString zpravaBehu_;     // the last run's last message as the sequence gave it, untranslated
+    std::uint32_t kodBehu_ = 0;  // the link's result code of the last run's failure on it
+    bool upraveno_ = false;      // the user changed a control since the controls were last filled
+    bool uspech_ = false;        // the status bar tells of a read or write that succeeded
+    int odlozenyKonec_ = -1;     // a close asked for while busy, done when the sequence ends
     std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

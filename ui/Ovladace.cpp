@@ -16,6 +16,7 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "link/Chyby.h"
 #include "link/Popis.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -125,34 +126,45 @@ QString Pripojeno(const Dekl::TData& d) {
                                      : zarizeni);
 }
 
-QString DuvodSlovy(const QString& zprava) {
+QString DuvodSlovy(std::uint8_t typ, std::uint32_t kod, const QString& zprava) {
+    using Uxxx730_dekl::TDruh;
     const QString text = zprava.trimmed();
-    auto obsahuje = [&](const char* s) {
-        return text.contains(QLatin1String(s), Qt::CaseInsensitive);
-    };
     QString slovy;
-    if (obsahuje("KX-7730 access error"))  // no matching reply came over the network
-        slovy = QCoreApplication::translate(
-            "Ovladace",
-            "the KX-7730 module does not answer (powered? network cable? its IP address?)");
-    else if (obsahuje("Network access error"))
-        slovy = QCoreApplication::translate(
-            "Ovladace", "the network does not take the request (cable? address?)");
-    else if (obsahuje("USB-7730 access error"))
-        slovy = QCoreApplication::translate("Ovladace",
-                                            "the USB-7730 module does not answer (unplugged?)");
-    else if (obsahuje("no reply"))
-        slovy = QCoreApplication::translate(
-            "Ovladace", "the converter does not answer (powered? wired? its address?)");
-    else if (obsahuje("incorrect reply") || obsahuje("interrupted") || obsahuje("parity error") ||
-             obsahuje("header error") || obsahuje("CRC error") || obsahuje("Modbus reply"))
-        slovy = QCoreApplication::translate("Ovladace",
-                                            "garbled replies (baud rate? wiring? interference?)");
-    else if (obsahuje("Library error") || obsahuje("access error") || obsahuje("Handle error") ||
-             obsahuje("TX error") || obsahuje("device is gone"))
-        slovy = QCoreApplication::translate("Ovladace", "device gone (unplugged?)");
-    else
-        slovy = QCoreApplication::translate("Ovladace", "the link failed");
+    switch (Uxxx730_dekl::Druh(typ, kod)) {
+        case TDruh::ModuleSilent:
+            if (typ == Txxx730::KX7730)  // no matching reply came over the network
+                slovy = QCoreApplication::translate(
+                    "Ovladace",
+                    "the KX-7730 module does not answer (powered? network cable? its IP address?)");
+            else
+                slovy = QCoreApplication::translate(
+                    "Ovladace", "the USB-7730 module does not answer (unplugged?)");
+            break;
+        case TDruh::Network:
+            slovy = QCoreApplication::translate(
+                "Ovladace", "the network does not take the request (cable? address?)");
+            break;
+        case TDruh::NoReply:
+            slovy = QCoreApplication::translate(
+                "Ovladace", "the converter does not answer (powered? wired? its address?)");
+            break;
+        case TDruh::Garbled:
+        case TDruh::ModbusReply:
+            slovy = QCoreApplication::translate(
+                "Ovladace", "garbled replies (baud rate? wiring? interference?)");
+            break;
+        case TDruh::Ok:  // no failure of the link: it was closed, its device gone
+        case TDruh::Library:
+        case TDruh::InterfaceAccess:
+        case TDruh::File:
+        case TDruh::Handle:
+        case TDruh::Tx:
+            slovy = QCoreApplication::translate("Ovladace", "device gone (unplugged?)");
+            break;
+        default:
+            slovy = QCoreApplication::translate("Ovladace", "the link failed");
+            break;
+    }
     return text.isEmpty() ? slovy
                           : slovy + QStringLiteral(" - ") +
                                 ZpravaPrevodniku(QLatin1Char(' ') + text).trimmed();
@@ -206,8 +218,9 @@ QString ZpravaPrevodniku(const QString& zprava) {
     return zprava;
 }
 
-QString Ztracena(const QString& zprava) {
-    return QCoreApplication::translate("Ovladace", "The link was lost: %1").arg(DuvodSlovy(zprava));
+QString Ztracena(std::uint8_t typ, std::uint32_t kod, const QString& zprava) {
+    return QCoreApplication::translate("Ovladace", "The link was lost: %1")
+        .arg(DuvodSlovy(typ, kod, zprava));
 }
 
 bool JeZtracena(const Dekl::TData& dat) {

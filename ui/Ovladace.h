@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 namespace Dekl {
@@ -51,12 +52,13 @@ QString Pripojeno(const Dekl::TData& dat);
 // An interface's name as the connection dialog's list and the link monitor show it, in the
 // program's language ("Standard COMx" for the design's "Standardní COMx").
 QString NazevRozhrani(const Rozhrani::TRadek& r);
-// A failure of the open link in the words a technician reads first, then the driver's own text:
-// "device gone (unplugged?) - Library error (PurgeComm)".
-QString DuvodSlovy(const QString& zprava);
-// The state of a link whose request failed with the driver's text zprava: "The link was lost:
-// device gone (unplugged?) - Library error (PurgeComm)".
-QString Ztracena(const QString& zprava);
+// A failure of the open link in the words a technician reads first, then the driver's own text
+// zprava: "device gone (unplugged?) - Library error (PurgeComm)". The words follow the failure's
+// kind, from the interface typ and the link's result code kod (0: the link was closed meanwhile).
+QString DuvodSlovy(std::uint8_t typ, std::uint32_t kod, const QString& zprava);
+// The state of a link whose request failed with the code kod and the driver's text zprava: "The
+// link was lost: device gone (unplugged?) - Library error (PurgeComm)".
+QString Ztracena(std::uint8_t typ, std::uint32_t kod, const QString& zprava);
 // The record's link is open, but its last read or write failed on the link.
 bool JeZtracena(const Dekl::TData& dat);
 

@@ -29,6 +29,7 @@
 #include "converters/Vedeni.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
+#include "link/Chyby.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/Doktor.h"
@@ -831,7 +832,7 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
     }
     // A LAN module that stays silent: where it was asked, and how long the dialog waited.
     if (typ == Txxx730::KX7730 && !otevreni &&
-        Spojeni::CodeText(typ, v.code) == QStringLiteral("KX-7730 access error"))
+        Uxxx730_dekl::Druh(typ, v.code) == Uxxx730_dekl::TDruh::ModuleSilent)
         text += tr("\nNo reply from %1, UDP port %2 within %3 ms")
                     .arg(Dat->KX7730_AdresaIP)
                     .arg(Dat->KX7730_PortUDP)
