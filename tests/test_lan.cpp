@@ -421,6 +421,7 @@ TEST_F(LanLink, ASecondProcessOnTheModuleIsRefusedAndToldWhoHoldsIt) {
 TEST(LineLock, WhatIsPlantedAtItsNameIsNeverUsed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QByteArray previous = qgetenv("ORVA_LOCK_DIR");
     qputenv("ORVA_LOCK_DIR", QFile::encodeName(dir.path()));
     const QString target = dir.filePath(QStringLiteral("target"));
     {
@@ -475,7 +476,7 @@ TEST(LineLock, WhatIsPlantedAtItsNameIsNeverUsed) {
     EXPECT_FALSE(other.Zamkni("usb 18000043"));
     lock.Uvolni();
     EXPECT_TRUE(other.Zamkni("usb 18000043")) << other.Chyba();
-    qunsetenv("ORVA_LOCK_DIR");
+    qputenv("ORVA_LOCK_DIR", previous);
 }
 
 TEST(LanDriver, ArgumentErrors) {
