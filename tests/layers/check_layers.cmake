@@ -1,0 +1,103 @@
+# Fails when a source file includes a header of a floor above its own. The floors, lowest first:
+# platform, link, drivers, data, converters, then cli and ui side by side (neither includes the
+# other); sim/ and the tests may include anything. Run: cmake -DROOT=source-root -P check_layers.cmake
+cmake_policy(SET CMP0057 NEW)
+include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
+if(NOT ROOT)
+    message(FATAL_ERROR "no source root: give -DROOT=...")
+endif()
+# Each folder and its floor; folders on one floor do not include each other.
+set(floors "platform|0" "link|1" "drivers|2" "data|3" "converters|4" "cli|5" "ui|5")
+# Headers whose definitions live on a floor above their folder's: the dispatcher, the link object
+# and the interface table are defined in drivers/ (they reach the drivers through the table's
+# rows), while their headers stay in link/ so that the layers above include no drivers/ header.
+# A file below that floor must not include them.
+set(placed "link/Rozhrani.h|2" "link/Txxx730.h|2" "link/Linka.h|2")
+# Arrows back up that stay for now, each with the reason: the file, the header it includes.
+# An exception whose file no longer includes its header fails the check, so the list stays true.
+set(exceptions
+    # The UDP client's waits hear a link's stop request; TZastaveni sits in link/ with the stopped
+    # transaction's result code, kStopped.
+    "platform/UdpClient.h|link/Zastaveni.h")
+
+function(floor_of path out)
+    set(${out} "" PARENT_SCOPE)
+    foreach(p IN LISTS placed)
+        string(REPLACE "|" ";" p "${p}")
+        list(GET p 0 header)
+        if(path STREQUAL header)
+            list(GET p 1 f)
+            set(${out} "${f}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    foreach(p IN LISTS floors)
+        string(REPLACE "|" ";" p "${p}")
+        list(GET p 0 dir)
+        if(path MATCHES "^${dir}/")
+            list(GET p 1 f)
+            set(${out} "${f}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+set(found "")
+set(used "")
+foreach(p IN LISTS floors)
+    string(REPLACE "|" ";" p "${p}")
+    list(GET p 0 dir)
+    orva_layer_sources(files "${ROOT}/${dir}")
+    foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${ROOT}" "${f}")
+        floor_of("${rel}" own)
+        get_filename_component(own_dir "${rel}" DIRECTORY)
+        file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"]")
+                continue()
+            endif()
+            # The path as from the source root: "./" and "../" before it are left out.
+            string(REGEX REPLACE "^(\\.\\.?/)+" "" path "${CMAKE_MATCH_1}")
+            floor_of("${path}" theirs)
+            if(theirs STREQUAL "")
+                continue()  # a system header, or one beside the file
+            endif()
+            string(REGEX REPLACE "/.*" "" their_dir "${path}")
+            string(REGEX REPLACE "/.*" "" my_dir "${own_dir}")
+            set(beside FALSE)
+            if(theirs EQUAL own AND NOT their_dir STREQUAL my_dir)
+                set(beside TRUE)
+                foreach(p IN LISTS placed)
+                    string(FIND "${p}" "${path}|" at)
+                    if(at EQUAL 0)
+                        set(beside FALSE)  # a header placed on this floor: not a folder beside
+                    endif()
+                endforeach()
+            endif()
+            if(theirs LESS own OR (theirs EQUAL own AND NOT beside))
+                continue()
+            endif()
+            # The header is on a floor above, or on the same floor in a folder beside it.
+            if("${rel}|${path}" IN_LIST exceptions)
+                list(APPEND used "${rel}|${path}")
+                continue()
+            endif()
+            if(beside)
+                string(APPEND found "\n  ${rel}: ${line} (a folder beside its own)")
+            else()
+                string(APPEND found "\n  ${rel}: ${line} (a floor above its own)")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+foreach(e IN LISTS exceptions)
+    string(REPLACE "|" ";" parts "${e}")
+    list(GET parts 0 file)
+    if(EXISTS "${ROOT}/${file}" AND NOT e IN_LIST used)
+        string(APPEND found "\n  ${file}: the known exception '${e}' no longer holds; drop it")
+    endif()
+endforeach()
+if(found)
+    message(FATAL_ERROR "headers included from above their floor:${found}")
+endif()
