@@ -1,6 +1,7 @@
 # Fails when a source file includes a header of a floor above its own. The floors, lowest first:
 # platform, link, drivers, data, converters, then cli and ui side by side (neither includes the
-# other); sim/ and the tests may include anything. Run: cmake -DROOT=source-root -P check_layers.cmake
+# other); sim/ and the tests may include anything.
+# Run: cmake -DROOT=source-root -P check_layers.cmake
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/sources.cmake)
 if(NOT ROOT)
@@ -15,10 +16,12 @@ set(floors "platform|0" "link|1" "drivers|2" "data|3" "converters|4" "cli|5" "ui
 set(placed "link/Rozhrani.h|2" "link/Txxx730.h|2" "link/Linka.h|2")
 # Arrows back up that stay for now, each with the reason: the file, the header it includes.
 # An exception whose file no longer includes its header fails the check, so the list stays true.
-set(exceptions
-    # The UDP client's waits hear a link's stop request; TZastaveni sits in link/ with the stopped
-    # transaction's result code, kStopped.
-    "platform/UdpClient.h|link/Zastaveni.h")
+# None stays today: add one as "file|header" with a comment saying why. -DEXCEPTIONS=... stands in
+# for the list (the check's own test).
+set(exceptions "")
+if(DEFINED EXCEPTIONS)
+    set(exceptions "${EXCEPTIONS}")
+endif()
 
 function(floor_of path out)
     set(${out} "" PARENT_SCOPE)

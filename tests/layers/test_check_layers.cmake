@@ -33,8 +33,9 @@ set(cases
     "drivers/Txxx730.cpp|#include \"link/Rozhrani.h\"|0"
     "data/DeklSettings.cpp|#include \"link/Rozhrani.h\"|0"
     "cli/Cli.cpp|#include \"link/Linka.h\"|0"
-    # A known exception passes for its own file only.
+    # A known exception (kept, below) passes for its own file and header only.
     "platform/UdpClient.h|#include \"link/Zastaveni.h\"|0"
+    "platform/UdpClient.h|#include \"link/Popis.h\"|1"
     "platform/SerialPort.h|#include \"link/Zastaveni.h\"|1"
     # Neither a comment nor text that names a header is an include.
     "platform/Paths.cpp|// #include \"ui/Hlavni.h\"|0"
@@ -45,9 +46,11 @@ function(plain_tree dir)
         file(WRITE "${dir}/${f}/Prazdny.h" "// A file to check.\n#pragma once\n")
     endforeach()
 endfunction()
+# Every run keeps one known exception, as the check's own list would.
+set(kept "platform/UdpClient.h|link/Zastaveni.h")
 function(run dir out)
-    execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} -P ${check} RESULT_VARIABLE rc
-                    OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${dir} "-DEXCEPTIONS=${kept}" -P ${check}
+                    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     if(rc EQUAL 0)
         set(${out} 0 PARENT_SCOPE)
     else()
