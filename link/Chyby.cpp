@@ -4,7 +4,6 @@
 #include <iterator>
 #include <span>
 
-#include "link/Txxx730.h"
 #include "link/Zastaveni.h"
 
 namespace Uxxx730_dekl {
@@ -116,12 +115,11 @@ struct TBlok {
 };
 
 const TBlok* Blok(std::uint8_t typ) {
+    // In the order of the interface numbers (checked where they are defined, in the dispatcher).
     static constexpr TBlok kBloky[] = {
         {com::kBase, kCom},   {mcom::kBase, kMcom},       {usb7730::kBase, kUsb},
         {kx7730::kBase, kKx}, {pci7730::kBase, kPci7730}, {pci7734u::kBase, kPci7734u},
     };
-    static_assert(Txxx730::COM == 0 && Txxx730::MCOM == 1 && Txxx730::USB7730 == 2 &&
-                  Txxx730::KX7730 == 3 && Txxx730::PCI7730 == 4 && Txxx730::PCI7734U == 5);
     return typ < std::size(kBloky) ? &kBloky[typ] : nullptr;
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "link/StavLinky.h"
-#include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
+#include "platform/Transport.h"
 
 namespace Uxxx730_dekl {
+
+using platform::ByteTransport;
 
 struct TDriver;
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "link/Transport.h"
+#include "platform/Transport.h"
 
 namespace platform {
 
 enum class Parity { Even, Odd, None };
 
-class SerialPort : public Uxxx730_dekl::ByteTransport {
+class SerialPort : public ByteTransport {
   public:
     SerialPort() = default;
     SerialPort(const SerialPort&) = delete;

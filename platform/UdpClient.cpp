@@ -148,7 +148,7 @@ void UdpClient::Drain() {
 }
 
 UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs,
-                                 const Uxxx730_dekl::TZastaveni* stop) {
+                                 const TZastaveni* stop) {
     out.clear();
     if (fd_ < 0) return Rx::Failed;
     using Clock = std::chrono::steady_clock;
@@ -172,11 +172,10 @@ UdpClient::Rx UdpClient::Receive(std::vector<std::uint8_t>& out, std::uint32_t w
             return Rx::Failed;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || Uxxx730_dekl::Zastaveno(stop)) return Rx::Nothing;
+        if (left.count() <= 0 || Zastaveno(stop)) return Rx::Nothing;
         pollfd p{fd_, POLLIN, 0};
-        const int rc = ::poll(
-            &p, 1,
-            static_cast<int>(std::min<std::int64_t>(left.count(), Uxxx730_dekl::kPosluchMs)));
+        const int rc =
+            ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), kPosluchMs)));
         if (rc < 0 && errno != EINTR) {
             error_ = host_ + ": poll: " + std::strerror(errno);
             return Rx::Failed;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Zastaveni.h"
+#include "platform/Zastaveni.h"
 
 namespace platform {
 
@@ -53,7 +53,7 @@ class UdpClient {
     // out. Datagrams from any other sender are dropped and the wait goes on until its deadline.
     // A stop asked meanwhile (looked at every kPosluchMs) ends the wait early with Nothing.
     Rx Receive(std::vector<std::uint8_t>& out, std::uint32_t waitMs,
-               const Uxxx730_dekl::TZastaveni* stop = nullptr);
+               const TZastaveni* stop = nullptr);
 
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -5,8 +5,8 @@
 #include <deque>
 #include <functional>
 
-#include "link/Transport.h"
 #include "link/Uxxx730_dekl.h"
+#include "platform/Transport.h"
 #include "sim/ConverterSim.h"
 
 namespace testing_link {
@@ -37,7 +37,7 @@ class FakeClock : public Uxxx730_dekl::Clock {
 };
 
 // Bytes written go to the simulated converter; its replies arrive after their delay.
-class MemTransport : public Uxxx730_dekl::ByteTransport {
+class MemTransport : public platform::ByteTransport {
   public:
     MemTransport(sim::ConverterSim& sim, FakeClock& clock) : sim_(sim), clock_(clock) {}
 

@@ -9,6 +9,10 @@
 
 namespace Txxx730 {
 
+// The failure kinds by interface (link/Chyby.cpp) keep their blocks in the order of these numbers.
+static_assert(COM == 0 && MCOM == 1 && USB7730 == 2 && KX7730 == 3 && PCI7730 == 4 &&
+              PCI7734U == 5);
+
 using namespace Uxxx730_dekl;
 
 namespace {

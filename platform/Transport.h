@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Uxxx730_dekl {
+namespace platform {
 
 class ByteTransport {
   public:
@@ -22,4 +22,4 @@ class ByteTransport {
     virtual Io ReadByte(std::uint8_t* b, std::uint32_t waitMs) = 0;
 };
 
-}  // namespace Uxxx730_dekl
+}  // namespace platform
