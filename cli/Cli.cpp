@@ -581,8 +581,7 @@ QStringList VyjmiDenik(const QStringList& args, VolbyDeniku* d) {
         }
         if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" wants a value")};
         const QString v = args[++i];
-        if (seen.contains(a)) throw UsageError{a + QStringLiteral(" given twice")};
-        seen << a;
+        Jednou(&seen, a);
         if (a == QLatin1String("--log")) {
             if (v.isEmpty()) throw UsageError{QStringLiteral("--log wants a file")};
             d->soubor = v;

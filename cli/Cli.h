@@ -28,6 +28,7 @@ int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in =
 using Volby::ConnectLink;
 using Volby::DisconnectLink;
 using Volby::FileError;
+using Volby::Jednou;
 using Volby::LinkProblem;
 using Volby::Number;
 using Volby::Options;

@@ -62,8 +62,11 @@ VolbyFlotily ParseFleet(const QStringList& allArgs) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
             if (i + 1 >= args.size()) throw Chyba{a + QStringLiteral(" wants a value")};
-            if (seen.contains(a)) throw Chyba{a + QStringLiteral(" given twice")};
-            seen << a;
+            try {
+                Jednou(&seen, a);
+            } catch (const UsageError& e) {
+                throw Chyba{e.message};
+            }
             return args[++i];
         };
         if (a == QLatin1String("--out")) {

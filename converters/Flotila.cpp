@@ -513,6 +513,12 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         out.Chyba = why;
         return out;
     };
+    // Stopped by the run's stop: `proc` says when, with who stopped it as %1.
+    auto stopped = [&](const char* proc) {
+        out.Stav = TStav::Zastaven;
+        out.Chyba = QString::fromUtf8(proc).arg(beh.Zastavil());
+        return out;
+    };
     if (beh.Zastavit()) {
         out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila", "not started: stopped by %1"))
                         .arg(beh.Zastavil());
@@ -524,12 +530,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     if (!beh.Pripoj(p.Linka, &dat, &why)) {
         // A stop while connecting: the link gave up waiting, nothing was written.
         if (!beh.Zastavit()) return failed(why);
-        out.Stav = TStav::Zastaven;
-        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila",
-                                                "stopped by %1 while connecting: nothing was "
-                                                "written"))
-                        .arg(beh.Zastavil());
-        return out;
+        return stopped(ORVA_TEXT("Flotila", "stopped by %1 while connecting: nothing was written"));
     }
     struct Odpojeni {
         const TBeh& beh;
@@ -568,11 +569,7 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
         if (cteni == Vysledek::ChybaLinky)
             return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "read: %1"))
                               .arg(LinkFailure(dat, prubeh.Kod)));
-        out.Stav = TStav::Zastaven;
-        out.Chyba = QString::fromUtf8(
-                        ORVA_TEXT("Flotila", "stopped by %1 during the read: nothing was written"))
-                        .arg(beh.Zastavil());
-        return out;
+        return stopped(ORVA_TEXT("Flotila", "stopped by %1 during the read: nothing was written"));
     }
     const Dekl::TORVA device = Prevodnik::DecodeRegisters(held);
     // Values that the dialogs do not offer: a backup of them goes back only by force.
@@ -627,13 +624,9 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
 
     // A stop asked for while the converter was being read: nothing is written to it.
     auto nezapsan = [&] {
-        out.Stav = TStav::Zastaven;
         out.Nezapsane = out.KZapisu;
-        out.Chyba =
-            QString::fromUtf8(
-                ORVA_TEXT("Flotila", "stopped by %1 before the write: the converter is unchanged"))
-                .arg(beh.Zastavil());
-        return out;
+        return stopped(
+            ORVA_TEXT("Flotila", "stopped by %1 before the write: the converter is unchanged"));
     };
     if (beh.Zastavit()) return nezapsan();
     const Prevodnik::TRegistry target = Prevodnik::EncodeRegisters(wanted);
@@ -696,14 +689,10 @@ TVysledek ProvedJeden(const TPolozka& p, const TBeh& beh,
     };
     const Vysledek kontrola =
         Prevodnik::CtiRegistry(&dat, Prevodnik::Poradi(), &after, {{}, checking}, &prubeh);
-    if (kontrola == Vysledek::Zastaveno) {
-        out.Stav = TStav::Zastaven;
-        out.Chyba = QString::fromUtf8(ORVA_TEXT("Flotila",
-                                                "stopped by %1 while reading back: every register "
-                                                "was written, not every one checked"))
-                        .arg(beh.Zastavil());
-        return out;
-    }
+    if (kontrola == Vysledek::Zastaveno)
+        return stopped(ORVA_TEXT("Flotila",
+                                 "stopped by %1 while reading back: every register was written, "
+                                 "not every one checked"));
     if (kontrola != Vysledek::Uspech)
         return failed(QString::fromUtf8(ORVA_TEXT("Flotila", "read back: %1"))
                           .arg(LinkFailure(dat, prubeh.Kod)));

@@ -314,11 +314,8 @@ void Uloz(const TVolbaLinky& v, const QString& option, const QString& text, Opti
                          Vycet(words).replace(QStringLiteral(" and "), QStringLiteral(" or ")))};
         cislo = static_cast<std::uint32_t>(i);
     }
-    // A second value would silently replace the first: which of them was meant is not known.
-    if (o->given.contains(QLatin1String(v.jmeno)))
-        throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 given twice")).arg(option)};
+    Jednou(&o->given, QLatin1String(v.jmeno), option);
     v.uloz(*o, text, cislo);
-    o->given << QLatin1String(v.jmeno);
 }
 
 }  // namespace
@@ -370,6 +367,12 @@ UsageError FileError(const QString& message) {
     return {message, false};
 }
 
+void Jednou(QStringList* videne, const QString& klic, const QString& jakDano) {
+    if (videne->contains(klic))
+        throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 given twice")).arg(jakDano)};
+    *videne << klic;
+}
+
 std::uint32_t Number(const QString& option, const QString& text, std::uint32_t min,
                      std::uint32_t max) {
     bool ok = false;
@@ -387,7 +390,7 @@ std::uint32_t Number(const QString& option, const QString& text, std::uint32_t m
 
 Options Parse(const QStringList& args) {
     Options o;
-    QStringList given;  // the options other than link options, as given
+    QStringList given;  // the options besides the link options that were given
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -401,9 +404,7 @@ Options Parse(const QStringList& args) {
                 continue;
             }
         }
-        if ((a == "--count" || a == "--addresses") && given.contains(a))
-            throw UsageError{QString::fromUtf8(ORVA_TEXT("Volby", "%1 given twice")).arg(a)};
-        given << a;
+        if (a == "--count" || a == "--addresses") Jednou(&given, a);
         if (a == "--count") {
             o.count = Number(a, value(), 1, 100000000);
         } else if (a == "--addresses") {

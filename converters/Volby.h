@@ -102,6 +102,13 @@ struct UsageError {
 // A file that cannot be taken: exit status 2, without the usage text.
 UsageError FileError(const QString& message);
 
+// Notes an option that takes one value in *videne (by its name `klic`); a second one is a
+// UsageError naming it as given (`jakDano`): which of the two was meant is not known.
+void Jednou(QStringList* videne, const QString& klic, const QString& jakDano);
+inline void Jednou(QStringList* videne, const QString& volba) {
+    Jednou(videne, volba, volba);
+}
+
 // A number in decimal, or in hex with an explicit 0x (a leading zero is no octal mark); a text
 // that is no such number, or one outside min..max, is a usage error naming the option.
 std::uint32_t Number(const QString& option, const QString& text, std::uint32_t min,
