@@ -19,9 +19,8 @@
 #include <optional>
 #include <variant>
 
-#include "cli/Doktor.h"
+#include "cli/Prikazy.h"
 #include "cli/Sledovani.h"
-#include "cli/Zarizeni.h"
 #include "converters/Denik.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
@@ -649,38 +648,35 @@ Flotila::TPolozka ZInventare(const VolbyDeniku& d, std::FILE* in) {
 // The entry's model as the command's MODEL: put in where it is left out, and a MODEL given that
 // differs from it refused.
 void ModelPolozky(Options* o, const Flotila::TPolozka& p) {
-    const QString cmd = o->positional.value(0);
-    int chce = 0;  // the words of the command with its MODEL
-    if (cmd == QLatin1String("read")) chce = 2;
-    if (cmd == QLatin1String("write") || cmd == QLatin1String("verify")) chce = 3;
-    if (chce == 0) return;
+    const TPrikaz* prikaz = NajdiPrikaz(o->positional.value(0));
+    const int model = prikaz ? prikaz->PoradiModelu() + 1 : 0;  // where MODEL stands, 0: none
+    if (model == 0) return;
+    const qsizetype chce = 1 + prikaz->argumenty.size();  // the words of the command with MODEL
     if (o->positional.size() == chce - 1) {
-        o->positional.insert(1, p.Model);
+        o->positional.insert(model, p.Model);
         return;
     }
-    if (o->positional.size() == chce && o->positional[1] != p.Model)
+    if (o->positional.size() == chce && o->positional[model] != p.Model)
         throw UsageError{QStringLiteral("%1 is a %2 in the inventory, not a %3")
-                             .arg(p.Nazev, p.Model, platform::Tisknutelne(o->positional[1])),
+                             .arg(p.Nazev, p.Model, platform::Tisknutelne(o->positional[model])),
                          false};
 }
 
-int Prikazy(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in);
+int Proved(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in);
 
 // What the words ask for: help or the version before the command word, or neither. After the
 // command word such a word stands where the command takes its arguments (write KX-3916 -h: -h as
 // the FILE): the run is refused, so that a command not carried out never ends with 0.
 enum class Pomoc { Zadna, Napoveda, Verze };
 Pomoc ChcePomoc(const QStringList& args) {
-    static const QStringList kSHodnotou{"--count",   "--addresses", "--log",
-                                        "--log-max", "--inventory", "--converter"};
     auto napoveda = [](const QString& a) { return a == "--help" || a == "-h"; };
     qsizetype i = 0;
     for (; i < args.size(); ++i) {
         const QString& a = args[i];
         if (napoveda(a)) return Pomoc::Napoveda;
         if (a == QLatin1String("--version")) return Pomoc::Verze;
-        if (!a.startsWith(QLatin1String("--"))) break;                   // the command word
-        if (kSHodnotou.contains(a) || Volby::VolbaLinky(a.mid(2))) ++i;  // its value
+        if (!a.startsWith(QLatin1String("--"))) break;  // the command word
+        if (SHodnotou(a)) ++i;                          // its value
     }
     const QString prikaz = args.value(i);
     for (++i; i < args.size(); ++i)
@@ -711,21 +707,19 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
         Print(out, QStringLiteral("orva-cli %1\n").arg(QLatin1String(ORVA_VERZE)));
         return 0;
     }
-    if (!args.isEmpty() && args[0] == QLatin1String("fleet"))
-        return Fleet(args.mid(1), out, err, in);
-    if (!args.isEmpty() && args[0] == QLatin1String("schema")) return Schema(args.mid(1), out, err);
-    // The commands that look at the serial devices, with no link.
-    const QString prikaz = Prikaz(args);
     // A settings file that is there but cannot be read is said once at the start: the COM
     // numbers it may map are not known (a COM number given is refused with the same reason).
     auto nastaveni = [&] {
         const QString skipped = platform::ComMapSkipped();
         if (!skipped.isEmpty()) Print(err, QStringLiteral("orva-cli: note: %1\n").arg(skipped));
     };
-    if (prikaz == QLatin1String("doctor") || prikaz == QLatin1String("devices")) {
-        nastaveni();
-        return prikaz == QLatin1String("doctor") ? Doktor(args, out, err)
-                                                 : Zarizeni(args, out, err);
+    // The commands without a link take their words as they are, without the command word.
+    const qsizetype kde = KdePrikaz(args);
+    if (const TPrikaz* prikaz = NajdiPrikaz(args.value(kde)); prikaz && !prikaz->PresLinku()) {
+        if (prikaz->porty) nastaveni();
+        QStringList zbytek = args;
+        zbytek.removeAt(kde);
+        return prikaz->obsluha(zbytek, out, err, in);
     }
     Dekl::TData dat;
     std::shared_ptr<Denik::TSoubor> denik;
@@ -747,7 +741,7 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
         // Before anything is sent: a log that cannot be written stops the run here.
         denik = OtevriDenik(d);
         const Denik::Zapnuto zapnuto(denik);
-        status = Prikazy(o, &dat, out, err, in);
+        status = Proved(o, &dat, out, err, in);
     } catch (const UsageError& e) {
         Disconnect(&dat);
         Print(err, "orva-cli: " + e.message + "\n" + (e.showUsage ? Usage() : QString()));
@@ -756,42 +750,80 @@ int RunCommand(const QStringList& args, std::FILE* out, std::FILE* err, std::FIL
     return KonecDeniku(denik, status, err);
 }
 
-// Carries out the command of parsed options on the record.
-int Prikazy(const Options& o, Dekl::TData* datp, std::FILE* out, std::FILE* err, std::FILE* in) {
-    Dekl::TData& dat = *datp;
+// Carries out the command of parsed options on the record, once the options it does not take
+// are refused.
+int Proved(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in) {
     const Sledovani sledovani(o.trace, err);
     const QString& cmd = o.positional[0];
-    if (cmd != "request" && o.count != 1)
-        throw UsageError{QStringLiteral("--count is for request only")};
-    if (cmd != "read" && o.json) throw UsageError{QStringLiteral("--json is for read only")};
-    if (cmd != "write" && cmd != "verify" && o.force)
-        throw UsageError{QStringLiteral("--force is for write and verify only")};
-    if (cmd != "scan" && (o.addresses || o.ports))
-        throw UsageError{QStringLiteral("--addresses and --ports are for scan only")};
-    if (cmd == "identify") {
-        if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
-        if (!Connect(o, &dat, err)) return Failure();
-        Print(out, Latin1(dat.TypVerze) + "\n");
-        const QString module = Latin1(QString::fromStdString(Txxx730::LinkIdentity(dat.HNDL)));
-        if (!module.isEmpty()) Print(out, module + "\n");
-        Disconnect(&dat);
-        return 0;
+    const TPrikaz* prikaz = NajdiPrikaz(cmd);
+    // An option given that the command does not take is named with the options that belong to
+    // the same commands: "--addresses and --ports are for scan only".
+    auto berou = [](const char* volba) {
+        QStringList jmena;
+        for (const TPrikaz& p : Prikazy())
+            if (p.PresLinku() && p.Bere(QLatin1String(volba))) jmena << QLatin1String(p.jmeno);
+        return jmena;
+    };
+    for (const TVolba& v : VolbyPrikazu()) {
+        if (!v.dana || !v.dana(o) || (prikaz && prikaz->Bere(QLatin1String(v.jmeno)))) continue;
+        const QStringList kdo = berou(v.jmeno);
+        QStringList skupina;
+        for (const TVolba& w : VolbyPrikazu())
+            if (w.dana && berou(w.jmeno) == kdo) skupina << QLatin1String(w.jmeno);
+        throw UsageError{
+            QStringLiteral("%1 %2 for %3 only")
+                .arg(Volby::Vycet(skupina),
+                     skupina.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                     Volby::Vycet(kdo))};
     }
-    if (cmd == "request") return Request(o, &dat, out, err);
-    if (cmd == "read") return Read(o, &dat, out, err);
-    if (cmd == "write") return Write(o, &dat, err, in);
-    if (cmd == "verify") return Verify(o, &dat, out, err, in);
-    if (cmd == "scan") return Scan(o, out, err);
-    throw UsageError{"unknown command \"" + cmd + "\""};
+    if (!prikaz || !prikaz->PresLinku()) throw UsageError{"unknown command \"" + cmd + "\""};
+    return prikaz->obsluhaLinky(o, dat, out, err, in);
 }
 
 }  // namespace
 
+namespace Obsluha {
+
+int Identify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE*) {
+    if (o.positional.size() != 1) throw UsageError{"identify takes no arguments"};
+    if (!Connect(o, dat, err)) return Failure();
+    Print(out, Latin1(dat->TypVerze) + "\n");
+    const QString module = Latin1(QString::fromStdString(Txxx730::LinkIdentity(dat->HNDL)));
+    if (!module.isEmpty()) Print(out, module + "\n");
+    Disconnect(dat);
+    return 0;
+}
+
+int Request(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE*) {
+    return Cli::Request(o, dat, out, err);
+}
+
+int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE*) {
+    return Cli::Read(o, dat, out, err);
+}
+
+int Write(const Options& o, Dekl::TData* dat, std::FILE*, std::FILE* err, std::FILE* in) {
+    return Cli::Write(o, dat, err, in);
+}
+
+int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, std::FILE* in) {
+    return Cli::Verify(o, dat, out, err, in);
+}
+
+int Scan(const Options& o, Dekl::TData*, std::FILE* out, std::FILE* err, std::FILE*) {
+    return Cli::Scan(o, out, err);
+}
+
+}  // namespace Obsluha
+
 int Run(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in) {
-    // Every command that may talk to a converter runs under the guard; only those that look at
-    // the system or print a text of their own do not (devices --watch ends with its reader).
-    static const QStringList kBezLinky = {"doctor", "devices", "schema", "__complete"};
-    const Straz straz(!kBezLinky.contains(Prikaz(args)));
+    // Every command that may talk to a converter runs under the guard; only those that the table
+    // says look at the system or print a text of their own do not (devices --watch ends with its
+    // reader), nor the completion's word lists. A command line whose command is not known yet
+    // is guarded too.
+    const TPrikaz* prikaz = NajdiPrikaz(Prikaz(args));
+    const Straz straz(args.value(0) != QLatin1String("__complete") &&
+                      (!prikaz || prikaz->prevodniky != Prevodniky::Zadne));
     g_outputError = 0;
     const int status = RunCommand(args, out, err, in);
     // What was printed must have reached its file: a full disk or a closed output is a failure,

@@ -103,8 +103,8 @@ QStringList SchemaNames();
 // The schema's text, empty for an unknown name.
 QByteArray SchemaText(const QString& name);
 
-// orva-cli __complete WHAT [ARG]: the words that the shell's completion offers (one a line),
-// taken from the program's own tables and usage text; args without "__complete".
+// orva-cli __complete WHAT [ARG...]: the words that the shell's completion offers (one a line),
+// taken from the table of commands and the program's other tables; args without "__complete".
 int Doplnovani(const QStringList& args, std::FILE* out);
 
 }  // namespace Cli

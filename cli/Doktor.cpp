@@ -25,15 +25,6 @@ int Usage(std::FILE* err, const QString& message) {
 
 }  // namespace
 
-QString Prikaz(const QStringList& args) {
-    static const QStringList kFlags{"--json", "--force", "--trace", "--ports", "--watch"};
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1String("--"))) return args[i];
-        if (!kFlags.contains(args[i])) ++i;  // its value
-    }
-    return {};
-}
-
 int Doktor(const QStringList& args, std::FILE* out, std::FILE* err) {
     bool json = false;
     unsigned port = 0;

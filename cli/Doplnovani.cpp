@@ -1,13 +1,16 @@
-// orva-cli __complete: the word lists of the shell's completion, from the program's own tables.
+// orva-cli __complete: the word lists of the shell's completion, from the table of commands and
+// the program's other tables.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cli/Cli.h"
+#include "cli/Prikazy.h"
 #include "converters/CteniJson.h"
+#include "converters/Modely.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 #include "platform/PortMap.h"
@@ -17,55 +20,87 @@ namespace Cli {
 
 namespace {
 
-QString Text() {
-    return Usage() + Help();
-}
-
-// The options that the usage and help texts name, in their order, each once; with hodnota only
-// those followed by a value (an upper-case word, "N", or a list "a|b|c"), without it only those
-// that are not.
-QStringList Moznosti(std::optional<bool> hodnota) {
-    static const QRegularExpression option(QStringLiteral(
-        R"((?<![\w-])(--[a-z][a-z0-9-]*)(?: ([A-Z][A-Z-]*|[a-z0-9]+(?:\|[a-z0-9]+)+)(?![\w|]))?)"));
-    QStringList all, withValue;
-    for (auto it = option.globalMatch(Text()); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!all.contains(m.captured(1))) all << m.captured(1);
-        if (m.hasCaptured(2) && !withValue.contains(m.captured(1))) withValue << m.captured(1);
-    }
-    if (!hodnota) return all;
+// Every option of the command line, each once: the commands' own options in the usage's order,
+// those before any command, the link options, then the rest of the table of options.
+QStringList Moznosti() {
     QStringList out;
-    for (const QString& o : all)
-        if (withValue.contains(o) == *hodnota) out << o;
+    auto add = [&](const QString& o) {
+        if (!out.contains(o)) out << o;
+    };
+    for (const TPrikaz& p : Prikazy())
+        for (const char* v : p.volby) add(QLatin1String(v));
+    for (const TVolba& v : VolbyPrikazu())
+        if (v.skupina == Skupina::Pred) add(QLatin1String(v.jmeno));
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky())
+        add(QStringLiteral("--") + QLatin1String(v.jmeno));
+    for (const TVolba& v : VolbyPrikazu()) add(QLatin1String(v.jmeno));
     return out;
 }
 
-// The words of a list that follows a word in the usage text: "--parity even|odd|none",
-// "fleet plan|backup|apply", "MODEL: KX-3916 | KX-4916 | KX-4958".
+// The words that an option's value or a command's word argument is one of: "--parity" even, odd,
+// none; "fleet" plan, backup, apply.
 QStringList Hodnoty(const QString& word) {
-    const QRegularExpression list(QRegularExpression::escape(word) +
-                                  QStringLiteral(R"( ((?:[\w-]+ ?\| ?)+[\w-]+))"));
-    const QRegularExpressionMatch m = list.match(Usage());
-    if (!m.hasMatch()) return {};
-    QStringList words = m.captured(1).split(QLatin1Char('|'));
-    for (QString& w : words) w = w.trimmed();
-    return words;
-}
-
-// The commands: the first word of each usage line after the program's name and [OPTIONS].
-QStringList Prikazy() {
     QStringList out;
-    static const QRegularExpression line(QStringLiteral(R"(^  orva-cli (?:\[OPTIONS\] )?([a-z]+))"),
-                                         QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(Usage()); it.hasNext();) {
-        const QString c = it.next().captured(1);
-        if (!out.contains(c)) out << c;
+    if (const TPrikaz* p = NajdiPrikaz(word)) {
+        for (const char* w : p->slova) out << QLatin1String(w);
+    } else if (const Volby::TVolbaLinky* v =
+                   word.startsWith(QLatin1String("--")) ? Volby::VolbaLinky(word.mid(2)) : nullptr;
+               v && v->druh == Volby::Druh::Vyber) {
+        for (const char* w : v->vyber) out << QLatin1String(w);
     }
     return out;
+}
+
+// What an option's value is, as completion offers it: the name of a word list ("interfaces",
+// "rates", "values", "ports", "devices", "converters"), "dir", "file" or "json" (a JSON file);
+// "flag" for an option without a value, nothing for a value that nothing lists or an unknown
+// option.
+QString Hodnota(const QString& volba) {
+    if (const TVolba* v = VolbaPrikazu(volba))
+        return v->hodnota ? QLatin1String(v->doplneni) : QStringLiteral("flag");
+    const Volby::TVolbaLinky* v =
+        volba.startsWith(QLatin1String("--")) ? Volby::VolbaLinky(volba.mid(2)) : nullptr;
+    if (!v) return {};
+    const std::string_view jmeno(v->jmeno);
+    if (jmeno == "interface") return QStringLiteral("interfaces");
+    if (jmeno == "baud") return QStringLiteral("rates");
+    if (jmeno == "port") return QStringLiteral("ports");
+    if (jmeno == "device") return QStringLiteral("devices");
+    return v->druh == Volby::Druh::Vyber ? QStringLiteral("values") : QString();
+}
+
+// What the next argument of a command is, after its words so far (the command word first):
+// "models", "schemas", "values" (the command's words), "file" (a JSON file), nothing. With a
+// converter of an inventory the model may be left out: the argument after it is offered where
+// there is one.
+QString Dalsi(const QStringList& slova, bool prevodnik) {
+    const TPrikaz* p = NajdiPrikaz(slova.value(0));
+    if (!p) return {};
+    const qsizetype n = slova.size() - 1;
+    std::vector<Argument> argumenty(p->argumenty.begin(), p->argumenty.end());
+    if (prevodnik && p->PresLinku()) {
+        std::vector<Argument> bezModelu = argumenty;
+        std::erase(bezModelu, Argument::Model);
+        if (n < static_cast<qsizetype>(bezModelu.size())) argumenty = bezModelu;
+    }
+    if (n >= static_cast<qsizetype>(argumenty.size())) return {};
+    switch (argumenty[static_cast<std::size_t>(n)]) {
+        case Argument::Model:
+            return QStringLiteral("models");
+        case Argument::Soubor:
+            return QStringLiteral("file");
+        case Argument::Slovo:
+            return QStringLiteral("values");
+        case Argument::Schema:
+            return QStringLiteral("schemas");
+        case Argument::Cislo:
+            break;
+    }
+    return {};
 }
 
 // The names of an inventory's converters, in its order (nothing when it cannot be read).
-QStringList Prevodniky(const QString& file) {
+QStringList JmenaPrevodniku(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList out;
@@ -86,13 +121,19 @@ int Doplnovani(const QStringList& args, std::FILE* out) {
     const QString arg = args.value(1);
     QStringList words;
     if (what == QLatin1String("commands")) {
-        words = Prikazy();
+        for (const TPrikaz& p : Prikazy()) words << QLatin1String(p.jmeno);
     } else if (what == QLatin1String("options")) {
-        words = Moznosti(std::nullopt);
+        words = Moznosti();
     } else if (what == QLatin1String("flags")) {
-        words = Moznosti(false);
+        for (const QString& o : Moznosti())
+            if (!SHodnotou(o)) words << o;
     } else if (what == QLatin1String("values")) {
         words = Hodnoty(arg);
+    } else if (what == QLatin1String("value")) {
+        words << Hodnota(arg);
+    } else if (what == QLatin1String("argument")) {
+        const bool prevodnik = arg == QLatin1String("--converter");
+        words << Dalsi(args.mid(prevodnik ? 2 : 1), prevodnik);
     } else if (what == QLatin1String("interfaces")) {
         for (const Rozhrani::TRadek& r : Rozhrani::Vsechna())
             if (Txxx730::Served(r.typ)) words << QString::fromStdString(r.Jmeno());
@@ -103,7 +144,7 @@ int Doplnovani(const QStringList& args, std::FILE* out) {
         if (r)
             for (const std::uint32_t rate : r->Rychlosti()) words << QString::number(rate);
     } else if (what == QLatin1String("models")) {
-        words = Hodnoty(QStringLiteral("MODEL:"));
+        for (const Modely::TModel& m : Modely::Vsechny()) words << m.Nazev();
     } else if (what == QLatin1String("ports")) {
         for (const auto& [port, device] : platform::MappedComDevices())
             words << QString::number(port);
@@ -117,13 +158,14 @@ int Doplnovani(const QStringList& args, std::FILE* out) {
             if (!words.contains(path)) words << path;
         }
     } else if (what == QLatin1String("converters")) {
-        words = Prevodniky(arg);
+        words = JmenaPrevodniku(arg);
     } else if (what == QLatin1String("schemas")) {
         words = SchemaNames();
     } else {
         return 2;
     }
-    for (const QString& w : words) Print(out, w + QLatin1Char('\n'));
+    for (const QString& w : words)
+        if (!w.isEmpty()) Print(out, w + QLatin1Char('\n'));
     return 0;
 }
 

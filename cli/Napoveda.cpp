@@ -1,9 +1,12 @@
-// orva-cli's usage and help texts; the link options' lines come from the core's table of them.
+// orva-cli's usage and help texts: the commands' lines come from the table of commands, the link
+// options' lines from the core's table of them.
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
 
 #include "cli/Cli.h"
+#include "cli/Prikazy.h"
+#include "converters/Modely.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
 
@@ -11,75 +14,13 @@ namespace Cli {
 
 namespace {
 
-// The usage lines; {options} stands for the link options' lines.
+// The usage lines after the commands'; {options} stands for the link options' lines.
 const char kUsageText[] =
-    "Usage:\n"
-    "  orva-cli [OPTIONS] identify\n"
-    "  orva-cli [OPTIONS] request FC [B2 B3 B4 B5 B6 B7] [--count N]\n"
-    "  orva-cli [OPTIONS] read MODEL [--json]\n"
-    "  orva-cli [OPTIONS] write MODEL FILE [--force]  (FILE \"-\" reads standard input)\n"
-    "  orva-cli [OPTIONS] verify MODEL FILE [--force]  (compare the converter with FILE)\n"
-    "  orva-cli [OPTIONS] scan [--addresses FROM-TO] [--ports]\n"
-    "  orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
-    "  orva-cli doctor [--port N | --device PATH] [--json]\n"
-    "  orva-cli devices [--json] [--watch]\n"
-    "  orva-cli schema [NAME]                     (a JSON Schema; none: their names)\n"
     "  orva-cli --help | --version\n"
-    "  MODEL: KX-3916 | KX-4916 | KX-4958\n"
+    "  MODEL: {models}\n"
     "OPTIONS: {options}\n"
     "         --trace   (each transaction on stderr)\n"
     "         --log FILE [--log-max MB]   --inventory FILE --converter NAME\n";
-
-// The commands of --help.
-const char kCommandsText[] =
-    "\n"
-    "Commands:\n"
-    "  identify        connect and print the device's identification, e.g. ABCDEFGH v.1.00\n"
-    "  request         connect, then send function code FC with request bytes 2 to 7\n"
-    "                  (decimal, or hex with 0x; default 0) N times; prints the status byte and "
-    "the\n"
-    "                  four data bytes, or with N > 1 a summary of the round-trip times\n"
-    "  read            connect and read the converter's configuration; --json prints one JSON\n"
-    "                  object (the format that write takes)\n"
-    "  write           connect and write the configuration of FILE, each register verified;\n"
-    "                  refused when the converter identifies as another model or FILE holds\n"
-    "                  values outside the dialogs' ranges (--force writes anyway, each such\n"
-    "                  value warned of). A backup puts back every register byte that read\n"
-    "                  takes, the bits no field covers too; registers 0 to 3 are derived\n"
-    "                  from the fields at every write, never taken from FILE. Ctrl-C, SIGTERM\n"
-    "                  or SIGHUP stops after the register in flight and says how far the\n"
-    "                  write got\n"
-    "  verify          connect, read the converter and compare it with FILE; one line per\n"
-    "                  field that differs (exit 0 equal, 1 different); a backup's values\n"
-    "                  outside the dialogs' ranges are compared with --force\n"
-    "  scan            look for converters on the link: for each rate of the link (or --baud\n"
-    "                  only) address 0, then --addresses FROM-TO, with no repetitions and a\n"
-    "                  time-out that covers the request and its reply at the rate and a\n"
-    "                  margin; one line per converter found, at its own address (exit 0\n"
-    "                  found, 1 none). --ports (com, mcom) tries every serial device present\n"
-    "                  instead of one port; Ctrl-C stops and prints what was found.\n"
-    "                  {scan}\n"
-    "  fleet           many converters from one inventory (JSON, \"-\" standard input): plan\n"
-    "                  shows what apply would change, apply writes the registers that differ,\n"
-    "                  backup --out DIR saves each converter as DIR/NAME.json (plan and apply\n"
-    "                  with --out too, as read before any write); one status per\n"
-    "                  converter, --json one report (exit 0 done, 1 a converter failed, 2 bad\n"
-    "                  inventory, 3 plan found changes); see docs/fleet.md\n"
-    "  doctor          check every serial device (or the one of --port or --device) without\n"
-    "                  opening it: access, other programs holding it, brltty, ModemManager,\n"
-    "                  the FTDI latency timer, ttyS names without a UART, USB serial chips\n"
-    "                  that no driver took; each problem with its fix (--json: one JSON\n"
-    "                  object; exit 0 nothing wrong, 1 a problem found)\n"
-    "  devices         list the serial devices present (path, COM number, by-id name, USB\n"
-    "                  product and serial number); --watch then prints a line as each comes\n"
-    "                  (+) or goes (-) until Ctrl-C; --json: one JSON object, or with --watch\n"
-    "                  one per line per change\n"
-    "  schema          print the JSON Schema (draft 2020-12) of a file or report: config\n"
-    "                  (read --json, write, verify), inventory, fleet-report, doctor-report,\n"
-    "                  devices-report; without NAME list them. They are installed in\n"
-    "                  /usr/share/orva/schemas/ as well\n"
-    "\n"
-    "Options (the link options are the inventory's link keys as well):\n";
 
 // The options of the transaction log and of a converter by its inventory name.
 const char kDenikAInventar[] =
@@ -96,19 +37,6 @@ const char kDenikAInventar[] =
     "                  defaults applied as in fleet); link options given here win over the\n"
     "                  entry's, and MODEL may be left out\n"
     "  e.g. orva-cli --inventory plant.json --converter line-a read --json\n";
-
-// The options of --help that are not link options.
-const char kOtherOptionsText[] =
-    "  --trace         print each transaction's log entry as one line on standard error: time,\n"
-    "                  sequence number, bytes sent, bytes received, result code and message,\n"
-    "                  repetitions, line time (Doba485) and round trip (DobaRoz) in ms\n"
-    "  --count N       (request) number of requests\n"
-    "  --json          (read) print JSON\n"
-    "  --force         (write) write also to a converter that identifies as another model,\n"
-    "                  and a file's values outside the dialogs' ranges exactly as saved;\n"
-    "                  (verify) compare such values as saved\n"
-    "  --help          print this help\n"
-    "  --version       print the program's name and version\n";
 
 const char kExamplesText[] =
     "\n"
@@ -239,12 +167,19 @@ QString Usage() {
         if (rozhrani) line += QStringLiteral("   (%1 only)").arg(Volby::Vycet(jen));
         options << Zalom(line, 9, 11).replace(QLatin1Char('\x01'), QLatin1Char(' '));
     }
-    return QString::fromLatin1(kUsageText)
-        .replace(QLatin1String("{options}"), options.join(QStringLiteral("\n         ")));
+    QStringList models;
+    for (const Modely::TModel& m : Modely::Vsechny()) models << m.Nazev();
+    return QStringLiteral("Usage:\n") + PouzitiPrikazu() +
+           QString::fromLatin1(kUsageText)
+               .replace(QLatin1String("{models}"), models.join(QStringLiteral(" | ")))
+               .replace(QLatin1String("{options}"), options.join(QStringLiteral("\n         ")));
 }
 
 QString Help() {
-    QString text = QString::fromLatin1(kCommandsText);
+    QString text = QStringLiteral("\nCommands:\n") + NapovedaPrikazu() +
+                   QStringLiteral(
+                       "\nOptions (the link options are the inventory's link keys as "
+                       "well):\n");
     text.replace(QLatin1String("{scan}"), ScanTextem());
     for (const Volby::TVolbaLinky& v : Volby::VolbyLinky()) {
         QString head = QStringLiteral("  ") + Volby::SVolbou(v);
@@ -266,7 +201,7 @@ QString Help() {
         if (v.jmeno == std::string_view("baud")) text += RychlostiTextem();
         text += QLatin1Char('\n');
     }
-    return text + QString::fromLatin1(kOtherOptionsText) + QString::fromLatin1(kDenikAInventar) +
+    return text + NapovedaVoleb() + QString::fromLatin1(kDenikAInventar) +
            QString::fromLatin1(kExamplesText);
 }
 

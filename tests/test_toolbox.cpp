@@ -12,7 +12,7 @@
 #include <set>
 
 #include "cli/Cli.h"
-#include "cli/Doktor.h"
+#include "cli/Prikazy.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Modely.h"
