@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "cli/Cli.h"
 #include "cli/Prikazy.h"
@@ -48,6 +50,11 @@ std::vector<std::uint32_t> Numbers(const QJsonValue& v) {
     for (const QJsonValue& x : v.toArray())
         out.push_back(static_cast<std::uint32_t>(x.toInteger()));
     return out;
+}
+
+// The words of a set, sorted, as one line.
+std::string Words(const std::set<QString>& words) {
+    return QStringList(words.begin(), words.end()).join(' ').toStdString();
 }
 
 // ---- --version ---------------------------------------------------------------------------------
@@ -459,6 +466,250 @@ TEST(Completion, WordListsComeFromTheProgramsTables) {
                     !flags.contains(QLatin1String(option)))
             << option;
     EXPECT_EQ(RunCli({"__complete", "nothing"}).status, 2);
+}
+
+// ---- The table of commands ---------------------------------------------------------------------
+
+// Every row is whole and fits the other tables: its options are the program's and named by its
+// usage or help, its usage shows no option it does not take, each schema it names is compiled in
+// and installed; every schema is some command's, every option of a command's own is some row's.
+TEST(Commands, EachRowIsWholeAndFitsTheOtherTables) {
+    QStringList schemata;
+    for (const Cli::TPrikaz& p : Cli::Prikazy()) {
+        SCOPED_TRACE(p.jmeno);
+        EXPECT_EQ(Cli::ProblemyPrikazu(p).join('\n').toStdString(), "");
+        for (const char* schema : {p.vstup, p.zprava}) {
+            if (!schema) continue;
+            schemata << QLatin1String(schema);
+            EXPECT_TRUE(QFile::exists(
+                QStringLiteral(ORVA_SOURCE_DIR "/schemas/orva-%1.schema.json").arg(schema)))
+                << schema;
+        }
+        // A command whose report has a schema prints it with --json.
+        if (p.zprava) {
+            EXPECT_TRUE(p.Bere(QStringLiteral("--json")));
+        }
+    }
+    for (const QString& name : Cli::SchemaNames())
+        EXPECT_TRUE(schemata.contains(name)) << name.toStdString() << ": no command's schema";
+    for (const Cli::TVolba& v : Cli::VolbyPrikazu()) {
+        if (v.skupina != Cli::Skupina::Vlastni) continue;
+        const auto prikazy = Cli::Prikazy();
+        EXPECT_TRUE(
+            std::any_of(prikazy.begin(), prikazy.end(),
+                        [&](const Cli::TPrikaz& p) { return p.Bere(QLatin1String(v.jmeno)); }))
+            << v.jmeno << ": no command takes it";
+    }
+}
+
+// The checks name the piece that a row lacks or that does not fit; those that need no other table
+// hold the table when it compiles.
+int Obsluha(const QStringList&, std::FILE*, std::FILE*, std::FILE*) {
+    return 0;
+}
+constexpr const char* kJson[] = {"--json"};
+constexpr const char* kNeznama[] = {"--frob"};
+constexpr const char* kJsonAForce[] = {"--json", "--force"};
+constexpr Cli::Argument kSlovo[] = {Cli::Argument::Slovo};
+constexpr Cli::TPrikaz kCely{.jmeno = "list",
+                             .pouziti = "[--json]",
+                             .napoveda = "list what there is",
+                             .volby = kJson,
+                             .argumenty = {},
+                             .slova = {},
+                             .prevodniky = Cli::Prevodniky::Zadne,
+                             .porty = false,
+                             .vstup = nullptr,
+                             .zprava = "devices-report",
+                             .obsluhaLinky = nullptr,
+                             .obsluha = Obsluha};
+constexpr Cli::TPrikaz Bez(Cli::TPrikaz p, int co) {
+    switch (co) {
+        case 0:
+            p.napoveda = nullptr;
+            break;
+        case 1:
+            p.pouziti = nullptr;
+            break;
+        case 2:
+            p.obsluha = nullptr;
+            break;
+        case 3:
+            p.obsluhaLinky = Cli::Obsluha::Identify;
+            break;
+        case 4:
+            p.argumenty = kSlovo;
+            break;
+        case 5:
+            p.jmeno = "";
+            break;
+    }
+    return p;
+}
+static_assert(Cli::ChybiVRadku(kCely) == nullptr);
+static_assert(std::string_view(Cli::ChybiVRadku(Bez(kCely, 0))) == "a help entry");
+static_assert(std::string_view(Cli::ChybiVRadku(Bez(kCely, 2))) == "one handler");
+
+TEST(Commands, ChecksNameWhatARowLacks) {
+    auto s = [](Cli::TPrikaz p, auto change) {
+        change(p);
+        return p;
+    };
+    const struct {
+        Cli::TPrikaz row;
+        const char* problem;  // empty: none
+    } rows[] = {
+        {kCely, ""},
+        {Bez(kCely, 0), "list: the row lacks a help entry"},
+        {Bez(kCely, 1), "list: the row lacks a usage"},
+        {Bez(kCely, 2), "list: the row lacks one handler"},
+        {Bez(kCely, 3), "list: the row lacks one handler"},
+        {Bez(kCely, 4), "list: the row lacks the words of its word argument"},
+        {Bez(kCely, 5), ": the row lacks a name"},
+        {s(kCely, [](Cli::TPrikaz& p) { p.volby = kNeznama; }),
+         "list: --frob is no option of the program"},
+        {s(kCely, [](Cli::TPrikaz& p) { p.volby = kJsonAForce; }),
+         "list: its usage and help do not name --force"},
+        {s(kCely, [](Cli::TPrikaz& p) { p.pouziti = "[--json] [--count N]"; }),
+         "list: its usage shows --count, which it does not take"},
+        // The options of every command over a link are its own in the usage, and those of a
+        // command that talks to converters.
+        {s(kCely, [](Cli::TPrikaz& p) { p.pouziti = "[--json] [--log FILE]"; }),
+         "list: its usage shows --log, which it does not take"},
+        {s(kCely,
+           [](Cli::TPrikaz& p) {
+               p.pouziti = "[--json] [--log FILE]";
+               p.prevodniky = Cli::Prevodniky::Mluvi;
+           }),
+         ""},
+        {s(kCely, [](Cli::TPrikaz& p) { p.zprava = "list-report"; }),
+         "list: the program has no schema \"list-report\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.problem);
+        const QStringList problems = Cli::ProblemyPrikazu(row.row);
+        if (*row.problem == 0)
+            EXPECT_EQ(problems.join('\n').toStdString(), "");
+        else
+            EXPECT_TRUE(problems.contains(QLatin1String(row.problem)))
+                << problems.join('\n').toStdString();
+    }
+}
+
+// Completion offers exactly the table's commands and options, and after each command what its row
+// says it takes; an option's value as the option's row says.
+TEST(Commands, CompletionAsksTheTable) {
+    const auto words = [](const QStringList& args) {
+        const Outcome o = RunCli(QStringList{"__complete"} + args);
+        EXPECT_EQ(o.status, 0) << args.join(' ').toStdString();
+        return o.out.split(u'\n', Qt::SkipEmptyParts);
+    };
+    QStringList commands;
+    for (const Cli::TPrikaz& p : Cli::Prikazy()) commands << QLatin1String(p.jmeno);
+    EXPECT_EQ(words({"commands"}), commands);
+    std::set<QString> options, flags;
+    for (const Cli::TVolba& v : Cli::VolbyPrikazu()) {
+        options.insert(QLatin1String(v.jmeno));
+        if (!v.hodnota) flags.insert(QLatin1String(v.jmeno));
+        EXPECT_EQ(words({"value", v.jmeno}),
+                  QStringList{v.hodnota ? QLatin1String(v.doplneni) : QLatin1String("flag")}.filter(
+                      QRegularExpression(".")))
+            << v.jmeno;
+    }
+    for (const Volby::TVolbaLinky& v : Volby::VolbyLinky())
+        options.insert(QStringLiteral("--") + QLatin1String(v.jmeno));
+    const QStringList listed = words({"options"});
+    EXPECT_EQ(Words({listed.begin(), listed.end()}), Words(options));
+    EXPECT_EQ(listed.size(), static_cast<qsizetype>(options.size())) << "each once";
+    const QStringList flagsListed = words({"flags"});
+    EXPECT_EQ(Words({flagsListed.begin(), flagsListed.end()}), Words(flags));
+
+    const struct {
+        QStringList line;  // the command and its arguments so far
+        const char* next;  // what comes next; empty: nothing offered
+    } rows[] = {
+        {{"identify"}, ""},
+        {{"request"}, ""},
+        {{"read"}, "models"},
+        {{"read", "KX-3916"}, ""},
+        {{"write"}, "models"},
+        {{"write", "KX-3916"}, "file"},
+        {{"write", "KX-3916", "a.json"}, ""},
+        {{"--converter", "write"}, "file"},
+        {{"--converter", "verify", "a.json"}, "file"},
+        {{"--converter", "read"}, "models"},
+        {{"fleet"}, "values"},
+        {{"fleet", "plan"}, "file"},
+        {{"fleet", "plan", "a.json"}, ""},
+        {{"schema"}, "schemas"},
+        {{"doctor"}, ""},
+        {{"frobnicate"}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line.join(' ').toStdString());
+        EXPECT_EQ(words(QStringList{"argument"} + row.line).join(' '), QLatin1String(row.next));
+    }
+    for (const Cli::TPrikaz& p : Cli::Prikazy()) {
+        QStringList slova;
+        for (const char* w : p.slova) slova << QLatin1String(w);
+        EXPECT_EQ(words({"values", p.jmeno}), slova) << p.jmeno;
+    }
+}
+
+// The manual's synopsis has a line for each command of the table, and for nothing else, and the
+// manual tells every option.
+TEST(Commands, ManualListsTheTablesCommandsAndOptions) {
+    const QString manual =
+        QString::fromUtf8(ReadFile(QStringLiteral(ORVA_SOURCE_DIR "/docs/man/orva-cli.1")));
+    const qsizetype from = manual.indexOf(QLatin1String("\n.SH SYNOPSIS\n"));
+    const qsizetype to = manual.indexOf(QLatin1String("\n.SH "), from + 1);
+    ASSERT_GE(from, 0);
+    const QString synopsis = manual.mid(from, to - from);
+    // Each synopsis line (".B orva-cli" to ".br") is one command's: the word after ".B orva-cli",
+    // else its first bold word that is no option ("\fB\-\-json\fR" is one).
+    std::set<QString> lines;
+    static const QRegularExpression word(
+        QStringLiteral(R"(^\.B orva-cli ([a-z]+)|\\fB([a-z]+)\\fR)"));
+    for (const QString& line :
+         synopsis.split(QStringLiteral("\n.B orva-cli"), Qt::SkipEmptyParts).mid(1)) {
+        const QRegularExpressionMatch m = word.match(QStringLiteral(".B orva-cli") + line);
+        if (m.hasMatch()) lines.insert(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+    }
+    std::set<QString> commands;
+    for (const Cli::TPrikaz& p : Cli::Prikazy()) commands.insert(QLatin1String(p.jmeno));
+    EXPECT_EQ(Words(lines), Words(commands));
+    for (const QString& option :
+         RunCli({"__complete", "options"}).out.split(u'\n', Qt::SkipEmptyParts)) {
+        QString roff = option;
+        roff.replace(QLatin1Char('-'), QLatin1String("\\-"));
+        EXPECT_TRUE(manual.contains(QStringLiteral("\\fB") + roff + QStringLiteral("\\fR")))
+            << option.toStdString();
+    }
+}
+
+// An option that the command does not take is refused, named with the options of the same
+// commands; a command without a link is found after options too.
+TEST(Commands, OptionsOfOtherCommandsAreRefused) {
+    const struct {
+        QStringList args;
+        const char* err;
+    } rows[] = {
+        {{"--count", "3", "read", "KX-3916"}, "orva-cli: --count is for request only\n"},
+        {{"--json", "write", "KX-3916", "a.json"}, "orva-cli: --json is for read only\n"},
+        {{"--force", "read", "KX-3916"}, "orva-cli: --force is for write and verify only\n"},
+        {{"--ports", "identify"}, "orva-cli: --addresses and --ports are for scan only\n"},
+        {{"--addresses", "1-3", "verify", "KX-3916", "a.json"},
+         "orva-cli: --addresses and --ports are for scan only\n"},
+        {{"--json", "frobnicate"}, "orva-cli: --json is for read only\n"},
+        {{"--log", "/nonexistent/x.jsonl", "fleet", "plan", "/nonexistent/plant.json"},
+         "orva-cli: cannot read /nonexistent/plant.json"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(o.err.startsWith(QLatin1String(row.err))) << o.err.toStdString();
+    }
 }
 
 }  // namespace
