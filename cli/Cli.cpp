@@ -756,26 +756,7 @@ int Proved(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
     const Sledovani sledovani(o.trace, err);
     const QString& cmd = o.positional[0];
     const TPrikaz* prikaz = NajdiPrikaz(cmd);
-    // An option given that the command does not take is named with the options that belong to
-    // the same commands: "--addresses and --ports are for scan only".
-    auto berou = [](const char* volba) {
-        QStringList jmena;
-        for (const TPrikaz& p : Prikazy())
-            if (p.PresLinku() && p.Bere(QLatin1String(volba))) jmena << QLatin1String(p.jmeno);
-        return jmena;
-    };
-    for (const TVolba& v : VolbyPrikazu()) {
-        if (!v.dana || !v.dana(o) || (prikaz && prikaz->Bere(QLatin1String(v.jmeno)))) continue;
-        const QStringList kdo = berou(v.jmeno);
-        QStringList skupina;
-        for (const TVolba& w : VolbyPrikazu())
-            if (w.dana && berou(w.jmeno) == kdo) skupina << QLatin1String(w.jmeno);
-        throw UsageError{
-            QStringLiteral("%1 %2 for %3 only")
-                .arg(Volby::Vycet(skupina),
-                     skupina.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                     Volby::Vycet(kdo))};
-    }
+    if (const QString cizi = CiziVolba(prikaz, o); !cizi.isEmpty()) throw UsageError{cizi};
     if (!prikaz || !prikaz->PresLinku()) throw UsageError{"unknown command \"" + cmd + "\""};
     return prikaz->obsluhaLinky(o, dat, out, err, in);
 }

@@ -326,6 +326,28 @@ int TPrikaz::PoradiModelu() const {
     return i == argumenty.end() ? -1 : static_cast<int>(i - argumenty.begin());
 }
 
+QString CiziVolba(const TPrikaz* p, const Volby::Options& o) {
+    // The commands over a link that take an option: "write and verify".
+    auto berou = [](const char* volba) {
+        QStringList jmena;
+        for (const TPrikaz& q : kPrikazy)
+            if (q.PresLinku() && q.Bere(QLatin1String(volba))) jmena << QLatin1String(q.jmeno);
+        return jmena;
+    };
+    for (const TVolba& v : kVolby) {
+        if (!v.dana || !v.dana(o) || (p && p->Bere(QLatin1String(v.jmeno)))) continue;
+        const QStringList kdo = berou(v.jmeno);
+        QStringList skupina;
+        for (const TVolba& w : kVolby)
+            if (w.dana && berou(w.jmeno) == kdo) skupina << QLatin1String(w.jmeno);
+        return QStringLiteral("%1 %2 for %3 only")
+            .arg(Volby::Vycet(skupina),
+                 skupina.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                 Volby::Vycet(kdo));
+    }
+    return {};
+}
+
 QStringList ProblemyPrikazu(const TPrikaz& p) {
     const QString jmeno = QLatin1String(p.jmeno ? p.jmeno : "(no name)");
     if (const char* chybi = ChybiVRadku(p))

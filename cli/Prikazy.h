@@ -120,6 +120,11 @@ qsizetype KdePrikaz(const QStringList& args);
 // one.
 bool SHodnotou(const QString& volba);
 
+// The first option of the table among the parsed options that the command (null: one not known)
+// does not take, as a usage error's message that names it with the options that belong to the
+// same commands: "--addresses and --ports are for scan only"; empty when there is none.
+QString CiziVolba(const TPrikaz* p, const Volby::Options& o);
+
 // What does not fit between a row and the other tables: options that no table has, options of
 // the row that its usage and help do not name, options in its usage that it does not take, a
 // report's schema that the program does not have. Empty: the row is whole.
