@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include "cli/Prikazy.h"
 #include "platform/Doktor.h"
 #include "platform/PortMap.h"
 
@@ -17,8 +18,7 @@ void Print(std::FILE* f, const QByteArray& text) {
 
 int Usage(std::FILE* err, const QString& message) {
     Print(err, ("orva-cli: " + message +
-                "\nUsage: orva-cli doctor [--port N | --device PATH] "
-                "[--json]\n")
+                "\nUsage: " + Pouziti(*NajdiPrikaz(QStringLiteral("doctor"))) + "\n")
                    .toUtf8());
     return 2;
 }

@@ -382,15 +382,17 @@ QStringList ProblemyPrikazu(const TPrikaz& p) {
     return problems;
 }
 
+QString Pouziti(const TPrikaz& p) {
+    QString text = QStringLiteral("orva-cli ");
+    if (p.PresLinku()) text += QStringLiteral("[OPTIONS] ");
+    text += QLatin1String(p.jmeno);
+    if (*p.pouziti) text += QLatin1Char(' ') + QString::fromLatin1(p.pouziti);
+    return text;
+}
+
 QString PouzitiPrikazu() {
     QString text;
-    for (const TPrikaz& p : kPrikazy) {
-        text += QStringLiteral("  orva-cli ");
-        if (p.PresLinku()) text += QStringLiteral("[OPTIONS] ");
-        text += QLatin1String(p.jmeno);
-        if (*p.pouziti) text += QLatin1Char(' ') + QString::fromLatin1(p.pouziti);
-        text += QLatin1Char('\n');
-    }
+    for (const TPrikaz& p : kPrikazy) text += QStringLiteral("  ") + Pouziti(p) + QLatin1Char('\n');
     return text;
 }
 

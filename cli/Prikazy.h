@@ -130,6 +130,8 @@ QString CiziVolba(const TPrikaz* p, const Volby::Options& o);
 // report's schema that the program does not have. Empty: the row is whole.
 QStringList ProblemyPrikazu(const TPrikaz& p);
 
+// A command's usage line: "orva-cli doctor [--port N | --device PATH] [--json]".
+QString Pouziti(const TPrikaz& p);
 // The usage lines of the commands, their entries in the help, and the help's lines of the options
 // of the table that have them.
 QString PouzitiPrikazu();

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "cli/Prikazy.h"
 #include "platform/Hlidac.h"
 #include "platform/SerialDevices.h"
 #include "platform/Tisknutelne.h"
@@ -81,7 +82,7 @@ int Zarizeni(const QStringList& args, std::FILE* out, std::FILE* err) {
             watch = true;
         } else {
             Print(err, ("orva-cli: devices takes --json and --watch, not " + a +
-                        "\nUsage: orva-cli devices [--json] [--watch]\n")
+                        "\nUsage: " + Pouziti(*NajdiPrikaz(QStringLiteral("devices"))) + "\n")
                            .toUtf8());
             return 2;
         }
