@@ -1,6 +1,6 @@
 // orva-cli fleet: plan, backup and apply over the converters of an inventory, as the fleet core
 // carries them out, with live lines on a terminal and a text or JSON report.
-#include "converters/Flotila.h"
+#include "converters/FlotilaBeh.h"
 
 #include <unistd.h>
 

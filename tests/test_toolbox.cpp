@@ -14,6 +14,7 @@
 #include "cli/Cli.h"
 #include "cli/Doktor.h"
 #include "converters/Flotila.h"
+#include "converters/FlotilaBeh.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Modely.h"
 #include "converters/Volby.h"
