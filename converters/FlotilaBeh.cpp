@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "converters/KonfiguraceJson.h"
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
 #include "link/Txxx730.h"
@@ -80,26 +81,28 @@ bool Pripoj(TJeden& j) {
 }
 
 // What the converter identifies as, against the entry's model: another model reads the same
-// registers differently, so it is left as it is.
+// registers differently, and the one rule of the model check says what becomes of it.
 bool KontrolaModelu(TJeden& j) {
     const QString typVerze = QString(j.dat.TypVerze).remove(QChar(0)).trimmed();
     j.out.Identifikace = typVerze.isNull() ? QStringLiteral("") : typVerze;
     j.out.IdentitaLinky =
         QString::fromStdString(Txxx730::LinkIdentity(j.dat.HNDL)).remove(QChar(0));
-    const QString named = Prevodnik::IdentifikovanyModel(j.dat.TypVerze);
-    if (!named.isEmpty() && named != j.p.Model)
-        return j.Selhal(
-            QString::fromUtf8(ORVA_TEXT("Flotila",
-                                        "the converter identifies as a %1, not a %2: nothing was "
-                                        "read or written"))
-                .arg(named, j.p.Model));
-    if (named.isEmpty())
-        j.out.Varovani << QString::fromUtf8(
-                              ORVA_TEXT("Flotila",
-                                        "the device identifies as \"%1\", which names no known "
-                                        "model; taken as a %2"))
-                              .arg(typVerze, j.p.Model);
-    return true;
+    const Modely::Ukon ukon = j.beh.Co == Prikaz::Zaloha ? Modely::Ukon::Zaloha
+                              : j.beh.Co == Prikaz::Plan ? Modely::Ukon::Plan
+                                                         : Modely::Ukon::Aplikace;
+    const Modely::TShoda shoda = Modely::Shoda(j.dat.TypVerze, j.p.Model, ukon, j.p.Sila);
+    if (shoda.identifikovany) j.out.Model = shoda.identifikovany->Nazev();
+    switch (shoda.postup) {
+        case Modely::Postup::Dal:
+            return true;
+        case Modely::Postup::Varovat:
+            j.out.Varovani << shoda.zprava;
+            return true;
+        case Modely::Postup::Zeptat:  // nobody to ask in a run
+        case Modely::Postup::Odmitnout:
+            break;
+    }
+    return j.Selhal(shoda.zprava);
 }
 
 // Reads every register: what the converter holds, in read --json's form.

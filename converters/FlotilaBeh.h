@@ -42,6 +42,8 @@ struct TVysledek {
     // when no link opened), the interface module's or card's own (empty for the COM links), and
     // its configuration in read --json's form (empty when it was not read).
     QString Identifikace, IdentitaLinky;
+    // The model that the identification names; empty when it names none or no link opened.
+    QString Model;
     QByteArray Pred;
     QStringList Varovani;
     std::vector<TZmena> Zmeny;
