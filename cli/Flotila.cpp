@@ -214,8 +214,9 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
         o.insert(QStringLiteral("identification"),
                  r.Identifikace.isNull() ? QJsonValue() : QJsonValue(r.Identifikace));
         // The model that the identification names, as the model check took it.
-        o.insert(QStringLiteral("identified_model"),
-                 r.Model.isEmpty() ? QJsonValue() : QJsonValue(r.Model));
+        o.insert(QStringLiteral("identified_model"), r.IdentifikovanyModel.isEmpty()
+                                                         ? QJsonValue()
+                                                         : QJsonValue(r.IdentifikovanyModel));
         o.insert(QStringLiteral("link_identity"),
                  r.IdentitaLinky.isEmpty() ? QJsonValue() : QJsonValue(r.IdentitaLinky));
         o.insert(

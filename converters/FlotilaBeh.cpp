@@ -91,7 +91,7 @@ bool KontrolaModelu(TJeden& j) {
                               : j.beh.Co == Prikaz::Plan ? Modely::Ukon::Plan
                                                          : Modely::Ukon::Aplikace;
     const Modely::TShoda shoda = Modely::Shoda(j.dat.TypVerze, j.p.Model, ukon, j.p.Sila);
-    if (shoda.identifikovany) j.out.Model = shoda.identifikovany->Nazev();
+    if (shoda.identifikovany) j.out.IdentifikovanyModel = shoda.identifikovany->Nazev();
     switch (shoda.postup) {
         case Modely::Postup::Dal:
             return true;

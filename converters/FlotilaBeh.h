@@ -43,7 +43,7 @@ struct TVysledek {
     // its configuration in read --json's form (empty when it was not read).
     QString Identifikace, IdentitaLinky;
     // The model that the identification names; empty when it names none or no link opened.
-    QString Model;
+    QString IdentifikovanyModel;
     QByteArray Pred;
     QStringList Varovani;
     std::vector<TZmena> Zmeny;
