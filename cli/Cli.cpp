@@ -246,28 +246,19 @@ bool RunSequence(Dekl::TData* dat, std::FILE* err, Sequence&& sequence) {
 }
 
 // The model that the connected converter names in its identification, checked against the one
-// the command is for. Another of the known models refuses a write (unless forced) and warns
-// otherwise; an identification that names none of them is warned about and taken.
-bool ModelAgrees(const Options& o, const Dekl::TData& dat, const QString& model, bool writing,
+// the command is for, as the model check rules for the command: a warning goes on, a refusal
+// (a write to another model without --force) ends the command.
+bool ModelAgrees(const Options& o, const Dekl::TData& dat, const QString& model, Modely::Ukon ukon,
                  std::FILE* err) {
-    const QString named = Prevodnik::IdentifikovanyModel(dat.TypVerze);
-    if (named == model) return true;
-    if (named.isEmpty()) {
-        Print(err, QStringLiteral("warning: the device identifies as \"%1\", which names none of "
-                                  "KX-3916, KX-4916 and KX-4958; going on as a %2\n")
-                       .arg(Latin1(dat.TypVerze).trimmed(), model));
+    const Modely::TShoda shoda = Modely::Shoda(dat.TypVerze, model, ukon, o.force);
+    // What the device answered reaches the terminal escaped.
+    const QString zprava = platform::Tisknutelne(shoda.zprava);
+    if (shoda.postup == Modely::Postup::Dal) return true;
+    if (shoda.postup == Modely::Postup::Varovat) {
+        Print(err, QStringLiteral("warning: ") + zprava + "\n");
         return true;
     }
-    if (!writing || o.force) {
-        Print(err, QStringLiteral("warning: the converter identifies as a %1, not a %2; the models "
-                                  "read the same registers differently\n")
-                       .arg(named, model));
-        return true;
-    }
-    Print(err, QStringLiteral("the converter identifies as a %1, not a %2: the models read the "
-                              "same registers differently, so nothing was written (--force "
-                              "writes anyway)\n")
-                   .arg(named, model));
+    Print(err, zprava + "\n");
     return false;
 }
 
@@ -282,7 +273,7 @@ int Read(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err) {
     if (o.positional.size() != 2) throw UsageError{QStringLiteral("read wants MODEL")};
     Dekl::TORVA* record = ModelRecord(dat, o.positional[1]);
     if (!Connect(o, dat, err)) return Failure();
-    ModelAgrees(o, *dat, o.positional[1], false, err);
+    ModelAgrees(o, *dat, o.positional[1], Modely::Ukon::Cteni, err);
     Dekl::TORVA r = *record;
     if (!RunSequence(dat, err,
                      [&](Prevodnik::Sink& sink) { return Prevodnik::PrectiData(dat, &r, sink); }))
@@ -338,7 +329,7 @@ int Write(const Options& o, Dekl::TData* dat, std::FILE* err, std::FILE* in) {
     const Dekl::TORVA r = FileConfiguration(o, *record, err, in, QStringLiteral("written as saved"),
                                             QStringLiteral("--force writes them as saved"));
     if (!Connect(o, dat, err)) return Failure();
-    if (!ModelAgrees(o, *dat, model, true, err)) {
+    if (!ModelAgrees(o, *dat, model, Modely::Ukon::Zapis, err)) {
         Disconnect(dat);
         return 1;
     }
@@ -377,7 +368,7 @@ int Verify(const Options& o, Dekl::TData* dat, std::FILE* out, std::FILE* err, s
         FileConfiguration(o, *record, err, in, QStringLiteral("compared as saved"),
                           QStringLiteral("--force compares them as saved"));
     if (!Connect(o, dat, err)) return Failure();
-    ModelAgrees(o, *dat, model, false, err);
+    ModelAgrees(o, *dat, model, Modely::Ukon::Overeni, err);
     Dekl::TORVA device = *record;
     if (!RunSequence(dat, err, [&](Prevodnik::Sink& sink) {
             return Prevodnik::PrectiData(dat, &device, sink);

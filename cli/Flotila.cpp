@@ -1,7 +1,5 @@
 // orva-cli fleet: plan, backup and apply over the converters of an inventory, as the fleet core
 // carries them out, with live lines on a terminal and a text or JSON report.
-#include "converters/Flotila.h"
-
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +13,7 @@
 #include <mutex>
 
 #include "cli/Cli.h"
+#include "converters/FlotilaBeh.h"
 #include "platform/Tisknutelne.h"
 
 namespace Cli {
@@ -214,6 +213,10 @@ QJsonObject Report(const std::vector<Flotila::TPolozka>& polozky,
         // changes come from.
         o.insert(QStringLiteral("identification"),
                  r.Identifikace.isNull() ? QJsonValue() : QJsonValue(r.Identifikace));
+        // The model that the identification names, as the model check took it.
+        o.insert(QStringLiteral("identified_model"), r.IdentifikovanyModel.isEmpty()
+                                                         ? QJsonValue()
+                                                         : QJsonValue(r.IdentifikovanyModel));
         o.insert(QStringLiteral("link_identity"),
                  r.IdentitaLinky.isEmpty() ? QJsonValue() : QJsonValue(r.IdentitaLinky));
         o.insert(

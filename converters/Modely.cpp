@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include "platform/Texty.h"
+
 namespace Modely {
 
 namespace {
@@ -37,6 +39,59 @@ QString Nazvy(const QString& spojka) {
     QStringList names;
     for (const TModel& m : kModely) names << m.Nazev();
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + spojka + names.back();
+}
+
+TShoda Shoda(const QString& typVerze, const QString& model, Ukon ukon, bool sila) {
+    TShoda s;
+    s.identifikovany = Identifikovany(typVerze);
+    if (s.identifikovany && s.identifikovany->Nazev() == model) return s;
+    const bool okno = ukon == Ukon::OknoCteni || ukon == Ukon::OknoZapis;
+    if (!s.identifikovany) {
+        if (okno) return s;
+        s.postup = Postup::Varovat;
+        s.zprava = QString::fromUtf8(ORVA_TEXT("Modely",
+                                               "the device identifies as \"%1\", which names no "
+                                               "known model; taken as a %2"))
+                       .arg(QString(typVerze).remove(QChar(0)).trimmed(), model);
+        return s;
+    }
+    const QString jiny = s.identifikovany->Nazev();
+    switch (ukon) {
+        case Ukon::Zapis:
+            if (sila) break;
+            s.postup = Postup::Odmitnout;
+            s.zprava = QString::fromUtf8(
+                           ORVA_TEXT("Modely",
+                                     "the converter identifies as a %1, not a %2: the models read "
+                                     "the same registers differently, so nothing was written "
+                                     "(--force writes anyway)"))
+                           .arg(jiny, model);
+            return s;
+        case Ukon::Plan:
+        case Ukon::Aplikace:
+            if (sila) break;
+            s.postup = Postup::Odmitnout;
+            s.zprava = QString::fromUtf8(
+                           ORVA_TEXT("Modely",
+                                     "the converter identifies as a %1, not a %2: nothing was "
+                                     "read or written (an entry's \"force\": true writes anyway)"))
+                           .arg(jiny, model);
+            return s;
+        case Ukon::OknoZapis:
+            s.postup = Postup::Zeptat;
+            break;
+        case Ukon::Cteni:
+        case Ukon::Overeni:
+        case Ukon::Zaloha:
+        case Ukon::OknoCteni:
+            break;
+    }
+    if (s.postup == Postup::Dal) s.postup = Postup::Varovat;
+    s.zprava = QString::fromUtf8(ORVA_TEXT("Modely",
+                                           "the converter identifies as a %1, not a %2; the "
+                                           "models read the same registers differently"))
+                   .arg(jiny, model);
+    return s;
 }
 
 }  // namespace Modely

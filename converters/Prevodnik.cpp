@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "converters/Modely.h"
 #include "converters/Spojeni.h"
 #include "data/Cp1250.h"
 #include "link/Txxx730.h"
@@ -316,11 +315,6 @@ Vysledek PrectiData(const Dekl::TData* dat, TORVA* record, Sink& sink, int* prec
     else if (v == Vysledek::Uspech)
         sink.Status(QString::fromUtf8(ORVA_TEXT("Prevodnik", " Completed successfully.")));
     return v;
-}
-
-QString IdentifikovanyModel(const QString& typVerze) {
-    const Modely::TModel* m = Modely::Identifikovany(typVerze);
-    return m ? m->Nazev() : QString();
 }
 
 QString ZastavenyZapis(int zapsano) {

@@ -85,9 +85,6 @@ Vysledek ZapisData(const Dekl::TData* dat, const Dekl::TORVA& record, Sink& sink
 Vysledek ZapisHodnoty(const Dekl::TData* dat, const TRegistry& regs, Sink& sink,
                       int* zapsano = nullptr, int* nejisty = nullptr);
 inline constexpr int kZapisovanychRegistru = 59;
-// The model that a device's identification (TypVerze) names: "KX-3916", "KX-4916" or "KX-4958",
-// or an empty text when it names none of them.
-QString IdentifikovanyModel(const QString& typVerze);
 // What a write that stopped after zapsano registers has left on the converter, in words.
 QString ZastavenyZapis(int zapsano);
 // "Register 23 may already hold the new value: ...", for a register whose write was answered and

@@ -13,6 +13,7 @@
 #include "converters/CteniJson.h"
 #include "converters/Flotila.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "data/Cp1250.h"
 
@@ -787,4 +788,92 @@ TEST(Diff, FieldsAndRegisters) {
     EXPECT_TRUE(Prevodnik::RozdilneRegistry(a, b).empty());
     b[0] = b[57] = 1;
     EXPECT_EQ(Prevodnik::RozdilneRegistry(a, b), (std::vector<std::uint8_t>{57, 0}));
+}
+
+// ---- The model check ----------------------------------------------------------------------------
+
+// One rule for a converter that identifies as another model, for every operation with and
+// without force: the reads warn, the writes (and plan, which tells what apply would do) refuse
+// unless forced, the dialog asks before it writes.
+TEST(ModelCheck, AnotherModelForEachOperationWithAndWithoutForce) {
+    using Modely::Postup;
+    using Modely::Ukon;
+    const QString varovani = QStringLiteral(
+        "the converter identifies as a KX-4916, not a KX-3916; the models read the same registers "
+        "differently");
+    const QString zapis = QStringLiteral(
+        "the converter identifies as a KX-4916, not a KX-3916: the models read the same registers "
+        "differently, so nothing was written (--force writes anyway)");
+    const QString flotila = QStringLiteral(
+        "the converter identifies as a KX-4916, not a KX-3916: nothing was read or written (an "
+        "entry's \"force\": true writes anyway)");
+    struct Row {
+        const char* what;
+        Ukon ukon;
+        Postup bez, se;  // without force, with it
+        QString zprava;  // without force; a forced one goes on with the warning
+    } const rows[] = {
+        {"read", Ukon::Cteni, Postup::Varovat, Postup::Varovat, varovani},
+        {"verify", Ukon::Overeni, Postup::Varovat, Postup::Varovat, varovani},
+        {"write", Ukon::Zapis, Postup::Odmitnout, Postup::Varovat, zapis},
+        {"fleet backup", Ukon::Zaloha, Postup::Varovat, Postup::Varovat, varovani},
+        {"fleet plan", Ukon::Plan, Postup::Odmitnout, Postup::Varovat, flotila},
+        {"fleet apply", Ukon::Aplikace, Postup::Odmitnout, Postup::Varovat, flotila},
+        {"dialog read", Ukon::OknoCteni, Postup::Varovat, Postup::Varovat, varovani},
+        {"dialog write", Ukon::OknoZapis, Postup::Zeptat, Postup::Zeptat, varovani},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Modely::TShoda bez = Modely::Shoda("KX-4916  v.1.00", "KX-3916", row.ukon, false);
+        EXPECT_EQ(bez.postup, row.bez);
+        EXPECT_EQ(bez.zprava, row.zprava);
+        ASSERT_NE(bez.identifikovany, nullptr);
+        EXPECT_EQ(bez.identifikovany->Nazev(), "KX-4916");
+        const Modely::TShoda se = Modely::Shoda("KX-4916  v.1.00", "KX-3916", row.ukon, true);
+        EXPECT_EQ(se.postup, row.se);
+        EXPECT_EQ(se.zprava, varovani);
+    }
+}
+
+// The model named in other letters or with other blanks is the model; an identification that
+// names none goes on with a warning everywhere but in the dialog (the main window shows what the
+// device identifies as), whatever is forced.
+TEST(ModelCheck, TheSameModelAndAnIdentificationThatNamesNone) {
+    using Modely::Postup;
+    using Modely::Ukon;
+    struct Row {
+        QString ident;
+        Ukon ukon;
+        Postup postup;
+        const char* model;  // what the identification names; null for none
+        QString zprava;
+    } const rows[] = {
+        {"KX-3916  v.1.00", Ukon::Zapis, Postup::Dal, "KX-3916", {}},
+        {"kx-3916  v.1.00", Ukon::Zapis, Postup::Dal, "KX-3916", {}},
+        {"kx-3916  v.1.00", Ukon::Aplikace, Postup::Dal, "KX-3916", {}},
+        {"kx-3916  v.1.00", Ukon::OknoZapis, Postup::Dal, "KX-3916", {}},
+        {"ABCDEFGH v.1.00", Ukon::Zapis, Postup::Varovat, nullptr,
+         "the device identifies as \"ABCDEFGH v.1.00\", which names no known model; taken as a "
+         "KX-3916"},
+        {"ABCDEFGH v.1.00", Ukon::Aplikace, Postup::Varovat, nullptr,
+         "the device identifies as \"ABCDEFGH v.1.00\", which names no known model; taken as a "
+         "KX-3916"},
+        // Code-0 characters and the blanks around are left out of what is told.
+        {QString::fromUtf8(" ABCD\0 v.1.00 ", 14), Ukon::Cteni, Postup::Varovat, nullptr,
+         "the device identifies as \"ABCD v.1.00\", which names no known model; taken as a "
+         "KX-3916"},
+        {"ABCDEFGH v.1.00", Ukon::OknoCteni, Postup::Dal, nullptr, {}},
+        {"ABCDEFGH v.1.00", Ukon::OknoZapis, Postup::Dal, nullptr, {}},
+        {"", Ukon::OknoZapis, Postup::Dal, nullptr, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ident.toStdString() + " " + std::to_string(static_cast<int>(row.ukon)));
+        for (const bool sila : {false, true}) {
+            const Modely::TShoda s = Modely::Shoda(row.ident, "KX-3916", row.ukon, sila);
+            EXPECT_EQ(s.postup, row.postup);
+            EXPECT_EQ(s.zprava, row.zprava);
+            EXPECT_EQ(s.identifikovany ? s.identifikovany->Nazev() : QString(),
+                      row.model ? QString::fromLatin1(row.model) : QString());
+        }
+    }
 }

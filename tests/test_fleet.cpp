@@ -680,6 +680,71 @@ TEST_F(Fleet, AnotherModelIsLeftUntouchedAndOneFailureDoesNotStopTheOthers) {
     EXPECT_TRUE(plan.out.contains("boiler-a: failed: the converter identifies as a KX-4958"));
 }
 
+// An entry's "force": true takes a converter of another model as write --force does: plan shows
+// and apply writes the changes, each with the warning; backup reads it as a single read does,
+// with the warning, force or not. The report says the model that the identification names, in
+// whatever letters the converter gives it.
+TEST_F(Fleet, AnEntrysForceTakesAnotherModelAsWriteForceDoes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString jiny = QStringLiteral(
+        "the converter identifies as a KX-4916, not a KX-3916; the models read the same registers "
+        "differently");
+    struct Row {
+        const char* ident;  // the first converter's
+        const char* command;
+        bool force;
+        const char* status;
+        const char* identified;  // null: none
+        QString warning;         // the first of the converter's warnings; empty: none
+        bool written;
+    } const rows[] = {
+        {"KX-4916 1.00", "backup", false, "saved", "KX-4916", jiny, false},
+        {"KX-4916 1.00", "plan", true, "would-change", "KX-4916", jiny, false},
+        {"KX-4916 1.00", "apply", false, "failed", "KX-4916", {}, false},
+        {"KX-4916 1.00", "apply", true, "changed", "KX-4916", jiny, true},
+        {"kx-3916 1.00", "apply", false, "changed", "KX-3916", {}, true},
+        {"ABCDEFGH1.00", "apply", false, "changed", nullptr,
+         "the device identifies as \"ABCDEFGH v.1.00\", which names no known model; taken as a "
+         "KX-3916",
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.ident) + " " + row.command + (row.force ? " force" : ""));
+        for (auto& s : sims)
+            s->With([](sim::ConverterSim& c) {
+                c.SetConfiguration(Dekl::DefaultKX3916());
+                c.ClearLog();
+                return c.SetIdentification("KX-3916 1.00");
+            });
+        sims[0]->With([&](sim::ConverterSim& c) { return c.SetIdentification(row.ident); });
+        QByteArray inventory = Inventory(R"("Presah": 300)", R"("Presah": 300)");
+        if (row.force)
+            inventory.replace(R"("name": "boiler-a",)", R"("name": "boiler-a", "force": true,)");
+        QStringList args{"fleet", row.command, "-", "--json"};
+        if (QByteArray(row.command) == "backup") args << "--out" << dir.path();
+        const Outcome o = RunCli(args, inventory);
+        const QJsonObject a = Entry(Report(o), 0);
+        EXPECT_EQ(a["status"].toString(), row.status) << o.out.toStdString();
+        EXPECT_EQ(a["identified_model"],
+                  row.identified ? QJsonValue(QLatin1String(row.identified)) : QJsonValue());
+        const QJsonArray warnings = a["warnings"].toArray();
+        EXPECT_EQ(warnings.isEmpty() ? QString() : warnings[0].toString(), row.warning);
+        if (QByteArray(row.status) == "failed") {
+            EXPECT_EQ(a["error"].toString(),
+                      "the converter identifies as a KX-4916, not a KX-3916: nothing was read or "
+                      "written (an entry's \"force\": true writes anyway)");
+            EXPECT_TRUE(a["before"].isNull());
+        } else {
+            EXPECT_TRUE(a["before"].isObject());
+        }
+        EXPECT_EQ(Writes(0) > 0, row.written);
+        EXPECT_EQ(sims[0]->With([](sim::ConverterSim& c) { return c.Configuration(); }).Presah,
+                  row.written ? 300u : 200u);
+        EXPECT_EQ(Entry(Report(o), 1)["identified_model"], QJsonValue("KX-3916"));
+    }
+}
+
 // Every command reports, from the one read it makes, what each converter held before anything
 // was written: the configuration as read --json gives it and the identification; none of it for a
 // converter that was not read. Plan and apply given --out save that read as backup does, and a

@@ -16,6 +16,7 @@
 #include "cli/Cli.h"
 #include "cli/Prikazy.h"
 #include "converters/Flotila.h"
+#include "converters/FlotilaBeh.h"
 #include "converters/KonfiguraceJson.h"
 #include "converters/Modely.h"
 #include "converters/Volby.h"
@@ -320,7 +321,7 @@ TEST(Schema, InventoryLinksFollowTheLinkOptionsTable) {
 }
 
 // The fleet's statuses and the doctor's kinds of problem are named in their reports as the
-// reports' schemas list them, in their order.
+// reports' schemas list them, in their order, and the fleet report's models as the models' table.
 TEST(Schema, StatusesAndKindsAreTheReportsNames) {
     QStringList kinds;
     for (const platform::TDruh d : platform::kDruhy)
@@ -349,6 +350,21 @@ TEST(Schema, StatusesAndKindsAreTheReportsNames) {
                           .toObject()
                           .value("enum")),
               names);
+    // The identified model is one of the models' table, or none.
+    QJsonArray models;
+    for (const Modely::TModel& m : Modely::Vsechny()) models << m.Nazev();
+    models << QJsonValue();
+    EXPECT_EQ(Schema("fleet-report")
+                  .value("$defs")
+                  .toObject()
+                  .value("converter")
+                  .toObject()
+                  .value("properties")
+                  .toObject()
+                  .value("identified_model")
+                  .toObject()
+                  .value("enum"),
+              QJsonValue(models));
 }
 
 // The help lists every link option with its range, and an option of one interface given for

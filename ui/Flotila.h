@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "converters/Flotila.h"
+#include "converters/FlotilaBeh.h"
 
 class QFileDialog;
 class QLabel;

@@ -454,10 +454,12 @@ void TFormNastavKX::FormShow() {
     Status(cizi.isEmpty() ? QStringLiteral(" ") : CiziModelText(cizi));
 }
 
-QString TFormNastavKX::CiziModel() const {
-    if (!Spojeno()) return {};
-    const QString model = Prevodnik::IdentifikovanyModel(Dat->TypVerze);
-    return model == model_.Nazev() ? QString() : model;
+QString TFormNastavKX::CiziModel(Modely::Ukon ukon, Modely::Postup* postup) const {
+    const Modely::TShoda shoda =
+        Spojeno() ? Modely::Shoda(Dat->TypVerze, model_.Nazev(), ukon) : Modely::TShoda{};
+    if (postup) *postup = shoda.postup;
+    if (shoda.postup == Modely::Postup::Dal || !shoda.identifikovany) return {};
+    return shoda.identifikovany->Nazev();
 }
 
 QString TFormNastavKX::CiziModelText(const QString& cizi) const {
@@ -665,9 +667,11 @@ void TFormNastavKX::Button1Click() {
         return;
     }
     if (!PrectiOkno()) return;
-    const QString cizi = CiziModel();
+    Modely::Postup postup = Modely::Postup::Dal;
+    const QString cizi = CiziModel(Modely::Ukon::OknoZapis, &postup);
     if (!cizi.isEmpty()) Status(CiziModelText(cizi));  // what the question is about
-    if ((castecne_ && !PotvrdZapis()) || (!cizi.isEmpty() && !PotvrdCiziModel(cizi))) {
+    if ((castecne_ && !PotvrdZapis()) || postup == Modely::Postup::Odmitnout ||
+        (postup == Modely::Postup::Zeptat && !PotvrdCiziModel(cizi))) {
         Status(tr(" Nothing was written."));
         return;
     }

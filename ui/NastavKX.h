@@ -74,9 +74,11 @@ class TFormNastavKX : public QDialog {
     // Controls to a record with the checks; returns the status text (" " on success) and, for a
     // refused input, the control it is about. Changes nothing but r, and r only on success.
     QString CtiOkno(Dekl::TORVA* r, QWidget** pole) const;
-    // The model that the connected converter names in its identification when it is another
-    // known model than the dialog's; empty otherwise.
-    QString CiziModel() const;
+    // The model that the connected converter names in its identification when the model check
+    // tells it for `ukon` (another known model than the dialog's); empty otherwise. *postup
+    // (when given) is the check's decision: Dal, Varovat, Zeptat or Odmitnout.
+    QString CiziModel(Modely::Ukon ukon = Modely::Ukon::OknoCteni,
+                      Modely::Postup* postup = nullptr) const;
     QString CiziModelText(const QString& cizi) const;
     bool PotvrdCiziModel(const QString& cizi);  // asks before writing to another model
     // Asks what to do with values that a close would lose; true when the dialog may close (with

@@ -83,9 +83,9 @@ QString NactiPodleNastaveni(const QLocale& system) {
 namespace {
 
 // The contexts under which the core marks its texts.
-constexpr const char* kKontexty[] = {"Kody",    "Spojeni",         "Vedeni",     "PortMap",
-                                     "Flotila", "Volby",           "Prevodnik",  "Dekl",
-                                     "Doktor",  "KonfiguraceJson", "SerialPort", "CteniJson"};
+constexpr const char* kKontexty[] = {
+    "Kody", "Spojeni", "Vedeni",          "PortMap",    "Flotila",   "Volby", "Prevodnik",
+    "Dekl", "Doktor",  "KonfiguraceJson", "SerialPort", "CteniJson", "Modely"};
 
 // The core's texts with values, as it marks them: each is found again in a text by its fixed
 // parts. They are read from the sources of the English translation, which lupdate keeps in step

@@ -248,6 +248,10 @@ def main():
                 statuses = [c["status"] for c in plan["converters"]]
                 check(statuses == ["would-change", "would-change", "failed", "failed"],
                       "plan: %s" % statuses)
+                # The model each identification names; none for the converter not reached.
+                identified = [c["identified_model"] for c in plan["converters"]]
+                check(identified == ["KX-3916", "KX-4958", None, "KX-3916"],
+                      "plan: identified models %s" % identified)
                 # What a converter held is read --json's form: a configuration file.
                 before = plan["converters"][0]["before"]
                 check(before == held, "plan: before %s, read --json %s" % (before, held))

@@ -177,14 +177,6 @@
         <translation>zpětné čtení: registry %1 se liší od zapsaného</translation>
     </message>
     <message>
-        <source>the converter identifies as a %1, not a %2: nothing was read or written</source>
-        <translation>převodník se hlásí jako %1, ne jako %2: nic nebylo přečteno ani zapsáno</translation>
-    </message>
-    <message>
-        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
-        <translation>zařízení se hlásí jako „%1“, což není žádný známý model; bere se jako %2</translation>
-    </message>
-    <message>
         <source>stopped by %1 during the read: nothing was written</source>
         <translation>zastaveno během čtení (%1): nic nebylo zapsáno</translation>
     </message>
@@ -701,6 +693,25 @@
     <message>
         <source>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</source>
         <translation>&quot;%1&quot; musí být celé číslo od 0 do 248 s nulovými bity 0 až 2 (bity 3 až 7 registru 59, které žádné pole nepokrývá)</translation>
+    </message>
+</context>
+<context>
+    <name>Modely</name>
+    <message>
+        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
+        <translation>zařízení se hlásí jako „%1“, což není žádný známý model; bere se jako %2</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: the models read the same registers differently, so nothing was written (--force writes anyway)</source>
+        <translation>převodník se hlásí jako %1, ne jako %2: modely čtou tytéž registry různě, proto nebylo nic zapsáno (--force zapíše přesto)</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: nothing was read or written (an entry&apos;s &quot;force&quot;: true writes anyway)</source>
+        <translation>převodník se hlásí jako %1, ne jako %2: nic nebylo přečteno ani zapsáno (s „force“: true v položce se zapíše přesto)</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2; the models read the same registers differently</source>
+        <translation>převodník se hlásí jako %1, ne jako %2; modely čtou tytéž registry různě</translation>
     </message>
 </context>
 <context>

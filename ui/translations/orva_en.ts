@@ -177,14 +177,6 @@
         <translation>read back: registers %1 differ from what was written</translation>
     </message>
     <message>
-        <source>the converter identifies as a %1, not a %2: nothing was read or written</source>
-        <translation>the converter identifies as a %1, not a %2: nothing was read or written</translation>
-    </message>
-    <message>
-        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
-        <translation>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</translation>
-    </message>
-    <message>
         <source>stopped by %1 during the read: nothing was written</source>
         <translation>stopped by %1 during the read: nothing was written</translation>
     </message>
@@ -701,6 +693,25 @@
     <message>
         <source>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</source>
         <translation>&quot;%1&quot; must be a whole number from 0 to 248 with bits 0 to 2 clear (bits 3 to 7 of register 59, which no field covers)</translation>
+    </message>
+</context>
+<context>
+    <name>Modely</name>
+    <message>
+        <source>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</source>
+        <translation>the device identifies as &quot;%1&quot;, which names no known model; taken as a %2</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: the models read the same registers differently, so nothing was written (--force writes anyway)</source>
+        <translation>the converter identifies as a %1, not a %2: the models read the same registers differently, so nothing was written (--force writes anyway)</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2: nothing was read or written (an entry&apos;s &quot;force&quot;: true writes anyway)</source>
+        <translation>the converter identifies as a %1, not a %2: nothing was read or written (an entry&apos;s &quot;force&quot;: true writes anyway)</translation>
+    </message>
+    <message>
+        <source>the converter identifies as a %1, not a %2; the models read the same registers differently</source>
+        <translation>the converter identifies as a %1, not a %2; the models read the same registers differently</translation>
     </message>
 </context>
 <context>

@@ -213,7 +213,8 @@ options:
         type: str
         required: true
       model:
-        description: The converter's model; one that identifies as another model is left untouched.
+        description: The converter's model; one that identifies as another model is left
+          untouched unless I(force) is set.
         type: str
         required: true
         choices: [KX-3916, KX-4916, KX-4958]
@@ -223,6 +224,8 @@ options:
             a rate code up to 255, a hold time up to 65535 µs), as C(orva-cli write --force) does,
             so that a backup of a converter set by other means goes back as it was. Each such value
             is a warning.
+          - Also plan and write a converter that identifies as another model, as the model given,
+            with a warning.
         type: bool
         default: false
       link: &link

@@ -314,14 +314,14 @@ def held_config(entry):
 
 def identification(entry):
     """A converter's identification as orva-cli identify prints it (its interface module's or
-    card's own on a second line), and the model it names; Nones when its link did not open."""
+    card's own on a second line), and the model it names as orva-cli's model check took it (None
+    when it names none); Nones when its link did not open."""
     text = entry.get("identification")
     if text is None:
         return None, None
-    kind = text.rsplit(" v.", 1)[0].strip()
     if entry.get("link_identity"):
         text += "\n" + entry["link_identity"]
-    return text, kind if kind in MODELS else None
+    return text, entry.get("identified_model")
 
 
 class FleetError(Exception):
@@ -363,10 +363,10 @@ class Fleet(object):
             except (ValueError, KeyError, TypeError):
                 raise FleetError(cli_message(err) or "orva-cli fleet %s ended with status %d and "
                                  "no report" % (command, rc))
-            if any("before" not in e for e in entries):
+            if any("before" not in e or "identified_model" not in e for e in entries):
                 raise FleetError("orva-cli's report does not say what each converter held before "
-                                 "the run: the orva-cli on the managed host is older than this "
-                                 "collection")
+                                 "the run and which model it identifies as: the orva-cli on the "
+                                 "managed host is older than this collection")
             for entry in entries:
                 entry["held"] = held_config(entry)
                 entry["backup"] = None

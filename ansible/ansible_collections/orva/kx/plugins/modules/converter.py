@@ -15,7 +15,9 @@ description:
     input, so every check of the inventory applies; a bad entry fails before any link opens.
     The converter is read one time; what that read found is returned as I(before) and saved
     as the backup (I(backup=true)) before anything is written.
-  - A converter that identifies as another model is left untouched and the task fails.
+  - A converter that identifies as another model is left untouched and the task fails, unless
+    I(force=true), which writes it as the model given (as C(orva-cli write --force)), with a
+    warning; C(orva-cli) decides, as it does for every command.
   - Check mode runs C(orva-cli fleet plan) and writes nothing. Diff mode shows the fields that
     change, before and after, under the converter dialog's names and units.
   - A write that fails partway fails the task with C(changed=true); the converter then holds a
@@ -69,6 +71,8 @@ options:
         hold, a rate code up to 255, a hold time up to 65535 µs), as C(orva-cli write --force)
         does, so that a backup of a converter set by other means goes back as it was. Each
         such value is a warning.
+      - Also plan and write a converter that identifies as another model, as the model given,
+        with a warning.
     type: bool
     default: false
 seealso:

@@ -14,8 +14,9 @@ description:
     each identifies as and the configuration it holds. Nothing is written.
   - One C(orva-cli fleet backup) run reads them all, the converters of different lines side by
     side; its report gives each converter's identification and the configuration it holds.
-  - A converter that identifies as another model than the one given is not read and fails;
-    one whose identification names no model is read as the model given, with a warning.
+  - A converter that identifies as another model than the one given, or as none, is read as the
+    model given, with C(orva-cli)'s warning; I(identifies_as) is the model that C(orva-cli)
+    found its identification to name.
   - I(config) and I(force) of the entries are accepted and not used, so a host's list of
     converters serves as it is.
 version_added: "1.50.0"
@@ -74,7 +75,8 @@ identification:
   returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916  v.1.00
 identifies_as:
-  description: The model its identification names; none when it names no known model.
+  description: The model its identification names, as C(orva-cli) found it (in any letters,
+    C(kx-3916  v.1.00) names the KX-3916); none when it names no known model.
   type: str
   returned: for one converter whose link opened (also when it then fails)
   sample: KX-3916

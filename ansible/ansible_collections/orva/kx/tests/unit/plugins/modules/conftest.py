@@ -28,7 +28,8 @@ class FakeCli(object):
     """orva-cli fleet backup, plan and apply as the modules call it, the inventory on stdin.
     Each converter holds a configuration, reported as read before anything is written (and
     saved there with --out); one in `dead` fails unread, one in `cut` fails its apply after the
-    registers given; `link_identity` gives a converter's interface module."""
+    registers given; `link_identity` gives a converter's interface module, `identified` what a
+    converter identifies as and the model that orva-cli's model check found it to name."""
 
     def __init__(self, path):
         self.path = path
@@ -38,6 +39,7 @@ class FakeCli(object):
         self.refuse = None
         self.calls = []
         self.link_identity = {}
+        self.identified = {}
 
     def converter(self, name, **config):
         self.held[name] = dict(FACTORY, **config)
@@ -53,12 +55,15 @@ class FakeCli(object):
         for entry in inventory["converters"]:
             name = entry["name"]
             out = {"name": name, "model": entry["model"], "error": None,
-                   "identification": None, "link_identity": None, "before": None}
+                   "identification": None, "identified_model": None, "link_identity": None,
+                   "before": None}
             if name in self.dead:
                 out.update(status="failed", error=self.dead[name])
                 report.append(out)
                 continue
-            out.update(identification="KX-3916  v.1.00", link_identity=self.link_identity.get(name),
+            text, model = self.identified.get(name, ("KX-3916  v.1.00", "KX-3916"))
+            out.update(identification=text, identified_model=model,
+                       link_identity=self.link_identity.get(name),
                        before=dict(Model=entry["model"], **self.held[name]))
             if "--out" in args:
                 folder = args[args.index("--out") + 1]

@@ -123,8 +123,10 @@ def test_a_write_cut_off_is_a_failed_change_naming_the_registers(run, cli):
 
 @pytest.mark.parametrize("setup, message", [
     (lambda cli: cli.dead.update({"boiler-a": "the converter identifies as a KX-4916, not a "
-                                              "KX-3916: nothing was read or written"}),
-     "the converter identifies as a KX-4916, not a KX-3916: nothing was read or written"),
+                                              "KX-3916: nothing was read or written (an entry's "
+                                              "\"force\": true writes anyway)"}),
+     "the converter identifies as a KX-4916, not a KX-3916: nothing was read or written (an "
+     "entry's \"force\": true writes anyway)"),
     (lambda cli: setattr(cli, "refuse", 'converters[0] "boiler-a": link: --udp-port is for '
                                         'kx7730 only'),
      'converters[0] "boiler-a": link: --udp-port is for kx7730 only'),

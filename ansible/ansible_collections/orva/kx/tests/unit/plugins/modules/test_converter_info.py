@@ -3,6 +3,10 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import json
+
+import pytest
+
 from ansible_collections.orva.kx.plugins.modules.converter_info import main
 
 
@@ -60,3 +64,31 @@ def test_an_empty_list_reads_nothing(run, cli):
     done = run(main, dict(converters=[]))
     assert not done.failed and done.result["converters"] == []
     assert cli.calls == []
+
+
+@pytest.mark.parametrize("text, model", [
+    # orva-cli takes the model in any letters and blanks; the module has no rule of its own.
+    ("kx-3916  v.1.00", "KX-3916"),
+    ("KX-3916 v.1.00", None),
+    ("KX-4958  v.2.10", "KX-4958"),
+    ("ABCDEFGH v.1.00", None),
+])
+def test_the_model_identified_is_orva_clis(run, cli, text, model):
+    cli.converter("gate")
+    cli.identified["gate"] = (text, model)
+    r = run(main, dict(name="gate", model="KX-3916", link={"device": "/dev/gate"})).result
+    assert r["identification"] == text and r["identifies_as"] == model
+
+
+def test_a_report_without_the_model_identified_is_from_an_older_orva_cli(run, cli, monkeypatch):
+    cli.converter("gate")
+    real = cli.__call__
+
+    def older(args, data=None, binary_data=False):
+        rc, out, err = real(args, data, binary_data)
+        report = json.loads(out)
+        del report["converters"][0]["identified_model"]
+        return rc, json.dumps(report), err
+    monkeypatch.setattr(cli.__class__, "__call__", lambda self, *a, **kw: older(*a, **kw))
+    done = run(main, dict(name="gate", model="KX-3916", link={"device": "/dev/gate"}))
+    assert done.failed and "older than this collection" in done.result["msg"]
