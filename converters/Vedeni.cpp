@@ -24,10 +24,10 @@ namespace Vedeni {
 namespace {
 
 // The modules or cards present now of the description's interface, as its driver lists them
-// through the description's block (the USB-7730 backend); none is opened.
+// through the description (the USB-7730 backend); none is opened.
 std::vector<Uxxx730_dekl::TPritomny> Pritomne(const Linka::TRozhrani& r) {
     const Rozhrani::TRadek* radek = Rozhrani::Podle(Linka::Typ(r));
-    return radek ? radek->Pritomne(Linka::Blok(r)) : std::vector<Uxxx730_dekl::TPritomny>();
+    return radek ? radek->Pritomne(r) : std::vector<Uxxx730_dekl::TPritomny>();
 }
 
 std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
@@ -142,9 +142,7 @@ std::vector<TKlic> CardKeys(const Linka::TRozhrani& r, const Linka::TKarta& o, c
 
 QString Linka(Uxxx730_dekl::THandle handle) {
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
-    const std::optional<Linka::TRozhrani> r = Linka::PopisLinky(handle);
-    if (!s || !r) return {};
-    return QFile::decodeName(QByteArray::fromStdString(Linka::Kratce(*r, s->Dosah)));
+    return s ? QFile::decodeName(QByteArray::fromStdString(s->Kratce)) : QString();
 }
 
 std::vector<TKlic> Klice(const Linka::TRozhrani& r) {

@@ -47,7 +47,8 @@ std::vector<TModulUsb> ModulyUsb(std::optional<platform::D2xxBackend> backend = 
 // What an open link reached, in a few words for the transaction log: the serial device's path
 // ("/dev/ttyUSB0"), the LAN module's host and UDP port ("192.168.1.20:5000"), the USB-7730
 // module's serial number, the PCI card's bus and slot ("1.4", with "/EUART2" for a PCI-7734U
-// channel). "The first found" is told as the one that the link opened. Empty for no link.
+// channel). "The first found" is told as the one that the link opened. Empty for no link. The
+// link worked it out once, at its open.
 QString Linka(Uxxx730_dekl::THandle handle);
 
 }  // namespace Vedeni

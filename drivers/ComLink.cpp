@@ -47,12 +47,11 @@ void Zapamatuj(TData* s, const std::string& path) {
     }
 }
 
-std::uint32_t PortOpen(const TVariant& v, TData* s) {
+std::uint32_t PortOpen(const TVariant& v, TData* s, const std::string& zarizeni) {
     if (!s) return v.com.block->Code(kHandleError);
     s->Otevreno = 0;
     if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
-    const std::string path =
-        s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
+    const std::string path = zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : zarizeni;
     if (path.empty()) {  // the number maps to no device: nothing is opened in its place
         s->Detail = platform::ComDeviceProblemText(s->Par_COM);
         Warn(s->Detail);
@@ -91,14 +90,16 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par, std::string* detail) {
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const Linka::TSeriovy& port,
+                       Linka::TRozhrani popis, std::shared_ptr<const TZastaveni> stop,
+                       std::string* detail) {
     const TCodeBlock& b = *v.com.block;
-    return OpenLink<TData>(b, handle, par, detail, [&](TData& s) {
-        s.Par_COM = s.Par.Slovo[0];
-        s.Par_Parita = s.Par.Slovo[1];
-        s.Par_Prodleva = s.Par.Slovo[2];
+    return OpenLink<TData>(b, handle, std::move(popis), std::move(stop), detail, [&](TData& s) {
+        s.Par_COM = port.port;
+        s.Par_Parita = port.parita;
+        s.Par_Prodleva = port.prodleva;
         if (s.Par_COM < 1 || s.Par_COM > 255) return b.Code(kParamError);
-        return PortOpen(v, &s);
+        return PortOpen(v, &s, port.zarizeni);
     });
 }
 

@@ -83,7 +83,7 @@ class TLinka {
     TSelhani selhani_;
 };
 
-// The description of an open link, as its block was given at the open; none for a null handle.
+// The description of an open link, as it was given at the open; none for a null handle.
 std::optional<TRozhrani> PopisLinky(Uxxx730_dekl::THandle handle);
 
 }  // namespace Linka

@@ -64,7 +64,10 @@ class ComLinkBase : public ::testing::Test {
         platform::ClearComDevices();
     }
     void Open(std::uint32_t timeout = 100, std::uint32_t reps = 2) {
-        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
+        if (zastaveni)  // a stop travels with the description, never with the block
+            ASSERT_EQ(Txxx730::LinkOpen(&h, *Linka::ZBloku(typ, par), zastaveni), 0u);
+        else
+            ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
         ASSERT_EQ(Txxx730::LinkSetup(typ, h, 115200, timeout, reps, 0), 0u);
     }
     std::int32_t Read(std::uint8_t reg, std::uint8_t* value = nullptr,
@@ -95,6 +98,7 @@ class ComLinkBase : public ::testing::Test {
     std::uint8_t typ;
     sim::PtySim sim;
     TPar par;
+    std::shared_ptr<const TZastaveni> zastaveni;
     THandle h = nullptr;
     std::uint8_t reply[kFrameSize];
     LineTrace trace;
@@ -140,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ComPort, ::testing::Values(Txxx730::COM, Txxx730
 // link goes on once the stop is forgotten.
 TEST_P(ComPort, AStopEndsATransactionBeforeItsNextAttempt) {
     const auto stop = std::make_shared<TZastaveni>();
-    par.Zastaveni = stop;
+    zastaveni = stop;
     Open(2000, 15);
     sim::Faults silent;
     silent.silent = true;

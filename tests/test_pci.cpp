@@ -221,9 +221,7 @@ TEST_F(Pci, AStopEndsTheWaitForTheCard) {
         ASSERT_EQ(row.configure("never-finish"), 0);
         const auto stop = std::make_shared<Uxxx730_dekl::TZastaveni>();
         typ = row.typ;
-        TPar p;
-        p.Zastaveni = stop;
-        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &p, &detail), 0u) << detail;
+        ASSERT_EQ(Txxx730::LinkOpen(&h, *Linka::Vychozi(typ), stop, &detail), 0u) << detail;
         ASSERT_EQ(Txxx730::LinkSetup(typ, h, 9600, 2000, 15, 0), 0u);
         std::thread t([&] { Transact(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -366,7 +364,8 @@ TEST_F(Pci, RowsListTheCardsPresentAsTheFirstFoundOpenTakesThem) {
         auto configure = r.typ == Txxx730::PCI7730 ? &OX9162Sim_Configure : &OX952Sim_Configure;
         ASSERT_EQ(configure(r.cards), 0);
         Mista present;
-        for (const Uxxx730_dekl::TPritomny& k : Rozhrani::Podle(r.typ)->Pritomne(TPar{})) {
+        for (const Uxxx730_dekl::TPritomny& k :
+             Rozhrani::Podle(r.typ)->Pritomne(*Linka::Vychozi(r.typ))) {
             EXPECT_EQ(k.serial, "");
             present.emplace_back(k.bus, k.slot);
         }

@@ -148,7 +148,7 @@ TEST(Popis, EveryInterfaceRoundTripsThroughTheRecordAndTheSettingsFile) {
         Dekl::SetDefaults(&dat);
         Spojeni::Nastav(&dat, c.popis);
         EXPECT_EQ(dat.Rozhrani, typ);
-        EXPECT_TRUE(dat.Par == Linka::Blok(c.popis)) << "the block goes to the record whole";
+        EXPECT_EQ(dat.Popis, c.popis) << "the description goes to the record whole";
         EXPECT_EQ(Spojeni::PopisZaznamu(dat, typ), popis);
 
         QFile::remove(path);
@@ -222,12 +222,12 @@ TEST(Popis, OptionsDescribeTheLink) {
         EXPECT_EQ(p.opakovani, row.popis.opakovani);
 
         // The record takes the options' link as connecting by them puts it there (Volby::Pripoj):
-        // its block whole, its fields all but the serial device and the USB backend.
+        // its description whole, its fields all but the serial device and the USB backend.
         Dekl::TData dat;
         Dekl::SetDefaults(&dat);
         Spojeni::Nastav(&dat, p.rozhrani);
         EXPECT_EQ(dat.Rozhrani, Linka::Typ(row.popis.rozhrani));
-        EXPECT_TRUE(dat.Par == Linka::Blok(row.popis.rozhrani));
+        EXPECT_EQ(dat.Popis, row.popis.rozhrani);
         TRozhrani vePolich = row.popis.rozhrani;
         std::visit(Linka::Kazdy{
                        [](Linka::TSeriovy& s) { s.zarizeni.clear(); },
