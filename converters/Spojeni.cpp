@@ -146,7 +146,7 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
     Nastav(dat, popis.rozhrani);
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QString::fromUtf8(ORVA_TEXT("Spojeni", "COM port failure"));
-    Linka::TLinka linka(popis);
+    Linka::TLinka linka = Vedeni::Otevri(popis);
     if (!linka) {
         const Linka::TSelhani& s = linka.Selhani();
         if (s.nastaveni) dat->HNDL = nullptr;  // the handle the close gave back

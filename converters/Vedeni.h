@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converters/Volby.h"
+#include "link/Linka.h"
 #include "link/Popis.h"
 #include "link/Uxxx730_dekl.h"
 #include "platform/D2xx.h"
@@ -29,6 +30,22 @@ struct TKlic {
 std::vector<TKlic> Klice(const Linka::TRozhrani& r);
 // The keys of the line of the options' description (Volby::PopisLinky).
 std::vector<TKlic> Klice(const Volby::Options& o);
+
+// A description as its link opens it: what it leaves to the settings file worked out, so that the
+// link reads no settings of its own. A COM number gets its serial device ([Ports], else the one
+// Linux numbers so); a USB-7730 module without a backend the settings file's backend and, for
+// FTDI's library, its file; a card its library's file. Given values stay as they are.
+struct TVyreseno {
+    Linka::TPopis popis;
+    // Why a COM number reaches no device (its link then does not open); empty when it does.
+    std::string problem;
+};
+TVyreseno Vyres(const Linka::TPopis& popis);
+
+// Opens the link of a description as Vyres works it out (Linka::TLinka), set up or not: a COM
+// number that reaches no device is the COM driver's access error with the reason, and nothing is
+// opened. Every link the program opens is opened here.
+Linka::TLinka Otevri(const Linka::TPopis& popis, bool nastavit = true);
 
 // What an open link reached, in words: "serial device /dev/ttyUSB0 (188:0, by-id usb-FTDI_...,
 // serial A1B2)", "USB-7730 module 18000043", "KX-7730 module 127.0.0.1 UDP port 5000", "PCI-7734U

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "link/Warning.h"
-#include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 
 namespace ComLink {
@@ -51,9 +50,9 @@ std::uint32_t PortOpen(const TVariant& v, TData* s, const std::string& zarizeni)
     if (!s) return v.com.block->Code(kHandleError);
     s->Otevreno = 0;
     if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
-    const std::string path = zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : zarizeni;
-    if (path.empty()) {  // the number maps to no device: nothing is opened in its place
-        s->Detail = platform::ComDeviceProblemText(s->Par_COM);
+    const std::string& path = zarizeni;
+    if (path.empty()) {  // no device given: nothing is opened in its place
+        s->Detail = "COM" + std::to_string(s->Par_COM) + ": no serial device given";
         Warn(s->Detail);
         return v.com.block->Code(kComAccess);
     }

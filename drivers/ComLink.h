@@ -25,8 +25,8 @@ struct TData : Uxxx730_dekl::TComState {
 
 bool BaudSupported(std::uint32_t baud);
 
-// Opens the serial port of the description: its COM number (1 to 255) and its serial device, or
-// the device that the number reaches when it names none.
+// Opens the serial port of the description: its COM number (1 to 255) and its serial device. A
+// description that names no device opens none (the caller works out the device of a COM number).
 std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const Linka::TSeriovy& port,
                        Linka::TRozhrani popis, std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop,
                        std::string* detail = nullptr);

@@ -19,6 +19,13 @@ TLinka TLinka::BezNastaveni(const TPopis& popis) {
     return linka;
 }
 
+TLinka TLinka::Neotevrena(const TPopis& popis, TSelhani selhani) {
+    TLinka linka;
+    linka.popis_ = popis;
+    linka.selhani_ = std::move(selhani);
+    return linka;
+}
+
 void TLinka::Otevri(bool nastavit) {
     Uxxx730_dekl::THandle h = nullptr;
     selhani_.kod = Txxx730::LinkOpen(&h, popis_.rozhrani, popis_.zastaveni, &selhani_.duvod);

@@ -258,8 +258,8 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
-std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani&) {
-    return pcikarta::Pritomne(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId);
+std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani& popis) {
+    return pcikarta::Pritomne(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId, popis);
 }
 
 bool BaudSupported(std::uint32_t baud) {
@@ -273,8 +273,9 @@ std::uint32_t LinkOpen(THandle* handle, const Linka::TPci7730& karta, std::strin
         s.Par_BUS = karta.bus;
         s.Par_SLOT = karta.slot;
         return platform::OpenWithLibrary(
-            platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162, kBlock.Code(kLibNotFound),
-            kBlock.Code(kLibError), &s.Detail, [&] { return pcikarta::OtevriKartu(s, CardOpen); });
+            platform::LoadOX9162, karta.knihovna, platform::ReleaseOX9162, &s.OX9162,
+            kBlock.Code(kLibNotFound), kBlock.Code(kLibError), &s.Detail,
+            [&] { return pcikarta::OtevriKartu(s, CardOpen); });
     });
 }
 

@@ -253,8 +253,8 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
-std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani&) {
-    return pcikarta::Pritomne(&platform::LoadOX952, &platform::ReleaseOX952, kDeviceId);
+std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani& popis) {
+    return pcikarta::Pritomne(&platform::LoadOX952, &platform::ReleaseOX952, kDeviceId, popis);
 }
 
 bool BaudSupported(std::uint32_t baud) {
@@ -269,10 +269,10 @@ std::uint32_t LinkOpen(THandle* handle, const Linka::TPci7734u& karta, std::stri
         s.Par_SLOT = karta.slot;
         s.Par_UART = karta.uart;
         if (s.Par_UART > 3) return kBlock.Code(kParamError);
-        return platform::OpenWithLibrary(platform::LoadOX952, platform::ReleaseOX952, &s.OX952,
-                                         kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         &s.Detail,
-                                         [&] { return pcikarta::OtevriKartu(s, UartOpenCard); });
+        return platform::OpenWithLibrary(
+            platform::LoadOX952, karta.knihovna, platform::ReleaseOX952, &s.OX952,
+            kBlock.Code(kLibNotFound), kBlock.Code(kLibError), &s.Detail,
+            [&] { return pcikarta::OtevriKartu(s, UartOpenCard); });
     });
 }
 

@@ -392,7 +392,10 @@ std::vector<Uxxx730_dekl::TPritomny> Moduly(const Linka::TRozhrani& popis) {
     const auto* usb = std::get_if<Linka::TUsb7730>(&popis);
     if (!usb) return out;
     try {
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(usb->backend);
+        platform::D2xxLoad load =
+            Loader() ? Loader()()
+                     : platform::NahrajD2xx(usb->backend.value_or(platform::D2xxBackend::Tty),
+                                            usb->knihovna);
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
         platform::D2xx& ft = *load.api;
         std::uint32_t count = 0;
@@ -416,7 +419,10 @@ std::uint32_t LinkOpen(THandle* handle, const Linka::TUsb7730& usb, std::string*
         s.Par_Serial = std::to_string(usb.serial);
         s.Par_USBTimeout = usb.timeoutUsb == 0 ? kDefaultUsbTimeout : usb.timeoutUsb;
 
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(usb.backend);
+        platform::D2xxLoad load =
+            Loader() ? Loader()()
+                     : platform::NahrajD2xx(usb.backend.value_or(platform::D2xxBackend::Tty),
+                                            usb.knihovna);
         s.Detail = load.detail;
         if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;

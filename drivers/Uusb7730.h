@@ -95,8 +95,9 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::array<std::uint8_t, kOutputArea> Vystup{};  // output area of the last exchange
 };
 
-// Where LinkOpen takes its D2XX calls from; by default the backend that the settings choose
-// (platform::LoadChosenD2xx). Tests put a simulated one here; an empty function restores it.
+// Where LinkOpen takes its D2XX calls from; by default the backend and library that the
+// description names (platform::NahrajD2xx; no backend named: the tty backend). Tests put a
+// simulated one here; an empty function restores it.
 using TLoader = std::function<platform::D2xxLoad()>;
 void SetLoader(TLoader loader);
 

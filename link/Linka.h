@@ -35,6 +35,9 @@ class TLinka {
     // perhaps more than once (Nastav): the description's rate, time-out and repetitions wait unused
     // until then. A failed open is its failure as above.
     static TLinka BezNastaveni(const TPopis& popis);
+    // A link of the description that is not opened at all, for the failure its caller found before
+    // the open (a COM number that reaches no device): closed, with that failure.
+    static TLinka Neotevrena(const TPopis& popis, TSelhani selhani);
     ~TLinka();
     TLinka(TLinka&& jina) noexcept;
     TLinka& operator=(TLinka&& jina) noexcept;

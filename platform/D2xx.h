@@ -78,6 +78,11 @@ std::unique_ptr<D2xx> MakeD2xxTty();
 
 // Which backend a new USB-7730 link uses.
 enum class D2xxBackend { Tty, Library };
+// Loads the backend named: FTDI's library from the file given (empty: kD2xxLibraryName), or the
+// kernel's USB serial devices. Reads no settings: a link is handed what it loads.
+D2xxLoad NahrajD2xx(D2xxBackend backend, const std::string& knihovna);
+
+// What the settings file chooses (platform/Knihovny.cpp; the links never read it themselves):
 // Set by the command line; while set it wins over the settings file.
 void SetD2xxBackendOverride(std::optional<D2xxBackend> backend);
 std::optional<D2xxBackend> D2xxBackendOverride();

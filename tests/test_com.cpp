@@ -20,7 +20,6 @@
 #include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "link/Warning.h"
-#include "platform/PortMap.h"
 #include "sim/PtySim.h"
 
 using namespace Uxxx730_dekl;
@@ -56,12 +55,11 @@ class ComLinkBase : public ::testing::Test {
         });
         std::string error;
         ASSERT_TRUE(sim.Start(&error)) << error;
-        platform::SetComDevice(7, sim.SlavePath());
         par[0] = 7;
+        par.Zarizeni = sim.SlavePath();
     }
     void TearDown() override {
         if (h) Txxx730::LinkClose(typ, &h);
-        platform::ClearComDevices();
     }
     void Open(std::uint32_t timeout = 100, std::uint32_t reps = 2) {
         if (zastaveni)  // a stop travels with the description, never with the block
@@ -245,15 +243,21 @@ TEST_F(ComPorts, OpenFailures) {
     EXPECT_EQ(Txxx730::LinkOpen(typ, &second, &par), 113u);
     EXPECT_EQ(second, nullptr);
 
+    // The link opens only the device it is given: a COM number alone reaches none (the settings
+    // file's map is the caller's to read), and nothing is opened in its place.
     struct Row {
         std::uint32_t port;
+        const char* device;
         std::uint32_t code;
         const char* detail;  // what the system's reason says; empty: it gives none
-    } rows[] = {{0, 111, ""}, {256, 111, ""}, {9, 113, "/nonexistent/ttyX: cannot open"}};
-    platform::SetComDevice(9, "/nonexistent/ttyX");
+    } rows[] = {{0, "", 111, ""},
+                {256, "", 111, ""},
+                {9, "/nonexistent/ttyX", 113, "/nonexistent/ttyX: cannot open"},
+                {9, "", 113, "no serial device given"}};
     for (const auto& r : rows) {
         TPar p;
         p[0] = r.port;
+        p.Zarizeni = r.device;
         THandle x = reinterpret_cast<THandle>(0x1);
         // The reason comes back with the failure, to whichever thread asked.
         std::string detail = "stale";
@@ -265,7 +269,9 @@ TEST_F(ComPorts, OpenFailures) {
         if (*r.detail) {
             EXPECT_NE(detail.find(r.detail), std::string::npos) << detail;
             // The system's reason is also a warning, with the port.
-            EXPECT_EQ(g_warnings, std::vector<std::string>{"COM9: " + detail});
+            const std::string port = "COM9: ";
+            EXPECT_EQ(g_warnings,
+                      std::vector<std::string>{detail.starts_with(port) ? detail : port + detail});
         } else {
             EXPECT_EQ(detail, "");
             EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();

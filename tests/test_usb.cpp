@@ -23,6 +23,7 @@
 
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Vedeni.h"
 #include "drivers/Uusb7730.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -682,10 +683,11 @@ TEST_F(UsbEndToEnd, LibraryLoadFailures) {
 TEST_F(UsbEndToEnd, LibraryModuleUnpluggedBetweenTransactions) {
     LoadLibrary();
     ASSERT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, nullptr, nullptr), 312u);
-    TPar par;
-    par[2] = 100;
+    // The backend and library that the settings file names, handed to the link.
+    Linka::TUsb7730 usb;
+    usb.timeoutUsb = 100;
     THandle h = nullptr;
-    ASSERT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &h, &par), 0u);
+    ASSERT_EQ(Txxx730::LinkOpen(&h, Vedeni::Vyres(Linka::TPopis{usb}).popis.rozhrani), 0u);
     auto request = [&] {
         std::uint8_t b3 = 0, b4 = 59, b5 = 59, b6 = 0, b7 = 0;
         std::int32_t result = -1;
