@@ -39,7 +39,7 @@ void Zapamatuj(TData* s, const std::string& path) {
         d.major = major(st.st_rdev);
         d.minor = minor(st.st_rdev);
     }
-    for (const platform::TSerialDevice& x : platform::ListSerialDevices()) {
+    for (const platform::TSerialDevice& x : platform::ListSerialDevices({})) {
         if (platform::RealPath(x.path) != d.uzel) continue;
         if (d.byId.empty()) d.byId = x.byId;
         if (d.serial.empty()) d.serial = x.serial;
