@@ -50,9 +50,10 @@ using platform::kFtOk;
 
 namespace {
 
-TLoader& Loader() {
-    static TLoader loader;
-    return loader;
+// The D2XX calls of the description: its loader's, else its backend's (none named: tty).
+platform::D2xxLoad Nahraj(const Linka::TUsb7730& usb) {
+    if (usb.nahravac && *usb.nahravac) return (*usb.nahravac)();
+    return platform::NahrajD2xx(usb.backend.value_or(platform::D2xxBackend::Tty), usb.knihovna);
 }
 
 void PutNibbles(std::vector<std::uint8_t>& p, std::uint32_t value, int count) {
@@ -379,10 +380,6 @@ std::array<std::uint8_t, 16> IdentityText(const std::uint8_t* payload) {
 
 // ---- Operations -----------------------------------------------------------------------------
 
-void SetLoader(TLoader loader) {
-    Loader() = std::move(loader);
-}
-
 bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
@@ -392,10 +389,7 @@ std::vector<Uxxx730_dekl::TPritomny> Moduly(const Linka::TRozhrani& popis) {
     const auto* usb = std::get_if<Linka::TUsb7730>(&popis);
     if (!usb) return out;
     try {
-        platform::D2xxLoad load =
-            Loader() ? Loader()()
-                     : platform::NahrajD2xx(usb->backend.value_or(platform::D2xxBackend::Tty),
-                                            usb->knihovna);
+        platform::D2xxLoad load = Nahraj(*usb);
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
         platform::D2xx& ft = *load.api;
         std::uint32_t count = 0;
@@ -419,10 +413,7 @@ std::uint32_t LinkOpen(THandle* handle, const Linka::TUsb7730& usb, std::string*
         s.Par_Serial = std::to_string(usb.serial);
         s.Par_USBTimeout = usb.timeoutUsb == 0 ? kDefaultUsbTimeout : usb.timeoutUsb;
 
-        platform::D2xxLoad load =
-            Loader() ? Loader()()
-                     : platform::NahrajD2xx(usb.backend.value_or(platform::D2xxBackend::Tty),
-                                            usb.knihovna);
+        platform::D2xxLoad load = Nahraj(usb);
         s.Detail = load.detail;
         if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;

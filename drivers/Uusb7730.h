@@ -95,12 +95,6 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::array<std::uint8_t, kOutputArea> Vystup{};  // output area of the last exchange
 };
 
-// Where LinkOpen takes its D2XX calls from; by default the backend and library that the
-// description names (platform::NahrajD2xx; no backend named: the tty backend). Tests put a
-// simulated one here; an empty function restores it.
-using TLoader = std::function<platform::D2xxLoad()>;
-void SetLoader(TLoader loader);
-
 bool BaudSupported(std::uint32_t baud);
 
 // The modules present now as the D2XX calls list them (serial number, and whether a program has

@@ -50,6 +50,9 @@ struct TUsb7730 {
     std::optional<platform::D2xxBackend> backend;  // none: the settings file's choice
     // FTDI's library, for the library backend; empty: the settings file's (Vedeni::Vyres).
     std::string knihovna = {};
+    // Where the link takes its D2XX calls from instead of the backend (a simulated module); null:
+    // the backend. Two descriptions share a loader only when they hold the same one.
+    std::shared_ptr<const platform::D2xxLoader> nahravac = {};
     bool operator==(const TUsb7730&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,9 @@ inline constexpr const char* kD2xxLibraryName = "libftd2xx.so";
 
 // The kernel's USB serial devices, found through sysfs under $ORVA_SYSROOT (default /).
 std::unique_ptr<D2xx> MakeD2xxTty();
+
+// A loader of D2XX calls handed to a link in place of a backend (a simulated module).
+using D2xxLoader = std::function<D2xxLoad()>;
 
 // Which backend a new USB-7730 link uses.
 enum class D2xxBackend { Tty, Library };

@@ -156,22 +156,24 @@ class Borrowed : public platform::D2xx {
 
 class UsbDriver : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Uusb7730::SetLoader([this] {
+    void TearDown() override {
+        if (h) Uusb7730::LinkClose(&h);
+    }
+    // A description of a module whose D2XX calls are the simulated ones, handed in with it.
+    Linka::TUsb7730 Simulovany() {
+        Linka::TUsb7730 usb;
+        usb.nahravac = std::make_shared<const platform::D2xxLoader>([this] {
             platform::D2xxLoad load;
             load.outcome = platform::D2xxLoad::Outcome::Ok;
             load.api = std::make_unique<Borrowed>(*api);
             return load;
         });
-    }
-    void TearDown() override {
-        if (h) Uusb7730::LinkClose(&h);
-        Uusb7730::SetLoader({});
+        return usb;
     }
     std::uint32_t Open(std::uint32_t detekce = 0, std::uint32_t serial = 0,
                        std::uint32_t usbTimeout = 200,
                        std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr) {
-        Linka::TUsb7730 usb;
+        Linka::TUsb7730 usb = Simulovany();
         usb.vyber = static_cast<Linka::TVyber>(detekce);
         usb.serial = serial;
         usb.timeoutUsb = usbTimeout;
@@ -309,7 +311,7 @@ TEST_F(UsbDriver, TheRowListsTheModulesPresent) {
         modules = sim::D2xxSim();
         for (const Module& m : c.modules)
             modules.Add(m.description, m.serial).openElsewhere = m.open;
-        EXPECT_EQ(usb->Pritomne(Linka::TUsb7730{}), c.present);
+        EXPECT_EQ(usb->Pritomne(Simulovany()), c.present);
         // Still free to open after the listing, so the first free module opens.
         const bool anyFree = std::any_of(c.present.begin(), c.present.end(),
                                          [](const auto& m) { return !m.otevreny; });
@@ -320,7 +322,7 @@ TEST_F(UsbDriver, TheRowListsTheModulesPresent) {
     modules = sim::D2xxSim();
     modules.Add("USB-7730", "18000043");
     ASSERT_EQ(Open(), 0u);
-    EXPECT_EQ(usb->Pritomne(Linka::TUsb7730{}),
+    EXPECT_EQ(usb->Pritomne(Simulovany()),
               (std::vector<Uxxx730_dekl::TPritomny>{{.serial = "18000043", .otevreny = true}}));
 }
 
