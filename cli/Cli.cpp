@@ -27,6 +27,7 @@
 #include "converters/Modely.h"
 #include "converters/Prevodnik.h"
 #include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
 #include "link/Linka.h"
 #include "link/Popis.h"
 #include "link/Rozhrani.h"
@@ -435,7 +436,7 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
         const QString where =
             o.ports ? platform::Tisknutelne(t.device) + QStringLiteral(": ") : QString();
         // One open link for every rate: it is set up again for each.
-        Linka::TLinka linka = Linka::TLinka::BezNastaveni(Volby::PopisLinky(t));
+        Linka::TLinka linka = Vedeni::Otevri(Volby::PopisLinky(t), false);
         if (!linka) {
             const std::uint32_t code = linka.Selhani().kod;
             const std::string& detail = linka.Selhani().duvod;

@@ -33,7 +33,7 @@ Dekl::Byte Bajt(std::uint32_t n) {
 
 void Nastav(Dekl::TData* dat, const Linka::TRozhrani& rozhrani) {
     dat->Rozhrani = Linka::Typ(rozhrani);
-    dat->Par = Linka::Blok(rozhrani);
+    dat->Popis = rozhrani;
     std::visit(Linka::Kazdy{
                    [&](const Linka::TCom& c) { dat->COM_Port = Bajt(c.port); },
                    [&](const Linka::TMcom& c) {
@@ -100,23 +100,6 @@ std::optional<Linka::TRozhrani> PopisZaznamu(const Dekl::TData& dat, std::uint8_
     return r;
 }
 
-namespace {
-
-// What the link reached, as the log names it. Worked out once per link and thread: the same link
-// is known by its handle and by its count of transactions going on one at a time (a link opened
-// anew at the same address starts again from 0).
-QString LinkaProDenik(Uxxx730_dekl::THandle h, std::uint32_t celkem) {
-    thread_local Uxxx730_dekl::THandle handle = nullptr;
-    thread_local std::uint32_t pocet = 0;
-    thread_local QString text;
-    if (h != handle || celkem != pocet + 1) text = Vedeni::Linka(h);
-    handle = h;
-    pocet = celkem;
-    return text;
-}
-
-}  // namespace
-
 void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, std::uint8_t b2,
                std::uint8_t& b3, std::uint8_t& b4, std::uint8_t& b5, std::uint8_t& b6,
                std::uint8_t& b7, std::int32_t& result, std::uint8_t* reply) {
@@ -136,7 +119,7 @@ void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, st
     const std::uint8_t typ = Txxx730::LinkType(h);
     const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
     t.rozhrani = r ? QString::fromStdString(r->Jmeno()) : QString::number(typ);
-    t.linka = LinkaProDenik(h, s->Diag_CelkemSend);
+    t.linka = Vedeni::Linka(h);
     t.adresa = adresa;
     t.zprava = s->Diag_AktualniZ;
     t.text = CodeText(typ, t.zprava.StatusP);
@@ -163,7 +146,7 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
     Nastav(dat, popis.rozhrani);
     const std::uint8_t typ = dat->Rozhrani;
     const QString portFailure = QString::fromUtf8(ORVA_TEXT("Spojeni", "COM port failure"));
-    Linka::TLinka linka(popis);
+    Linka::TLinka linka = Vedeni::Otevri(popis);
     if (!linka) {
         const Linka::TSelhani& s = linka.Selhani();
         if (s.nastaveni) dat->HNDL = nullptr;  // the handle the close gave back
@@ -199,7 +182,10 @@ TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adr
 
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions) {
-    const std::optional<Linka::TRozhrani> r = Linka::ZBloku(dat->Rozhrani, dat->Par);
+    // The record's description when it is of the record's interface, else that interface's fields.
+    const std::optional<Linka::TRozhrani> r = dat->Popis && Linka::Typ(*dat->Popis) == dat->Rozhrani
+                                                  ? dat->Popis
+                                                  : PopisZaznamu(*dat, dat->Rozhrani);
     if (!r) {  // no such interface: refused as the dispatcher refuses it
         dat->Init = false;
         TVysledek v;

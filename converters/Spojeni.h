@@ -38,12 +38,13 @@ std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString*
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.
 TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adresa);
-// The same with the record's own interface and block (dat->Rozhrani, dat->Par).
+// The same with the record's own interface (dat->Rozhrani) and its description (dat->Popis), or
+// that interface's fields when the description is of another.
 TVysledek Pripoj(Dekl::TData* dat, std::uint32_t adresa, std::uint32_t rate, std::uint32_t timeout,
                  std::uint32_t repetitions);
 
 // The record's side of a description: the interface type, the interface's fields (as the settings
-// file keeps them) and the open-parameter block.
+// file keeps them) and the description itself.
 void Nastav(Dekl::TData* dat, const Linka::TRozhrani& rozhrani);
 // The description that the record's fields of an interface type give (the settings file's and the
 // connection dialog's side); none for a type that does not exist. No field keeps a serial device

@@ -14,6 +14,8 @@
 #include "link/Rozhrani.h"
 #include "link/StavLinky.h"
 #include "link/Txxx730.h"
+#include "link/Warning.h"
+#include "platform/CardLibrary.h"
 #include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/Texty.h"
@@ -24,10 +26,11 @@ namespace Vedeni {
 namespace {
 
 // The modules or cards present now of the description's interface, as its driver lists them
-// through the description's block (the USB-7730 backend); none is opened.
+// through the description as it would open (the USB-7730 backend, the libraries); none is opened.
 std::vector<Uxxx730_dekl::TPritomny> Pritomne(const Linka::TRozhrani& r) {
     const Rozhrani::TRadek* radek = Rozhrani::Podle(Linka::Typ(r));
-    return radek ? radek->Pritomne(Linka::Blok(r)) : std::vector<Uxxx730_dekl::TPritomny>();
+    return radek ? radek->Pritomne(Vyres(Linka::TPopis{r}).popis.rozhrani)
+                 : std::vector<Uxxx730_dekl::TPritomny>();
 }
 
 std::vector<TKlic> SerialKeys(const Linka::TSeriovy& o) {
@@ -140,11 +143,50 @@ std::vector<TKlic> CardKeys(const Linka::TRozhrani& r, const Linka::TKarta& o, c
 
 }  // namespace
 
+TVyreseno Vyres(const Linka::TPopis& popis) {
+    TVyreseno v{popis, {}};
+    std::visit(Linka::Kazdy{
+                   [&](Linka::TSeriovy& s) {
+                       if (!s.zarizeni.empty()) return;
+                       s.zarizeni = platform::ComDevicePath(s.port);
+                       if (s.zarizeni.empty()) v.problem = platform::ComDeviceProblemText(s.port);
+                   },
+                   [](Linka::TUsb7730& u) {
+                       if (!u.backend) u.backend = platform::ChosenD2xxBackend();
+                       if (*u.backend == platform::D2xxBackend::Library && u.knihovna.empty())
+                           u.knihovna = platform::D2xxLibraryPath();
+                   },
+                   [](Linka::TKx7730&) {},
+                   [](Linka::TPci7730& k) {
+                       if (k.knihovna.empty())
+                           k.knihovna = platform::CardLibraryPath(platform::kOX9162Key,
+                                                                  platform::kOX9162File);
+                   },
+                   [](Linka::TPci7734u& k) {
+                       if (k.knihovna.empty())
+                           k.knihovna =
+                               platform::CardLibraryPath(platform::kOX952Key, platform::kOX952File);
+                   },
+               },
+               v.popis.rozhrani);
+    return v;
+}
+
+Linka::TLinka Otevri(const Linka::TPopis& popis, bool nastavit) {
+    TVyreseno v = Vyres(popis);
+    if (!v.problem.empty()) {
+        // As the COM drivers refuse a port without a device: their access error, nothing opened.
+        const Rozhrani::TRadek* r = Rozhrani::Podle(Linka::Typ(v.popis.rozhrani));
+        Uxxx730_dekl::Warn(v.problem);
+        return Linka::TLinka::Neotevrena(
+            v.popis, {r->ovladac->block->Code(Uxxx730_dekl::kComAccess), v.problem, false});
+    }
+    return nastavit ? Linka::TLinka(v.popis) : Linka::TLinka::BezNastaveni(v.popis);
+}
+
 QString Linka(Uxxx730_dekl::THandle handle) {
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
-    const std::optional<Linka::TRozhrani> r = Linka::PopisLinky(handle);
-    if (!s || !r) return {};
-    return QFile::decodeName(QByteArray::fromStdString(Linka::Kratce(*r, s->Dosah)));
+    return s ? QFile::decodeName(QByteArray::fromStdString(s->Kratce)) : QString();
 }
 
 std::vector<TKlic> Klice(const Linka::TRozhrani& r) {

@@ -36,7 +36,7 @@ void SetDefaults(TData* d) {
     d->SPripojeni = QString::fromUtf8(ORVA_TEXT("Dekl", "Disconnected"));
     d->HNDL = nullptr;
     d->Init = false;
-    d->Par = {};
+    d->Popis.reset();
     d->CFGKX = DefaultKX();
     d->CFGKX3916 = DefaultKX3916();
     d->CFGKX4916 = DefaultKX4916();

@@ -4,7 +4,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "link/Popis.h"
 #include "link/Uxxx730_dekl.h"
 
 namespace Dekl {
@@ -69,7 +71,10 @@ struct TData {
     Uxxx730_dekl::THandle HNDL = nullptr;  // the open link, null when none
     bool Init = false;
     QString TypVerze;
-    Uxxx730_dekl::TPar Par{};
+    // The description of the record's link as the connect procedure set it (Spojeni::Nastav): the
+    // interface fields above are its view, and it also keeps what no field does (a serial device,
+    // a USB-7730 backend). None until a link is set.
+    std::optional<Linka::TRozhrani> Popis;
     TKX CFGKX;
     TORVA CFGKX3916;
     TORVA CFGKX4916;

@@ -108,11 +108,23 @@ std::uint32_t OtevriKartu(TData& s, Open open) {
 
 // The cards of one device id that the library lists now, in its order, as the interface row
 // gives them; none is opened.
+// The library is the file that the description names (empty: its plain name); a description of
+// no card lists none.
 template <class Lib>
-std::vector<Uxxx730_dekl::TPritomny> Pritomne(platform::LibLoad (*load)(Lib*, std::string*),
-                                              void (*release)(Lib*), std::uint32_t deviceId) {
+std::vector<Uxxx730_dekl::TPritomny> Pritomne(platform::LibLoad (*load)(const std::string&, Lib*,
+                                                                        std::string*),
+                                              void (*release)(Lib*), std::uint32_t deviceId,
+                                              const Linka::TRozhrani& popis) {
     std::vector<Uxxx730_dekl::TPritomny> karty;
-    for (const platform::TMistoKarty& m : platform::KartyVSystemu(load, release, deviceId)) {
+    const Linka::TKarta* karta = std::visit(
+        [](const auto& a) -> const Linka::TKarta* {
+            if constexpr (std::is_base_of_v<Linka::TKarta, std::decay_t<decltype(a)>>) return &a;
+            return nullptr;
+        },
+        popis);
+    if (!karta) return karty;
+    for (const platform::TMistoKarty& m :
+         platform::KartyVSystemu(load, karta->knihovna, release, deviceId)) {
         Uxxx730_dekl::TPritomny k;
         k.bus = m.bus;
         k.slot = m.slot;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "link/Warning.h"
-#include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 
 namespace ComLink {
@@ -40,21 +39,20 @@ void Zapamatuj(TData* s, const std::string& path) {
         d.major = major(st.st_rdev);
         d.minor = minor(st.st_rdev);
     }
-    for (const platform::TSerialDevice& x : platform::ListSerialDevices()) {
+    for (const platform::TSerialDevice& x : platform::ListSerialDevices({})) {
         if (platform::RealPath(x.path) != d.uzel) continue;
         if (d.byId.empty()) d.byId = x.byId;
         if (d.serial.empty()) d.serial = x.serial;
     }
 }
 
-std::uint32_t PortOpen(const TVariant& v, TData* s) {
+std::uint32_t PortOpen(const TVariant& v, TData* s, const std::string& zarizeni) {
     if (!s) return v.com.block->Code(kHandleError);
     s->Otevreno = 0;
     if (s->Par_COM < 1 || s->Par_COM > 255) return v.com.block->Code(kParamError);
-    const std::string path =
-        s->Par.Zarizeni.empty() ? platform::ComDevicePath(s->Par_COM) : s->Par.Zarizeni;
-    if (path.empty()) {  // the number maps to no device: nothing is opened in its place
-        s->Detail = platform::ComDeviceProblemText(s->Par_COM);
+    const std::string& path = zarizeni;
+    if (path.empty()) {  // no device given: nothing is opened in its place
+        s->Detail = "COM" + std::to_string(s->Par_COM) + ": no serial device given";
         Warn(s->Detail);
         return v.com.block->Code(kComAccess);
     }
@@ -91,14 +89,16 @@ bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const TPar* par, std::string* detail) {
+std::uint32_t LinkOpen(const TVariant& v, THandle* handle, const Linka::TSeriovy& port,
+                       Linka::TRozhrani popis, std::shared_ptr<const TZastaveni> stop,
+                       std::string* detail) {
     const TCodeBlock& b = *v.com.block;
-    return OpenLink<TData>(b, handle, par, detail, [&](TData& s) {
-        s.Par_COM = s.Par.Slovo[0];
-        s.Par_Parita = s.Par.Slovo[1];
-        s.Par_Prodleva = s.Par.Slovo[2];
+    return OpenLink<TData>(b, handle, std::move(popis), std::move(stop), detail, [&](TData& s) {
+        s.Par_COM = port.port;
+        s.Par_Parita = port.parita;
+        s.Par_Prodleva = port.prodleva;
         if (s.Par_COM < 1 || s.Par_COM > 255) return b.Code(kParamError);
-        return PortOpen(v, &s);
+        return PortOpen(v, &s, port.zarizeni);
     });
 }
 

@@ -19,12 +19,16 @@ TLinka TLinka::BezNastaveni(const TPopis& popis) {
     return linka;
 }
 
+TLinka TLinka::Neotevrena(const TPopis& popis, TSelhani selhani) {
+    TLinka linka;
+    linka.popis_ = popis;
+    linka.selhani_ = std::move(selhani);
+    return linka;
+}
+
 void TLinka::Otevri(bool nastavit) {
-    const std::uint8_t typ = Typ();
-    Uxxx730_dekl::TPar par = Linka::Blok(popis_.rozhrani);
-    par.Zastaveni = popis_.zastaveni;
     Uxxx730_dekl::THandle h = nullptr;
-    selhani_.kod = Txxx730::LinkOpen(typ, &h, &par, &selhani_.duvod);
+    selhani_.kod = Txxx730::LinkOpen(&h, popis_.rozhrani, popis_.zastaveni, &selhani_.duvod);
     if (selhani_.kod != 0) return;
     if (!nastavit) {
         handle_ = h;
@@ -113,7 +117,7 @@ void TLinka::Zavri() {
 std::optional<Linka::TRozhrani> PopisLinky(Uxxx730_dekl::THandle handle) {
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(handle);
     if (!s) return std::nullopt;
-    return Linka::ZBloku(Txxx730::LinkType(handle), s->Par);
+    return s->Popis;
 }
 
 }  // namespace Linka

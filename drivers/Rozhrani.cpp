@@ -86,8 +86,9 @@ std::vector<std::uint32_t> TRadek::Rychlosti() const {
     return rates;
 }
 
-std::vector<Uxxx730_dekl::TPritomny> TRadek::Pritomne(const Uxxx730_dekl::TPar& par) const {
-    return ovladac->Pritomne ? ovladac->Pritomne(par) : std::vector<Uxxx730_dekl::TPritomny>();
+std::vector<Uxxx730_dekl::TPritomny> TRadek::Pritomne(const Linka::TRozhrani& popis) const {
+    return ovladac->Pritomne && Linka::Typ(popis) == typ ? ovladac->Pritomne(popis)
+                                                         : std::vector<Uxxx730_dekl::TPritomny>();
 }
 
 std::span<const TRadek> Vsechna() {

@@ -44,11 +44,26 @@ std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par, std::
     if (detail) detail->clear();
     const TDriver* d = Driver(typ);
     if (!d) return kMemoryError;
-    if (!par) return d->LinkOpen(handle, nullptr, detail);
-    const TPar copy = *par;  // the driver keeps nothing of the caller's block
-    const std::uint32_t code = d->LinkOpen(handle, &copy, detail);
-    if (code == kOK && handle && *handle)
-        static_cast<TLinkState*>(*handle)->Radek = Rozhrani::Podle(typ);
+    if (!handle) return d->block->Code(kHandleError);
+    if (!par) return d->block->Code(kParamError);
+    // The block's description: the driver keeps nothing of the caller's block.
+    const std::optional<Linka::TRozhrani> popis = Linka::ZBloku(typ, *par);
+    if (!popis) return kMemoryError;
+    return LinkOpen(handle, *popis, nullptr, detail);
+}
+
+std::uint32_t LinkOpen(THandle* handle, const Linka::TRozhrani& popis,
+                       std::shared_ptr<const TZastaveni> zastaveni, std::string* detail) {
+    if (detail) detail->clear();
+    const std::uint8_t typ = Linka::Typ(popis);
+    const TDriver* d = Driver(typ);
+    if (!d) return kMemoryError;
+    const std::uint32_t code = d->LinkOpen(handle, popis, std::move(zastaveni), detail);
+    if (code == kOK && handle && *handle) {
+        auto* s = static_cast<TLinkState*>(*handle);
+        s->Radek = Rozhrani::Podle(typ);
+        s->Kratce = Linka::Kratce(s->Popis, s->Dosah);
+    }
     return code;
 }
 
@@ -202,12 +217,12 @@ std::string LinkDetail(THandle handle) {
 
 bool LinkStopped(THandle handle) {
     const TLinkState* s = LinkState(handle);
-    return s && s->Par.Zastaveni && s->Par.Zastaveni->Pozadano();
+    return s && s->Zastaveni && s->Zastaveni->Pozadano();
 }
 
 OdlozeneZastaveni::OdlozeneZastaveni(THandle handle) {
     const TLinkState* s = LinkState(handle);
-    zastaveni_ = s ? s->Par.Zastaveni.get() : nullptr;
+    zastaveni_ = s ? s->Zastaveni.get() : nullptr;
     if (zastaveni_) zastaveni_->Odloz();
 }
 

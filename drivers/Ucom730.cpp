@@ -14,6 +14,6 @@ platform::Parity ParityOf(std::uint32_t selector) {
 const ComLink::TVariant kVariant{{Uxxx730_dekl::FrameForm::Plain, &Uxxx730_dekl::kBlockCOM, false},
                                  ParityOf};
 
-const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
+const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<Linka::TCom, kVariant>();
 
 }  // namespace Ucom730

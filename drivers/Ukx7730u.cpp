@@ -61,7 +61,7 @@ int HexPair(std::string_view text, std::size_t pos) {
 std::uint32_t LanExchange(TData& s, Clock& clock, std::string_view text, std::size_t match,
                           std::string* reply) {
     platform::UdpClient& udp = s.IdUDPClient1;
-    const TZastaveni* stop = s.Par.Zastaveni.get();
+    const TZastaveni* stop = s.Zastaveni.get();
     if (Zastaveno(stop)) return kStopped;
     udp.Drain();  // replies to earlier requests that came too late
     const std::string datagram = LanDatagram(text);
@@ -136,7 +136,7 @@ std::uint32_t LanOpenModule(TData* s, Clock& clock) {
     s->PrijatoLAN = false;
     std::string type, version;
     LanReadIdentity(*s, clock, &type, &version);
-    if (Zastaveno(s->Par.Zastaveni.get())) return kStopped;
+    if (Zastaveno(s->Zastaveni.get())) return kStopped;
     const std::string fw = type.substr(0, 12) + " v. " + version.substr(0, 4);
     std::copy_n(fw.begin(), std::min(fw.size(), s->TypFW.size()), s->TypFW.begin());
     s->Otevreno = 1;
@@ -226,11 +226,12 @@ bool BaudSupported(std::uint32_t baud) {
     return RateIn(kLanRates, baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
-    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
-        s.Par_IP = s.Par.Text;
-        s.Par_Port = s.Par.Slovo[1];
-        s.Par_Timeout = s.Par.Slovo[2];
+std::uint32_t LinkOpen(THandle* handle, const Linka::TKx7730& lan, std::string* detail,
+                       std::shared_ptr<const TZastaveni> stop) {
+    return OpenLink<TData>(kBlock, handle, lan, std::move(stop), detail, [&](TData& s) {
+        s.Par_IP = lan.adresa;
+        s.Par_Port = lan.portUdp;
+        s.Par_Timeout = lan.timeoutLan;
         std::uint32_t code = kOK;
         if (s.Par_IP.empty())
             code = kBlock.Code(kParamError);
@@ -302,7 +303,9 @@ std::string Identity(THandle handle) {
 }
 }  // namespace
 
-const TDriver kDriver{&kBlockKX7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,     BaudSupported, Identity,  nullptr};
+const TDriver kDriver{&kBlockKX7730, OtevriPopis<Linka::TKx7730, &kBlockKX7730, LinkOpen>,
+                      LinkSetup,     LinkTransact,
+                      LinkClose,     BaudSupported,
+                      Identity,      nullptr};
 
 }  // namespace Ukx7730u

@@ -16,7 +16,6 @@
 namespace Ukx7730u {
 
 using Uxxx730_dekl::THandle;
-using Uxxx730_dekl::TPar;
 
 // The codes by their public names (link/Chyby.h), which callers compare.
 namespace kody = Uxxx730_dekl::kx7730;
@@ -43,7 +42,10 @@ struct TData : Uxxx730_dekl::TLinkState {
 
 extern const Uxxx730_dekl::TDriver kDriver;
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
+// Opens the link to the module at the description's address and UDP port, carrying the stop
+// (null: none).
+std::uint32_t LinkOpen(THandle* handle, const Linka::TKx7730& lan, std::string* detail = nullptr,
+                       std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

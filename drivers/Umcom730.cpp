@@ -15,6 +15,6 @@ platform::Parity ParityOf(std::uint32_t selector) {
 const ComLink::TVariant kVariant{
     {Uxxx730_dekl::FrameForm::Encapsulated, &Uxxx730_dekl::kBlockMCOM, true}, ParityOf};
 
-const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<kVariant>();
+const Uxxx730_dekl::TDriver kDriver = ComLink::DriverOf<Linka::TMcom, kVariant>();
 
 }  // namespace Umcom730

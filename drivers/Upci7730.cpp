@@ -258,22 +258,24 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
-std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar&) {
-    return pcikarta::Pritomne(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId);
+std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani& popis) {
+    return pcikarta::Pritomne(&platform::LoadOX9162, &platform::ReleaseOX9162, kDeviceId, popis);
 }
 
 bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
-    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
-        s.Par_Detekce = s.Par.Slovo[0];
-        s.Par_BUS = s.Par.Slovo[1];
-        s.Par_SLOT = s.Par.Slovo[2];
+std::uint32_t LinkOpen(THandle* handle, const Linka::TPci7730& karta, std::string* detail,
+                       std::shared_ptr<const TZastaveni> stop) {
+    return OpenLink<TData>(kBlock, handle, karta, std::move(stop), detail, [&](TData& s) {
+        s.Par_Detekce = static_cast<std::uint32_t>(karta.vyber);
+        s.Par_BUS = karta.bus;
+        s.Par_SLOT = karta.slot;
         return platform::OpenWithLibrary(
-            platform::LoadOX9162, platform::ReleaseOX9162, &s.OX9162, kBlock.Code(kLibNotFound),
-            kBlock.Code(kLibError), &s.Detail, [&] { return pcikarta::OtevriKartu(s, CardOpen); });
+            platform::LoadOX9162, karta.knihovna, platform::ReleaseOX9162, &s.OX9162,
+            kBlock.Code(kLibNotFound), kBlock.Code(kLibError), &s.Detail,
+            [&] { return pcikarta::OtevriKartu(s, CardOpen); });
     });
 }
 
@@ -297,7 +299,7 @@ std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uin
             CardOpen(s);
             if (!s->Baze) return NotOpen(s, reply, statusR, result);
         }
-        const TZastaveni* stop = s->Par.Zastaveni.get();
+        const TZastaveni* stop = s->Zastaveni.get();
         TExchange ex;
         if (Zastaveno(stop)) {  // nothing goes to the card
             std::memset(reply, 0, 16);
@@ -344,7 +346,9 @@ std::string Identity(THandle handle) {
 }
 }  // namespace
 
-const TDriver kDriver{&kBlockPCI7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,      BaudSupported, Identity,  Karty};
+const TDriver kDriver{&kBlockPCI7730, OtevriPopis<Linka::TPci7730, &kBlockPCI7730, LinkOpen>,
+                      LinkSetup,      LinkTransact,
+                      LinkClose,      BaudSupported,
+                      Identity,       Karty};
 
 }  // namespace Upci7730

@@ -159,7 +159,7 @@ TExchange UartExchange(TData& s, const std::uint8_t* request, std::uint8_t* repl
     std::memset(reply, 0, 16);
     ex.result = kBlock.Code(kAccess);
     if (!s.Baze) return ex;
-    const TZastaveni* stop = s.Par.Zastaveni.get();
+    const TZastaveni* stop = s.Zastaveni.get();
     if (Zastaveno(stop)) {  // nothing goes to the card
         ex.result = kStopped;
         return ex;
@@ -253,25 +253,26 @@ std::uint32_t WaitLimit(std::uint32_t timeout, std::uint32_t baud, std::uint32_t
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, 0xFFFFFFFF));
 }
 
-std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar&) {
-    return pcikarta::Pritomne(&platform::LoadOX952, &platform::ReleaseOX952, kDeviceId);
+std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani& popis) {
+    return pcikarta::Pritomne(&platform::LoadOX952, &platform::ReleaseOX952, kDeviceId, popis);
 }
 
 bool BaudSupported(std::uint32_t baud) {
     return RateIn(kRychlosti, baud);
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
-    return OpenLink<TData>(kBlock, handle, par, detail, [](TData& s) {
-        s.Par_Detekce = s.Par.Slovo[0];
-        s.Par_BUS = s.Par.Slovo[1];
-        s.Par_SLOT = s.Par.Slovo[2];
-        s.Par_UART = s.Par.Slovo[3];
+std::uint32_t LinkOpen(THandle* handle, const Linka::TPci7734u& karta, std::string* detail,
+                       std::shared_ptr<const TZastaveni> stop) {
+    return OpenLink<TData>(kBlock, handle, karta, std::move(stop), detail, [&](TData& s) {
+        s.Par_Detekce = static_cast<std::uint32_t>(karta.vyber);
+        s.Par_BUS = karta.bus;
+        s.Par_SLOT = karta.slot;
+        s.Par_UART = karta.uart;
         if (s.Par_UART > 3) return kBlock.Code(kParamError);
-        return platform::OpenWithLibrary(platform::LoadOX952, platform::ReleaseOX952, &s.OX952,
-                                         kBlock.Code(kLibNotFound), kBlock.Code(kLibError),
-                                         &s.Detail,
-                                         [&] { return pcikarta::OtevriKartu(s, UartOpenCard); });
+        return platform::OpenWithLibrary(
+            platform::LoadOX952, karta.knihovna, platform::ReleaseOX952, &s.OX952,
+            kBlock.Code(kLibNotFound), kBlock.Code(kLibError), &s.Detail,
+            [&] { return pcikarta::OtevriKartu(s, UartOpenCard); });
     });
 }
 
@@ -315,7 +316,9 @@ std::string Identity(THandle handle) {
 }
 }  // namespace
 
-const TDriver kDriver{&kBlockPCI7734U, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,       BaudSupported, Identity,  Karty};
+const TDriver kDriver{&kBlockPCI7734U, OtevriPopis<Linka::TPci7734u, &kBlockPCI7734U, LinkOpen>,
+                      LinkSetup,       LinkTransact,
+                      LinkClose,       BaudSupported,
+                      Identity,        Karty};
 
 }  // namespace Upci7734u

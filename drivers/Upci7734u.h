@@ -15,7 +15,6 @@
 namespace Upci7734u {
 
 using Uxxx730_dekl::THandle;
-using Uxxx730_dekl::TPar;
 
 // The codes by their public names (link/Chyby.h), which callers compare.
 namespace kody = Uxxx730_dekl::pci7734u;
@@ -73,7 +72,10 @@ struct TData : Uxxx730_dekl::TLinkState {
 
 extern const Uxxx730_dekl::TDriver kDriver;
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
+// Opens the card's channel that the description chooses, carrying the stop (null: none).
+std::uint32_t LinkOpen(THandle* handle, const Linka::TPci7734u& karta,
+                       std::string* detail = nullptr,
+                       std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,
@@ -84,7 +86,7 @@ bool BaudSupported(std::uint32_t baud);
 
 // The cards of this kind present now, by bus and slot, in the order that the first-found open
 // takes them; none is opened. The block is not needed.
-std::vector<Uxxx730_dekl::TPritomny> Karty(const TPar& par);
+std::vector<Uxxx730_dekl::TPritomny> Karty(const Linka::TRozhrani& popis);
 
 // The channel's code of a rate: the rate codes 0..13 (600..1382400 Bd), any other rate 4.
 std::uint8_t BaudCode(std::uint32_t baud);

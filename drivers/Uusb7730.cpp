@@ -50,9 +50,10 @@ using platform::kFtOk;
 
 namespace {
 
-TLoader& Loader() {
-    static TLoader loader;
-    return loader;
+// The D2XX calls of the description: its loader's, else its backend's (none named: tty).
+platform::D2xxLoad Nahraj(const Linka::TUsb7730& usb) {
+    if (usb.nahravac && *usb.nahravac) return (*usb.nahravac)();
+    return platform::NahrajD2xx(usb.backend.value_or(platform::D2xxBackend::Tty), usb.knihovna);
 }
 
 void PutNibbles(std::vector<std::uint8_t>& p, std::uint32_t value, int count) {
@@ -99,7 +100,7 @@ std::uint32_t UsbExchange(TData& s, std::uint16_t id, std::uint8_t command, std:
 
     Clock& clock = SystemClock::Instance();
     const std::uint32_t start = clock.MsOfDay();
-    const TZastaveni* stop = s.Par.Zastaveni.get();
+    const TZastaveni* stop = s.Zastaveni.get();
     for (;;) {
         if (ft.GetQueueStatus(s.IndexFT, &queued) != kFtOk) return kQueueError;
         if (queued >= expected) break;
@@ -260,7 +261,7 @@ std::uint32_t UsbCloseDevice(TData* s) {
 // The data command and its outcome; fills the first 100 bytes of reply.
 TExchange DataExchange(TData& s, const std::uint8_t* request, std::uint8_t* reply) {
     TExchange ex;
-    const TZastaveni* stop = s.Par.Zastaveni.get();
+    const TZastaveni* stop = s.Zastaveni.get();
     std::uint32_t code = Zastaveno(stop) ? kStopped : UsbCheckModule(&s);
     if (code != kOK && Zastaveno(stop)) code = kStopped;  // no module gone: no new open
     if (code != kOK && code != kStopped) {
@@ -379,18 +380,16 @@ std::array<std::uint8_t, 16> IdentityText(const std::uint8_t* payload) {
 
 // ---- Operations -----------------------------------------------------------------------------
 
-void SetLoader(TLoader loader) {
-    Loader() = std::move(loader);
-}
-
 bool BaudSupported(std::uint32_t baud) {
     return StandardBaud(baud);
 }
 
-std::vector<Uxxx730_dekl::TPritomny> Moduly(const TPar& par) {
+std::vector<Uxxx730_dekl::TPritomny> Moduly(const Linka::TRozhrani& popis) {
     std::vector<Uxxx730_dekl::TPritomny> out;
+    const auto* usb = std::get_if<Linka::TUsb7730>(&popis);
+    if (!usb) return out;
     try {
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(par.UsbBackend);
+        platform::D2xxLoad load = Nahraj(*usb);
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return out;
         platform::D2xx& ft = *load.api;
         std::uint32_t count = 0;
@@ -407,13 +406,14 @@ std::vector<Uxxx730_dekl::TPritomny> Moduly(const TPar& par) {
     return out;
 }
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail) {
-    return OpenLink<TData>(kBlockUSB7730, handle, par, detail, [](TData& s) {
-        s.Par_Detekce = s.Par.Slovo[0];
-        s.Par_Serial = std::to_string(s.Par.Slovo[1]);
-        s.Par_USBTimeout = s.Par.Slovo[2] == 0 ? kDefaultUsbTimeout : s.Par.Slovo[2];
+std::uint32_t LinkOpen(THandle* handle, const Linka::TUsb7730& usb, std::string* detail,
+                       std::shared_ptr<const TZastaveni> stop) {
+    return OpenLink<TData>(kBlockUSB7730, handle, usb, std::move(stop), detail, [&](TData& s) {
+        s.Par_Detekce = static_cast<std::uint32_t>(usb.vyber);
+        s.Par_Serial = std::to_string(usb.serial);
+        s.Par_USBTimeout = usb.timeoutUsb == 0 ? kDefaultUsbTimeout : usb.timeoutUsb;
 
-        platform::D2xxLoad load = Loader() ? Loader()() : platform::LoadD2xx(s.Par.UsbBackend);
+        platform::D2xxLoad load = Nahraj(usb);
         s.Detail = load.detail;
         if (load.outcome == platform::D2xxLoad::Outcome::EntryMissing) return kLibraryEntry;
         if (load.outcome != platform::D2xxLoad::Outcome::Ok || !load.api) return kLibraryNotFound;
@@ -467,7 +467,9 @@ std::string Identity(THandle handle) {
     return "module: " + Latin1ToUtf8(TrimLatin1(fw));
 }
 
-const TDriver kDriver{&kBlockUSB7730, LinkOpen,      LinkSetup, LinkTransact,
-                      LinkClose,      BaudSupported, Identity,  Moduly};
+const TDriver kDriver{&kBlockUSB7730, OtevriPopis<Linka::TUsb7730, &kBlockUSB7730, LinkOpen>,
+                      LinkSetup,      LinkTransact,
+                      LinkClose,      BaudSupported,
+                      Identity,       Moduly};
 
 }  // namespace Uusb7730

@@ -18,7 +18,6 @@
 namespace Uusb7730 {
 
 using Uxxx730_dekl::THandle;
-using Uxxx730_dekl::TPar;
 
 // The codes by their public names (link/Chyby.h), which callers compare.
 namespace kody = Uxxx730_dekl::usb7730;
@@ -96,20 +95,17 @@ struct TData : Uxxx730_dekl::TLinkState {
     std::array<std::uint8_t, kOutputArea> Vystup{};  // output area of the last exchange
 };
 
-// Where LinkOpen takes its D2XX calls from; by default the backend that the settings choose
-// (platform::LoadChosenD2xx). Tests put a simulated one here; an empty function restores it.
-using TLoader = std::function<platform::D2xxLoad()>;
-void SetLoader(TLoader loader);
-
 bool BaudSupported(std::uint32_t baud);
 
 // The modules present now as the D2XX calls list them (serial number, and whether a program has
-// it open), through the backend that LinkOpen would load for the block (its UsbBackend; none for
-// the settings file's choice); listing opens none of them (the tty backend reads sysfs). Empty
-// when the backend cannot be loaded.
-std::vector<Uxxx730_dekl::TPritomny> Moduly(const TPar& par);
+// it open), through the backend that LinkOpen would load for the description (its backend; none
+// for the settings file's choice); listing opens none of them (the tty backend reads sysfs).
+// Empty when the backend cannot be loaded, or the description is not of a USB-7730 module.
+std::vector<Uxxx730_dekl::TPritomny> Moduly(const Linka::TRozhrani& popis);
 
-std::uint32_t LinkOpen(THandle* handle, const TPar* par, std::string* detail = nullptr);
+// Opens the module that the description chooses, carrying the stop (null: none).
+std::uint32_t LinkOpen(THandle* handle, const Linka::TUsb7730& usb, std::string* detail = nullptr,
+                       std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr);
 std::uint32_t LinkSetup(THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions);
 std::uint32_t LinkTransact(THandle handle, const std::uint8_t* request, std::uint8_t* reply,

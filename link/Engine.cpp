@@ -139,7 +139,7 @@ TExchange ExchangePC(TComState& s, ByteTransport& port, Clock& clock, const TCom
     const std::size_t dataOffset = v.form == FrameForm::Plain ? 4 : 8;
 
     const std::uint32_t allowed = s.Opakovani & 15;
-    const TZastaveni* stop = s.Par.Zastaveni.get();
+    const TZastaveni* stop = s.Zastaveni.get();
     std::uint32_t attempts = 0;
     for (;;) {
         while (MsSince(s.CasPredchozi, clock.MsOfDay()) < s.Par_Prodleva && !Zastaveno(stop))

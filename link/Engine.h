@@ -68,21 +68,23 @@ std::uint32_t SetupLink(TLinkState* s, const TCodeBlock& block,
                         bool (*baudSupported)(std::uint32_t), std::uint32_t baud,
                         std::uint32_t timeout, std::uint32_t repetitions);
 
-// The open that every driver shares: a missing handle location or block gives the block's
-// codes; a record is allocated and gets the block; open(record) takes the driver's parameters
-// from it and opens the transport. On failure the record's Detail goes to *detail (when given),
-// the record is freed and the handle emptied; on success the record is the handle.
+// The open that every driver shares: a missing handle location gives the block's handle error; a
+// record is allocated and keeps the description and the stop; open(record) takes the driver's
+// parameters from the description and opens the transport. On failure the record's Detail goes to
+// *detail (when given), the record is freed and the handle emptied; on success the record is the
+// handle.
 template <class TData, class Open>
-std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, const TPar* par,
-                       std::string* detail, Open&& open) {
+std::uint32_t OpenLink(const TCodeBlock& block, THandle* handle, Linka::TRozhrani popis,
+                       std::shared_ptr<const TZastaveni> zastaveni, std::string* detail,
+                       Open&& open) {
     if (!handle) return block.Code(kHandleError);
-    if (!par) return block.Code(kParamError);
     TData* s = new (std::nothrow) TData;
     if (!s) {
         *handle = nullptr;
         return block.Code(kMemoryError);
     }
-    s->Par = *par;
+    s->Popis = std::move(popis);
+    s->Zastaveni = std::move(zastaveni);
     const std::uint32_t code = open(*s);
     if (code != kOK) {
         if (detail) *detail = std::move(s->Detail);

@@ -35,6 +35,9 @@ class TLinka {
     // perhaps more than once (Nastav): the description's rate, time-out and repetitions wait unused
     // until then. A failed open is its failure as above.
     static TLinka BezNastaveni(const TPopis& popis);
+    // A link of the description that is not opened at all, for the failure its caller found before
+    // the open (a COM number that reaches no device): closed, with that failure.
+    static TLinka Neotevrena(const TPopis& popis, TSelhani selhani);
     ~TLinka();
     TLinka(TLinka&& jina) noexcept;
     TLinka& operator=(TLinka&& jina) noexcept;
@@ -83,7 +86,7 @@ class TLinka {
     TSelhani selhani_;
 };
 
-// The description of an open link, as its block was given at the open; none for a null handle.
+// The description of an open link, as it was given at the open; none for a null handle.
 std::optional<TRozhrani> PopisLinky(Uxxx730_dekl::THandle handle);
 
 }  // namespace Linka

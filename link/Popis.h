@@ -25,8 +25,10 @@ enum class TVyber : std::uint32_t { Prvni = 0, Podle = 1 };
 
 // A serial port: the standard COM port, and the base of the Modbus COM port.
 struct TSeriovy {
-    std::uint32_t port = 1;      // COM number, 1 to 255 (the drivers refuse the others)
-    std::string zarizeni;        // the serial device itself; empty: the one the COM number reaches
+    std::uint32_t port = 1;  // COM number, 1 to 255 (the drivers refuse the others)
+    // The serial device itself; empty: the one the COM number reaches (Vedeni::Vyres works it out
+    // before the link opens: the link itself opens only a device it is given).
+    std::string zarizeni;
     std::uint32_t parita = 0;    // parity code (Modbus: 0 even, 1 odd, 2 none)
     std::uint32_t prodleva = 0;  // the least pause in ms between two transactions
     bool operator==(const TSeriovy&) const = default;
@@ -46,6 +48,11 @@ struct TUsb7730 {
     std::uint32_t serial = 18000043;  // the module's serial number, when chosen by it
     std::uint32_t timeoutUsb = 2000;  // the module's own reply wait in ms; 0 gives 1500
     std::optional<platform::D2xxBackend> backend;  // none: the settings file's choice
+    // FTDI's library, for the library backend; empty: the settings file's (Vedeni::Vyres).
+    std::string knihovna = {};
+    // Where the link takes its D2XX calls from instead of the backend (a simulated module); null:
+    // the backend. Two descriptions share a loader only when they hold the same one.
+    std::shared_ptr<const platform::D2xxLoader> nahravac = {};
     bool operator==(const TUsb7730&) const = default;
 };
 
@@ -60,6 +67,8 @@ struct TKx7730 {
 struct TKarta {
     TVyber vyber = TVyber::Prvni;
     std::uint32_t bus = 0, slot = 0;  // where the card is, when chosen by it
+    // The card library's file; empty: the settings file's (Vedeni::Vyres).
+    std::string knihovna = {};
     bool operator==(const TKarta&) const = default;
 };
 
@@ -102,8 +111,10 @@ inline std::uint8_t Typ(const TRozhrani& r) {
 // The description of an interface type with its defaults; none for a type that does not exist.
 std::optional<TRozhrani> Vychozi(std::uint8_t typ);
 
-// The open-parameter block of a description, as the drivers read it: the words of its type, the
+// The open-parameter block of a description (the open's outside form): the words of its type, the
 // LAN module's address as the block's text, the serial device and the USB backend beside them.
+// Library files have no place in it: a description from a block takes the libraries by their
+// plain names.
 Uxxx730_dekl::TPar Blok(const TRozhrani& r);
 // The description of a block of a type: none for a type that does not exist. The words that the
 // type does not use are left out (they are 0 in every block the program makes).

@@ -43,9 +43,10 @@ struct TRadek {
     // The rates its driver's set-up accepts, in the order of their codes.
     std::vector<std::uint32_t> Rychlosti() const;
     // The modules or cards of the interface present now, listed by its driver through what the
-    // open-parameter block chooses (Linka::Blok); opens none. Empty for the interfaces without
-    // any (COM ports, the LAN module), and when none is found or their library does not load.
-    std::vector<Uxxx730_dekl::TPritomny> Pritomne(const Uxxx730_dekl::TPar& par) const;
+    // description chooses (the USB-7730 backend); opens none. Empty for the interfaces without
+    // any (COM ports, the LAN module), for a description of another interface, and when none is
+    // found or their library does not load.
+    std::vector<Uxxx730_dekl::TPritomny> Pritomne(const Linka::TRozhrani& popis) const;
 };
 
 // Every row, in the order of the interface types.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "link/Popis.h"
 #include "link/Uxxx730_dekl.h"
 
 namespace Rozhrani {
@@ -44,8 +45,13 @@ struct TLinkState {
     std::uint32_t Status = 0;
     std::optional<WallTime> CasSpusteni;  // when the link was opened; none before
     std::uint32_t CasPredchozi = 0;
-    TPar Par;
+    // The description the link was opened from (its interface's alternative), and the stop it
+    // hears while it works (null: none).
+    Linka::TRozhrani Popis;
+    std::shared_ptr<const TZastaveni> Zastaveni;
     TDosah Dosah;  // what the link reached
+    // What it reached in a few words, for the transaction log (Linka::Kratce), set at the open.
+    std::string Kratce;
     // The system's own reason for the link's last failure ("/dev/ttyUSB0: device gone ..."),
     // empty when it gave none; each transaction starts it afresh.
     std::string Detail;

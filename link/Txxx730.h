@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/Popis.h"
 #include "link/Uxxx730_dekl.h"
 
 namespace Uxxx730_dekl {
@@ -33,8 +34,14 @@ std::uint32_t IdentificationTimeoutMs(std::uint32_t baud);
 // timeoutMs: the request on the line, then the time-out.
 std::uint32_t SilentIdentificationMs(std::uint32_t baud, std::uint32_t timeoutMs);
 
-// On failure *detail (when given) receives the system's own reason for it, if it gave one.
+// On failure *detail (when given) receives the system's own reason for it, if it gave one. The
+// block goes to the driver as its description (Linka::ZBloku).
 std::uint32_t LinkOpen(std::uint8_t typ, THandle* handle, const TPar* par,
+                       std::string* detail = nullptr);
+// Opens a link of a description, of the interface its alternative names, carrying the stop
+// (null: none); the same codes and reason as above.
+std::uint32_t LinkOpen(THandle* handle, const Linka::TRozhrani& popis,
+                       std::shared_ptr<const Uxxx730_dekl::TZastaveni> zastaveni = nullptr,
                        std::string* detail = nullptr);
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions, std::uint32_t parity);
@@ -73,7 +80,7 @@ const Uxxx730_dekl::TLinkState* LinkState(THandle handle);
 // The system's own reason for the open link's last failure (a set-up or a transaction), empty
 // when it gave none or the handle is null. It belongs to the link: threads never share it.
 std::string LinkDetail(THandle handle);
-// Whether the stop that the open link carries (TPar::Zastaveni) has been asked; false for a null
+// Whether the stop that the open link carries has been asked; false for a null
 // handle or a link without one. Its transactions then end with Uxxx730_dekl::kStopped.
 bool LinkStopped(THandle handle);
 // While one lives, the open link's transactions do not hear the stop it carries: a register's

@@ -28,6 +28,8 @@ using THandle = void*;
 // KX-7730 IP address travels as a text beside the words (word 0 stays 0), so that no address has
 // to fit into 32 bits. What no word can carry travels beside them too, with the link it opens,
 // never through the process: the serial device that a COM link opens, and the USB-7730 backend.
+// The block is the open's outside form only (Txxx730::LinkOpen by type and block); the program
+// opens its links from their descriptions (Linka::TPopis), and maps a block to one at that door.
 struct TPar {
     std::array<std::uint32_t, 16> Slovo{};
     std::string Text;  // UTF-8
@@ -35,8 +37,6 @@ struct TPar {
     std::string Zarizeni;
     // USB-7730: the backend; none: the settings file's choice.
     std::optional<platform::D2xxBackend> UsbBackend;
-    // The stop that the link hears while it works; null: none.
-    std::shared_ptr<const TZastaveni> Zastaveni;
 
     std::uint32_t& operator[](std::size_t i) { return Slovo[i]; }
     std::uint32_t operator[](std::size_t i) const { return Slovo[i]; }

@@ -3,11 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <QString>
-
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-
 namespace platform {
 
 namespace {
@@ -24,8 +19,8 @@ bool Resolve(void* handle, const char* name, Fn* slot, std::string* why) {
     return true;
 }
 
-void* Open(const char* iniKey, const char* fileName, std::string* why) {
-    const std::string path = CardLibraryPath(iniKey, fileName);
+void* Open(const std::string& file, const char* fileName, std::string* why) {
+    const std::string path = file.empty() ? std::string(fileName) : file;
     ::dlerror();
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
@@ -37,15 +32,9 @@ void* Open(const char* iniKey, const char* fileName, std::string* why) {
 
 }  // namespace
 
-std::string CardLibraryPath(const char* iniKey, const char* fileName) {
-    const IniFile ini(IniPath());
-    const QString path = ini.ReadString(QStringLiteral("Libraries"), QLatin1String(iniKey), {});
-    return path.isEmpty() ? std::string(fileName) : path.toStdString();
-}
-
-LibLoad LoadOX9162(TOX9162* lib, std::string* why) {
+LibLoad LoadOX9162(const std::string& file, TOX9162* lib, std::string* why) {
     *lib = TOX9162{};
-    void* h = Open("OX9162", "libvextu_ox9162.so", why);
+    void* h = Open(file, kOX9162File, why);
     if (!h) return LibLoad::NotFound;
     TOX9162 l;
     l.LibHandle = h;
@@ -71,9 +60,9 @@ void ReleaseOX9162(TOX9162* lib) {
     *lib = TOX9162{};
 }
 
-LibLoad LoadOX952(TOX952* lib, std::string* why) {
+LibLoad LoadOX952(const std::string& file, TOX952* lib, std::string* why) {
     *lib = TOX952{};
-    void* h = Open("OX952", "libvextu_ox952.so", why);
+    void* h = Open(file, kOX952File, why);
     if (!h) return LibLoad::NotFound;
     TOX952 l;
     l.LibHandle = h;

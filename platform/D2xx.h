@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,8 +77,16 @@ inline constexpr const char* kD2xxLibraryName = "libftd2xx.so";
 // The kernel's USB serial devices, found through sysfs under $ORVA_SYSROOT (default /).
 std::unique_ptr<D2xx> MakeD2xxTty();
 
+// A loader of D2XX calls handed to a link in place of a backend (a simulated module).
+using D2xxLoader = std::function<D2xxLoad()>;
+
 // Which backend a new USB-7730 link uses.
 enum class D2xxBackend { Tty, Library };
+// Loads the backend named: FTDI's library from the file given (empty: kD2xxLibraryName), or the
+// kernel's USB serial devices. Reads no settings: a link is handed what it loads.
+D2xxLoad NahrajD2xx(D2xxBackend backend, const std::string& knihovna);
+
+// What the settings file chooses (platform/Knihovny.cpp; the links never read it themselves):
 // Set by the command line; while set it wins over the settings file.
 void SetD2xxBackendOverride(std::optional<D2xxBackend> backend);
 std::optional<D2xxBackend> D2xxBackendOverride();

@@ -11,9 +11,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +19,6 @@
 #include <sstream>
 
 #include "platform/Atribut.h"
-#include "platform/PortMap.h"
 #include "platform/SerialDevices.h"
 #include "platform/Sysfs.h"
 #include "platform/Texty.h"
@@ -498,10 +494,10 @@ std::vector<TDrzitel> Drzitele(const std::string& path) {
     return out;
 }
 
-TPosudek Vysetri(const TIdentita& who) {
+TPosudek Vysetri(const TIdentita& who, const std::vector<TSerialDevice>& devices) {
     TPosudek z;
     const auto processes = Processes();
-    for (const TSerialDevice& d : ListSerialDevices())
+    for (const TSerialDevice& d : devices)
         z.zarizeni.push_back(Examine(d.path, d.comPort, who, processes));
     z.nalezy = MachineProblems(processes);
     return z;
@@ -573,37 +569,6 @@ std::string Text(const TPosudek& z) {
     else
         out << Vypln(ORVA_TEXT("Doktor", "%1 problems found."), {std::to_string(problems)}) << "\n";
     return out.str();
-}
-
-QByteArray Json(const TPosudek& z) {
-    auto problems = [](const std::vector<TNalez>& nalezy) {
-        QJsonArray a;
-        for (const TNalez& n : nalezy)
-            a.append(QJsonObject{{"kind", QString::fromStdString(DruhTextem(n.druh))},
-                                 {"text", QString::fromStdString(n.text)}});
-        return a;
-    };
-    auto text = [](const std::string& s) {
-        return s.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(s));
-    };
-    QJsonArray devices;
-    for (const TVysetreni& v : z.zarizeni) {
-        QJsonArray byId;
-        for (const std::string& b : v.byId) byId.append(QString::fromStdString(b));
-        devices.append(QJsonObject{
-            {"path", QString::fromStdString(v.path)},
-            {"node", text(v.node)},
-            {"by_id", byId},
-            {"driver", text(v.driver)},
-            {"usb", text(v.usbId)},
-            {"product", text(v.product)},
-            {"serial", text(v.serial)},
-            {"com", v.comPort ? QJsonValue(static_cast<int>(v.comPort)) : QJsonValue()},
-            {"problems", problems(v.nalezy)},
-        });
-    }
-    const QJsonObject report{{"devices", devices}, {"problems", problems(z.nalezy)}};
-    return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
 }  // namespace platform

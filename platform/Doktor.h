@@ -3,11 +3,16 @@
 
 #include <sys/types.h>
 
-#include <QByteArray>
 #include <string>
 #include <vector>
 
+// Only declared: the doctor's findings are built without Qt (the links ask it why a port does not
+// open); its JSON is the core's (platform/Posudek.cpp).
+class QByteArray;
+
 namespace platform {
+
+struct TSerialDevice;
 
 // The kinds of problem the doctor finds; their names in reports are DruhTextem's.
 enum class TDruh {
@@ -75,6 +80,8 @@ struct TDrzitel {
 
 // Every serial device present (as ListSerialDevices finds them) and the machine's problems.
 TPosudek Vysetri(const TIdentita& who);
+// The same over the devices given.
+TPosudek Vysetri(const TIdentita& who, const std::vector<TSerialDevice>& devices);
 // One device, with the COM number it was asked by (0 for a path), and the machine's problems.
 TPosudek VysetriZarizeni(const std::string& path, unsigned comPort, const TIdentita& who);
 

@@ -11,6 +11,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/SerialDevices.h"
 #include "platform/Texty.h"
 
 namespace platform {
@@ -162,6 +163,10 @@ void ClearComDevices() {
     Overrides& o = TheOverrides();
     const std::lock_guard<std::mutex> guard(o.lock);
     o.paths.clear();
+}
+
+std::vector<TSerialDevice> ListSerialDevices() {
+    return ListSerialDevices(MappedComDevices());
 }
 
 }  // namespace platform

@@ -6,13 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 
 #include "platform/Atribut.h"
-#include "platform/PortMap.h"
 #include "platform/Sysfs.h"
 
 namespace platform {
@@ -44,7 +42,7 @@ void UsbIdentity(const std::string& sys, const std::string& tty, TSerialDevice* 
 
 }  // namespace
 
-std::vector<TSerialDevice> ListSerialDevices() {
+std::vector<TSerialDevice> ListSerialDevices(const std::map<unsigned, std::string>& mapped) {
     const std::string root = SysRoot();
     const std::string dev = root + "/dev";
     const std::string sys = root + "/sys";
@@ -55,7 +53,7 @@ std::vector<TSerialDevice> ListSerialDevices() {
         if (d.path.empty()) d.path = node;
         return d;
     };
-    for (const auto& [port, path] : MappedComDevices()) {
+    for (const auto& [port, path] : mapped) {
         if (path.empty() || ::access(path.c_str(), F_OK) != 0) continue;
         TSerialDevice& d = add(path);
         // Two numbers mapped to one device are one device with both numbers; it goes by the name

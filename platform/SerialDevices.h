@@ -1,6 +1,7 @@
 // The serial devices present on this machine, for searching and choosing a COM port.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct TSerialDevice {
 // Every serial device worth trying, each once (by the node it resolves to): the devices mapped
 // in [Ports], /dev/serial/by-id/*, /dev/ttyUSB*, /dev/ttyACM*, and the /dev/ttyS* that are real
 // ports (a UART type other than unknown in sysfs). /sys and /dev are looked up under
-// $ORVA_SYSROOT when it is set.
+// $ORVA_SYSROOT when it is set. (platform/PortMap.cpp: the map is the settings file's.)
 std::vector<TSerialDevice> ListSerialDevices();
+// The same with the COM numbers' devices given: none for the links, which know no COM map.
+std::vector<TSerialDevice> ListSerialDevices(const std::map<unsigned, std::string>& mapped);
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QDebug>
 #include <algorithm>
 #include <chrono>
 #include <cstring>

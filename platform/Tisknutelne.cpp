@@ -70,19 +70,4 @@ std::string Tisknutelne(std::string_view utf8) {
     return out;
 }
 
-QString Tisknutelne(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (Ridici(u))
-            out += QString::asprintf("\\x%02X", static_cast<unsigned>(u));
-        else if (u == u'\\')
-            out += QLatin1String("\\\\");
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace platform

@@ -1,9 +1,11 @@
 // Text from devices and files made safe to print: control characters shown as \xNN.
 #pragma once
 
-#include <QString>
 #include <string>
 #include <string_view>
+
+// Only declared: the links print outside text without Qt (platform/TisknutelneQt.cpp).
+class QString;
 
 namespace platform {
 

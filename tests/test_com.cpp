@@ -20,7 +20,6 @@
 #include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "link/Warning.h"
-#include "platform/PortMap.h"
 #include "sim/PtySim.h"
 
 using namespace Uxxx730_dekl;
@@ -56,15 +55,17 @@ class ComLinkBase : public ::testing::Test {
         });
         std::string error;
         ASSERT_TRUE(sim.Start(&error)) << error;
-        platform::SetComDevice(7, sim.SlavePath());
         par[0] = 7;
+        par.Zarizeni = sim.SlavePath();
     }
     void TearDown() override {
         if (h) Txxx730::LinkClose(typ, &h);
-        platform::ClearComDevices();
     }
     void Open(std::uint32_t timeout = 100, std::uint32_t reps = 2) {
-        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
+        if (zastaveni)  // a stop travels with the description, never with the block
+            ASSERT_EQ(Txxx730::LinkOpen(&h, *Linka::ZBloku(typ, par), zastaveni), 0u);
+        else
+            ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &par), 0u);
         ASSERT_EQ(Txxx730::LinkSetup(typ, h, 115200, timeout, reps, 0), 0u);
     }
     std::int32_t Read(std::uint8_t reg, std::uint8_t* value = nullptr,
@@ -95,6 +96,7 @@ class ComLinkBase : public ::testing::Test {
     std::uint8_t typ;
     sim::PtySim sim;
     TPar par;
+    std::shared_ptr<const TZastaveni> zastaveni;
     THandle h = nullptr;
     std::uint8_t reply[kFrameSize];
     LineTrace trace;
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Links, ComPort, ::testing::Values(Txxx730::COM, Txxx730
 // link goes on once the stop is forgotten.
 TEST_P(ComPort, AStopEndsATransactionBeforeItsNextAttempt) {
     const auto stop = std::make_shared<TZastaveni>();
-    par.Zastaveni = stop;
+    zastaveni = stop;
     Open(2000, 15);
     sim::Faults silent;
     silent.silent = true;
@@ -241,15 +243,21 @@ TEST_F(ComPorts, OpenFailures) {
     EXPECT_EQ(Txxx730::LinkOpen(typ, &second, &par), 113u);
     EXPECT_EQ(second, nullptr);
 
+    // The link opens only the device it is given: a COM number alone reaches none (the settings
+    // file's map is the caller's to read), and nothing is opened in its place.
     struct Row {
         std::uint32_t port;
+        const char* device;
         std::uint32_t code;
         const char* detail;  // what the system's reason says; empty: it gives none
-    } rows[] = {{0, 111, ""}, {256, 111, ""}, {9, 113, "/nonexistent/ttyX: cannot open"}};
-    platform::SetComDevice(9, "/nonexistent/ttyX");
+    } rows[] = {{0, "", 111, ""},
+                {256, "", 111, ""},
+                {9, "/nonexistent/ttyX", 113, "/nonexistent/ttyX: cannot open"},
+                {9, "", 113, "no serial device given"}};
     for (const auto& r : rows) {
         TPar p;
         p[0] = r.port;
+        p.Zarizeni = r.device;
         THandle x = reinterpret_cast<THandle>(0x1);
         // The reason comes back with the failure, to whichever thread asked.
         std::string detail = "stale";
@@ -261,7 +269,9 @@ TEST_F(ComPorts, OpenFailures) {
         if (*r.detail) {
             EXPECT_NE(detail.find(r.detail), std::string::npos) << detail;
             // The system's reason is also a warning, with the port.
-            EXPECT_EQ(g_warnings, std::vector<std::string>{"COM9: " + detail});
+            const std::string port = "COM9: ";
+            EXPECT_EQ(g_warnings,
+                      std::vector<std::string>{detail.starts_with(port) ? detail : port + detail});
         } else {
             EXPECT_EQ(detail, "");
             EXPECT_TRUE(g_warnings.empty()) << g_warnings.front();

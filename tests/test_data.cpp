@@ -8,7 +8,7 @@ TEST(DataRecord, DefaultsOfAFreshRecord) {
     d.NazevCFM = QStringLiteral("module.cfm");
     d.TypVerze = QStringLiteral("ABCDEFGH v.1.00");
     d.Rychlost = 1;
-    d.Par[7] = 99;
+    d.Popis = Linka::TKx7730{};
     d.HNDL = &d;
     d.Init = true;
     Dekl::SetDefaults(&d);
@@ -33,7 +33,7 @@ TEST(DataRecord, DefaultsOfAFreshRecord) {
     EXPECT_EQ(d.SPripojeni, QStringLiteral("Disconnected"));
     EXPECT_EQ(d.HNDL, nullptr);
     EXPECT_FALSE(d.Init);
-    EXPECT_EQ(d.Par, Uxxx730_dekl::TPar{});
+    EXPECT_EQ(d.Popis, std::nullopt);
     // The module pair is not the link's address and rate.
     EXPECT_EQ(d.CFGKX.Adresa, 1);
     EXPECT_EQ(d.CFGKX.Rychlost, 4);

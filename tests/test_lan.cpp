@@ -157,12 +157,11 @@ class LanLink : public ::testing::Test {
         module.SetFaults(faults);
         std::string error;
         ASSERT_TRUE(server.Start(host, 0, &error)) << error;
-        Uxxx730_dekl::TPar par;
-        par.Zastaveni = std::move(stop);
-        par.Text = host;
-        par[1] = server.Port();
-        par[2] = lanTimeout;
-        ASSERT_EQ(Txxx730::LinkOpen(Txxx730::KX7730, &h, &par), 0u);
+        Linka::TKx7730 lan;
+        lan.adresa = host;
+        lan.portUdp = server.Port();
+        lan.timeoutLan = lanTimeout;
+        ASSERT_EQ(Txxx730::LinkOpen(&h, lan, std::move(stop)), 0u);
         ASSERT_EQ(Txxx730::LinkSetup(Txxx730::KX7730, h, 9600, 200, 2, 0), 0u);
     }
     TData& State() { return *static_cast<TData*>(h); }

@@ -17,6 +17,7 @@
 
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Vedeni.h"
 #include "data/Dekl.h"
 #include "drivers/CardPoll.h"
 #include "drivers/Upci7730.h"
@@ -61,11 +62,14 @@ class Pci : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // Opens the card of the block's words, with the library that the settings file names (the
+    // program hands it to the link as every open does).
     std::uint32_t Open(std::uint8_t type, std::array<std::uint32_t, 4> words) {
         typ = type;
         TPar p;
         for (std::size_t i = 0; i < words.size(); ++i) p[i] = words[i];
-        return Txxx730::LinkOpen(typ, &h, &p, &detail);
+        const Linka::TPopis popis{*Linka::ZBloku(typ, p)};
+        return Txxx730::LinkOpen(&h, Vedeni::Vyres(popis).popis.rozhrani, nullptr, &detail);
     }
     std::string detail;  // the system's reason for the last open's failure
     // One register read (function 102) of register 4; returns LinkTransact's value.
@@ -221,9 +225,7 @@ TEST_F(Pci, AStopEndsTheWaitForTheCard) {
         ASSERT_EQ(row.configure("never-finish"), 0);
         const auto stop = std::make_shared<Uxxx730_dekl::TZastaveni>();
         typ = row.typ;
-        TPar p;
-        p.Zastaveni = stop;
-        ASSERT_EQ(Txxx730::LinkOpen(typ, &h, &p, &detail), 0u) << detail;
+        ASSERT_EQ(Txxx730::LinkOpen(&h, *Linka::Vychozi(typ), stop, &detail), 0u) << detail;
         ASSERT_EQ(Txxx730::LinkSetup(typ, h, 9600, 2000, 15, 0), 0u);
         std::thread t([&] { Transact(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -366,7 +368,8 @@ TEST_F(Pci, RowsListTheCardsPresentAsTheFirstFoundOpenTakesThem) {
         auto configure = r.typ == Txxx730::PCI7730 ? &OX9162Sim_Configure : &OX952Sim_Configure;
         ASSERT_EQ(configure(r.cards), 0);
         Mista present;
-        for (const Uxxx730_dekl::TPritomny& k : Rozhrani::Podle(r.typ)->Pritomne(TPar{})) {
+        for (const Uxxx730_dekl::TPritomny& k : Rozhrani::Podle(r.typ)->Pritomne(
+                 Vedeni::Vyres(Linka::TPopis{*Linka::Vychozi(r.typ)}).popis.rozhrani)) {
             EXPECT_EQ(k.serial, "");
             present.emplace_back(k.bus, k.slot);
         }

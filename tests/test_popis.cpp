@@ -2,6 +2,7 @@
 // link object.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
 #include "converters/Volby.h"
 #include "data/Dekl.h"
 #include "link/Linka.h"
@@ -148,7 +150,7 @@ TEST(Popis, EveryInterfaceRoundTripsThroughTheRecordAndTheSettingsFile) {
         Dekl::SetDefaults(&dat);
         Spojeni::Nastav(&dat, c.popis);
         EXPECT_EQ(dat.Rozhrani, typ);
-        EXPECT_TRUE(dat.Par == Linka::Blok(c.popis)) << "the block goes to the record whole";
+        EXPECT_EQ(dat.Popis, c.popis) << "the description goes to the record whole";
         EXPECT_EQ(Spojeni::PopisZaznamu(dat, typ), popis);
 
         QFile::remove(path);
@@ -222,12 +224,12 @@ TEST(Popis, OptionsDescribeTheLink) {
         EXPECT_EQ(p.opakovani, row.popis.opakovani);
 
         // The record takes the options' link as connecting by them puts it there (Volby::Pripoj):
-        // its block whole, its fields all but the serial device and the USB backend.
+        // its description whole, its fields all but the serial device and the USB backend.
         Dekl::TData dat;
         Dekl::SetDefaults(&dat);
         Spojeni::Nastav(&dat, p.rozhrani);
         EXPECT_EQ(dat.Rozhrani, Linka::Typ(row.popis.rozhrani));
-        EXPECT_TRUE(dat.Par == Linka::Blok(row.popis.rozhrani));
+        EXPECT_EQ(dat.Popis, row.popis.rozhrani);
         TRozhrani vePolich = row.popis.rozhrani;
         std::visit(Linka::Kazdy{
                        [](Linka::TSeriovy& s) { s.zarizeni.clear(); },
@@ -506,3 +508,67 @@ TEST(LinkaObjekt, RefusedSetUpClosesTheLinkAgain) {
 }
 
 }  // namespace
+
+// What a description leaves to the settings file is worked out before its link opens, from the
+// file as it is then; what the description gives stays. A COM number that reaches no device opens
+// nothing and says why, as the COM drivers refuse a port.
+TEST(Popis, WhatTheSettingsFileChoosesIsHandedToTheLink) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ORVA.ini"));
+    Dekl::SetSettingsPath(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "[Ports]\nCOM3=/dev/ttyUSB7\n[USB-7730]\nBackend=d2xx\n"
+            "[Libraries]\nFTD2XX=/opt/ftdi/libftd2xx.so\nOX9162=/opt/lib/ox9162.so\n");
+    }
+    TUsb7730 usbTty;
+    usbTty.backend = platform::D2xxBackend::Tty;
+    TUsb7730 usbDany;
+    usbDany.backend = platform::D2xxBackend::Library;
+    usbDany.knihovna = "/given/libftd2xx.so";
+    TUsb7730 usbZeSouboru;
+    usbZeSouboru.backend = platform::D2xxBackend::Library;
+    usbZeSouboru.knihovna = "/opt/ftdi/libftd2xx.so";
+    TPci7730 kartaZeSouboru;
+    kartaZeSouboru.knihovna = "/opt/lib/ox9162.so";
+    TPci7734u kartaBezKlice;
+    kartaBezKlice.knihovna = "libvextu_ox952.so";
+    const struct {
+        const char* what;
+        TRozhrani popis, vyreseno;
+    } rows[] = {
+        {"a COM number mapped in [Ports]", TCom{{3, "", 0, 0}}, TCom{{3, "/dev/ttyUSB7", 0, 0}}},
+        {"a COM number the file leaves to Linux", TMcom{{2, "", 1, 0}},
+         TMcom{{2, "/dev/ttyS1", 1, 0}}},
+        {"a device given", TCom{{3, "/dev/pts/4", 0, 0}}, TCom{{3, "/dev/pts/4", 0, 0}}},
+        {"the file's backend and library", TUsb7730{}, usbZeSouboru},
+        {"a backend given", usbTty, usbTty},
+        {"a library given", usbDany, usbDany},
+        {"the file's card library", TPci7730{}, kartaZeSouboru},
+        {"a card library by its plain name", TPci7734u{}, kartaBezKlice},
+        {"the LAN module", TKx7730{"::1", 5001, 300}, TKx7730{"::1", 5001, 300}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Vedeni::TVyreseno v = Vedeni::Vyres(Linka::TPopis{row.popis, 19200, 150, 3});
+        EXPECT_EQ(v.popis.rozhrani, row.vyreseno);
+        EXPECT_EQ(v.popis.rychlost, 19200u);
+        EXPECT_EQ(v.popis.opakovani, 3u);
+        EXPECT_EQ(v.problem, "");
+    }
+
+    // A settings file that cannot be read maps no number: nothing is opened in its place.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    const Vedeni::TVyreseno v = Vedeni::Vyres(Linka::TPopis{TCom{{3, "", 0, 0}}});
+    EXPECT_EQ(std::get<TCom>(v.popis.rozhrani).zarizeni, "");
+    EXPECT_NE(v.problem.find("ORVA.ini"), std::string::npos) << v.problem;
+    Linka::TLinka linka = Vedeni::Otevri(Linka::TPopis{TCom{{3, "", 0, 0}}});
+    EXPECT_FALSE(linka);
+    EXPECT_EQ(linka.Selhani().kod, 113u);
+    EXPECT_EQ(linka.Selhani().duvod, v.problem);
+    Dekl::SetSettingsPath(QString());
+}

@@ -565,7 +565,7 @@ TEST_F(Okna, ModbusPanelConnectsThroughTheEnvelope) {
     EXPECT_EQ(Text(&f, "Panel1"), "Connected to device " + kIdent);
     EXPECT_EQ(dat_.Rozhrani, 1);
     EXPECT_EQ(dat_.MCOM_Parita, 2);
-    EXPECT_EQ(dat_.Par[1], 2u);
+    EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[1], 2u);
     EXPECT_TRUE(dat_.Init);
 }
 
@@ -655,9 +655,9 @@ TEST_F(Okna, LanModuleFieldsAreChecked) {
     EXPECT_EQ(dat_.KX7730_AdresaIP, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dat_.KX7730_PortUDP, 5001u);
     EXPECT_EQ(dat_.KX7730_TimeoutLAN, 1000u);
-    EXPECT_EQ(dat_.Par.Text, "127.0.0.1");
-    EXPECT_EQ(dat_.Par[1], 5001u);
-    EXPECT_EQ(dat_.Par[2], 1000u);
+    EXPECT_EQ(::Linka::Blok(dat_.Popis.value()).Text, "127.0.0.1");
+    EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[1], 5001u);
+    EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[2], 1000u);
 }
 
 // Answers every message box that opens while it lives with the button that the choice picks,
@@ -1888,7 +1888,7 @@ TEST_F(Okna, EachInterfaceConnectsFromTheDialog) {
         EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
         EXPECT_EQ(dat_.Rozhrani, 1);
         EXPECT_EQ(dat_.Rychlost, 19200u);
-        EXPECT_EQ(dat_.Par[1], 1u);
+        EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[1], 1u);
         sim_.With([](sim::ConverterSim& c) { c.SetEnvelope(false); });
     }
     {
@@ -1909,8 +1909,8 @@ TEST_F(Okna, EachInterfaceConnectsFromTheDialog) {
         Klik(f.get(), "Button1");
         EXPECT_EQ(Text(f.get(), "Panel1"), spojeno);
         EXPECT_EQ(dat_.USB7730_VyrobniCislo, 18000043u);
-        EXPECT_EQ(dat_.Par[0], 1u);
-        EXPECT_EQ(dat_.Par[2], 500u);
+        EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[0], 1u);
+        EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[2], 500u);
         EXPECT_EQ(dat_.Rychlost, 115200u);
         Spojeni::Odpoj(&dat_);
         qunsetenv("ORVA_SYSROOT");
@@ -1961,7 +1961,8 @@ TEST_F(Okna, EachInterfaceConnectsFromTheDialog) {
         Combo(f.get(), k.rychlost)->setCurrentText("57600 Bd");
         Klik(f.get(), "Button1");
         EXPECT_EQ(dat_.Rozhrani, k.typ);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(dat_.Par[i], k.par[i]) << "word " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(::Linka::Blok(dat_.Popis.value())[i], k.par[i]) << "word " << i;
         if (k.typ == 4) {
             EXPECT_EQ(dat_.PCI7730_BUS, 1u);
             EXPECT_EQ(dat_.PCI7730_SLOT, 4u);
@@ -4209,14 +4210,14 @@ TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
         {"USB-7730 through the kernel's USB serial device",
          [&](Dekl::TData* d) {
              qputenv("ORVA_SYSROOT", root.toLocal8Bit());
-             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
-             d->Par.UsbBackend = platform::D2xxBackend::Tty;
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500,
+                                                  platform::D2xxBackend::Tty});
          },
          115200},
         {"USB-7730 through the D2XX library",
          [](Dekl::TData* d) {
-             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500, {}});
-             d->Par.UsbBackend = platform::D2xxBackend::Library;
+             Spojeni::Nastav(d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 500,
+                                                  platform::D2xxBackend::Library});
          },
          115200},
         {"KX-7730 answering 150 ms late",

@@ -23,6 +23,7 @@
 
 #include "cli/Cli.h"
 #include "converters/KonfiguraceJson.h"
+#include "converters/Vedeni.h"
 #include "drivers/Uusb7730.h"
 #include "link/Rozhrani.h"
 #include "link/Txxx730.h"
@@ -155,27 +156,28 @@ class Borrowed : public platform::D2xx {
 
 class UsbDriver : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Uusb7730::SetLoader([this] {
+    void TearDown() override {
+        if (h) Uusb7730::LinkClose(&h);
+    }
+    // A description of a module whose D2XX calls are the simulated ones, handed in with it.
+    Linka::TUsb7730 Simulovany() {
+        Linka::TUsb7730 usb;
+        usb.nahravac = std::make_shared<const platform::D2xxLoader>([this] {
             platform::D2xxLoad load;
             load.outcome = platform::D2xxLoad::Outcome::Ok;
             load.api = std::make_unique<Borrowed>(*api);
             return load;
         });
-    }
-    void TearDown() override {
-        if (h) Uusb7730::LinkClose(&h);
-        Uusb7730::SetLoader({});
+        return usb;
     }
     std::uint32_t Open(std::uint32_t detekce = 0, std::uint32_t serial = 0,
                        std::uint32_t usbTimeout = 200,
                        std::shared_ptr<const Uxxx730_dekl::TZastaveni> stop = nullptr) {
-        TPar par;
-        par.Zastaveni = std::move(stop);
-        par[0] = detekce;
-        par[1] = serial;
-        par[2] = usbTimeout;
-        return Uusb7730::LinkOpen(&h, &par);
+        Linka::TUsb7730 usb = Simulovany();
+        usb.vyber = static_cast<Linka::TVyber>(detekce);
+        usb.serial = serial;
+        usb.timeoutUsb = usbTimeout;
+        return Uusb7730::LinkOpen(&h, usb, nullptr, std::move(stop));
     }
     Uusb7730::TData& State() { return *static_cast<Uusb7730::TData*>(h); }
     std::uint32_t Transact(std::uint8_t fc = 102, std::uint8_t reg = 59) {
@@ -309,7 +311,7 @@ TEST_F(UsbDriver, TheRowListsTheModulesPresent) {
         modules = sim::D2xxSim();
         for (const Module& m : c.modules)
             modules.Add(m.description, m.serial).openElsewhere = m.open;
-        EXPECT_EQ(usb->Pritomne(TPar{}), c.present);
+        EXPECT_EQ(usb->Pritomne(Simulovany()), c.present);
         // Still free to open after the listing, so the first free module opens.
         const bool anyFree = std::any_of(c.present.begin(), c.present.end(),
                                          [](const auto& m) { return !m.otevreny; });
@@ -320,7 +322,7 @@ TEST_F(UsbDriver, TheRowListsTheModulesPresent) {
     modules = sim::D2xxSim();
     modules.Add("USB-7730", "18000043");
     ASSERT_EQ(Open(), 0u);
-    EXPECT_EQ(usb->Pritomne(TPar{}),
+    EXPECT_EQ(usb->Pritomne(Simulovany()),
               (std::vector<Uxxx730_dekl::TPritomny>{{.serial = "18000043", .otevreny = true}}));
 }
 
@@ -335,9 +337,13 @@ TEST_F(UsbDriver, OpenParameters) {
     EXPECT_EQ(Uusb7730::LinkSetup(h, 19200, 200, 16), 2u);
     EXPECT_EQ(Uusb7730::LinkSetup(nullptr, 19200, 200, 2), 312u);
     EXPECT_EQ(Uusb7730::LinkSetup(h, 19200, 10000, 15), 0u);
-    EXPECT_EQ(Uusb7730::LinkOpen(nullptr, nullptr), 312u);
+    EXPECT_EQ(Uusb7730::LinkOpen(nullptr, Linka::TUsb7730{}), 312u);
     THandle other = nullptr;
-    EXPECT_EQ(Uusb7730::LinkOpen(&other, nullptr), 311u);
+    EXPECT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &other, nullptr), 311u);
+    // A description of another interface reaches no driver but its own.
+    const Uxxx730_dekl::TDriver& driver = *Rozhrani::Podle(Txxx730::USB7730)->ovladac;
+    EXPECT_EQ(driver.LinkOpen(&other, Linka::TKx7730{}, nullptr, nullptr), 311u);
+    EXPECT_EQ(other, nullptr);
 }
 
 TEST_F(UsbDriver, TransactionFillsReplyAndLog) {
@@ -679,10 +685,11 @@ TEST_F(UsbEndToEnd, LibraryLoadFailures) {
 TEST_F(UsbEndToEnd, LibraryModuleUnpluggedBetweenTransactions) {
     LoadLibrary();
     ASSERT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, nullptr, nullptr), 312u);
-    TPar par;
-    par[2] = 100;
+    // The backend and library that the settings file names, handed to the link.
+    Linka::TUsb7730 usb;
+    usb.timeoutUsb = 100;
     THandle h = nullptr;
-    ASSERT_EQ(Txxx730::LinkOpen(Txxx730::USB7730, &h, &par), 0u);
+    ASSERT_EQ(Txxx730::LinkOpen(&h, Vedeni::Vyres(Linka::TPopis{usb}).popis.rozhrani), 0u);
     auto request = [&] {
         std::uint8_t b3 = 0, b4 = 59, b5 = 59, b6 = 0, b7 = 0;
         std::int32_t result = -1;

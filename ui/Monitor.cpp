@@ -71,7 +71,7 @@ QString Karta(const Linka::TKarta& k) {
 // Where the link of the record leads, as the connection dialog took it.
 QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
     QString text;
-    const std::optional<Linka::TRozhrani> popis = Linka::ZBloku(d.Rozhrani, d.Par);
+    const std::optional<Linka::TRozhrani>& popis = d.Popis;
     if (popis)
         text = std::visit(
             Linka::Kazdy{

@@ -665,7 +665,7 @@ void TFormPripojeni::Button1Click() {
     Edit12->setText(QString::number(opakovani));
 
     Dat->Rozhrani = typ;
-    Dat->Par = {};
+    Dat->Popis.reset();
     std::uint8_t kod = 0;
     QString chyba;
     bool ok = false;

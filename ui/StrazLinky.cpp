@@ -56,7 +56,7 @@ void TStrazLinky::Pripojovani(bool probiha) {
     if (probiha || !dat_) return;
     if (dat_->Init && dat_->HNDL) {
         Zapamatuj();
-    } else if (stav_ == Stav::Ceka && Linka::ZBloku(dat_->Rozhrani, dat_->Par) == popis_) {
+    } else if (stav_ == Stav::Ceka && dat_->Popis == popis_) {
         Zmena();  // still waited for; it may be back meanwhile
     } else {
         stav_ = Stav::Nic;
@@ -71,7 +71,7 @@ void TStrazLinky::Zapamatuj() {
     pokusu_ = 0;
     znovu_.stop();
     if (!dat_ || !dat_->Init || !dat_->HNDL) return;
-    popis_ = Linka::ZBloku(dat_->Rozhrani, dat_->Par);
+    popis_ = dat_->Popis;
     // The link's own record of what it reached at the open: the device, its by-id name and USB
     // serial number, the module found.
     const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(dat_->HNDL);
