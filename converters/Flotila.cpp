@@ -16,6 +16,7 @@
 #include "converters/Prevodnik.h"
 #include "converters/Vedeni.h"
 #include "converters/Volby.h"
+#include "link/Popis.h"
 #include "link/Rozhrani.h"
 #include "platform/Texty.h"
 #include "platform/Tisknutelne.h"
@@ -42,37 +43,15 @@ QString ValueText(const QJsonValue& v) {
         .chopped(1);
 }
 
-// The line a link reaches, as a text that two entries share when they share the line.
-QString LineOf(const QJsonObject& link) {
-    const QString iface = link.value(QLatin1String("interface")).toString(QStringLiteral("com"));
-    auto number = [&](const char* key, qint64 fallback) {
-        return QString::number(link.value(QLatin1String(key)).toInteger(fallback));
-    };
-    const Rozhrani::TRadek* r = Rozhrani::PodleJmena(iface.toStdString());
-    if (!r) return iface;
-    const QString name = QString::fromStdString(r->Nazev());
-    if (r->volby & Rozhrani::kZarizeni) {
-        const QString device = link.value(QLatin1String("device")).toString();
-        return device.isEmpty()
-                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "serial port COM%1"))
-                         .arg(number("port", 1))
-                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "serial device %1")).arg(device);
+// The line of an entry's link options, in the words of their description; the interface's name
+// when the options do not describe a link.
+QString LineOf(const QStringList& args, const QJsonObject& link) {
+    try {
+        const Volby::Options o = Volby::Parse(args);
+        return QString::fromStdString(Linka::Vedeni(Volby::PopisLinky(o).rozhrani));
+    } catch (const Volby::UsageError&) {
+        return link.value(QLatin1String("interface")).toString(QStringLiteral("com"));
     }
-    if (r->volby & Rozhrani::kUsb)
-        return link.contains(QLatin1String("serial"))
-                   ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2"))
-                         .arg(name, number("serial", 0))
-                   : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 module")).arg(name);
-    if (r->volby & Rozhrani::kLan)
-        return QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 module %2 UDP port %3"))
-            .arg(name, link.value(QLatin1String("ip")).toString(), number("udp-port", 5000));
-    QString where = link.contains(QLatin1String("bus"))
-                        ? QString::fromUtf8(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3"))
-                              .arg(name, number("bus", 0), number("slot", 0))
-                        : QString::fromUtf8(ORVA_TEXT("Vedeni", "the first %1 card")).arg(name);
-    if (r->volby & Rozhrani::kEuart)
-        where += QStringLiteral(" EUART%1").arg(number("uart", 0).toInt() + 1);
-    return where;
 }
 
 // Object members of a checked object that are not among the allowed keys, as messages.
@@ -278,7 +257,7 @@ QStringList NactiInventar(const QByteArray& json, bool zapis, const KontrolaLink
                 problems << where + QStringLiteral("config: ") + platform::Tisknutelne(problem);
         }
 
-        const QString line = LineOf(link);
+        const QString line = LineOf(args, link);
         if (zapis && problems.size() == before) {
             if (lines.contains(line))
                 problems << where +

@@ -190,6 +190,37 @@ std::string Nastaveno(const TRozhrani& r) {
         r);
 }
 
+std::string Vedeni(const TRozhrani& r) {
+    auto karta = [](const TKarta& k, const char* nazev) {
+        return k.vyber == TVyber::Prvni ? Vypln(ORVA_TEXT("Vedeni", "the first %1 card"), {nazev})
+                                        : Vypln(ORVA_TEXT("Vedeni", "%1 card at bus %2 slot %3"),
+                                                {nazev, Cislo(k.bus), Cislo(k.slot)});
+    };
+    return std::visit(
+        Kazdy{
+            [](const TSeriovy& s) {
+                return s.zarizeni.empty()
+                           ? Vypln(ORVA_TEXT("Vedeni", "serial port COM%1"), {Cislo(s.port)})
+                           : Vypln(ORVA_TEXT("Vedeni", "serial device %1"), {s.zarizeni});
+            },
+            [](const TUsb7730& u) {
+                return u.vyber == TVyber::Prvni
+                           ? Vypln(ORVA_TEXT("Vedeni", "the first %1 module"), {"USB-7730"})
+                           : Vypln(ORVA_TEXT("Vedeni", "%1 module %2"),
+                                   {"USB-7730", Cislo(u.serial)});
+            },
+            [](const TKx7730& k) {
+                return Vypln(ORVA_TEXT("Vedeni", "%1 module %2 UDP port %3"),
+                             {"KX-7730", k.adresa, Cislo(k.portUdp)});
+            },
+            [&](const TPci7730& k) { return karta(k, "PCI-7730"); },
+            [&](const TPci7734u& k) {
+                return karta(k, "PCI-7734U") + " EUART" + Cislo(k.uart + 1);
+            },
+        },
+        r);
+}
+
 std::string Selhani(const TRozhrani& r) {
     return std::visit(
         Kazdy{

@@ -133,6 +133,11 @@ std::string Kratce(const TRozhrani& r, const Uxxx730_dekl::TDosah& d);
 // USB-7730 module found", "USB-7730 module 18000043", "KX-7730 module 192.168.0.99, UDP port
 // 5000", "PCI-7730 card", "PCI-7734U card".
 std::string Nastaveno(const TRozhrani& r);
+// The line that a link of the description leads to, as the fleet names it before anything is
+// resolved: "serial port COM3", "serial device /dev/ttyUSB0", "the first USB-7730 module",
+// "USB-7730 module 18000043", "KX-7730 module 192.168.0.99 UDP port 5000", "the first PCI-7730
+// card", "PCI-7734U card at bus 2 slot 5 EUART3".
+std::string Vedeni(const TRozhrani& r);
 // What failed when a link of the description does not open, by the kind of thing it opens: "COM
 // port failure", "USB-7730 module failure", "KX-7730 module failure", "PCI-7730 card failure",
 // "PCI-7734U card failure". Each is one whole text, as languages that inflect the name need it.
