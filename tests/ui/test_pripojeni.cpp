@@ -129,6 +129,117 @@ TEST_F(Okna, ConnectionDialogTakesTheLinkOfAnInventoryEntry) {
     TFormPripojeni::VyberPolozku = vyberPolozku;
 }
 
+// Every interface's panel takes an entry's link: the panel of the entry's interface shows, with
+// its fields and rate as the fleet would open the link. A module chosen first found keeps the
+// serial number shown before; a USB time-out the entry leaves out is the fleet's default, not the
+// record's; a backend of its own is said to be left to ORVA.ini.
+TEST_F(Okna, ConnectionDialogTakesEachInterfacesLinkOfAnInventoryEntry) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    const QString inventar = dir_.filePath(QStringLiteral("plant.json"));
+    {
+        QFile f(inventar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"converters": [
+            {"name": "modbus", "model": "KX-3916",
+             "link": {"interface": "mcom", "port": 3, "parity": "odd", "baud": 19200}},
+            {"name": "usb-by-serial", "model": "KX-3916",
+             "link": {"interface": "usb7730", "serial": 18000099, "usb-timeout": 1500,
+                      "baud": 57600}},
+            {"name": "usb-first", "model": "KX-3916", "link": {"interface": "usb7730"}},
+            {"name": "usb-d2xx", "model": "KX-3916",
+             "link": {"interface": "usb7730", "usb-backend": "d2xx"}},
+            {"name": "lan", "model": "KX-3916",
+             "link": {"interface": "kx7730", "ip": "192.0.2.8", "udp-port": 5002,
+                      "lan-timeout": 3000, "baud": 1200}},
+            {"name": "card", "model": "KX-3916",
+             "link": {"interface": "pci7730", "bus": 2, "slot": 5, "baud": 38400}},
+            {"name": "channel", "model": "KX-3916",
+             "link": {"interface": "pci7734u", "uart": 2, "baud": 4800}}]})");
+    }
+    const auto vyberInventar = TFormPripojeni::VyberInventar;
+    const auto vyberPolozku = TFormPripojeni::VyberPolozku;
+    TFormPripojeni::VyberInventar = [&](QWidget*) { return inventar; };
+    struct Pole {
+        const char* jmeno;
+        const char* hodnota;  // a line edit's text, or a list's index
+    };
+    const struct {
+        const char* nazev;
+        const char* panel;
+        std::vector<Pole> pole;
+        const char* stav;  // what the status says
+        bool pripojit;     // Connect afterwards: the record holds the link even though none opens
+    } pripady[] = {
+        {"modbus",
+         "Panel_MCOMx",
+         {{"Edit4", "3"}, {"ComboBox3", "1"}, {"ComboBox4", "5"}},
+         "The link of modbus",
+         false},
+        {"usb-by-serial",
+         "Panel_USB7730",
+         {{"ComboBox5", "1"}, {"Edit6", "18000099"}, {"Edit7", "1500"}, {"ComboBox6", "7"}},
+         "The link of usb-by-serial",
+         true},
+        {"usb-first",
+         "Panel_USB7730",
+         {{"ComboBox5", "0"}, {"Edit6", "18000099"}, {"Edit7", "2000"}, {"ComboBox6", "4"}},
+         "The link of usb-first",
+         false},
+        {"usb-d2xx", "Panel_USB7730", {{"ComboBox5", "0"}}, "USB backend from ORVA.ini", false},
+        {"lan",
+         "Panel_KX7730",
+         {{"Edit9", "192.0.2.8"}, {"Edit10", "5002"}, {"Edit11", "3000"}, {"ComboBox7", "0"}},
+         "The link of lan",
+         false},
+        {"card",
+         "Panel_PCI7730",
+         {{"ComboBox8", "1"}, {"Edit13", "2"}, {"Edit14", "5"}, {"ComboBox9", "6"}},
+         "The link of card",
+         false},
+        {"channel",
+         "Panel_PCI7734U",
+         {{"ComboBox10", "0"},
+          {"Edit5", "0"},
+          {"Edit8", "0"},
+          {"ComboBox11", "2"},
+          {"ComboBox12", "0"}},
+         "The link of channel",
+         false},
+    };
+    TFormPripojeni f;
+    f.Dat = &dat_;
+    f.show();
+    const QStringList panely = {"Panel_COMx",   "Panel_MCOMx",   "Panel_USB7730",
+                                "Panel_KX7730", "Panel_PCI7730", "Panel_PCI7734U"};
+    for (const auto& c : pripady) {
+        SCOPED_TRACE(c.nazev);
+        TFormPripojeni::VyberPolozku = [&](QWidget*, const QStringList& texty) {
+            for (int i = 0; i < texty.size(); ++i)
+                if (texty[i].startsWith(QLatin1String(c.nazev) + ' ')) return i;
+            return -1;
+        };
+        Klik(&f, "ButtonInventar");
+        EXPECT_TRUE(Text(&f, "Panel1").contains(QLatin1String(c.stav)))
+            << Text(&f, "Panel1").toStdString();
+        for (const QString& panel : panely)
+            EXPECT_EQ(Ovladac<QWidget>(&f, panel.toLatin1().constData())->isVisible(),
+                      panel == QLatin1String(c.panel))
+                << panel.toStdString();
+        for (const Pole& p : c.pole) {
+            if (auto* list = f.findChild<QComboBox*>(QLatin1String(p.jmeno)))
+                EXPECT_EQ(list->currentIndex(), QByteArray(p.hodnota).toInt()) << p.jmeno;
+            else
+                EXPECT_EQ(Edit(&f, p.jmeno)->text(), QLatin1String(p.hodnota)) << p.jmeno;
+        }
+        if (c.pripojit) {
+            Klik(&f, "Button1");
+            EXPECT_FALSE(dat_.Init);
+        }
+    }
+    TFormPripojeni::VyberInventar = vyberInventar;
+    TFormPripojeni::VyberPolozku = vyberPolozku;
+}
+
 TEST_F(Okna, ComPortFieldNamesTheDeviceItReaches) {
     TFormPripojeni f;
     f.Dat = &dat_;
