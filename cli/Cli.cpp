@@ -441,12 +441,17 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
             const std::uint32_t code = linka.Selhani().kod;
             const std::string& detail = linka.Selhani().duvod;
             if (tty) Print(err, QStringLiteral("\r\033[K"));  // the last device's live line
+            // A serial device is named by the line's start or by the system's reason; a module
+            // or card in the link's words.
+            const bool seriovy = std::holds_alternative<Linka::TCom>(linka.Popis().rozhrani) ||
+                                 std::holds_alternative<Linka::TMcom>(linka.Popis().rozhrani);
             Print(err,
-                  QStringLiteral("%1skipped: %2 (%3)%4\n")
+                  QStringLiteral("%1skipped: %2 (%3)%4%5\n")
                       .arg(o.ports ? where : QStringLiteral("scan: "),
                            QString::fromLatin1(Txxx730::LinkErrorMessage(t.typ, code)))
                       .arg(code)
-                      .arg(detail.empty() ? QString()
+                      .arg(seriovy ? QString() : QStringLiteral(": ") + CoSeNeotevrelo(t),
+                           detail.empty() ? QString()
                                           : QStringLiteral(": ") + QString::fromStdString(detail)));
             if (!o.ports) return 1;
             continue;

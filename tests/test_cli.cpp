@@ -451,6 +451,11 @@ TEST_F(Cli, UsageErrors) {
         {{"--device", "/nonexistent/tty", "scan"},
          1,
          "scan: skipped: Interface access error (113): /nonexistent/tty: cannot open"},
+        // A module that scan cannot open is named in the link's words.
+        {{"--interface", "usb7730", "--usb-backend", "tty", "--serial", "1", "scan"},
+         1,
+         "scan: skipped: USB-7730 module not found (314): USB-7730 module failure (USB-7730 "
+         "module 1)\n"},
         {{"write", "KX-3916", "/nonexistent.json"}, 2, "cannot read"},
         {{"--device", "", "identify"}, 2, "--device wants a device path"},
         {{"--device", "/dev/" + QString(1 << 20, u'x'), "identify"},
