@@ -13,7 +13,6 @@
 #include <string>
 
 #include "link/Txxx730.h"
-#include "platform/PortMap.h"
 
 namespace {
 
@@ -92,10 +91,9 @@ int main(int argc, char** argv) {
     }
     std::string device(path);
     device.erase(device.find_last_not_of("\n") + 1);
-    platform::SetComDevice(1, device);
-
     Uxxx730_dekl::TPar par;
     par[0] = 1;
+    par.Zarizeni = device;
     Uxxx730_dekl::THandle h = nullptr;
     if (Txxx730::LinkOpen(0, &h, &par) != 0 || Txxx730::LinkSetup(0, h, 115200, 200, 2, 0) != 0) {
         std::fprintf(stderr, "cannot open %s\n", device.c_str());

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QString>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 
 #include "link/Txxx730.h"
 #include "platform/D2xx.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -26,10 +24,11 @@ std::string ExeDir() {
 }
 
 // Opens a USB-7730 link and times count requests; false when the link does not open.
-bool Measure(const char* name, int count) {
-    Uxxx730_dekl::TPar par;
+bool Measure(const char* name, platform::D2xxBackend backend, int count) {
+    Linka::TUsb7730 usb;
+    usb.backend = backend;
     Uxxx730_dekl::THandle h = nullptr;
-    const std::uint32_t code = Txxx730::LinkOpen(Txxx730::USB7730, &h, &par);
+    const std::uint32_t code = Txxx730::LinkOpen(&h, usb);
     if (code != 0 || Txxx730::LinkSetup(Txxx730::USB7730, h, 115200, 200, 2, 0) != 0) {
         std::fprintf(stderr, "%s: cannot open the link (%u)\n", name, code);
         return false;
@@ -61,8 +60,7 @@ bool MeasureTty(const std::string& dir, int count) {
         return false;
     }
     setenv("ORVA_SYSROOT", root, 1);
-    platform::SetD2xxBackendOverride(platform::D2xxBackend::Tty);
-    const bool ok = Measure("tty", count);
+    const bool ok = Measure("tty", platform::D2xxBackend::Tty, count);
     kill(std::atoi(pid), SIGTERM);
     pclose(sim);
     std::error_code ignored;
@@ -77,13 +75,11 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     const std::string only = argc > 2 ? argv[2] : "";
     const std::string dir = ExeDir();
-    platform::SetIniPath(QStringLiteral("/nonexistent/ORVA.ini"));  // no settings of the user's
 
     bool ok = true;
     if (only.empty() || only == "tty") ok = MeasureTty(dir, count) && ok;
     if (only == "d2xx") {
-        platform::SetD2xxBackendOverride(platform::D2xxBackend::Library);
-        ok = Measure("d2xx", count) && ok;
+        ok = Measure("d2xx", platform::D2xxBackend::Library, count) && ok;
     } else if (only.empty()) {
         // The simulated library of this build, by name: the loader reads LD_LIBRARY_PATH at start,
         // so a child process measures it.
