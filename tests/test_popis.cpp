@@ -17,6 +17,7 @@
 #include "data/Dekl.h"
 #include "link/Linka.h"
 #include "link/Popis.h"
+#include "link/Rozhrani.h"
 #include "link/StavLinky.h"
 #include "link/Txxx730.h"
 #include "link/Uxxx730_dekl.h"
@@ -176,6 +177,24 @@ TEST(Popis, EveryInterfaceRoundTripsThroughTheRecordAndTheSettingsFile) {
 
 // A description that nothing set is the record's own defaults: a fresh record, the options with
 // nothing given and the dialog's first showing describe the same link.
+// Every kind of link that a description can hold has its row in the interface table, of its own
+// type, with a driver that opens it: a kind added without them is named here, not found when a
+// user opens one.
+TEST(Popis, EveryKindHasItsRowAndDriver) {
+    for (std::uint8_t typ = 0; typ < std::variant_size_v<TRozhrani>; ++typ) {
+        SCOPED_TRACE(int(typ));
+        const Rozhrani::TRadek* r = Rozhrani::Podle(typ);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->typ, typ);
+        ASSERT_NE(r->ovladac, nullptr);
+        EXPECT_NE(r->ovladac->LinkOpen, nullptr);
+        ASSERT_TRUE(Linka::Vychozi(typ));
+        EXPECT_EQ(Linka::Typ(*Linka::Vychozi(typ)), typ);
+    }
+    EXPECT_EQ(Rozhrani::Vsechna().size(), std::variant_size_v<TRozhrani>);
+    EXPECT_FALSE(Linka::Vychozi(std::variant_size_v<TRozhrani>));
+}
+
 TEST(Popis, DefaultsAreTheRecordsDefaults) {
     Dekl::TData dat;
     Dekl::SetDefaults(&dat);
