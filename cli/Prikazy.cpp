@@ -247,7 +247,9 @@ constexpr bool UplnaTabulka() {
         if (ChybiVRadku(p)) return false;
     return true;
 }
+#if ORVA_RADKY_PRI_PREKLADU
 static_assert(UplnaTabulka(), "a command's row lacks a piece (ChybiVRadku names it)");
+#endif
 
 // Lines laid out after a head of 18 columns: "  read            connect and ...".
 QString Zaznam(const QString& head, const char* lines) {

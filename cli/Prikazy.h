@@ -91,6 +91,15 @@ struct TPrikaz {
     int PoradiModelu() const;
 };
 
+// Whether the rows are checked when they compile. Under the sanitizers a function's address is no
+// constant (null pointer checks are kept), so there the same checks hold them at run time only
+// (ProblemyPrikazu, which the tests run over every row).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVA_RADKY_PRI_PREKLADU 0
+#else
+#define ORVA_RADKY_PRI_PREKLADU 1
+#endif
+
 // The piece of a row that is missing or does not fit, null when the row is whole: the checks
 // that need no other table, so that the table itself is held to them when it compiles.
 constexpr const char* ChybiVRadku(const TPrikaz& p) {

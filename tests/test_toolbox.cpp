@@ -562,9 +562,11 @@ constexpr Cli::TPrikaz Bez(Cli::TPrikaz p, int co) {
     }
     return p;
 }
+#if ORVA_RADKY_PRI_PREKLADU
 static_assert(Cli::ChybiVRadku(kCely) == nullptr);
 static_assert(std::string_view(Cli::ChybiVRadku(Bez(kCely, 0))) == "a help entry");
 static_assert(std::string_view(Cli::ChybiVRadku(Bez(kCely, 2))) == "one handler");
+#endif
 
 TEST(Commands, ChecksNameWhatARowLacks) {
     auto s = [](Cli::TPrikaz p, auto change) {
