@@ -164,8 +164,9 @@ backup_path:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    Fleet, FleetError, apply_changes, backup_options, build_entry, change_diff, config_options,
-    entry_options, link_options, partial_write_message)
+    Fleet, FleetError, apply_changes, backup_options, build_entry, change_diff, check_timeout,
+    config_options, entry_options, link_options, partial_write_message, stopped_message,
+    timeout_options)
 
 
 def main():
@@ -176,9 +177,11 @@ def main():
         orva_cli=dict(type="str", default="orva-cli"),
     )
     argument_spec.update(backup_options())
+    argument_spec.update(timeout_options())
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     p = module.params
     entry, problems = build_entry(p, "")
+    problems += check_timeout(p)
     if problems:
         module.fail_json(msg="; ".join(problems))
     fleet = Fleet(module)
@@ -192,11 +195,13 @@ def main():
     try:
         report = fleet.run(command, inventory, backups=p["backup"])[name]
     except FleetError as e:
+        result.update(e.result())
         module.fail_json(msg=str(e), **result)
     held = report["held"]
     if held is None:
         # Not read, so nothing was written.
-        module.fail_json(msg=report.get("error") or report.get("status"), **result)
+        module.fail_json(msg=stopped_message(fleet, report.get("error") or report.get("status")),
+                         **result)
     result["before"] = held
     if p["backup"] and report["backup"] is not None:
         result["__backup__"] = {name: report["backup"]}
@@ -207,7 +212,8 @@ def main():
         result["diff"] = change_diff(changes)
     if module.check_mode:
         if report.get("status") not in ("unchanged", "would-change"):
-            module.fail_json(msg=report.get("error") or report.get("status"), **result)
+            module.fail_json(msg=stopped_message(fleet, report.get("error") or
+                                                 report.get("status")), **result)
         result["changed"] = report["status"] == "would-change"
         result["registers_to_write"] = report.get("registers_to_write") or []
     else:
@@ -218,7 +224,7 @@ def main():
             result.update(changed=bool(written or uncertain),
                           registers_not_written=report.get("registers_not_written") or [],
                           registers_uncertain=uncertain)
-            module.fail_json(msg=partial_write_message(report), **result)
+            module.fail_json(msg=stopped_message(fleet, partial_write_message(report)), **result)
         result["changed"] = report["status"] == "changed"
     result["config"] = apply_changes(held, changes)
     module.exit_json(**result)

@@ -148,8 +148,9 @@ converters:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry, change_diff,
-    config_options, entry_options, failure_summary, link_options, partial_write_message)
+    FAIL_ON, Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry,
+    change_diff, check_timeout, config_options, entry_options, fails_host, failure_summary,
+    link_options, partial_write_message, stopped_message, timeout_options)
 
 
 def argument_spec():
@@ -158,8 +159,10 @@ def argument_spec():
         defaults=dict(type="dict", options=dict(link=link_options(), config=config_options())),
         jobs=dict(type="int"),
         orva_cli=dict(type="str", default="orva-cli"),
+        fail_on=dict(type="str", default="any", choices=FAIL_ON),
     )
     options.update(backup_options())
+    options.update(timeout_options())
     return options
 
 
@@ -175,6 +178,7 @@ def inventory_of(module):
     if p["jobs"] is not None and not 1 <= p["jobs"] <= 8:
         problems.append("jobs: %d is out of range: the lines taken at a time are 1 to 8"
                         % p["jobs"])
+    problems += check_timeout(p)
     if problems:
         module.fail_json(msg="; ".join(problems))
     inventory = {"converters": entries}
@@ -224,7 +228,7 @@ def main():
     try:
         report = fleet.run(command, inventory, jobs, backups=module.params["backup"])
     except FleetError as e:
-        module.fail_json(msg=str(e), changed=False, converters=[])
+        module.fail_json(msg=str(e), converters=[], **e.result())
 
     results = {}
     saved = {}
@@ -249,7 +253,10 @@ def main():
                           if c["changes"]]
     failed = [c for c in converters if c["failed"]]
     if failed:
-        module.fail_json(msg=failure_summary(failed, len(converters), "failed"), **result)
+        summary = failure_summary(failed, len(converters), "failed")
+        if fleet.stopped or fails_host(module.params["fail_on"], len(failed), len(converters)):
+            module.fail_json(msg=stopped_message(fleet, summary), **result)
+        module.warn(summary)
     module.exit_json(**result)
 
 
