@@ -6,7 +6,9 @@ __metaclass__ = type
 import json
 import os
 import shutil
+import select
 import signal
+import stat
 import subprocess
 import tempfile
 import time
@@ -334,6 +336,8 @@ def identification(entry):
 # How long orva-cli is given, once asked to stop, to end the register in flight and report: the
 # longest reply time-out (10 s) with a few repetitions. It is then killed.
 STOP_WAIT = 60
+# How often a run looks whether it should stop, in seconds.
+WATCH = 0.5
 # Where an apply's backups are kept on the managed host while orva-cli runs: they outlive the
 # module when orva-cli ends without a report.
 HOST_BACKUPS = "~/.orva-kx/backups"
@@ -361,23 +365,34 @@ def _rest(proc):
         return b"", b""
 
 
+def caller_gone():
+    """Whether the reader of the module's output (the controller's end of the connection) has
+    gone: a task's timeout on the controller leaves the module running, its output read by
+    nobody."""
+    try:
+        mode = os.fstat(1).st_mode
+        if not (stat.S_ISFIFO(mode) or stat.S_ISSOCK(mode)):
+            return False
+        poll = select.poll()
+        poll.register(1, 0)  # errors and hang-ups only
+        return any(events & (select.POLLERR | select.POLLHUP) for _, events in poll.poll(0))
+    except (OSError, ValueError):
+        return False
+
+
 def run_cli(args, data, timeout=None, stop_wait=STOP_WAIT):
     """Runs orva-cli with data on its standard input and waits for it to end. After timeout
-    seconds, or when the module's process is asked to end (SIGTERM, SIGHUP, SIGINT), orva-cli
-    gets SIGTERM, ends the register in flight and reports how far each converter got; it is
-    killed when it has not ended stop_wait seconds later. Should the module's process itself
-    end, orva-cli stops as on SIGTERM (ORVA_PARENT_PID), so that nothing goes on writing
-    unseen."""
+    seconds, when the module's process is asked to end (SIGTERM, SIGHUP, SIGINT) or when the
+    reader of its output has gone, orva-cli gets SIGTERM, ends the register in flight and
+    reports how far each converter got; it is killed when it has not ended stop_wait seconds
+    later. Should the module's process itself end, orva-cli stops as on SIGTERM
+    (ORVA_PARENT_PID), so that nothing goes on writing unseen."""
     env = dict(os.environ, ORVA_PARENT_PID=str(os.getpid()))
     asked = []
 
     def stop(signum, frame):
         if not asked:
             asked.append("the module's process got signal %d" % signum)
-        try:
-            proc.send_signal(signal.SIGTERM)
-        except OSError:
-            pass
 
     previous = {}
     proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -385,24 +400,33 @@ def run_cli(args, data, timeout=None, stop_wait=STOP_WAIT):
     try:
         for signum in STOP_SIGNALS:
             previous[signum] = signal.signal(signum, stop)
-        try:
-            out, err = proc.communicate(data, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            if not asked:
-                asked.append("the module's timeout of %s s ran out" % timeout)
+        deadline = None if timeout is None else time.monotonic() + timeout
+        ended = None
+        send = data
+        while ended is None and not asked:
+            wait = WATCH if deadline is None else min(WATCH, deadline - time.monotonic())
+            try:
+                ended = proc.communicate(send, timeout=max(wait, 0))
+            except subprocess.TimeoutExpired:
+                send = None
+                if deadline is not None and time.monotonic() >= deadline and not asked:
+                    asked.append("the module's timeout of %s s ran out" % timeout)
+                elif caller_gone() and not asked:
+                    asked.append("the controller stopped waiting for the module")
+        if ended is None:
             proc.send_signal(signal.SIGTERM)
             try:
-                out, err = proc.communicate(timeout=stop_wait)
+                ended = proc.communicate(timeout=stop_wait)
             except subprocess.TimeoutExpired:
                 proc.kill()
-                out, err = _rest(proc)
+                ended = _rest(proc)
     finally:
         for signum, handler in previous.items():
             signal.signal(signum, handler)
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-    return Ended(proc.returncode, out, err, asked[0] if asked else None)
+    return Ended(proc.returncode, ended[0], ended[1], asked[0] if asked else None)
 
 
 class FleetError(Exception):
@@ -488,14 +512,16 @@ class Fleet(object):
                 entries = json.loads(out)["converters"]
                 report = dict((e["name"], e) for e in entries)
             except (ValueError, KeyError, TypeError):
-                reason = cli_message(err) or "orva-cli fleet %s %s and gave no report" % (
-                    command, _end_text(ended))
+                said = cli_message(err)
+                reason = "orva-cli fleet %s %s and gave no report" % (command, _end_text(ended))
                 if self.stopped:
                     reason = "%s: %s" % (self.stopped, reason)
                 # A refused inventory (status 2) sends nothing; any other end of an apply may
                 # have come after a write began.
                 if not writes or (ended.rc == 2 and not self.stopped):
-                    raise FleetError(reason)
+                    raise FleetError(said or reason)
+                if said:
+                    reason += " (%s)" % said
                 reason += ("; a write may have begun, so a converter may hold a mix of old and "
                            "new values")
                 saved = folder and os.listdir(folder)
