@@ -503,7 +503,10 @@ class Fleet(object):
         keep = False
         self.stopped = None
         try:
-            args = [self.cli, "fleet", command, "-", "--json"] + extra
+            # A plan stands for the apply of the same task (check mode): it refuses what the
+            # apply would.
+            plan = ["--for-apply"] if command == "plan" else []
+            args = [self.cli, "fleet", command, "-", "--json"] + plan + extra
             ended = run_cli(args, json.dumps(inventory, ensure_ascii=False).encode("utf-8"),
                             timeout=self.module.params.get("timeout"))
             self.stopped = ended.stopped

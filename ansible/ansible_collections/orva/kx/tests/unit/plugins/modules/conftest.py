@@ -56,6 +56,15 @@ class FakeCli(object):
         if self.refuse:
             return 2, "", "orva-cli: standard input: %s\n" % self.refuse
         inventory = json.loads(data)
+        if command == "apply" or "--for-apply" in args:
+            # Two entries on one line are refused before anything is sent.
+            devices = [e.get("link", {}).get("device") for e in inventory["converters"]]
+            for i, device in enumerate(devices):
+                if device is not None and device in devices[:i]:
+                    return 2, "", ('orva-cli: standard input: converters[%d] "%s": link: the same '
+                                   'line as "%s"\n' % (i, inventory["converters"][i]["name"],
+                                                        inventory["converters"][
+                                                            devices.index(device)]["name"]))
         wanted_defaults = inventory.get("defaults", {}).get("config", {})
         report = []
         for entry in inventory["converters"]:

@@ -193,3 +193,15 @@ def test_a_timeout_below_one_second_is_refused(run, cli):
     assert done.failed and cli.calls == []
     assert done.result["msg"] == ("timeout: 0 is out of range: the seconds that orva-cli may run "
                                   "are 1 or more")
+
+
+@pytest.mark.parametrize("check_mode", [True, False])
+def test_two_converters_on_one_line_are_refused_in_check_mode_as_in_the_run(run, cli,
+                                                                           check_mode):
+    for name in ("a", "b"):
+        cli.converter(name)
+    shared = dict(entry("b", Presah=1500), link={"device": "/dev/a", "address": 1})
+    done = run(main, dict(converters=[entry("a", Presah=1500), shared]), check_mode=check_mode)
+    assert done.failed and not done.result["changed"]
+    assert done.result["msg"] == 'converters[1] "b": link: the same line as "a"'
+    assert ("--for-apply" in cli.calls[-1][0]) is check_mode
