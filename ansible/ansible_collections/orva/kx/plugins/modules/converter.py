@@ -22,7 +22,10 @@ description:
     change, before and after, under the converter dialog's names and units.
   - A write that fails partway fails the task with C(changed=true); the converter then holds a
     mix of old and new values, told by I(registers_written), I(registers_not_written) and
-    I(registers_uncertain).
+    I(registers_uncertain). When every register was written and verified and only the final
+    read-back failed, the message says so.
+  - When C(orva-cli) ends without a report after its write may have begun (killed), the task
+    fails with C(changed=true): the converter may hold a mix of old and new values.
   - The warnings of C(orva-cli) (a device whose identification names no model, values outside
     the dialogs' ranges) become the task's warnings.
   - For several converters of one host use M(orva.kx.converters), which takes their lines side
@@ -47,7 +50,8 @@ attributes:
     support: none
   check_mode:
     support: full
-    details: Runs C(orva-cli fleet plan); nothing is written to the converter.
+    details: Runs C(orva-cli fleet plan --for-apply), which refuses what the apply would;
+      nothing is written to the converter.
   diff_mode:
     support: full
   platform:
@@ -133,6 +137,12 @@ config:
   description: What the converter holds after the task (in check mode, what it would hold).
   type: dict
   returned: success
+backup_dir:
+  description:
+    - The folder on the managed host that keeps the backup that C(orva-cli) saved before it
+      ended without a report (I(backup=true)).
+  type: str
+  returned: when orva-cli ended without a report after saving the backup
 registers_written:
   description: The registers written, in the order of the write.
   type: list

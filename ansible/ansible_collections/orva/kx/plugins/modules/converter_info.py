@@ -27,6 +27,7 @@ extends_documentation_fragment:
   - orva.kx.kx
   - orva.kx.kx.link
   - orva.kx.kx.entries
+  - orva.kx.kx.fail_on
 attributes:
   check_mode:
     support: full
