@@ -27,7 +27,7 @@ options:
         controller and leaves the module to run unseen. The module also stops C(orva-cli) so when
         the controller has stopped waiting, when the module's process is asked to end (SIGTERM,
         SIGHUP, SIGINT), and, through C(ORVA_PARENT_PID), when the module's process ends in any
-        other way: no write goes on unseen.
+        other way, so that no write goes on unseen.
     type: int
 requirements:
   - The C(orva) package (C(orva-cli)) on the managed host, and access to the converters' lines

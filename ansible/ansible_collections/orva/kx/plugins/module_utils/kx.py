@@ -375,7 +375,7 @@ def caller_gone():
             return False
         poll = select.poll()
         poll.register(1, 0)  # errors and hang-ups only
-        return any(events & (select.POLLERR | select.POLLHUP) for _, events in poll.poll(0))
+        return any(events & (select.POLLERR | select.POLLHUP) for fd, events in poll.poll(0))
     except (OSError, ValueError):
         return False
 

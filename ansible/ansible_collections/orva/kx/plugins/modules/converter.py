@@ -25,7 +25,7 @@ description:
     I(registers_uncertain). When every register was written and verified and only the final
     read-back failed, the message says so.
   - When C(orva-cli) ends without a report after its write may have begun (killed), the task
-    fails with C(changed=true): the converter may hold a mix of old and new values.
+    fails with C(changed=true), as the converter may hold a mix of old and new values.
   - The warnings of C(orva-cli) (a device whose identification names no model, values outside
     the dialogs' ranges) become the task's warnings.
   - For several converters of one host use M(orva.kx.converters), which takes their lines side

@@ -23,7 +23,7 @@ description:
   - The whole list is checked before any link opens; a bad entry (or two entries on one line,
     which a write would both reach) fails the task with nothing sent, in check mode too.
   - When C(orva-cli) ends without a report after its write may have begun (killed), the task
-    fails with C(changed=true): a converter may hold a mix of old and new values.
+    fails with C(changed=true), as a converter may hold a mix of old and new values.
   - Diff mode shows, per converter, the fields that change before and after, under the
     converter dialog's names and units.
 version_added: "1.50.0"

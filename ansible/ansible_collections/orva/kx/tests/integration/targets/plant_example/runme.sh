@@ -44,6 +44,7 @@ fi
 
 # The gate's barrier converter dead and its reader back at the factory configuration: the reader
 # is changed all the same, and the gate PC fails naming the barrier.
+# shellcheck disable=SC2154 # sims.sh keeps the simulators' PIDs in the order they started
 kill "${sim_pids[2]}" "${sim_pids[3]}"
 wait "${sim_pids[2]}" "${sim_pids[3]}" || true
 sim usb-FTDI_FT232R_USB_UART_J1K2L3-if00-port0 --ident "KX-4916 1.00"

@@ -61,10 +61,9 @@ class FakeCli(object):
             devices = [e.get("link", {}).get("device") for e in inventory["converters"]]
             for i, device in enumerate(devices):
                 if device is not None and device in devices[:i]:
+                    names = [e["name"] for e in inventory["converters"]]
                     return 2, "", ('orva-cli: standard input: converters[%d] "%s": link: the same '
-                                   'line as "%s"\n' % (i, inventory["converters"][i]["name"],
-                                                        inventory["converters"][
-                                                            devices.index(device)]["name"]))
+                                   'line as "%s"\n' % (i, names[i], names[devices.index(device)]))
         wanted_defaults = inventory.get("defaults", {}).get("config", {})
         report = []
         for entry in inventory["converters"]:
@@ -113,7 +112,7 @@ class FakeCli(object):
                                registers_written=regs, registers_not_written=[],
                                registers_uncertain=[])
             report.append(out)
-        if self.killed:
+        if self.killed is not None:
             return -self.killed, "", ""
         failed = any(e["status"] == "failed" for e in report)
         rc = 1 if failed else 3 if any(e["status"] == "would-change" for e in report) else 0

@@ -95,8 +95,8 @@ def test_a_report_without_the_model_identified_is_from_an_older_orva_cli(run, cl
 
 
 @pytest.mark.parametrize("fail_on, fails", [("any", True), ("all", False), ("none", False)])
-def test_fail_on_lets_a_dead_converter_be_reported_without_failing_the_host(run, cli, fail_on,
-                                                                           fails):
+def test_fail_on_lets_a_dead_converter_be_reported_without_failing_the_host(
+        run, cli, fail_on, fails):
     cli.converter("a")
     cli.dead["b"] = "COM port failure"
     done = run(main, dict(fail_on=fail_on, converters=[

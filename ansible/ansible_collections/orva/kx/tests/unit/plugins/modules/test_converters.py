@@ -196,8 +196,8 @@ def test_a_timeout_below_one_second_is_refused(run, cli):
 
 
 @pytest.mark.parametrize("check_mode", [True, False])
-def test_two_converters_on_one_line_are_refused_in_check_mode_as_in_the_run(run, cli,
-                                                                           check_mode):
+def test_two_converters_on_one_line_are_refused_in_check_mode_as_in_the_run(
+        run, cli, check_mode):
     for name in ("a", "b"):
         cli.converter(name)
     shared = dict(entry("b", Presah=1500), link={"device": "/dev/a", "address": 1})
