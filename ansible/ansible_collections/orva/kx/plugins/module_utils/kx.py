@@ -281,7 +281,8 @@ def partial_write_message(report):
     if written and not not_written and not uncertain:
         # Each register was read back as it was written; only the check of the whole failed.
         msg += ("; every register was written and verified (registers written: %s), only the "
-                "final read-back failed" % reg_text(written))
+                "final read-back %s" % (reg_text(written), "was stopped"
+                                        if report.get("status") == "stopped" else "failed"))
     elif written or uncertain:
         if "mix of old and new values" not in msg:
             msg += "; the converter now holds a mix of old and new values"

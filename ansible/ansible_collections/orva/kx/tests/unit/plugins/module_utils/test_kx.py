@@ -61,6 +61,12 @@ def test_orva_clis_messages_made_one(err, message):
       "registers_not_written": [], "registers_uncertain": []},
      "read back: Timeout - no reply; every register was written and verified (registers "
      "written: 13 14 15), only the final read-back failed"),
+    ({"status": "stopped", "error": "stopped by SIGTERM while reading back: every register was "
+      "written, not every one checked", "registers_written": [13, 14, 15],
+      "registers_not_written": [], "registers_uncertain": []},
+     "stopped by SIGTERM while reading back: every register was written, not every one checked; "
+     "every register was written and verified (registers written: 13 14 15), only the final "
+     "read-back was stopped"),
     ({"error": "write of register 15: Timeout - no reply", "registers_written": [13, 14],
       "registers_not_written": [15], "registers_uncertain": []},
      "write of register 15: Timeout - no reply; the converter now holds a mix of old and new "
