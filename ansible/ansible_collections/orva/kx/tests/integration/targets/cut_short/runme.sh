@@ -22,8 +22,11 @@ for _ in $(seq 400); do
     [ -n "$(find "$out" -name '*.json' 2> /dev/null)" ] && break
     sleep 0.05
 done
-kill -KILL "$pid"
-{ wait "$pid"; } 2> /dev/null
+# The shell's own notice of the killed job is no part of orva-cli's output.
+{
+    kill -KILL "$pid"
+    wait "$pid"
+} 2> /dev/null
 END
 chmod +x "$SIMS/killed-cli"
 touch "$SIMS/a-file"
