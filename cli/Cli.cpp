@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <variant>
@@ -517,6 +521,22 @@ int Scan(const Options& o, std::FILE* out, std::FILE* err) {
 namespace {
 // The signals the guard takes over, and what each does while it lives.
 constexpr int kStraz[] = {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP};
+
+// A program that runs orva-cli on its user's behalf (an automation's module) may name itself in
+// ORVA_PARENT_PID: should that process end first, the run stops as on SIGTERM, so that no write
+// goes on unseen. A parent gone before the request took hold stops the run at once.
+void StopWithParent() {
+#if defined(__linux__)
+    const char* text = std::getenv("ORVA_PARENT_PID");
+    if (text == nullptr || *text == '\0') return;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || pid <= 1) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != static_cast<pid_t>(pid)) ::raise(SIGTERM);
+#endif
+}
 }  // namespace
 
 Straz::Straz(bool on) : on_(on) {
@@ -529,6 +549,7 @@ Straz::Straz(bool on) : on_(on) {
         sigemptyset(&sa.sa_mask);
         ::sigaction(kStraz[i], &sa, &previous_[i]);
     }
+    StopWithParent();
 }
 
 Straz::~Straz() {

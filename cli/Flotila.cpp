@@ -22,11 +22,12 @@ namespace {
 
 const char kFleetUsage[] =
     "Usage: orva-cli fleet plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]\n"
-    "                                                  [--log FILE [--log-max MB]]\n"
+    "                                                  [--for-apply] [--log FILE [--log-max MB]]\n"
     "  plan      read each converter and show what apply would change\n"
     "  backup    read each converter into DIR/NAME.json (--out DIR)\n"
     "  apply     write to each converter the registers that differ from the inventory\n"
     "  --out DIR with plan and apply: also save each converter as read, before any write\n"
+    "  --for-apply with plan: refuse what apply refuses (two entries on one line)\n"
     "  INVENTORY a JSON file, \"-\" for standard input; --jobs N lines at a time (1..8)\n"
     "  --log FILE appends each transaction of every line as one JSON line to FILE\n";
 
@@ -36,7 +37,8 @@ struct VolbyFlotily {
     Prikaz prikaz = Prikaz::Plan;
     QString inventar, adresar;
     bool json = false;
-    int jobs = 0;  // 0: one per line, at most 8
+    bool proZapis = false;  // --for-apply: a plan checks the inventory as apply does
+    int jobs = 0;           // 0: one per line, at most 8
     VolbyDeniku denik;
 };
 
@@ -72,6 +74,8 @@ VolbyFlotily ParseFleet(const QStringList& allArgs) {
             v.adresar = value();
         } else if (a == QLatin1String("--json")) {
             v.json = true;
+        } else if (a == QLatin1String("--for-apply")) {
+            v.proZapis = true;
         } else if (a == QLatin1String("--jobs")) {
             bool ok = false;
             const QString t = value();
@@ -99,6 +103,9 @@ VolbyFlotily ParseFleet(const QStringList& allArgs) {
     v.inventar = positional[1];
     if (v.prikaz == Prikaz::Zaloha && v.adresar.isEmpty())
         throw Chyba{QStringLiteral("fleet backup wants --out DIR")};
+    if (v.proZapis && v.prikaz != Prikaz::Plan)
+        throw Chyba{QStringLiteral("--for-apply is for fleet plan only")};
+    if (v.prikaz == Prikaz::Aplikace) v.proZapis = true;
     return v;
 }
 
@@ -259,11 +266,10 @@ int Fleet(const QStringList& args, std::FILE* out, std::FILE* err, std::FILE* in
         QByteArray json;
         QString why;
         if (!ReadInput(v.inventar, in, &json, &why)) throw Chyba{why};
-        QStringList problems =
-            Flotila::NactiInventar(json, v.prikaz == Prikaz::Aplikace, &LinkProblem, &polozky);
+        // The checks of apply, also for a plan that stands for one (--for-apply).
+        QStringList problems = Flotila::NactiInventar(json, v.proZapis, &LinkProblem, &polozky);
         // Before anything is sent: the line each entry reaches, whatever its spelling.
-        if (problems.isEmpty())
-            problems = Flotila::RozlisVedeni(&polozky, v.prikaz == Prikaz::Aplikace);
+        if (problems.isEmpty()) problems = Flotila::RozlisVedeni(&polozky, v.proZapis);
         if (!problems.isEmpty()) {
             const QString name =
                 v.inventar == QLatin1String("-") ? QStringLiteral("standard input") : v.inventar;

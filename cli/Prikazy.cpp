@@ -35,6 +35,7 @@ constexpr TVolba kVolby[] = {
     {"--ports", nullptr, Skupina::Vlastni, "", nullptr, [](const Options& o) { return o.ports; }},
     {"--out", "DIR", Skupina::Vlastni, "dir", nullptr, nullptr},
     {"--jobs", "N", Skupina::Vlastni, "", nullptr, nullptr},
+    {"--for-apply", nullptr, Skupina::Vlastni, "", nullptr, nullptr},
     {"--watch", nullptr, Skupina::Vlastni, "", nullptr, nullptr},
     {"--help", nullptr, Skupina::Pred, "", "print this help", nullptr},
     {"--version", nullptr, Skupina::Pred, "", "print the program's name and version", nullptr},
@@ -55,7 +56,7 @@ constexpr Argument kArgumentyRead[] = {Argument::Model};
 constexpr const char* kVolbyWrite[] = {"--force"};
 constexpr Argument kArgumentyWrite[] = {Argument::Model, Argument::Soubor};
 constexpr const char* kVolbyScan[] = {"--addresses", "--ports"};
-constexpr const char* kVolbyFleet[] = {"--out", "--json", "--jobs"};
+constexpr const char* kVolbyFleet[] = {"--out", "--json", "--jobs", "--for-apply"};
 constexpr Argument kArgumentyFleet[] = {Argument::Slovo, Argument::Soubor};
 constexpr const char* kSlovaFleet[] = {"plan", "backup", "apply"};
 constexpr const char* kVolbyDoctor[] = {"--port", "--device", "--json"};
@@ -168,7 +169,7 @@ constexpr TPrikaz kPrikazy[] = {
     },
     {
         .jmeno = "fleet",
-        .pouziti = "plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N]",
+        .pouziti = "plan|backup|apply INVENTORY [--out DIR] [--json] [--jobs N] [--for-apply]",
         .napoveda = "many converters from one inventory (JSON, \"-\" standard input): plan\n"
                     "shows what apply would change, apply writes the registers that differ,\n"
                     "backup --out DIR saves each converter as DIR/NAME.json (plan and apply\n"

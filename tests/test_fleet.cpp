@@ -1476,19 +1476,23 @@ TEST_F(Fleet, EverySpellingOfOneLineIsRefusedBeforeAnythingIsSent) {
             list.append(QJsonObject{{"name", name}, {"model", "KX-3916"}, {"link", link}});
         return QJsonDocument(QJsonObject{{"converters", list}}).toJson();
     };
+    // An apply refuses them, and so does a plan that stands for one.
+    const QStringList commands[] = {{"fleet", "apply", "-"}, {"fleet", "plan", "-", "--for-apply"}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        ClearLogs();
-        const Outcome o = RunCli({"fleet", "apply", "-"}, inventory(row.a, row.b));
-        EXPECT_EQ(o.status, 2) << o.err.toStdString() << o.out.toStdString();
-        EXPECT_TRUE(o.err.startsWith(QStringLiteral(
-            "orva-cli: standard input: converters[1] \"b\": link: the same line as \"a\" (")))
-            << o.err.toStdString();
-        EXPECT_TRUE(o.err.contains(QLatin1String(row.line))) << o.err.toStdString();
-        EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
-        EXPECT_EQ(Requests(0), 0);
-        EXPECT_EQ(usbRequests(), 0);
-        platform::SetD2xxBackendOverride(std::nullopt);
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(std::string(row.what) + ", " + command.join(' ').toStdString());
+            ClearLogs();
+            const Outcome o = RunCli(command, inventory(row.a, row.b));
+            EXPECT_EQ(o.status, 2) << o.err.toStdString() << o.out.toStdString();
+            EXPECT_TRUE(o.err.startsWith(QStringLiteral(
+                "orva-cli: standard input: converters[1] \"b\": link: the same line as \"a\" (")))
+                << o.err.toStdString();
+            EXPECT_TRUE(o.err.contains(QLatin1String(row.line))) << o.err.toStdString();
+            EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+            EXPECT_EQ(Requests(0), 0);
+            EXPECT_EQ(usbRequests(), 0);
+            platform::SetD2xxBackendOverride(std::nullopt);
+        }
     }
 
     // Lines that share a part of their spelling are still two lines; a plan takes converters on
@@ -1574,6 +1578,9 @@ TEST_F(Fleet, UsageErrors) {
         {{"fleet"}, "orva-cli: fleet wants a command and INVENTORY"},
         {{"fleet", "deploy", "-"}, "orva-cli: unknown fleet command \"deploy\""},
         {{"fleet", "backup", "-"}, "orva-cli: fleet backup wants --out DIR"},
+        {{"fleet", "apply", "-", "--for-apply"}, "orva-cli: --for-apply is for fleet plan only"},
+        {{"fleet", "backup", "-", "--out", "/tmp", "--for-apply"},
+         "orva-cli: --for-apply is for fleet plan only"},
         {{"fleet", "plan", "-", "--jobs", "9"}, "orva-cli: --jobs wants a number from 1 to 8"},
         {{"fleet", "plan", "-", "--baud", "9600"}, "orva-cli: fleet: unknown option --baud"},
         {{"fleet", "plan", "/nonexistent/inventory.json"}, "orva-cli: cannot read /nonexistent"},

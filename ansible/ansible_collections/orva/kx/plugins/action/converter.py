@@ -38,6 +38,37 @@ class ActionModule(ActionBase):
             raise
         return path
 
+    @staticmethod
+    def _check_folder(folder):
+        """Makes the folder when missing and tries a file in it: the reason why the backups
+        cannot be kept there, None when they can."""
+        try:
+            os.makedirs(folder, exist_ok=True)
+            fd, probe = tempfile.mkstemp(prefix=".orva-kx-probe.", dir=folder)
+            os.close(fd)
+            os.unlink(probe)
+        except OSError as e:
+            return e.strerror or str(e)
+        return None
+
+    @classmethod
+    def _check_names(cls, folder, pattern, args, several):
+        """The reason why a converter's backup file cannot be made under its name, None when
+        each can."""
+        entries = args.get("converters") if several else [args]
+        for entry in entries if isinstance(entries, list) else []:
+            name = entry.get("name") if isinstance(entry, dict) else None
+            if not isinstance(name, str):
+                continue
+            path = os.path.join(folder, pattern.replace("{name}", name))
+            if os.path.isdir(path):
+                return "the backup of %s would replace the folder %s" % (name, path)
+            if os.path.dirname(os.path.normpath(path)) != os.path.normpath(folder):
+                why = cls._check_folder(os.path.dirname(path))
+                if why:
+                    return "the backup of %s goes to %s: %s" % (name, path, why)
+        return None
+
     def run(self, tmp=None, task_vars=None):
         result = super(ActionModule, self).run(tmp, task_vars)
         del tmp
@@ -53,13 +84,24 @@ class ActionModule(ActionBase):
             raise AnsibleActionFail("backup_options.filename must hold {name}: "
                                     "orva.kx.converters saves one file per converter")
 
+        folder = self._backup_folder(options) if backup else None
+        if folder:
+            # Before anything is sent: a converter whose backup cannot be kept is not written.
+            why = self._check_folder(folder)
+            if not why and pattern:
+                why = self._check_names(folder, pattern, args, several)
+            if why:
+                result.update(failed=True, changed=False,
+                              msg="cannot keep the backups in %s on the controller: %s; nothing "
+                                  "was sent to the converters" % (folder, why))
+                return result
+
         result.update(self._execute_module(module_name=self._task.resolved_action or
                                            self._task.action, module_args=args,
                                            task_vars=task_vars))
         saved = result.pop("__backup__", None)
         if not backup or not saved:
             return result
-        folder = self._backup_folder(options)
         stamp = time.strftime("%Y-%m-%d@%H:%M:%S", time.localtime())
         host = task_vars.get("inventory_hostname", "localhost")
         paths = {}

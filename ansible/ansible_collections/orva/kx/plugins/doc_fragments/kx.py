@@ -16,6 +16,19 @@ options:
         C(module_defaults) and C(group/orva.kx.kx).
     type: str
     default: orva-cli
+  timeout:
+    description:
+      - The seconds that C(orva-cli) may run, 1 or more; when left out, as long as it takes.
+      - When they run out, the module sends C(orva-cli) SIGTERM, which ends the register in
+        flight, then returns C(orva-cli)'s report of how far each converter got and fails the
+        task (C(changed=true) when registers were written). C(orva-cli) that has not ended 60
+        seconds later is killed.
+      - Use it rather than the task's C(timeout) keyword, which gives up waiting on the
+        controller and leaves the module to run unseen. The module also stops C(orva-cli) so when
+        the controller has stopped waiting, when the module's process is asked to end (SIGTERM,
+        SIGHUP, SIGINT), and, through C(ORVA_PARENT_PID), when the module's process ends in any
+        other way, so that no write goes on unseen.
+    type: int
 requirements:
   - The C(orva) package (C(orva-cli)) on the managed host, and access to the converters' lines
     (root, or a user in the C(dialout) group for serial devices).
@@ -402,6 +415,24 @@ options:
       config: *config
 """
 
+    # When failed converters of a list fail the task.
+    FAIL_ON = r"""
+options:
+  fail_on:
+    description:
+      - When converters that fail (cannot be read, identify as another model, fail their write)
+        fail the task, for the host.
+      - C(any) when one of them fails; C(all) only when every one does; C(none) never. The
+        others are carried through all the same, and I(converters) in the result tells what
+        became of each (its C(failed) and C(error)); a failure that does not fail the task is a
+        warning.
+      - A list that C(orva-cli) refuses whole, a timeout (I(timeout)) and C(orva-cli) ending
+        without a report fail the task whatever I(fail_on) says.
+    type: str
+    choices: [any, all, none]
+    default: any
+"""
+
     # Backups of what the converters held, saved on the controller.
     BACKUP = r"""
 options:
@@ -412,6 +443,13 @@ options:
         FILE) takes, so that C(orva-cli write) puts it back.
       - The file's path is returned as I(backup_path). What the converter held is returned as
         I(before) whether or not it is saved.
+      - The controller's folder is made and tried before the module runs; when it cannot be
+        made or written (or a converter's file name is taken by a folder), the task fails and
+        nothing is sent to the converters.
+      - While C(orva-cli) writes, the backups are kept in a folder of their own under
+        C(~/.orva-kx/backups) on the managed host; it is removed once they reach the controller.
+        When C(orva-cli) ends without a report (killed), the folder stays and is returned as
+        I(backup_dir).
     type: bool
     default: false
   backup_options:

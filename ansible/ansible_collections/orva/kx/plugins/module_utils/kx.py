@@ -6,7 +6,12 @@ __metaclass__ = type
 import json
 import os
 import shutil
+import select
+import signal
+import stat
+import subprocess
 import tempfile
+import time
 
 MODELS = ["KX-3916", "KX-4916", "KX-4958"]
 INTERFACES = ["com", "mcom", "usb7730", "kx7730", "pci7730", "pci7734u"]
@@ -273,7 +278,12 @@ def partial_write_message(report):
     not_written = report.get("registers_not_written") or []
     uncertain = report.get("registers_uncertain") or []
     msg = report.get("error") or "the write failed"
-    if written or uncertain:
+    if written and not not_written and not uncertain:
+        # Each register was read back as it was written; only the check of the whole failed.
+        msg += ("; every register was written and verified (registers written: %s), only the "
+                "final read-back %s" % (reg_text(written), "was stopped"
+                                        if report.get("status") == "stopped" else "failed"))
+    elif written or uncertain:
         if "mix of old and new values" not in msg:
             msg += "; the converter now holds a mix of old and new values"
         msg += " (registers written: %s; not written: %s" % (
@@ -324,8 +334,127 @@ def identification(entry):
     return text, entry.get("identified_model")
 
 
+# How long orva-cli is given, once asked to stop, to end the register in flight and report: the
+# longest reply time-out (10 s) with a few repetitions. It is then killed.
+STOP_WAIT = 60
+# How often a run looks whether it should stop, in seconds.
+WATCH = 0.5
+# Where an apply's backups are kept on the managed host while orva-cli runs: they outlive the
+# module when orva-cli ends without a report.
+HOST_BACKUPS = "~/.orva-kx/backups"
+# The signals that end the module's process; each asks orva-cli to stop, as SIGTERM does.
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+
+
+class Ended(object):
+    """How an orva-cli run ended: its status (negative: the signal that killed it), its output,
+    and why it was asked to stop (None when it was not)."""
+
+    def __init__(self, rc, out, err, stopped=None):
+        self.rc = rc
+        self.out = out
+        self.err = err
+        self.stopped = stopped
+
+
+def _rest(proc):
+    """What a killed orva-cli had printed; a pipe still held open elsewhere is not waited for."""
+    proc.wait()
+    try:
+        return proc.communicate(timeout=5)
+    except subprocess.TimeoutExpired:
+        return b"", b""
+
+
+def caller_gone():
+    """Whether the reader of the module's output (the controller's end of the connection) has
+    gone: a task's timeout on the controller leaves the module running, its output read by
+    nobody."""
+    try:
+        mode = os.fstat(1).st_mode
+        if not (stat.S_ISFIFO(mode) or stat.S_ISSOCK(mode)):
+            return False
+        poll = select.poll()
+        poll.register(1, 0)  # errors and hang-ups only
+        return any(events & (select.POLLERR | select.POLLHUP) for fd, events in poll.poll(0))
+    except (OSError, ValueError):
+        return False
+
+
+def run_cli(args, data, timeout=None, stop_wait=STOP_WAIT):
+    """Runs orva-cli with data on its standard input and waits for it to end. After timeout
+    seconds, when the module's process is asked to end (SIGTERM, SIGHUP, SIGINT) or when the
+    reader of its output has gone, orva-cli gets SIGTERM, ends the register in flight and
+    reports how far each converter got; it is killed when it has not ended stop_wait seconds
+    later. Should the module's process itself end, orva-cli stops as on SIGTERM
+    (ORVA_PARENT_PID), so that nothing goes on writing unseen."""
+    env = dict(os.environ, ORVA_PARENT_PID=str(os.getpid()))
+    asked = []
+
+    def stop(signum, frame):
+        if not asked:
+            asked.append("the module's process got signal %d" % signum)
+
+    previous = {}
+    proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env, close_fds=True)
+    try:
+        for signum in STOP_SIGNALS:
+            previous[signum] = signal.signal(signum, stop)
+        deadline = None if timeout is None else time.monotonic() + timeout
+        ended = None
+        send = data
+        while ended is None and not asked:
+            wait = WATCH if deadline is None else min(WATCH, deadline - time.monotonic())
+            try:
+                ended = proc.communicate(send, timeout=max(wait, 0))
+            except subprocess.TimeoutExpired:
+                send = None
+                if deadline is not None and time.monotonic() >= deadline and not asked:
+                    asked.append("the module's timeout of %s s ran out" % timeout)
+                elif caller_gone() and not asked:
+                    asked.append("the controller stopped waiting for the module")
+        if ended is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                ended = proc.communicate(timeout=stop_wait)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                ended = _rest(proc)
+    finally:
+        for signum, handler in previous.items():
+            signal.signal(signum, handler)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return Ended(proc.returncode, ended[0], ended[1], asked[0] if asked else None)
+
+
 class FleetError(Exception):
-    """orva-cli refused the inventory or gave no report."""
+    """orva-cli refused the inventory or gave no report. changed: whether a write may have
+    begun; backup_dir: the folder on the managed host that keeps the backups saved."""
+
+    def __init__(self, msg, changed=False, backup_dir=None):
+        super(FleetError, self).__init__(msg)
+        self.changed = changed
+        self.backup_dir = backup_dir
+
+    def result(self):
+        """The task's result of the failure, besides its message."""
+        out = dict(changed=self.changed)
+        if self.backup_dir:
+            out["backup_dir"] = self.backup_dir
+        return out
+
+
+def _to_text(data):
+    return data.decode("utf-8", "replace") if isinstance(data, bytes) else (data or "")
+
+
+def _end_text(ended):
+    if ended.rc is not None and ended.rc < 0:
+        return "was killed by signal %d" % -ended.rc
+    return "ended with status %s" % ended.rc
 
 
 class Fleet(object):
@@ -340,6 +469,23 @@ class Fleet(object):
                                  "orva package or set orva_cli" % name)
         self.cli = cli
         self.warned = set()
+        # Why the last run was asked to stop before it ended (the module's timeout); None when
+        # it ran to its end.
+        self.stopped = None
+
+    def _backup_folder(self, keep):
+        """The folder for orva-cli's backups: on the managed host's backup folder when they must
+        outlive the module (an apply), else a temporary one."""
+        if not keep:
+            return tempfile.mkdtemp(prefix="orva-kx-")
+        parent = os.path.expanduser(HOST_BACKUPS)
+        try:
+            if not os.path.isdir(parent):
+                os.makedirs(parent, 0o700)
+            return tempfile.mkdtemp(prefix=time.strftime("%Y-%m-%dT%H%M%S-"), dir=parent)
+        except OSError as e:
+            raise FleetError("cannot make a folder for the backups in %s on the managed host: "
+                             "%s; nothing was written" % (parent, e))
 
     def run(self, command, inventory, extra=None, backups=False):
         """Runs orva-cli fleet COMMAND on the inventory, once; returns its report's entries by
@@ -347,22 +493,47 @@ class Fleet(object):
         it (its configuration without Model; None when it was not read), and "backup": the text
         of its backup file, saved by orva-cli from that same read (with backups, and always for
         the backup command; None when it was not saved). The entries' warnings become the
-        task's, each once."""
+        task's, each once. The module's timeout option bounds the run; self.stopped then says
+        so."""
         extra = list(extra or [])
         folder = None
+        writes = command == "apply"
         if backups or command == "backup":
-            folder = tempfile.mkdtemp(prefix="orva-kx-")
+            folder = self._backup_folder(writes)
             extra = ["--out", folder] + extra
+        keep = False
+        self.stopped = None
         try:
-            args = [self.cli, "fleet", command, "-", "--json"] + extra
-            rc, out, err = self.module.run_command(
-                args, data=json.dumps(inventory, ensure_ascii=False), binary_data=True)
+            # A plan stands for the apply of the same task (check mode): it refuses what the
+            # apply would.
+            plan = ["--for-apply"] if command == "plan" else []
+            args = [self.cli, "fleet", command, "-", "--json"] + plan + extra
+            ended = run_cli(args, json.dumps(inventory, ensure_ascii=False).encode("utf-8"),
+                            timeout=self.module.params.get("timeout"))
+            self.stopped = ended.stopped
+            out, err = _to_text(ended.out), _to_text(ended.err)
             try:
                 entries = json.loads(out)["converters"]
                 report = dict((e["name"], e) for e in entries)
             except (ValueError, KeyError, TypeError):
-                raise FleetError(cli_message(err) or "orva-cli fleet %s ended with status %d and "
-                                 "no report" % (command, rc))
+                said = cli_message(err)
+                reason = "orva-cli fleet %s %s and gave no report" % (command, _end_text(ended))
+                if self.stopped:
+                    reason = "%s: %s" % (self.stopped, reason)
+                # A refused inventory (status 2) sends nothing; any other end of an apply may
+                # have come after a write began.
+                if not writes or (ended.rc == 2 and not self.stopped):
+                    raise FleetError(said or reason)
+                if said:
+                    reason += " (%s)" % said
+                reason += ("; a write may have begun, so a converter may hold a mix of old and "
+                           "new values")
+                saved = folder and os.listdir(folder)
+                if saved:
+                    keep = True
+                    reason += "; the backups saved before it are kept in %s on the managed " \
+                              "host" % folder
+                raise FleetError(reason, changed=True, backup_dir=folder if saved else None)
             if any("before" not in e or "identified_model" not in e for e in entries):
                 raise FleetError("orva-cli's report does not say what each converter held before "
                                  "the run and which model it identifies as: the orva-cli on the "
@@ -374,7 +545,7 @@ class Fleet(object):
                     with open(os.path.join(folder, entry["name"] + ".json"), "rb") as f:
                         entry["backup"] = f.read().decode("utf-8")
         finally:
-            if folder:
+            if folder and not keep:
                 shutil.rmtree(folder, ignore_errors=True)
         for entry in entries:
             for warning in entry.get("warnings") or []:
@@ -383,3 +554,37 @@ class Fleet(object):
                     self.warned.add(text)
                     self.module.warn(text)
         return report
+
+
+# When a task of several converters fails its host: when any converter fails, when every one
+# does, or never (each converter's result tells what became of it).
+FAIL_ON = ["any", "all", "none"]
+
+
+def fails_host(fail_on, failed, total):
+    """Whether failed converters of total fail the task, as fail_on says."""
+    if not failed:
+        return False
+    if fail_on == "all":
+        return failed == total
+    return fail_on != "none"
+
+
+def timeout_options():
+    return dict(timeout=dict(type="int"))
+
+
+def check_timeout(params):
+    """The problem of the timeout option, a list of at most one."""
+    t = params.get("timeout")
+    if t is not None and t < 1:
+        return ["timeout: %d is out of range: the seconds that orva-cli may run are 1 or more" % t]
+    return []
+
+
+def stopped_message(fleet, msg):
+    """A failure's message, led by why the run was stopped before its end."""
+    if fleet.stopped:
+        return "%s: orva-cli was stopped (SIGTERM) and reported how far each converter got; %s" % (
+            fleet.stopped, msg)
+    return msg

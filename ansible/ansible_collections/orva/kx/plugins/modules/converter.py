@@ -22,7 +22,10 @@ description:
     change, before and after, under the converter dialog's names and units.
   - A write that fails partway fails the task with C(changed=true); the converter then holds a
     mix of old and new values, told by I(registers_written), I(registers_not_written) and
-    I(registers_uncertain).
+    I(registers_uncertain). When every register was written and verified and only the final
+    read-back failed, the message says so.
+  - When C(orva-cli) ends without a report after its write may have begun (killed), the task
+    fails with C(changed=true), as the converter may hold a mix of old and new values.
   - The warnings of C(orva-cli) (a device whose identification names no model, values outside
     the dialogs' ranges) become the task's warnings.
   - For several converters of one host use M(orva.kx.converters), which takes their lines side
@@ -47,7 +50,8 @@ attributes:
     support: none
   check_mode:
     support: full
-    details: Runs C(orva-cli fleet plan); nothing is written to the converter.
+    details: Runs C(orva-cli fleet plan --for-apply), which refuses what the apply would;
+      nothing is written to the converter.
   diff_mode:
     support: full
   platform:
@@ -133,6 +137,12 @@ config:
   description: What the converter holds after the task (in check mode, what it would hold).
   type: dict
   returned: success
+backup_dir:
+  description:
+    - The folder on the managed host that keeps the backup that C(orva-cli) saved before it
+      ended without a report (I(backup=true)).
+  type: str
+  returned: when orva-cli ended without a report after saving the backup
 registers_written:
   description: The registers written, in the order of the write.
   type: list
@@ -164,8 +174,9 @@ backup_path:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    Fleet, FleetError, apply_changes, backup_options, build_entry, change_diff, config_options,
-    entry_options, link_options, partial_write_message)
+    Fleet, FleetError, apply_changes, backup_options, build_entry, change_diff, check_timeout,
+    config_options, entry_options, link_options, partial_write_message, stopped_message,
+    timeout_options)
 
 
 def main():
@@ -176,9 +187,11 @@ def main():
         orva_cli=dict(type="str", default="orva-cli"),
     )
     argument_spec.update(backup_options())
+    argument_spec.update(timeout_options())
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     p = module.params
     entry, problems = build_entry(p, "")
+    problems += check_timeout(p)
     if problems:
         module.fail_json(msg="; ".join(problems))
     fleet = Fleet(module)
@@ -192,11 +205,13 @@ def main():
     try:
         report = fleet.run(command, inventory, backups=p["backup"])[name]
     except FleetError as e:
+        result.update(e.result())
         module.fail_json(msg=str(e), **result)
     held = report["held"]
     if held is None:
         # Not read, so nothing was written.
-        module.fail_json(msg=report.get("error") or report.get("status"), **result)
+        module.fail_json(msg=stopped_message(fleet, report.get("error") or report.get("status")),
+                         **result)
     result["before"] = held
     if p["backup"] and report["backup"] is not None:
         result["__backup__"] = {name: report["backup"]}
@@ -207,7 +222,8 @@ def main():
         result["diff"] = change_diff(changes)
     if module.check_mode:
         if report.get("status") not in ("unchanged", "would-change"):
-            module.fail_json(msg=report.get("error") or report.get("status"), **result)
+            module.fail_json(msg=stopped_message(fleet, report.get("error") or
+                                                 report.get("status")), **result)
         result["changed"] = report["status"] == "would-change"
         result["registers_to_write"] = report.get("registers_to_write") or []
     else:
@@ -218,7 +234,7 @@ def main():
             result.update(changed=bool(written or uncertain),
                           registers_not_written=report.get("registers_not_written") or [],
                           registers_uncertain=uncertain)
-            module.fail_json(msg=partial_write_message(report), **result)
+            module.fail_json(msg=stopped_message(fleet, partial_write_message(report)), **result)
         result["changed"] = report["status"] == "changed"
     result["config"] = apply_changes(held, changes)
     module.exit_json(**result)

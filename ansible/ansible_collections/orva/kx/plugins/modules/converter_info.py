@@ -27,6 +27,7 @@ extends_documentation_fragment:
   - orva.kx.kx
   - orva.kx.kx.link
   - orva.kx.kx.entries
+  - orva.kx.kx.fail_on
 attributes:
   check_mode:
     support: full
@@ -117,8 +118,9 @@ converters:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    MODELS, Fleet, FleetError, build_defaults, failure_summary, build_entry, config_options, entry_options,
-    identification, link_options)
+    FAIL_ON, MODELS, Fleet, FleetError, build_defaults, build_entry, check_timeout,
+    config_options, entry_options, fails_host, failure_summary, identification, link_options,
+    stopped_message, timeout_options)
 
 
 def main():
@@ -131,6 +133,8 @@ def main():
             defaults=dict(type="dict", options=dict(link=link_options(),
                                                     config=config_options())),
             orva_cli=dict(type="str", default="orva-cli"),
+            fail_on=dict(type="str", default="any", choices=FAIL_ON),
+            **timeout_options()
         ),
         mutually_exclusive=[("name", "converters"), ("link", "converters"),
                             ("name", "defaults")],
@@ -145,6 +149,7 @@ def main():
     else:
         given = p["converters"]
     defaults, problems = build_defaults(p["defaults"])
+    problems += check_timeout(p)
     entries = []
     for i, params in enumerate(given):
         # What is wanted does not matter for a read.
@@ -184,12 +189,14 @@ def main():
     if single:
         result = dict((k, v) for k, v in found[0].items() if k not in ("name", "model", "failed"))
         if found[0]["failed"]:
-            module.fail_json(msg=result.pop("error"), **result)
+            module.fail_json(msg=stopped_message(fleet, result.pop("error")), **result)
         module.exit_json(changed=False, **result)
     failed = [c for c in found if c["failed"]]
     if failed:
-        module.fail_json(msg=failure_summary(failed, len(found), "could not be read"),
-                         converters=found)
+        summary = failure_summary(failed, len(found), "could not be read")
+        if fleet.stopped or fails_host(p["fail_on"], len(failed), len(found)):
+            module.fail_json(msg=stopped_message(fleet, summary), converters=found)
+        module.warn(summary)
     module.exit_json(changed=False, converters=found)
 
 

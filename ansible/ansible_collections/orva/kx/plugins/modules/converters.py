@@ -17,11 +17,13 @@ description:
     in which it differs from the wanted fields, each verified; in check mode
     C(orva-cli fleet plan) reads it and tells what would change. A converter that cannot be
     read (or whose backup cannot be saved) is not written.
-  - The task is C(changed) when any converter changed and fails when any failed, naming each
-    failed converter with its reason; the others are carried through all the same, and
-    I(converters) in the result tells what became of each. An empty list changes nothing.
-  - The whole list is checked before any link opens; a bad entry (or, for apply, two entries
-    on one line) fails the task with nothing sent.
+  - The task is C(changed) when any converter changed and fails when any failed (I(fail_on)),
+    naming each failed converter with its reason; the others are carried through all the same,
+    and I(converters) in the result tells what became of each. An empty list changes nothing.
+  - The whole list is checked before any link opens; a bad entry (or two entries on one line,
+    which a write would both reach) fails the task with nothing sent, in check mode too.
+  - When C(orva-cli) ends without a report after its write may have begun (killed), the task
+    fails with C(changed=true), as a converter may hold a mix of old and new values.
   - Diff mode shows, per converter, the fields that change before and after, under the
     converter dialog's names and units.
 version_added: "1.50.0"
@@ -32,6 +34,7 @@ extends_documentation_fragment:
   - ansible.builtin.action_common_attributes.flow
   - orva.kx.kx
   - orva.kx.kx.entries
+  - orva.kx.kx.fail_on
   - orva.kx.kx.backup
 attributes:
   action:
@@ -43,7 +46,8 @@ attributes:
     support: none
   check_mode:
     support: full
-    details: Runs C(orva-cli fleet plan); nothing is written to the converters.
+    details: Runs C(orva-cli fleet plan --for-apply), which refuses what the apply would;
+      nothing is written to the converters.
   diff_mode:
     support: full
   platform:
@@ -83,6 +87,13 @@ EXAMPLES = r"""
       - {name: boiler-b, model: KX-3916, link: {device: /dev/ttyUSB1}, config: {Poznamka: Line B}}
   register: plant
 
+- name: Every converter of a PC, one dead converter not stopping the others
+  orva.kx.converters:
+    converters: "{{ kx_converters }}"
+    fail_on: none
+    timeout: 600
+  register: plant_all
+
 - name: Those that changed
   ansible.builtin.debug:
     msg: "{{ plant.converters | selectattr('changed') | map(attribute='name') | list }}"
@@ -93,6 +104,12 @@ changed:
   description: Whether any converter changed (in check mode, would change).
   type: bool
   returned: always
+backup_dir:
+  description:
+    - The folder on the managed host that keeps the backups that C(orva-cli) saved before it
+      ended without a report (I(backup=true)).
+  type: str
+  returned: when orva-cli ended without a report after saving a backup
 converters:
   description: What became of each converter, in the order of I(converters).
   type: list
@@ -104,8 +121,8 @@ converters:
       type: str
     status:
       description:
-        - C(unchanged), C(changed) or C(failed); in check mode C(unchanged), C(would-change) or
-          C(failed).
+        - C(unchanged), C(changed), C(failed) or C(stopped) (by I(timeout)); in check mode
+          C(unchanged), C(would-change), C(failed) or C(stopped).
       type: str
     changed:
       description: Whether the converter changed (or would); true also after a write that failed partway.
@@ -148,8 +165,9 @@ converters:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry, change_diff,
-    config_options, entry_options, failure_summary, link_options, partial_write_message)
+    FAIL_ON, Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry,
+    change_diff, check_timeout, config_options, entry_options, fails_host, failure_summary,
+    link_options, partial_write_message, stopped_message, timeout_options)
 
 
 def argument_spec():
@@ -158,8 +176,10 @@ def argument_spec():
         defaults=dict(type="dict", options=dict(link=link_options(), config=config_options())),
         jobs=dict(type="int"),
         orva_cli=dict(type="str", default="orva-cli"),
+        fail_on=dict(type="str", default="any", choices=FAIL_ON),
     )
     options.update(backup_options())
+    options.update(timeout_options())
     return options
 
 
@@ -175,6 +195,7 @@ def inventory_of(module):
     if p["jobs"] is not None and not 1 <= p["jobs"] <= 8:
         problems.append("jobs: %d is out of range: the lines taken at a time are 1 to 8"
                         % p["jobs"])
+    problems += check_timeout(p)
     if problems:
         module.fail_json(msg="; ".join(problems))
     inventory = {"converters": entries}
@@ -224,7 +245,7 @@ def main():
     try:
         report = fleet.run(command, inventory, jobs, backups=module.params["backup"])
     except FleetError as e:
-        module.fail_json(msg=str(e), changed=False, converters=[])
+        module.fail_json(msg=str(e), converters=[], **e.result())
 
     results = {}
     saved = {}
@@ -249,7 +270,10 @@ def main():
                           if c["changes"]]
     failed = [c for c in converters if c["failed"]]
     if failed:
-        module.fail_json(msg=failure_summary(failed, len(converters), "failed"), **result)
+        summary = failure_summary(failed, len(converters), "failed")
+        if fleet.stopped or fails_host(module.params["fail_on"], len(failed), len(converters)):
+            module.fail_json(msg=stopped_message(fleet, summary), **result)
+        module.warn(summary)
     module.exit_json(**result)
 
 

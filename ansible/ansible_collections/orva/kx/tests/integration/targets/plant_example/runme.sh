@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The collection's plant example run as it is against simulated converters named as by-id devices: a run with diff, then a check run that finds nothing to change.
+# The collection's plant example run as it is against simulated converters named as by-id devices: a run with diff, then a check run that finds nothing to change, then a run with a dead converter.
 set -euo pipefail
 source ../setup_orva/sims.sh
 
@@ -41,3 +41,20 @@ if [[ "$again" =~ changed=[1-9] ]]; then
     echo "the check run after the first found changes to make" >&2
     exit 1
 fi
+
+# The gate's barrier converter dead and its reader back at the factory configuration: the reader
+# is changed all the same, and the gate PC fails naming the barrier.
+# shellcheck disable=SC2154 # sims.sh keeps the simulators' PIDs in the order they started
+kill "${sim_pids[2]}" "${sim_pids[3]}"
+wait "${sim_pids[2]}" "${sim_pids[3]}" || true
+sim usb-FTDI_FT232R_USB_UART_J1K2L3-if00-port0 --ident "KX-4916 1.00"
+dead=$(run "$plant/playbook.yml" "$@") && status=0 || status=$?
+printf '%s\n' "$dead"
+[ "$status" -eq 2 ] || { echo "the run with a dead converter ended with $status, not 2" >&2; exit 1; }
+for shown in 'gate-reader: changed (registers' 'gate-barrier: COM port failure'; do
+    [[ "$dead" == *"$shown"* ]] || { echo "the run with a dead converter did not show: $shown" >&2; exit 1; }
+done
+for recap in 'gate-pc +: ok=3 +changed=2 +unreachable=0 +failed=1' \
+             'boiler-pc +: ok=1 +changed=0 +unreachable=0 +failed=0'; do
+    [[ "$dead" =~ $recap ]] || { echo "the run with a dead converter did not end: $recap" >&2; exit 1; }
+done

@@ -88,10 +88,25 @@ def test_converters_filename_must_name_each_converter(tmp_path):
     plugin._execute_module.assert_not_called()
 
 
-def test_a_folder_that_cannot_be_made_fails_the_task(tmp_path):
+@pytest.mark.parametrize("name, args, where", [
+    # A folder that cannot be made (a file in its way).
+    ("orva.kx.converter", {"name": "boiler-a", "backup_options": {
+        "dir_path": "{tmp}/file/sub"}}, "cannot keep the backups in {tmp}/file/sub"),
+    # One converter's file name taken by a folder.
+    ("orva.kx.converters", {"converters": [{"name": "a"}, {"name": "b"}], "backup_options": {
+        "dir_path": "{tmp}/ok", "filename": "{{name}}.json"}},
+     "the backup of b would replace the folder {tmp}/ok/b.json"),
+])
+def test_backups_that_cannot_be_kept_stop_the_task_before_the_module_runs(tmp_path, name, args,
+                                                                          where):
+    tmp = str(tmp_path)
     (tmp_path / "file").write_text("")
-    plugin = action(tmp_path, "orva.kx.converter", {
-        "backup": True, "backup_options": {"dir_path": str(tmp_path / "file" / "sub")}},
-        {"changed": False, "__backup__": SAVED})
+    (tmp_path / "ok" / "b.json").mkdir(parents=True)
+    options = dict((k, v.format(tmp=tmp)) for k, v in args["backup_options"].items())
+    plugin = action(tmp_path, name, dict(args, backup=True, backup_options=options),
+                    {"changed": True, "__backup__": SAVED})
     result = plugin.run(task_vars={})
-    assert result["failed"] and "cannot save the backup of boiler-a" in result["msg"]
+    assert result["failed"] and not result["changed"]
+    assert where.format(tmp=tmp) in result["msg"]
+    assert result["msg"].endswith("nothing was sent to the converters")
+    plugin._execute_module.assert_not_called()

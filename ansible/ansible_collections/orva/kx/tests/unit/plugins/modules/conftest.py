@@ -1,4 +1,4 @@
-# Fixtures of the module tests: a fake orva-cli behind run_command and a runner of a module's main().
+# Fixtures of the module tests: a fake orva-cli behind the collection's runner of it and a runner of a module's main().
 from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
@@ -11,6 +11,7 @@ import pytest
 from ansible.module_utils import basic
 from ansible.module_utils.common import warnings
 from ansible.module_utils.common.text.converters import to_bytes
+from ansible_collections.orva.kx.plugins.module_utils import kx
 
 FACTORY = {"TX_Mode": 0, "RX_Mode": 0, "Baud": 4, "Parita": 1, "Delka": 3, "StopBity": 0,
            "Volitelna": 9600, "Presah": 200, "Poznamka": "www.kx-converters.example".ljust(45)}
@@ -40,6 +41,11 @@ class FakeCli(object):
         self.calls = []
         self.link_identity = {}
         self.identified = {}
+        # With killed, orva-cli dies by that signal without a report, after saving the backups
+        # (--out) of the converters it read; with stopped, it was asked to stop (the module's
+        # timeout) and a cut converter reports as stopped.
+        self.killed = None
+        self.stopped = None
 
     def converter(self, name, **config):
         self.held[name] = dict(FACTORY, **config)
@@ -50,6 +56,14 @@ class FakeCli(object):
         if self.refuse:
             return 2, "", "orva-cli: standard input: %s\n" % self.refuse
         inventory = json.loads(data)
+        if command == "apply" or "--for-apply" in args:
+            # Two entries on one line are refused before anything is sent.
+            devices = [e.get("link", {}).get("device") for e in inventory["converters"]]
+            for i, device in enumerate(devices):
+                if device is not None and device in devices[:i]:
+                    names = [e["name"] for e in inventory["converters"]]
+                    return 2, "", ('orva-cli: standard input: converters[%d] "%s": link: the same '
+                                   'line as "%s"\n' % (i, names[i], names[devices.index(device)]))
         wanted_defaults = inventory.get("defaults", {}).get("config", {})
         report = []
         for entry in inventory["converters"]:
@@ -81,6 +95,12 @@ class FakeCli(object):
                 if command == "plan":
                     out.update(status="would-change" if changes else "unchanged",
                                registers_to_write=regs)
+                elif name in self.cut and self.stopped:
+                    n = self.cut[name]
+                    out.update(status="stopped", error="stopped by SIGTERM after %d of %d "
+                               "registers: the converter now holds a mix of old and new values"
+                               % (n, len(regs)), registers_written=regs[:n],
+                               registers_not_written=regs[n:], registers_uncertain=[])
                 elif name in self.cut:
                     n = self.cut[name]
                     out.update(status="failed", error="write of register %d: Timeout - no reply"
@@ -92,6 +112,8 @@ class FakeCli(object):
                                registers_written=regs, registers_not_written=[],
                                registers_uncertain=[])
             report.append(out)
+        if self.killed is not None:
+            return -self.killed, "", ""
         failed = any(e["status"] == "failed" for e in report)
         rc = 1 if failed else 3 if any(e["status"] == "would-change" for e in report) else 0
         return rc, json.dumps({"converters": report}), ""
@@ -103,8 +125,10 @@ def cli(tmp_path, monkeypatch):
     program.write_text("#!/bin/sh\nexit 1\n")
     program.chmod(0o755)
     fake = FakeCli(str(program))
-    monkeypatch.setattr(basic.AnsibleModule, "run_command",
-                        lambda self, args, **kw: fake(args, kw.get("data"), kw.get("binary_data")))
+    monkeypatch.setattr(kx, "run_cli", lambda args, data, **kw: kx.Ended(
+        *fake(args, data), stopped=fake.stopped))
+    # An apply's backups are kept on the managed host while orva-cli runs.
+    monkeypatch.setattr(kx, "HOST_BACKUPS", str(tmp_path / "host-backups"))
     return fake
 
 

@@ -4,6 +4,7 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import json
+import os
 
 import pytest
 
@@ -158,3 +159,17 @@ def test_warnings_become_the_tasks_once(run, cli, monkeypatch):
     monkeypatch.setattr(cli.__class__, "__call__", lambda self, *a, **kw: warning(*a, **kw))
     run(main, args(config={"Presah": 1500}))
     assert warnings.get_warning_messages() == ("boiler-a: names no known model",)
+
+
+def test_orva_cli_killed_after_its_write_may_have_begun_is_a_change_with_the_backup_kept(
+        run, cli, tmp_path):
+    cli.converter("boiler-a")
+    cli.killed = 9
+    done = run(main, args(config={"Presah": 1500}, backup=True))
+    r = done.result
+    assert done.failed and r["changed"]
+    assert r["msg"].startswith("orva-cli fleet apply was killed by signal 9 and gave no report; "
+                               "a write may have begun")
+    assert os.listdir(r["backup_dir"]) == ["boiler-a.json"]
+    with open(os.path.join(r["backup_dir"], "boiler-a.json")) as f:
+        assert json.load(f)["Presah"] == 200

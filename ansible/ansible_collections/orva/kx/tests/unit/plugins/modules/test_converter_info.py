@@ -92,3 +92,16 @@ def test_a_report_without_the_model_identified_is_from_an_older_orva_cli(run, cl
     monkeypatch.setattr(cli.__class__, "__call__", lambda self, *a, **kw: older(*a, **kw))
     done = run(main, dict(name="gate", model="KX-3916", link={"device": "/dev/gate"}))
     assert done.failed and "older than this collection" in done.result["msg"]
+
+
+@pytest.mark.parametrize("fail_on, fails", [("any", True), ("all", False), ("none", False)])
+def test_fail_on_lets_a_dead_converter_be_reported_without_failing_the_host(
+        run, cli, fail_on, fails):
+    cli.converter("a")
+    cli.dead["b"] = "COM port failure"
+    done = run(main, dict(fail_on=fail_on, converters=[
+        {"name": "a", "model": "KX-3916", "link": {"device": "/dev/a"}},
+        {"name": "b", "model": "KX-3916", "link": {"device": "/dev/b"}}]))
+    assert done.failed is fails
+    assert [c["failed"] for c in done.result["converters"]] == [False, True]
+    assert done.result["converters"][0]["config"]["Presah"] == 200

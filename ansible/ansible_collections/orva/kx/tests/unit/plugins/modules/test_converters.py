@@ -4,9 +4,11 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import json
+import os
 
 import pytest
 
+from ansible.module_utils.common import warnings
 from ansible_collections.orva.kx.plugins.modules.converters import main
 
 
@@ -109,3 +111,97 @@ def test_an_empty_list_runs_nothing(run, cli):
     done = run(main, dict(converters=[], defaults={"config": {"Presah": 200}}))
     assert not done.failed and done.result == {"changed": False, "converters": []}
     assert cli.calls == []
+
+
+@pytest.mark.parametrize("check_mode, backup, changed, kept", [
+    # An apply may have begun a write: the converters may hold a mix, the backups are kept.
+    (False, True, True, ["a.json", "b.json"]),
+    (False, False, True, None),
+    # A plan writes nothing, and its backups are of no use without its report.
+    (True, True, False, None),
+])
+def test_orva_cli_killed_without_a_report(run, cli, tmp_path, check_mode, backup, changed, kept):
+    cli.converter("a")
+    cli.converter("b")
+    cli.killed = 9
+    done = run(main, dict(converters=[entry("a", Presah=1500), entry("b")], backup=backup),
+               check_mode=check_mode)
+    r = done.result
+    assert done.failed and r["changed"] is changed and r["converters"] == []
+    assert "was killed by signal 9 and gave no report" in r["msg"]
+    assert ("may hold a mix of old and new values" in r["msg"]) is changed
+    host = tmp_path / "host-backups"
+    if kept:
+        assert sorted(os.listdir(r["backup_dir"])) == kept
+        assert os.path.dirname(r["backup_dir"]) == str(host)
+        assert "the backups saved before it are kept in %s" % r["backup_dir"] in r["msg"]
+    else:
+        assert "backup_dir" not in r
+        assert not host.exists() or os.listdir(str(host)) == []
+
+
+def test_a_finished_apply_leaves_no_backups_on_the_managed_host(run, cli, tmp_path):
+    cli.converter("a")
+    r = run(main, dict(converters=[entry("a", Presah=1500)], backup=True)).result
+    assert sorted(r["__backup__"]) == ["a"]
+    assert os.listdir(str(tmp_path / "host-backups")) == []
+
+
+@pytest.mark.parametrize("fail_on, dead, fails", [
+    ("any", ["b"], True),
+    ("all", ["b"], False),
+    ("all", ["a", "b"], True),
+    ("none", ["a", "b"], False),
+])
+def test_fail_on_says_when_failed_converters_fail_the_host(run, cli, fail_on, dead, fails):
+    for name in ("a", "b"):
+        cli.converter(name)
+    for name in dead:
+        cli.dead[name] = "Timeout - no reply"
+    done = run(main, dict(converters=[entry("a", Presah=1500), entry("b", Presah=1500)],
+                          fail_on=fail_on))
+    r = done.result
+    assert done.failed is fails
+    assert [c["failed"] for c in r["converters"]] == [n in dead for n in ("a", "b")]
+    assert r["changed"] is ("a" not in dead)
+    summary = "%d of 2 converters failed" % len(dead)
+    if fails:
+        assert r["msg"].startswith(summary)
+    else:
+        assert any(w.startswith(summary) for w in warnings.get_warning_messages())
+
+
+def test_a_timeout_fails_the_task_with_how_far_each_converter_got(run, cli):
+    for name in ("a", "b"):
+        cli.converter(name)
+    cli.cut["b"] = 1
+    cli.stopped = "the module's timeout of 5 s ran out"
+    done = run(main, dict(converters=[entry("a", Presah=1500), entry("b", Poznamka="X")],
+                          fail_on="none", timeout=5))
+    r = done.result
+    assert done.failed and r["changed"]
+    assert r["msg"].startswith("the module's timeout of 5 s ran out: orva-cli was stopped "
+                               "(SIGTERM) and reported how far each converter got; 1 of 2 "
+                               "converters failed: b: stopped by SIGTERM after 1 of 3 registers")
+    assert [c["status"] for c in r["converters"]] == ["changed", "stopped"]
+    b = r["converters"][1]
+    assert b["changed"] and b["registers_written"] == [13] and b["registers_not_written"] == [14, 15]
+
+
+def test_a_timeout_below_one_second_is_refused(run, cli):
+    done = run(main, dict(converters=[entry("a")], timeout=0))
+    assert done.failed and cli.calls == []
+    assert done.result["msg"] == ("timeout: 0 is out of range: the seconds that orva-cli may run "
+                                  "are 1 or more")
+
+
+@pytest.mark.parametrize("check_mode", [True, False])
+def test_two_converters_on_one_line_are_refused_in_check_mode_as_in_the_run(
+        run, cli, check_mode):
+    for name in ("a", "b"):
+        cli.converter(name)
+    shared = dict(entry("b", Presah=1500), link={"device": "/dev/a", "address": 1})
+    done = run(main, dict(converters=[entry("a", Presah=1500), shared]), check_mode=check_mode)
+    assert done.failed and not done.result["changed"]
+    assert done.result["msg"] == 'converters[1] "b": link: the same line as "a"'
+    assert ("--for-apply" in cli.calls[-1][0]) is check_mode
