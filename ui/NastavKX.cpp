@@ -487,6 +487,7 @@ void TFormNastavKX::ZapisOkno() {
     Edit3->setText(poznamka);
     Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
+    vyplneno_ = zaznam_;
     upraveno_ = false;
 }
 
@@ -684,6 +685,7 @@ void TFormNastavKX::Button1Click() {
     if (v == Prevodnik::Vysledek::Uspech) {
         castecne_ = false;
         upraveno_ = false;  // what was typed is on the converter now
+        vyplneno_ = zapisovany;
         Status(tr(" Write completed successfully."));
         uspech_ = true;
     }
@@ -888,11 +890,11 @@ void TFormNastavKX::Porovnej() {
 }
 
 bool TFormNastavKX::PotvrdCteni() {
-    Dekl::TORVA r = zaznam_;
+    Dekl::TORVA r = vyplneno_;
     QWidget* pole = nullptr;
     // Edits that came back to what was shown are no changes.
     if (!upraveno_ || (CtiOkno(&r, &pole).size() == 1 &&
-                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(zaznam_)))
+                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(vyplneno_)))
         return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        tr("Discard your changes and read the converter?"), QMessageBox::NoButton,

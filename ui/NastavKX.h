@@ -127,7 +127,11 @@ class TFormNastavKX : public QDialog {
     QString zpravaBehu_;     // the last run's last message as the sequence gave it, untranslated
     std::uint32_t kodBehu_ = 0;  // the link's result code of the last run's failure on it
     bool upraveno_ = false;      // the user changed a control since the controls were last filled
-    bool uspech_ = false;        // the status bar tells of a read or write that succeeded
-    int odlozenyKonec_ = -1;     // a close asked for while busy, done when the sequence ends
+    // What the controls were last filled with (or what a write then sent): a read asks before it
+    // replaces anything else. Compare, Save and Write take the controls into zaznam_ and leave
+    // this as it was.
+    Dekl::TORVA vyplneno_;
+    bool uspech_ = false;     // the status bar tells of a read or write that succeeded
+    int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
     std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

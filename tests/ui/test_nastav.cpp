@@ -571,6 +571,31 @@ TEST_F(Okna, ReadOverChangesAsksFirst) {
              Klik(f, "Button1");
          },
          nullptr, true},
+        // Compare and Save take the controls as they are; the edits are still only in the dialog.
+        {"the hold time and note changed, compared, Cancel",
+         [](TFormNastavKX* f) {
+             Edit(f, "Edit2")->clear();
+             QTest::keyClicks(Edit(f, "Edit2"), "0.2");
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Odpovedi rozdily;
+             Klik(f, "ButtonPorovnat");
+             EXPECT_TRUE(rozdily.text.startsWith("The converter differs"));
+         },
+         "Zrusit", false},
+        {"a note changed, compared, Read",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Odpovedi rozdily;
+             Klik(f, "ButtonPorovnat");
+         },
+         "Cist", true},
+        {"a note changed, saved to a file, Cancel",
+         [this](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             VybranySoubor soubor(dir_.filePath("ulozeno.json"));
+             Spust(f, "ActionUlozit");
+         },
+         "Zrusit", false},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.co);
