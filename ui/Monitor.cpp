@@ -119,6 +119,12 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
 
 }  // namespace
 
+std::uint32_t TModelLogu::Ukoncenych(const TLinkState& s) {
+    // The newest entry in the log is the last that ended; an unused one has no time.
+    const TZprava& posledni = s.Diag_PosledniZ[0];
+    return posledni.Cas == 0 ? 0 : std::min(posledni.Index + 1, s.Diag_CelkemSend);
+}
+
 // ---- The log as a table -----------------------------------------------------------------------
 
 void TModelLogu::Nastav(const Dekl::TData* dat, bool chybne) {
@@ -140,7 +146,11 @@ const TLinkState* TModelLogu::Stav() const {
 bool TModelLogu::Obnov() {
     const TLinkState* s = Stav();
     const void* handle = s ? dat_->HNDL : nullptr;
-    const std::uint32_t pocet = !s ? 0 : chybne_ ? s->Diag_CelkemChyb : s->Diag_CelkemSend;
+    // The link counts a transaction as it begins and logs it as it ends: one in flight has no
+    // entry yet.
+    ukonceno_ = s ? Ukoncenych(*s) : 0;
+    vLetu_ = s && ukonceno_ < s->Diag_CelkemSend;
+    const std::uint32_t pocet = !s ? 0 : chybne_ ? s->Diag_CelkemChyb : ukonceno_;
     if (handle == handle_ && pocet == posledni_) return false;
     // Every new entry moves the others one row down: the rows are all new.
     beginResetModel();
@@ -470,10 +480,11 @@ void TMonitor::Obnov() {
     ident.replace(QChar(0), QLatin1Char(' '));
     if (!Pole16(s->TypFW).isEmpty()) ident += tr("   (interface: %1)").arg(Pole16(s->TypFW));
     identifikace_->setText(ident);
-    transakce_->setText(QString::number(s->Diag_CelkemSend));
+    model_.Obnov();
+    transakce_->setText(model_.VLetu() ? tr("%1 (one more in flight)").arg(model_.Ukonceno())
+                                       : QString::number(model_.Ukonceno()));
     chyby_->setText(QString::number(s->Diag_CelkemChyb));
     chybovost_->setText(QStringLiteral("%1 %").arg(s->Diag_Chybovost, 0, 'f', 1));
-    model_.Obnov();
 }
 
 void TMonitor::Hlas(const QString& text) {

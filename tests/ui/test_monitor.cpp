@@ -117,6 +117,48 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     EXPECT_EQ(log.rowCount(), 0);
 }
 
+// While a transaction is in flight the table shows only those that ended, each with its entry,
+// and the count says that one more is under way.
+TEST_F(Okna, MonitorShowsNoRowForATransactionInFlight) {
+    TForm1 w;
+    w.show();
+    TMonitor* m = w.Monitor();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    sim::Faults pomalu;
+    pomalu.lateMs = 20;
+    Poruchy(pomalu);
+    const TModelLogu& log = m->Model();
+    const QString kNic = QStringLiteral("00 00 00 00 00 00 00 00");
+    int vzorku = 0, behem = 0;
+    QStringList chyby;
+    QTimer vzorek;
+    QObject::connect(&vzorek, &QTimer::timeout, [&] {
+        m->Obnov();
+        ++vzorku;
+        const QString pocet = Text(m, "MonitorTransakce");
+        if (pocet.contains(QStringLiteral("in flight"))) ++behem;
+        if (pocet.section(' ', 0, 0) != QString::number(log.rowCount()))
+            chyby << pocet + " beside " + QString::number(log.rowCount()) + " rows";
+        // A row without an entry would show no request.
+        for (int row = 0; row < log.rowCount(); ++row)
+            if (log.index(row, TModelLogu::Vyslano).data().toString() == kNic)
+                chyby << "row " + QString::number(row) + " of " + QString::number(log.rowCount());
+    });
+    vzorek.start(3);
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+        Klik(d, "Button2");
+        Odpovidac zahodit(Tlacitko("Zahodit"));
+        Klik(d, "Button4");
+    });
+    vzorek.stop();
+    EXPECT_EQ(chyby, QStringList());
+    EXPECT_GT(behem, 0) << "of " << vzorku << " looks, none during a transaction";
+    m->Obnov();
+    EXPECT_EQ(Text(m, "MonitorTransakce"), QString::number(3 + 55));
+    EXPECT_EQ(log.rowCount(), 3 + 55);
+}
+
 // "Log to file": on, every transaction of the program's link goes to the file as orva-cli --log
 // writes it; off, none does. A file that cannot be opened, or a link, leaves it off and says why.
 TEST_F(Okna, MonitorLogsTransactionsToAFile) {
