@@ -74,6 +74,9 @@ class TFormNastavKX : public QDialog {
     // Controls to a record with the checks; returns the status text (" " on success) and, for a
     // refused input, the control it is about. Changes nothing but r, and r only on success.
     QString CtiOkno(Dekl::TORVA* r, QWidget** pole) const;
+    // Whether the converter's derived times of the working record fit their registers; when not,
+    // shows why with the field it is about and the largest hold time the line allows.
+    bool OdvozeneCasy();
     // The model that the connected converter names in its identification when the model check
     // tells it for `ukon` (another known model than the dialog's); empty otherwise. *postup
     // (when given) is the check's decision: Dal, Varovat, Zeptat or Odmitnout.

@@ -163,6 +163,51 @@ TEST_F(Okna, InputChecksKeepTheDialogOpen) {
     EXPECT_EQ(dat_.CFGKX3916.Presah, 65000u);
 }
 
+// Times that the converter derives from the line parameters must fit its registers: Write names
+// the field and the largest hold time the line allows, and sends nothing.
+TEST_F(Okna, WriteNamesTheFieldWhoseDerivedTimeDoesNotFit) {
+    ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+    const QString nespravny = QStringLiteral(" Incorrect parameter.");
+    struct Pripad {
+        int baud;                 // item of the baud list (9: custom)
+        const char* volitelna;    // the custom rate
+        int delka, parita, stop;  // items of the lists
+        const char* presah;
+        QString status;
+        const char* pole;  // the control that gets the focus; none when the write goes on
+    } const pripady[] = {
+        {5, "9600", 2, 1, 0, "65",
+         nespravny + " Hold time: at 19200 Bd it can be at most 32.740 ms.", "Edit2"},
+        {0, "9600", 3, 1, 1, "32", nespravny + " Hold time: at 600 Bd it can be at most 31.933 ms.",
+         "Edit2"},
+        {9, "300", 3, 1, 1, "0.2",
+         nespravny + " Custom baud rate: at 300 Bd a character of these data, parity and stop "
+                     "bits takes longer than the converter can count (32.767 ms); choose a "
+                     "higher rate or fewer bits.",
+         "Edit1"},
+        {5, "9600", 2, 1, 0, "32.74", kWriteDone, nullptr},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(std::string(p.volitelna) + " / " + p.presah);
+        TFormNastavKX4916 f;
+        f.Dat = &dat_;
+        f.show();
+        Combo(&f, "ComboBox3")->setCurrentIndex(p.baud);
+        Edit(&f, "Edit1")->setText(p.volitelna);
+        Combo(&f, "ComboBox4")->setCurrentIndex(p.parita);
+        Combo(&f, "ComboBox5")->setCurrentIndex(p.delka);
+        Combo(&f, "ComboBox6")->setCurrentIndex(p.stop);
+        Edit(&f, "Edit2")->setText(p.presah);
+        ZapomenLog();
+        Klik(&f, "Button1");
+        EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.status);
+        if (p.pole) {
+            EXPECT_EQ(f.focusWidget(), Ovladac<QWidget>(&f, p.pole));
+            EXPECT_EQ(Log().size(), 0u) << "nothing was sent";
+        }
+    }
+}
+
 TEST_F(Okna, HoldTimeTakesCommaOrPointInEveryLocale) {
     struct Pripad {
         const char* text;
