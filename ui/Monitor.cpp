@@ -96,6 +96,9 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
                     if (s && !Pole16(s->VyrCislo).isEmpty())
                         t += QCoreApplication::translate("TMonitor", ", serial number ") +
                              Pole16(s->VyrCislo);
+                    if (const auto backend = Ovladace::BackendUsb(d))
+                        t += QCoreApplication::translate("TMonitor", ", through %1")
+                                 .arg(Ovladace::NazevBackendu(*backend));
                     return t;
                 },
                 [&](const Linka::TKx7730& k) {
@@ -187,8 +190,8 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Prijato:  // the reply's bytes 4 to 11; the CSV has all 16
             return Spojeni::Hex(z.Prijato, 8);
         case Vysledek:
-            return QStringLiteral("%1 %2").arg(z.StatusP).arg(
-                Preklad::Jadro(Spojeni::CodeText(dat_->Rozhrani, z.StatusP)));
+            return QStringLiteral("%1 %2").arg(z.StatusP).arg(Ovladace::PodleBackendu(
+                *dat_, Preklad::Jadro(Spojeni::CodeText(dat_->Rozhrani, z.StatusP))));
         case Opak:
             return QString::number(z.Opak);
         case Doba485:
@@ -275,11 +278,16 @@ QString TModelLogu::Csv() const {
         const TZprava* z = Zaznam(row);
         if (!z) break;
         const QStringList pole = {
-            QString::number(z->Index),   Casy::LocalDateText(z->Cas),
-            Casy::LocalTimeText(z->Cas), Spojeni::Hex(z->Vyslano, 8),
-            Spojeni::Hex(z->Prijato),    QString::number(z->StatusR),
-            QString::number(z->StatusP), Spojeni::CodeText(dat_->Rozhrani, z->StatusP),
-            QString::number(z->Opak),    Spojeni::Ms(z->Doba485),
+            QString::number(z->Index),
+            Casy::LocalDateText(z->Cas),
+            Casy::LocalTimeText(z->Cas),
+            Spojeni::Hex(z->Vyslano, 8),
+            Spojeni::Hex(z->Prijato),
+            QString::number(z->StatusR),
+            QString::number(z->StatusP),
+            Ovladace::PodleBackendu(*dat_, Spojeni::CodeText(dat_->Rozhrani, z->StatusP)),
+            QString::number(z->Opak),
+            Spojeni::Ms(z->Doba485),
             Spojeni::Ms(z->DobaRoz)};
         QStringList radek;
         for (const QString& p : pole) radek << CsvPole(p);

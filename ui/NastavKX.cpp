@@ -617,8 +617,8 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
         QString text;
         int procenta = -1;
         if (zpravy.Vezmi(&text, &procenta)) {
-            zpravaBehu_ = text;
-            Status(Ovladace::ZpravaPrevodniku(text));
+            zpravaBehu_ = Ovladace::PodleBackendu(*Dat, text);
+            Status(Ovladace::ZpravaPrevodniku(zpravaBehu_));
         }
         if (procenta >= 0) Progress(procenta);
     };
