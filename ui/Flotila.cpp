@@ -178,6 +178,7 @@ bool TFormFlotila::UvolniVlastniLinku() {
             }
     }
     if (ktere.isEmpty()) return true;
+    if (!vedeni.isEmpty()) vedeni[0] = vedeni[0].toUpper();  // it starts the sentence
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        tr("%1 is this program's own connection: the main window holds it (%2).")
                            .arg(vedeni, Ovladace::Pripojeno(*Dat)),

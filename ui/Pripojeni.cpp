@@ -390,7 +390,8 @@ void TFormPripojeni::Button1Click() {
     else
         chyba = tr("Unknown interface");
 
-    // The link that was open, when it stays open beside the attempt.
+    // The link that was open, when it stays open beside the attempt; said first, as a long
+    // reason of the failure may need the status box's scroll bar.
     auto drzeno = [this] { return Dat->Init && Dat->HNDL != nullptr; };
     auto zustava = [this] {
         return tr("The link that was open stays open: %1").arg(Dat->SPripojeni);
@@ -448,7 +449,7 @@ void TFormPripojeni::Button1Click() {
             UkazStav(tr("Connected to device %1").arg(Dat->TypVerze));
             Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // what the next showing says
         } else if (drzeno()) {
-            UkazStav(text + QLatin1Char('\n') + zustava());
+            UkazStav(zustava() + QLatin1Char('\n') + text);
         } else {
             // The outcome as it is: the next showing starts from it.
             *Dat = kopie;
@@ -456,7 +457,7 @@ void TFormPripojeni::Button1Click() {
             UkazStav(text);
         }
     } else if (drzeno()) {
-        UkazStav(chyba + QLatin1Char('\n') + zustava());
+        UkazStav(zustava() + QLatin1Char('\n') + chyba);
     } else {
         Dat->Rozhrani = typ;
         Dat->Popis.reset();

@@ -270,7 +270,7 @@ TEST_F(OknoFlotily, ARunOnTheMainWindowsLineOffersToDisconnectItFirst) {
             Klik(f, "Plan");
             ASSERT_EQ(odpovedi.boxy, QStringList{"OtazkaVlastniLinky"});
             EXPECT_TRUE(odpovedi.texty[0].startsWith(
-                "serial device " + QString::fromStdString(sim_.SlavePath()) +
+                "Serial device " + QString::fromStdString(sim_.SlavePath()) +
                 " is this program's own connection: the main window holds it (Connected to "
                 "COM1 (KX-3916  v.1.00)).\nThe fleet cannot reach boiler-a over it"))
                 << odpovedi.texty[0].toStdString();

@@ -401,8 +401,8 @@ TEST_F(Okna, ConnectOutcomes) {
              ASSERT_EQ(t.Pripoj(), "Connected to device " + kIdent);
              Edit(&f, "Edit2")->setText("300");
          },
-         "COM ports are 1 to 255: there is no COM port 300\nThe link that was open stays open: " +
-             ok,
+         "The link that was open stays open: " + ok +
+             "\nCOM ports are 1 to 255: there is no COM port 300",
          true, "300", ok},
     };
     for (const Pripad& p : pripady) {
@@ -428,7 +428,7 @@ TEST_F(Okna, ConnectOutcomes) {
         EXPECT_EQ(dat_.SPripojeni, p.spripojeni.isEmpty() ? status : p.spripojeni);
         EXPECT_EQ(PortVolny(sim_.SlavePath()), !p.spojeno);
         EXPECT_EQ(Edit(&f, "Edit2")->text(), p.portPotom);
-        if (status.startsWith(QStringLiteral("COM ports are"))) {
+        if (status.contains(QStringLiteral("COM ports are"))) {
             EXPECT_EQ(f.focusWidget(), Edit(&f, "Edit2")) << "the refused number has the focus";
         }
 
@@ -854,7 +854,7 @@ TEST_F(Okna, AFailedConnectKeepsTheLinkThatWasOpen) {
     std::string error;
     ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
     const QString staryText = "Connected to COM1 (" + kIdent + ")";
-    const QString zustava = "\nThe link that was open stays open: " + staryText;
+    const QString zustava = "The link that was open stays open: " + staryText + "\n";
     auto com = [](const char* port) {
         return [port](TFormPripojeni& f) { Edit(&f, "Edit2")->setText(port); };
     };
@@ -901,8 +901,9 @@ TEST_F(Okna, AFailedConnectKeepsTheLinkThatWasOpen) {
         p.nova(f);
         Klik(&f, "Button1");
         const QString status = Text(&f, "Panel1");
-        EXPECT_TRUE(status.startsWith(p.status)) << status.toStdString();
-        EXPECT_EQ(status.endsWith(zustava), p.stariZustava) << status.toStdString();
+        EXPECT_EQ(status.startsWith(zustava), p.stariZustava) << status.toStdString();
+        EXPECT_TRUE(status.mid(p.stariZustava ? zustava.size() : 0).startsWith(p.status))
+            << status.toStdString();
         EXPECT_EQ(dat_.Init, p.rozhrani >= 0);
         if (p.rozhrani >= 0) {
             EXPECT_EQ(dat_.Rozhrani, p.rozhrani);
