@@ -304,7 +304,7 @@ TPanelPro<Linka::TUsb7730>::TPanelPro(QWidget* okno)
     backend_->setObjectName(QStringLiteral("LabelBackend"));
     backend_->setToolTip(
         TFormPripojeni::tr("Backend in [USB-7730] of ORVA.ini: tty (the default) or d2xx"));
-    Radek(TFormPripojeni::tr("Backend"), backend_);
+    Radek(TFormPripojeni::tr("Backend"), backend_)->setBuddy(nullptr);  // nothing to type in
 
     QObject::connect(moduly_, &QComboBox::activated, panel_, [this](int i) {
         serial_->setText(moduly_->itemData(i).toString());
