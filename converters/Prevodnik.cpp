@@ -1,6 +1,7 @@
 // Register map, derived timing values, the read and verified write sequences, the dialogs' checks.
 #include "converters/Prevodnik.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -40,6 +41,21 @@ bool CasZnaku(const TORVA& r, std::uint16_t* us) {
 bool DobaPridrzeni(const TORVA& r, std::uint16_t* us) {
     const float t = static_cast<float>(r.Presah) + 0.5f * BitTime(r);
     return ToUs16(t, us);
+}
+
+std::int32_t NejdelsiPresah(const TORVA& r) {
+    TORVA zkouska = r;
+    // From the bound that the half bit leaves, down to the first value that fits as the float
+    // arithmetic of the derived value has it.
+    const float hranice = 32767.0f - 0.5f * BitTime(r);
+    if (!(hranice >= 0.0f)) return -1;
+    std::uint16_t us = 0;
+    for (auto presah = static_cast<std::int32_t>(std::min(hranice + 1.0f, 65535.0f)); presah >= 0;
+         --presah) {
+        zkouska.Presah = static_cast<std::uint32_t>(presah);
+        if (DobaPridrzeni(zkouska, &us)) return presah;
+    }
+    return -1;
 }
 
 // ---- Register map ------------------------------------------------------------------------------

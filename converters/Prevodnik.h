@@ -40,6 +40,9 @@ inline constexpr std::uint8_t kFcIdent = 200;  // identification part
 bool CasZnaku(const Dekl::TORVA& r, std::uint16_t* us);
 bool DobaPridrzeni(const Dekl::TORVA& r, std::uint16_t* us);
 float BitTime(const Dekl::TORVA& r);
+// The longest hold time [µs] whose derived value (DobaPridrzeni) fits with the record's line
+// parameters; -1 when not even 0 does.
+std::int32_t NejdelsiPresah(const Dekl::TORVA& r);
 
 // The registers that a record is written as (registers 0..3 hold the derived values, or 0 when
 // they do not fit); and the record that registers read back as.

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -16,8 +17,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
+#include "converters/Spojeni.h"
+#include "converters/Vedeni.h"
 #include "converters/Volby.h"
+#include "ui/Ovladace.h"
 #include "ui/Preklad.h"
 
 std::function<QString(QWidget*, const QString&)> TFormFlotila::VyberInventar =
@@ -152,6 +157,54 @@ void TFormFlotila::Tlacitka() {
     stop_->setEnabled(bezi && zastavit_ == 0);
 }
 
+bool TFormFlotila::UvolniVlastniLinku() {
+    if (!Dat || !Dat->Init || !Dat->HNDL || !Dat->Popis) return true;
+    std::set<QString> nase;
+    for (const Vedeni::TKlic& k : Vedeni::Klice(*Dat->Popis)) nase.insert(k.klic);
+    QStringList ktere;
+    QString vedeni;
+    for (const Flotila::TPolozka& p : polozky_) {
+        Volby::Options o;
+        try {
+            o = Volby::Parse(p.Linka);
+        } catch (const Volby::UsageError&) {
+            continue;  // the run says what is wrong with it
+        }
+        for (const Vedeni::TKlic& k : Vedeni::Klice(o))
+            if (nase.count(k.klic)) {
+                ktere << p.Nazev;
+                if (vedeni.isEmpty()) vedeni = Preklad::Jadro(p.Vedeni);
+                break;
+            }
+    }
+    if (ktere.isEmpty()) return true;
+    if (!vedeni.isEmpty()) vedeni[0] = vedeni[0].toUpper();  // it starts the sentence
+    QMessageBox otazka(QMessageBox::Question, windowTitle(),
+                       tr("%1 is this program's own connection: the main window holds it (%2).")
+                           .arg(vedeni, Ovladace::Pripojeno(*Dat)),
+                       QMessageBox::NoButton, this);
+    otazka.setObjectName(QStringLiteral("OtazkaVlastniLinky"));
+    otazka.setInformativeText(tr("The fleet cannot reach %1 over it while it is open. Disconnect "
+                                 "the main window's link first?")
+                                  .arg(ktere.join(QStringLiteral(", "))));
+    QPushButton* odpojit = otazka.addButton(tr("&Disconnect and run"), QMessageBox::AcceptRole);
+    odpojit->setObjectName(QStringLiteral("Odpojit"));
+    QPushButton* zrusit = otazka.addButton(tr("&Cancel"), QMessageBox::RejectRole);
+    zrusit->setObjectName(QStringLiteral("Zrusit"));
+    otazka.setDefaultButton(zrusit);
+    otazka.setEscapeButton(zrusit);
+    otazka.exec();
+    if (otazka.clickedButton() != odpojit) {
+        Zprava(tr("Nothing was run: the main window's link is still open."), false);
+        return false;
+    }
+    Spojeni::Odpoj(Dat);
+    Dat->Ztracena = false;
+    Dat->SPripojeni = tr("Disconnected for the fleet");
+    odpojil_ = true;
+    return true;
+}
+
 void TFormFlotila::Zprava(const QString& text, bool chyba) {
     zprava_->setText(text);
     zprava_->setStyleSheet(chyba ? QStringLiteral("color: #b00020") : QString());
@@ -265,6 +318,7 @@ bool TFormFlotila::Spust(Flotila::Prikaz co, const QString& adresar) {
             return false;
         }
     }
+    if (!UvolniVlastniLinku()) return false;
     if (co == Flotila::Prikaz::Zaloha && !QDir().mkpath(adresar)) {
         Zprava(tr("Cannot make the folder %1").arg(adresar), true);
         return false;

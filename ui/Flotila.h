@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converters/FlotilaBeh.h"
+#include "data/Dekl.h"
 
 class QFileDialog;
 class QLabel;
@@ -21,6 +22,12 @@ class TFormFlotila : public QDialog {
   public:
     explicit TFormFlotila(QWidget* parent = nullptr);
     ~TFormFlotila() override;
+
+    // The main window's record: a line that its open link holds is this program's own, and a run
+    // offers to disconnect it first. Null: no such link.
+    Dekl::TData* Dat = nullptr;
+    // The window closed the main window's link for a run.
+    bool Odpojil() const { return odpojil_; }
 
     // The table's columns.
     enum Sloupec { Nazev, Model, Vedeni, Stav, Zmeny, Registry, PocetSloupcu };
@@ -66,6 +73,9 @@ class TFormFlotila : public QDialog {
     void Tlacitka();  // which controls can be used now
     void Zprava(const QString& text, bool chyba);
     void Sloupce();  // column widths after the texts change
+    // Asks before a run when an entry's line is the main window's open link; true when the run
+    // may start (the link closed, or none in the way).
+    bool UvolniVlastniLinku();
 
     QPushButton *otevrit_, *plan_, *aplikace_, *zaloha_, *stop_, *zavrit_;
     QLabel *cesta_, *zprava_, *souhrn_;
@@ -78,6 +88,7 @@ class TFormFlotila : public QDialog {
     std::atomic<int> zastavit_{0};  // 0 going on, 1 the Stop button, 2 closing the window
     int hotovo_ = 0;
     bool zavritPoKonci_ = false;
+    bool odpojil_ = false;
 };
 
 Q_DECLARE_METATYPE(Flotila::TVysledek)

@@ -212,8 +212,16 @@ void TForm1::UkazStav() {
 void TForm1::Flotila1Click() {
     PustMenu();
     TFormFlotila f(this);
+    f.Dat = Dat;
     f.exec();
     VratFokus();
+    if (f.Odpojil()) {  // the fleet took the line: what the device did before is past
+        straz_->Pripojovani(false);
+        panely_[1]->clear();
+        ztracenaVPanelu_ = false;
+        monitor_->Hlas(QString());
+    }
+    UkazStav();
 }
 
 template <class Form>

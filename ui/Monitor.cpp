@@ -96,6 +96,9 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
                     if (s && !Pole16(s->VyrCislo).isEmpty())
                         t += QCoreApplication::translate("TMonitor", ", serial number ") +
                              Pole16(s->VyrCislo);
+                    if (const auto backend = Ovladace::BackendUsb(d))
+                        t += QCoreApplication::translate("TMonitor", ", through %1")
+                                 .arg(Ovladace::NazevBackendu(*backend));
                     return t;
                 },
                 [&](const Linka::TKx7730& k) {
@@ -119,6 +122,12 @@ QString Zarizeni(const Dekl::TData& d, const TLinkState* s) {
 
 }  // namespace
 
+std::uint32_t TModelLogu::Ukoncenych(const TLinkState& s) {
+    // The newest entry in the log is the last that ended; an unused one has no time.
+    const TZprava& posledni = s.Diag_PosledniZ[0];
+    return posledni.Cas == 0 ? 0 : std::min(posledni.Index + 1, s.Diag_CelkemSend);
+}
+
 // ---- The log as a table -----------------------------------------------------------------------
 
 void TModelLogu::Nastav(const Dekl::TData* dat, bool chybne) {
@@ -140,7 +149,11 @@ const TLinkState* TModelLogu::Stav() const {
 bool TModelLogu::Obnov() {
     const TLinkState* s = Stav();
     const void* handle = s ? dat_->HNDL : nullptr;
-    const std::uint32_t pocet = !s ? 0 : chybne_ ? s->Diag_CelkemChyb : s->Diag_CelkemSend;
+    // The link counts a transaction as it begins and logs it as it ends: one in flight has no
+    // entry yet.
+    ukonceno_ = s ? Ukoncenych(*s) : 0;
+    vLetu_ = s && ukonceno_ < s->Diag_CelkemSend;
+    const std::uint32_t pocet = !s ? 0 : chybne_ ? s->Diag_CelkemChyb : ukonceno_;
     if (handle == handle_ && pocet == posledni_) return false;
     // Every new entry moves the others one row down: the rows are all new.
     beginResetModel();
@@ -177,8 +190,8 @@ QString TModelLogu::Text(const TZprava& z, int sloupec) const {
         case Prijato:  // the reply's bytes 4 to 11; the CSV has all 16
             return Spojeni::Hex(z.Prijato, 8);
         case Vysledek:
-            return QStringLiteral("%1 %2").arg(z.StatusP).arg(
-                Preklad::Jadro(Spojeni::CodeText(dat_->Rozhrani, z.StatusP)));
+            return QStringLiteral("%1 %2").arg(z.StatusP).arg(Ovladace::PodleBackendu(
+                *dat_, Preklad::Jadro(Spojeni::CodeText(dat_->Rozhrani, z.StatusP))));
         case Opak:
             return QString::number(z.Opak);
         case Doba485:
@@ -265,11 +278,16 @@ QString TModelLogu::Csv() const {
         const TZprava* z = Zaznam(row);
         if (!z) break;
         const QStringList pole = {
-            QString::number(z->Index),   Casy::LocalDateText(z->Cas),
-            Casy::LocalTimeText(z->Cas), Spojeni::Hex(z->Vyslano, 8),
-            Spojeni::Hex(z->Prijato),    QString::number(z->StatusR),
-            QString::number(z->StatusP), Spojeni::CodeText(dat_->Rozhrani, z->StatusP),
-            QString::number(z->Opak),    Spojeni::Ms(z->Doba485),
+            QString::number(z->Index),
+            Casy::LocalDateText(z->Cas),
+            Casy::LocalTimeText(z->Cas),
+            Spojeni::Hex(z->Vyslano, 8),
+            Spojeni::Hex(z->Prijato),
+            QString::number(z->StatusR),
+            QString::number(z->StatusP),
+            Ovladace::PodleBackendu(*dat_, Spojeni::CodeText(dat_->Rozhrani, z->StatusP)),
+            QString::number(z->Opak),
+            Spojeni::Ms(z->Doba485),
             Spojeni::Ms(z->DobaRoz)};
         QStringList radek;
         for (const QString& p : pole) radek << CsvPole(p);
@@ -470,10 +488,11 @@ void TMonitor::Obnov() {
     ident.replace(QChar(0), QLatin1Char(' '));
     if (!Pole16(s->TypFW).isEmpty()) ident += tr("   (interface: %1)").arg(Pole16(s->TypFW));
     identifikace_->setText(ident);
-    transakce_->setText(QString::number(s->Diag_CelkemSend));
+    model_.Obnov();
+    transakce_->setText(model_.VLetu() ? tr("%1 (one more in flight)").arg(model_.Ukonceno())
+                                       : QString::number(model_.Ukonceno()));
     chyby_->setText(QString::number(s->Diag_CelkemChyb));
     chybovost_->setText(QStringLiteral("%1 %").arg(s->Diag_Chybovost, 0, 'f', 1));
-    model_.Obnov();
 }
 
 void TMonitor::Hlas(const QString& text) {

@@ -50,6 +50,11 @@ class TModelLogu : public QAbstractTableModel {
     // The link of an interface measures the time of the column (Doba485 on the serial line,
     // DobaRoz in all); the table leaves it empty where not, the CSV keeps the log's figure.
     static bool Meri(std::uint8_t rozhrani, int sloupec);
+    // The link's transactions that have ended (and so have their entry in its log).
+    static std::uint32_t Ukoncenych(const Uxxx730_dekl::TLinkState& s);
+    // As the last refresh found them: the transactions that ended, and whether one was in flight.
+    std::uint32_t Ukonceno() const { return ukonceno_; }
+    bool VLetu() const { return vLetu_; }
 
   private:
     const Uxxx730_dekl::TLinkState* Stav() const;
@@ -60,6 +65,8 @@ class TModelLogu : public QAbstractTableModel {
     bool chybne_ = false;
     int radku_ = 0;
     std::uint32_t posledni_ = 0;  // transactions counted at the last refresh
+    std::uint32_t ukonceno_ = 0;
+    bool vLetu_ = false;
     const void* handle_ = nullptr;
 };
 

@@ -487,6 +487,7 @@ void TFormNastavKX::ZapisOkno() {
     Edit3->setText(poznamka);
     Edit3->setCursorPosition(0);  // the note from its start
     BaudChange();
+    vyplneno_ = zaznam_;
     upraveno_ = false;
 }
 
@@ -555,6 +556,30 @@ QString TFormNastavKX::CtiOkno(Dekl::TORVA* r, QWidget** pole) const {
     return Ovladace::ZpravaPrevodniku(zprava);
 }
 
+bool TFormNastavKX::OdvozeneCasy() {
+    std::uint16_t us = 0;
+    const QString baud = zaznam_.Baud < kBaudCustom ? kBaud[static_cast<int>(zaznam_.Baud)]
+                                                    : QString::number(zaznam_.Volitelna);
+    // The write's own words first, then what they are about.
+    const QString nespravny = Ovladace::ZpravaPrevodniku(QStringLiteral(" Incorrect parameter."));
+    if (!Prevodnik::CasZnaku(zaznam_, &us)) {
+        Status(nespravny + tr(" Custom baud rate: at %1 Bd a character of these data, parity "
+                              "and stop bits takes longer than the converter can count "
+                              "(32.767 ms); choose a higher rate or fewer bits.")
+                               .arg(baud));
+        Edit1->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (Prevodnik::DobaPridrzeni(zaznam_, &us)) return true;
+    const std::int32_t nejvic = Prevodnik::NejdelsiPresah(zaznam_);
+    Status(nespravny +
+           tr(" Hold time: at %1 Bd it can be at most %2 ms.")
+               .arg(baud, Prevodnik::FormatPresah(static_cast<std::uint32_t>(std::max(nejvic, 0)),
+                                                  QLocale())));
+    Edit2->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 bool TFormNastavKX::Zmeneno() const {
     if (!Dat) return false;
     Dekl::TORVA r = zaznam_;
@@ -592,8 +617,8 @@ Prevodnik::Vysledek TFormNastavKX::Spust(
         QString text;
         int procenta = -1;
         if (zpravy.Vezmi(&text, &procenta)) {
-            zpravaBehu_ = text;
-            Status(Ovladace::ZpravaPrevodniku(text));
+            zpravaBehu_ = Ovladace::PodleBackendu(*Dat, text);
+            Status(Ovladace::ZpravaPrevodniku(zpravaBehu_));
         }
         if (procenta >= 0) Progress(procenta);
     };
@@ -666,7 +691,7 @@ void TFormNastavKX::Button1Click() {
         Status(tr(" Disconnected."));
         return;
     }
-    if (!PrectiOkno()) return;
+    if (!PrectiOkno() || !OdvozeneCasy()) return;
     Modely::Postup postup = Modely::Postup::Dal;
     const QString cizi = CiziModel(Modely::Ukon::OknoZapis, &postup);
     if (!cizi.isEmpty()) Status(CiziModelText(cizi));  // what the question is about
@@ -684,6 +709,7 @@ void TFormNastavKX::Button1Click() {
     if (v == Prevodnik::Vysledek::Uspech) {
         castecne_ = false;
         upraveno_ = false;  // what was typed is on the converter now
+        vyplneno_ = zapisovany;
         Status(tr(" Write completed successfully."));
         uspech_ = true;
     }
@@ -888,11 +914,11 @@ void TFormNastavKX::Porovnej() {
 }
 
 bool TFormNastavKX::PotvrdCteni() {
-    Dekl::TORVA r = zaznam_;
+    Dekl::TORVA r = vyplneno_;
     QWidget* pole = nullptr;
     // Edits that came back to what was shown are no changes.
     if (!upraveno_ || (CtiOkno(&r, &pole).size() == 1 &&
-                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(zaznam_)))
+                       Prevodnik::EncodeRegisters(r) == Prevodnik::EncodeRegisters(vyplneno_)))
         return true;
     QMessageBox otazka(QMessageBox::Question, windowTitle(),
                        tr("Discard your changes and read the converter?"), QMessageBox::NoButton,

@@ -74,6 +74,9 @@ class TFormNastavKX : public QDialog {
     // Controls to a record with the checks; returns the status text (" " on success) and, for a
     // refused input, the control it is about. Changes nothing but r, and r only on success.
     QString CtiOkno(Dekl::TORVA* r, QWidget** pole) const;
+    // Whether the converter's derived times of the working record fit their registers; when not,
+    // shows why with the field it is about and the largest hold time the line allows.
+    bool OdvozeneCasy();
     // The model that the connected converter names in its identification when the model check
     // tells it for `ukon` (another known model than the dialog's); empty otherwise. *postup
     // (when given) is the check's decision: Dal, Varovat, Zeptat or Odmitnout.
@@ -127,7 +130,11 @@ class TFormNastavKX : public QDialog {
     QString zpravaBehu_;     // the last run's last message as the sequence gave it, untranslated
     std::uint32_t kodBehu_ = 0;  // the link's result code of the last run's failure on it
     bool upraveno_ = false;      // the user changed a control since the controls were last filled
-    bool uspech_ = false;        // the status bar tells of a read or write that succeeded
-    int odlozenyKonec_ = -1;     // a close asked for while busy, done when the sequence ends
+    // What the controls were last filled with (or what a write then sent): a read asks before it
+    // replaces anything else. Compare, Save and Write take the controls into zaznam_ and leave
+    // this as it was.
+    Dekl::TORVA vyplneno_;
+    bool uspech_ = false;     // the status bar tells of a read or write that succeeded
+    int odlozenyKonec_ = -1;  // a close asked for while busy, done when the sequence ends
     std::atomic<bool> zastavit_{false};  // the running sequence stops after the register in flight
 };

@@ -16,6 +16,7 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
+#include "drivers/Uusb7730.h"
 #include "link/Chyby.h"
 #include "link/Popis.h"
 #include "link/Rozhrani.h"
@@ -225,6 +226,59 @@ QString Ztracena(std::uint8_t typ, std::uint32_t kod, const QString& zprava) {
 
 bool JeZtracena(const Dekl::TData& dat) {
     return dat.Init && dat.HNDL && dat.Ztracena;
+}
+
+std::optional<platform::D2xxBackend> BackendUsb(const Dekl::TData& dat) {
+    const Uxxx730_dekl::TLinkState* s =
+        dat.Init && dat.HNDL ? Txxx730::LinkState(dat.HNDL) : nullptr;
+    const auto* usb = s ? std::get_if<Linka::TUsb7730>(&s->Popis) : nullptr;
+    if (!usb) return std::nullopt;
+    // A simulated module's loader stands for the library; a description without a backend
+    // opened through the tty one.
+    if (usb->nahravac) return platform::D2xxBackend::Library;
+    return usb->backend.value_or(platform::D2xxBackend::Tty);
+}
+
+QString NazevBackendu(platform::D2xxBackend backend) {
+    return backend == platform::D2xxBackend::Tty
+               ? QCoreApplication::translate("Ovladace", "the kernel's USB serial driver (tty)")
+               : QCoreApplication::translate("Ovladace", "FTDI's D2XX library");
+}
+
+QString PodleBackendu(const Dekl::TData& dat, const QString& text) {
+    if (BackendUsb(dat) != platform::D2xxBackend::Tty || !text.contains(QLatin1String("FTD2XX")))
+        return text;
+    // The calls' own failures first: the bare library error is a part of each of their texts.
+    static const struct {
+        std::uint32_t kod;
+        const char* text;
+    } kTty[] = {
+        {Uusb7730::kCreateListError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (listing the modules)")},
+        {Uusb7730::kInfoDetailError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (listing the modules)")},
+        {Uusb7730::kOpenError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (open)")},
+        {Uusb7730::kResetError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (reset)")},
+        {Uusb7730::kPurgeError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (discarding pending data)")},
+        {Uusb7730::kTimeoutsError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (setting its time-outs)")},
+        {Uusb7730::kCloseError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (close)")},
+        {Uusb7730::kWriteError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (write)")},
+        {Uusb7730::kQueueError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (asking what has arrived)")},
+        {Uusb7730::kReadError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (read)")},
+        {Uusb7730::kLibError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error")},
+    };
+    QString vysledek = text;
+    for (const auto& k : kTty) {
+        const QString knihovna =
+            QString::fromLatin1(Txxx730::LinkErrorMessage(Txxx730::USB7730, k.kod));
+        const QString tty = QCoreApplication::translate("Ovladace", k.text);
+        vysledek.replace(knihovna, tty);
+        vysledek.replace(Preklad::Jadro(knihovna), tty);
+    }
+    return vysledek;
 }
 
 }  // namespace Ovladace

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "platform/D2xx.h"
 
 namespace Dekl {
 struct TData;
@@ -61,6 +64,16 @@ QString DuvodSlovy(std::uint8_t typ, std::uint32_t kod, const QString& zprava);
 QString Ztracena(std::uint8_t typ, std::uint32_t kod, const QString& zprava);
 // The record's link is open, but its last read or write failed on the link.
 bool JeZtracena(const Dekl::TData& dat);
+
+// The USB-7730 backend of the record's open link, as the link was opened with it; none for
+// another link or none open.
+std::optional<platform::D2xxBackend> BackendUsb(const Dekl::TData& dat);
+// A backend in words: "the kernel's USB serial driver (tty)", "FTDI's D2XX library".
+QString NazevBackendu(platform::D2xxBackend backend);
+// A message of the record's link in the words of its USB-7730 backend: the module's driver names
+// a failed call by FTDI's library function, which the tty backend does not use. Other texts stay
+// as they are (given untranslated or translated).
+QString PodleBackendu(const Dekl::TData& dat, const QString& text);
 
 // A converter sequence's message (status texts of a read or write, the checks of the dialog's
 // values, a cut-off write) in the language of the windows, with what follows it as it is; a text

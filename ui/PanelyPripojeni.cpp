@@ -300,6 +300,11 @@ TPanelPro<Linka::TUsb7730>::TPanelPro(QWidget* okno)
     Radek(TFormPripojeni::tr("USB &timeout [ms]"), timeout_);
     RadekRychlosti(QStringLiteral("ComboBox6"), Rychlosti(), -1,
                    TFormPripojeni::tr("Komunikační r&ychlost"));
+    backend_ = new QLabel(okno_);
+    backend_->setObjectName(QStringLiteral("LabelBackend"));
+    backend_->setToolTip(
+        TFormPripojeni::tr("Backend in [USB-7730] of ORVA.ini: tty (the default) or d2xx"));
+    Radek(TFormPripojeni::tr("Backend"), backend_)->setBuddy(nullptr);  // nothing to type in
 
     QObject::connect(moduly_, &QComboBox::activated, panel_, [this](int i) {
         serial_->setText(moduly_->itemData(i).toString());
@@ -337,6 +342,7 @@ std::optional<Linka::TUsb7730> TPanelPro<Linka::TUsb7730>::Popis(QString*) {
 }
 
 void TPanelPro<Linka::TUsb7730>::UkazModuly() {
+    backend_->setText(Ovladace::NazevBackendu(platform::ChosenD2xxBackend()));
     moduly_->clear();
     // Only with the full interface list is the module's panel ever shown.
     const std::vector<Vedeni::TModulUsb> moduly =

@@ -140,6 +140,7 @@ class TPanelPro<Linka::TUsb7730> : public TPanel {
     QComboBox* detekce_;
     QLineEdit* serial_;
     QComboBox* moduly_;
+    QLabel* backend_;  // which backend a link opened now goes through
     QLineEdit* timeout_;
 };
 

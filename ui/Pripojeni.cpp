@@ -51,6 +51,21 @@ QLineEdit* NoveEdit(const QString& objectName, QWidget* parent) {
     return edit;
 }
 
+// Whether two links lead over the same line, so that the second cannot open while the first is
+// open: the same COM port (standard or Modbus), or the same kind of module or card (which one is
+// "the first found" is not known before it opens).
+bool StejneVedeni(const Linka::TRozhrani& a, const Linka::TRozhrani& b) {
+    auto seriovy = [](const Linka::TRozhrani& r) -> const Linka::TSeriovy* {
+        if (const auto* c = std::get_if<Linka::TCom>(&r)) return c;
+        if (const auto* m = std::get_if<Linka::TMcom>(&r)) return m;
+        return nullptr;
+    };
+    const Linka::TSeriovy* sa = seriovy(a);
+    const Linka::TSeriovy* sb = seriovy(b);
+    if (sa || sb) return sa && sb && sa->port == sb->port;
+    return a.index() == b.index();
+}
+
 }  // namespace
 
 std::function<QString(QWidget*)> TFormPripojeni::VyberInventar = [](QWidget* parent) {
@@ -348,7 +363,8 @@ void TFormPripojeni::Button1Click() {
     if (!Dat || busy_) return;  // a click while connecting starts nothing
     busy_ = true;
 
-    Spojeni::Odpoj(Dat);
+    // The link that is open stays open until another one has connected; the attempt is told
+    // apart in the status.
     UkazStav(tr("Connecting ..."));
 
     const int vyber = ComboBox2->currentIndex();
@@ -360,8 +376,6 @@ void TFormPripojeni::Button1Click() {
     const int opakovani = StrToIntDef(Edit12->text(), 2);
     Edit12->setText(QString::number(opakovani));
 
-    Dat->Rozhrani = typ;
-    Dat->Popis.reset();
     std::uint8_t kod = 0;
     QString chyba;
     bool ok = false;
@@ -376,23 +390,39 @@ void TFormPripojeni::Button1Click() {
     else
         chyba = tr("Unknown interface");
 
+    // The link that was open, when it stays open beside the attempt; said first, as a long
+    // reason of the failure may need the status box's scroll bar.
+    auto drzeno = [this] { return Dat->Init && Dat->HNDL != nullptr; };
+    auto zustava = [this] {
+        return tr("The link that was open stays open: %1").arg(Dat->SPripojeni);
+    };
     if (chyba.isEmpty()) {
-        // The procedure runs beside the dialog, which stays painted and takes a click on OK
-        // meanwhile; the settings it uses cannot change until it ends.
+        // A link on the same line could not open beside the old one: that one closes first.
+        if (drzeno() && (!Dat->Popis || StejneVedeni(*Dat->Popis, *popis))) Spojeni::Odpoj(Dat);
+        // The procedure runs beside the dialog, which stays painted and takes OK (close once
+        // connected) and Esc (stop the attempt) meanwhile; the settings it uses cannot change
+        // until it ends.
         const bool vyberRozhrani = ComboBox2->isEnabled();
         ComboBox2->setEnabled(false);
         oblast_->setEnabled(false);
-        // On a copy of the record, which the main window's monitor does not read meanwhile; the
-        // old link is closed already, so the copy holds none.
+        // On a copy of the record, which holds no link yet; the main window's monitor goes on
+        // reading the record and the link it still holds.
         Dekl::TData kopie = *Dat;
+        kopie.HNDL = nullptr;
+        kopie.Init = false;
+        kopie.Ztracena = false;
+        kopie.TypVerze.clear();
+        kopie.Rozhrani = typ;
+        kopie.Popis.reset();
+        zastaveni_ = std::make_shared<Uxxx730_dekl::TZastaveni>();
+        Linka::TPopis cely{*popis, Txxx730::BaudCodeToRate(kod),
+                           static_cast<std::uint32_t>(timeout),
+                           static_cast<std::uint32_t>(opakovani)};
+        cely.zastaveni = zastaveni_;
         Spojeni::TVysledek v;
         std::atomic<bool> hotovo{false};
         std::thread beh([&] {
-            v = Spojeni::Pripoj(&kopie,
-                                Linka::TPopis{*popis, Txxx730::BaudCodeToRate(kod),
-                                              static_cast<std::uint32_t>(timeout),
-                                              static_cast<std::uint32_t>(opakovani)},
-                                static_cast<std::uint32_t>(adresa));
+            v = Spojeni::Pripoj(&kopie, cely, static_cast<std::uint32_t>(adresa));
             hotovo = true;
         });
         QEventLoop cekani;
@@ -403,17 +433,35 @@ void TFormPripojeni::Button1Click() {
         tik.start(5);
         cekani.exec();
         beh.join();
-        *Dat = kopie;
+        // A stop asked for as the attempt ended still cancels it: the link it opened would carry
+        // the stop and end every transaction at once.
+        const bool zastaveno = zastaveni_->Pozadano();
+        zastaveni_.reset();
+        if (v.ok && zastaveno) Spojeni::Odpoj(&kopie);
         ComboBox2->setEnabled(vyberRozhrani);
         oblast_->setEnabled(true);
-        ok = v.ok;
-        // The outcome as it is, also when it is a failure: the next showing starts from it.
-        const QString spojeno = tr("Connected to device %1").arg(Dat->TypVerze);
-        Dat->SPripojeni = v.ok ? spojeno : Selhani(typ, v);
-        Dat->Ztracena = false;
-        UkazStav(Dat->SPripojeni);
-        if (v.ok) Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // what the next showing says
+        ok = v.ok && !zastaveno;
+        const QString text = zastaveno ? tr("Connect stopped.") : Selhani(typ, v, kopie);
+        if (ok) {
+            Spojeni::Odpoj(Dat);  // the old link, now that the new one is there
+            *Dat = kopie;
+            Dat->Ztracena = false;
+            UkazStav(tr("Connected to device %1").arg(Dat->TypVerze));
+            Dat->SPripojeni = Ovladace::Pripojeno(*Dat);  // what the next showing says
+        } else if (drzeno()) {
+            UkazStav(zustava() + QLatin1Char('\n') + text);
+        } else {
+            // The outcome as it is: the next showing starts from it.
+            *Dat = kopie;
+            Dat->SPripojeni = text;
+            UkazStav(text);
+        }
+    } else if (drzeno()) {
+        UkazStav(zustava() + QLatin1Char('\n') + chyba);
     } else {
+        Dat->Rozhrani = typ;
+        Dat->Popis.reset();
+        Dat->TypVerze.clear();
         Dat->SPripojeni = chyba;
         UkazStav(chyba);
     }
@@ -461,7 +509,8 @@ void TFormPripojeni::ButtonDoktorClick() {
 
 // A failed connect: the link named by its kind (a COM port, a module, a card), the driver's
 // message and the system's own text.
-QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const {
+QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v,
+                                const Dekl::TData& d) const {
     const bool otevreni = v.otevreni;
     QString text = Preklad::Jadro(v.text);
     if (otevreni) {
@@ -480,9 +529,9 @@ QString TFormPripojeni::Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) c
     if (typ == Txxx730::KX7730 && !otevreni &&
         Uxxx730_dekl::Druh(typ, v.code) == Uxxx730_dekl::TDruh::ModuleSilent)
         text += tr("\nNo reply from %1, UDP port %2 within %3 ms")
-                    .arg(Dat->KX7730_AdresaIP)
-                    .arg(Dat->KX7730_PortUDP)
-                    .arg(Dat->KX7730_TimeoutLAN);
+                    .arg(d.KX7730_AdresaIP)
+                    .arg(d.KX7730_PortUDP)
+                    .arg(d.KX7730_TimeoutLAN);
     if (!v.detail.isEmpty()) text += QLatin1Char('\n') + Preklad::Jadro(v.detail);
     return text;
 }
@@ -492,10 +541,19 @@ void TFormPripojeni::Button2Click() {
 }
 
 void TFormPripojeni::done(int result) {
-    if (busy_) {  // the procedure still uses this dialog; it closes when the procedure ends
-        odlozenyKonec_ = result;
-        Button2->setEnabled(false);
-        UkazStav(tr("Connecting ... (the dialog closes when this attempt ends)"));
+    if (busy_) {  // the procedure still uses this dialog
+        if (result == QDialog::Accepted) {
+            // OK: the dialog closes if the attempt connects, and stays to say why if it fails.
+            odlozenyKonec_ = result;
+            Button2->setEnabled(false);
+            UkazStav(tr("Connecting ... (the dialog closes if the link connects)"));
+        } else if (zastaveni_ && !zastaveni_->Pozadano()) {
+            // Esc or the close button: the attempt stops, and the dialog stays for another one.
+            odlozenyKonec_ = -1;
+            Button2->setEnabled(true);
+            zastaveni_->Zastav(1);
+            UkazStav(tr("Stopping the connect ..."));
+        }
         return;
     }
     QDialog::done(result);

@@ -55,7 +55,8 @@ class TFormPripojeni : public QDialog {
     void UkazZarizeni();                     // the device that the typed COM port reaches
     void UkazModuly();                       // the USB-7730 modules present
     void ButtonPortyClick(QLineEdit* pole);  // the port picker for the port typed in pole
-    QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v) const;
+    // A failed attempt's text; d is the record the attempt connected (its LAN module's address).
+    QString Selhani(std::uint8_t typ, const Spojeni::TVysledek& v, const Dekl::TData& d) const;
 
     // One panel per interface, each shown for its interface alone.
     std::unique_ptr<Panely::TPanely> panely_;
@@ -73,6 +74,9 @@ class TFormPripojeni : public QDialog {
     QPushButton* Button1;
     QPushButton* Button2;
 
-    bool busy_ = false;       // the connect procedure runs
+    bool busy_ = false;  // the connect procedure runs
+    // The running attempt's stop, which its link hears while it opens and identifies (Esc, the
+    // close button); null between attempts.
+    std::shared_ptr<Uxxx730_dekl::TZastaveni> zastaveni_;
     int odlozenyKonec_ = -1;  // a close asked for while busy, done when the procedure ends
 };

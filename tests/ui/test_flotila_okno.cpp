@@ -246,6 +246,51 @@ TEST_F(OknoFlotily, OneConverterFailingLeavesTheOtherToGoOn) {
     EXPECT_EQ(Text(&f, "Souhrn"), "2 converters: 1 changed, 1 failed");
 }
 
+// An entry on the line that the main window holds open is this program's own connection: a run
+// asks to disconnect it first; Cancel runs nothing and keeps the link, Disconnect closes it and
+// runs every entry.
+TEST_F(OknoFlotily, ARunOnTheMainWindowsLineOffersToDisconnectItFirst) {
+    struct Pripad {
+        const char* odpoved;
+        bool bezi;
+    } const pripady[] = {{"Zrusit", false}, {"Odpojit", true}};
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.odpoved);
+        TForm1 w;
+        w.show();
+        PripojVDialogu(w, "1");
+        ASSERT_TRUE(w.Dat->Init);
+        const QString cesta = Inventar(R"("Presah": 800)", R"("Presah": 800)");
+        VDialogu(Akce(w, "Flotila1"), [&](QDialog* d) {
+            auto* f = qobject_cast<TFormFlotila*>(d);
+            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(f->Otevri(cesta));
+            ZapomenLogy();
+            Odpovidac odpovedi(Tlacitko(p.odpoved));
+            Klik(f, "Plan");
+            ASSERT_EQ(odpovedi.boxy, QStringList{"OtazkaVlastniLinky"});
+            EXPECT_TRUE(odpovedi.texty[0].startsWith(
+                "Serial device " + QString::fromStdString(sim_.SlavePath()) +
+                " is this program's own connection: the main window holds it (Connected to "
+                "COM1 (KX-3916  v.1.00)).\nThe fleet cannot reach boiler-a over it"))
+                << odpovedi.texty[0].toStdString();
+            EXPECT_FALSE(odpovedi.texty[0].contains("another program"));
+            EXPECT_EQ(f->Bezi(), p.bezi);
+            if (p.bezi) {
+                ASSERT_TRUE(QTest::qWaitFor([f] { return !f->Bezi(); }, 30000));
+                EXPECT_EQ(Bunka(f, 0, TFormFlotila::Stav), "would-change");
+                EXPECT_EQ(Bunka(f, 1, TFormFlotila::Stav), "would-change");
+            } else {
+                EXPECT_EQ(Pozadavky(0) + Pozadavky(1), 0) << "nothing was run";
+            }
+            d->reject();
+        });
+        EXPECT_EQ(w.Dat->Init, !p.bezi);
+        EXPECT_EQ(PortVolny(sim_.SlavePath()), p.bezi);
+        Spojeni::Odpoj(w.Dat);
+    }
+}
+
 // A converter that answers a register's write and then falls silent: that register is told as
 // one that may already hold the new value, not as one left unwritten.
 TEST_F(OknoFlotily, ARegisterAnsweredButNotReadBackIsShownAsUncertain) {

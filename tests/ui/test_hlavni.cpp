@@ -57,10 +57,11 @@ TEST_F(Okna, MainWindowShowsTheConnectedDevice) {
     PripojVDialogu(w, "1");
     EXPECT_EQ(w.Panel(0)->text(), " Device  " + kIdent);
     EXPECT_TRUE(w.Dat->Init);
+    // A failed attempt keeps the link that was open.
     PripojVDialogu(w, "300");
-    EXPECT_EQ(w.Panel(0)->text(), QStringLiteral(" Device  "));
-    EXPECT_FALSE(w.Dat->Init);
-    EXPECT_TRUE(PortVolny(sim_.SlavePath()));
+    EXPECT_EQ(w.Panel(0)->text(), " Device  " + kIdent);
+    EXPECT_TRUE(w.Dat->Init);
+    EXPECT_FALSE(PortVolny(sim_.SlavePath()));
 }
 
 TEST_F(Okna, DeviceMenuOpensEachModelOnTheRecord) {

@@ -117,6 +117,99 @@ TEST_F(Okna, MonitorShowsTheLinkAndItsTransactions) {
     EXPECT_EQ(log.rowCount(), 0);
 }
 
+// While a transaction is in flight the table shows only those that ended, each with its entry,
+// and the count says that one more is under way.
+TEST_F(Okna, MonitorShowsNoRowForATransactionInFlight) {
+    TForm1 w;
+    w.show();
+    TMonitor* m = w.Monitor();
+    PripojVDialogu(w, "1");
+    ASSERT_TRUE(w.Dat->Init);
+    sim::Faults pomalu;
+    pomalu.lateMs = 20;
+    Poruchy(pomalu);
+    const TModelLogu& log = m->Model();
+    const QString kNic = QStringLiteral("00 00 00 00 00 00 00 00");
+    int vzorku = 0, behem = 0;
+    QStringList chyby;
+    QTimer vzorek;
+    QObject::connect(&vzorek, &QTimer::timeout, [&] {
+        m->Obnov();
+        ++vzorku;
+        const QString pocet = Text(m, "MonitorTransakce");
+        if (pocet.contains(QStringLiteral("in flight"))) ++behem;
+        if (pocet.section(' ', 0, 0) != QString::number(log.rowCount()))
+            chyby << pocet + " beside " + QString::number(log.rowCount()) + " rows";
+        // A row without an entry would show no request.
+        for (int row = 0; row < log.rowCount(); ++row)
+            if (log.index(row, TModelLogu::Vyslano).data().toString() == kNic)
+                chyby << "row " + QString::number(row) + " of " + QString::number(log.rowCount());
+    });
+    vzorek.start(3);
+    VDialogu(Akce(w, "TypKX3916"), [&](QDialog* d) {
+        Klik(d, "Button2");
+        Odpovidac zahodit(Tlacitko("Zahodit"));
+        Klik(d, "Button4");
+    });
+    vzorek.stop();
+    EXPECT_EQ(chyby, QStringList());
+    EXPECT_GT(behem, 0) << "of " << vzorku << " looks, none during a transaction";
+    m->Obnov();
+    EXPECT_EQ(Text(m, "MonitorTransakce"), QString::number(3 + 55));
+    EXPECT_EQ(log.rowCount(), 3 + 55);
+}
+
+// A USB-7730 module on the tty backend vanishes during a read: the dialog, the record's lost-link
+// text and the monitor tell it in that backend's words, never in those of FTDI's library that
+// the link does not use; the monitor names the backend.
+TEST_F(Okna, UsbLinkTellsItsFailuresInItsBackendsWords) {
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) {
+        sim::UsbFaults pomalu;
+        pomalu.lateMs = 10;
+        m.SetFaults(pomalu);
+        return m.Converter().SetIdentification("ABCDEFGH1.00");
+    });
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    usb.SetSysroot(root.toStdString());
+    std::string error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    TForm1 w;
+    w.show();
+    Spojeni::Nastav(
+        w.Dat, Linka::TUsb7730{Linka::TVyber::Podle, 18000043, 500, platform::D2xxBackend::Tty});
+    const Spojeni::TVysledek v = Spojeni::Pripoj(w.Dat, 0, 9600, 200, 0);
+    ASSERT_TRUE(v.ok) << v.text.toStdString();
+    TMonitor* m = w.Monitor();
+    m->Obnov();
+    EXPECT_TRUE(Text(m, "MonitorZarizeni").contains("through the kernel's USB serial driver (tty)"))
+        << Text(m, "MonitorZarizeni").toStdString();
+
+    const Uxxx730_dekl::TLinkState* s = Txxx730::LinkState(w.Dat->HNDL);
+    TFormNastavKX3916 f(&w);
+    f.Dat = w.Dat;
+    f.show();
+    QTimer odpojit;
+    QObject::connect(&odpojit, &QTimer::timeout, [&] {
+        if (s->Diag_CelkemSend > 10) {
+            odpojit.stop();
+            usb.Unplug();
+        }
+    });
+    odpojit.start(1);
+    Klik(&f, "Button2");
+    m->Obnov();
+    qunsetenv("ORVA_SYSROOT");
+    const TModelLogu& log = m->Model();
+    ASSERT_GT(log.rowCount(), 0);
+    const QStringList texty = {Text(&f, "StatusBar1_Panel0"), w.Dat->SPripojeni,
+                               log.index(0, TModelLogu::Vysledek).data().toString(), log.Csv()};
+    EXPECT_TRUE(w.Dat->Ztracena) << texty.join('\n').toStdString();
+    for (const QString& t : texty) EXPECT_FALSE(t.contains("FTD2XX")) << t.toStdString();
+    Spojeni::Odpoj(w.Dat);
+}
+
 // "Log to file": on, every transaction of the program's link goes to the file as orva-cli --log
 // writes it; off, none does. A file that cannot be opened, or a link, leaves it off and says why.
 TEST_F(Okna, MonitorLogsTransactionsToAFile) {

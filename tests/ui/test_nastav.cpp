@@ -439,33 +439,52 @@ TEST_F(Okna, RepeaterWritesTheModesItDoesNotShow) {
     EXPECT_EQ(dat_.CFGKX4958.RX_Mode, 1);
 }
 
+// Write refuses what the converter cannot take and sends nothing: a refused custom rate, and
+// times derived from the line parameters that do not fit their registers, where the message
+// names the field and the largest hold time the line allows.
 TEST_F(Okna, WriteSendsNothingForValuesThatDoNotFit) {
     ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
-    ZapomenLog();
+    const QString nespravny = QStringLiteral(" Incorrect parameter.");
     struct Pripad {
         const char* nazev;
-        int baud, parita, stopBity;
+        int baud, delka, parita, stopBity;  // items of the lists (baud 9: custom)
         const char *volitelna, *presah;
         QString status;
+        const char* pole;  // the control that gets the focus; none when the write goes on
     };
     const Pripad pripady[] = {
-        {"custom rate refused", 9, 1, 0, "299", "0.2", kRateMessage},
-        {"character time too long", 9, 1, 1, "300", "0.2", " Incorrect parameter."},
-        {"driver hold time too long", 4, 1, 0, "9600", "40", " Incorrect parameter."},
+        {"custom rate refused", 9, 3, 1, 0, "299", "0.2", kRateMessage, "Edit1"},
+        {"character time too long", 9, 3, 1, 1, "300", "0.2",
+         nespravny + " Custom baud rate: at 300 Bd a character of these data, parity and stop "
+                     "bits takes longer than the converter can count (32.767 ms); choose a "
+                     "higher rate or fewer bits.",
+         "Edit1"},
+        {"driver hold time too long", 4, 3, 1, 0, "9600", "40",
+         nespravny + " Hold time: at 9600 Bd it can be at most 32.714 ms.", "Edit2"},
+        {"19200 Bd, 7 data bits, 65 ms", 5, 2, 1, 0, "9600", "65",
+         nespravny + " Hold time: at 19200 Bd it can be at most 32.740 ms.", "Edit2"},
+        {"600 Bd", 0, 3, 1, 1, "9600", "32",
+         nespravny + " Hold time: at 600 Bd it can be at most 31.933 ms.", "Edit2"},
+        {"the largest hold time at 19200 Bd", 5, 2, 1, 0, "9600", "32.74", kWriteDone, nullptr},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.nazev);
-        TFormNastavKX3916 f;
+        TFormNastavKX4916 f;
         f.Dat = &dat_;
         f.show();
         Combo(&f, "ComboBox3")->setCurrentIndex(p.baud);
         Combo(&f, "ComboBox4")->setCurrentIndex(p.parita);
+        Combo(&f, "ComboBox5")->setCurrentIndex(p.delka);
         Combo(&f, "ComboBox6")->setCurrentIndex(p.stopBity);
         Edit(&f, "Edit1")->setText(p.volitelna);
         Edit(&f, "Edit2")->setText(p.presah);
+        ZapomenLog();
         Klik(&f, "Button1");
         EXPECT_EQ(Text(&f, "StatusBar1_Panel0"), p.status);
-        EXPECT_TRUE(Log().empty());
+        if (p.pole) {
+            EXPECT_EQ(f.focusWidget(), Ovladac<QWidget>(&f, p.pole));
+            EXPECT_TRUE(Log().empty()) << "nothing was sent";
+        }
     }
 }
 
@@ -571,6 +590,31 @@ TEST_F(Okna, ReadOverChangesAsksFirst) {
              Klik(f, "Button1");
          },
          nullptr, true},
+        // Compare and Save take the controls as they are; the edits are still only in the dialog.
+        {"the hold time and note changed, compared, Cancel",
+         [](TFormNastavKX* f) {
+             Edit(f, "Edit2")->clear();
+             QTest::keyClicks(Edit(f, "Edit2"), "0.2");
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Odpovedi rozdily;
+             Klik(f, "ButtonPorovnat");
+             EXPECT_TRUE(rozdily.text.startsWith("The converter differs"));
+         },
+         "Zrusit", false},
+        {"a note changed, compared, Read",
+         [](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             Odpovedi rozdily;
+             Klik(f, "ButtonPorovnat");
+         },
+         "Cist", true},
+        {"a note changed, saved to a file, Cancel",
+         [this](TFormNastavKX* f) {
+             QTest::keyClicks(Edit(f, "Edit3"), "x");
+             VybranySoubor soubor(dir_.filePath("ulozeno.json"));
+             Spust(f, "ActionUlozit");
+         },
+         "Zrusit", false},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.co);

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "platform/D2xx.h"
 #include "platform/Doktor.h"
 #include "platform/IniFile.h"
 #include "sim/LanModuleSim.h"
@@ -395,15 +396,14 @@ TEST_F(Okna, ConnectOutcomes) {
          false,
          "1",
          {}},
-        {"a failing attempt closes the link that was open",
+        {"a refused port keeps the link that was open",
          [](Okna& t, TFormPripojeni& f) {
              ASSERT_EQ(t.Pripoj(), "Connected to device " + kIdent);
              Edit(&f, "Edit2")->setText("300");
          },
-         "COM ports are 1 to 255: there is no COM port 300",
-         false,
-         "300",
-         {}},
+         "The link that was open stays open: " + ok +
+             "\nCOM ports are 1 to 255: there is no COM port 300",
+         true, "300", ok},
     };
     for (const Pripad& p : pripady) {
         SCOPED_TRACE(p.nazev);
@@ -428,7 +428,7 @@ TEST_F(Okna, ConnectOutcomes) {
         EXPECT_EQ(dat_.SPripojeni, p.spripojeni.isEmpty() ? status : p.spripojeni);
         EXPECT_EQ(PortVolny(sim_.SlavePath()), !p.spojeno);
         EXPECT_EQ(Edit(&f, "Edit2")->text(), p.portPotom);
-        if (status.startsWith(QStringLiteral("COM ports are"))) {
+        if (status.contains(QStringLiteral("COM ports are"))) {
             EXPECT_EQ(f.focusWidget(), Edit(&f, "Edit2")) << "the refused number has the focus";
         }
 
@@ -834,13 +834,205 @@ TEST_F(Okna, OkWhileConnectingWaitsForTheOutcome) {
         });
         Klik(&f, "Button1");
         EXPECT_TRUE(otevrenoBehem);
-        EXPECT_EQ(behem,
-                  QStringLiteral("Connecting ... (the dialog closes when this attempt ends)"));
+        EXPECT_EQ(behem, QStringLiteral("Connecting ... (the dialog closes if the link connects)"));
         EXPECT_EQ(f.isVisible(), !uspech);
         EXPECT_EQ(Text(&f, "Panel1"),
                   uspech ? "Connected to device " + kIdent : QStringLiteral("Timeout - no reply"));
         EXPECT_EQ(dat_.Init, uspech);
     }
+}
+
+// Another link is tried while one is open: the old link closes only once the new one has
+// connected, and a failed or stopped attempt leaves it open and working. A link over the same line
+// cannot open beside the old one, which then closes first.
+TEST_F(Okna, AFailedConnectKeepsTheLinkThatWasOpen) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    platform::SetComDevice(2, dir_.filePath(QStringLiteral("none")).toStdString());
+    sim::LanModuleSim modul;
+    modul.Converter().SetIdentification("ABCDEFGH1.00");
+    sim::UdpSim lan([&](std::span<const std::uint8_t> d) { return modul.Answer(d); });
+    std::string error;
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+    const QString staryText = "Connected to COM1 (" + kIdent + ")";
+    const QString zustava = "The link that was open stays open: " + staryText + "\n";
+    auto com = [](const char* port) {
+        return [port](TFormPripojeni& f) { Edit(&f, "Edit2")->setText(port); };
+    };
+    auto kx = [&lan](TFormPripojeni& f) {
+        Combo(&f, "ComboBox2")->setCurrentIndex(3);
+        Edit(&f, "Edit9")->setText("127.0.0.1");
+        Edit(&f, "Edit10")->setText(QString::number(lan.Port()));
+        Edit(&f, "Edit11")->setText("300");
+    };
+    struct Pripad {
+        const char* nazev;
+        std::function<void(TFormPripojeni&)> nova;  // the link typed in for the attempt
+        bool modulMlci;                             // the LAN module answers nothing
+        bool prevodnikMlci;                         // the converter on COM1 answers nothing
+        int rozhrani;                               // the record's link afterwards; -1: none
+        const char* status;                         // how the status begins
+        bool stariZustava;                          // the status says the old link stays
+    } const pripady[] = {
+        {"a COM port without a device", com("2"), false, false, 0, "COM port failure: ", true},
+        {"a LAN module that stays silent", kx, true, false, 0, "KX-7730 access error", true},
+        {"a LAN module that answers", kx, false, false, 3, "Connected to device", false},
+        {"the same COM port again", com("1"), false, false, 0, "Connected to device", false},
+        {"the same COM port, now silent", com("1"), false, true, -1, "Timeout", false},
+    };
+    for (const Pripad& p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        Spojeni::Odpoj(&dat_);
+        Dekl::SetDefaults(&dat_);
+        Poruchy({});
+        ASSERT_EQ(Pripoj(), "Connected to device " + kIdent);
+        const Uxxx730_dekl::THandle stary = dat_.HNDL;
+        sim::LanFaults lf;
+        lf.silent = p.modulMlci;
+        modul.SetFaults(lf);
+        sim::Faults cf;
+        cf.silent = p.prevodnikMlci;
+        Poruchy(cf);
+
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        Edit(&f, "Edit3")->setText("300");
+        Edit(&f, "Edit12")->setText("0");
+        p.nova(f);
+        Klik(&f, "Button1");
+        const QString status = Text(&f, "Panel1");
+        EXPECT_EQ(status.startsWith(zustava), p.stariZustava) << status.toStdString();
+        EXPECT_TRUE(status.mid(p.stariZustava ? zustava.size() : 0).startsWith(p.status))
+            << status.toStdString();
+        EXPECT_EQ(dat_.Init, p.rozhrani >= 0);
+        if (p.rozhrani >= 0) {
+            EXPECT_EQ(dat_.Rozhrani, p.rozhrani);
+        }
+        EXPECT_EQ(PortVolny(sim_.SlavePath()), p.rozhrani != 0) << "COM1 is held while open";
+        if (p.stariZustava) {
+            EXPECT_EQ(dat_.HNDL, stary);
+            EXPECT_EQ(dat_.SPripojeni, staryText) << "the main window goes on showing it";
+            EXPECT_EQ(dat_.COM_Port, 1);
+            // The old link still works.
+            Poruchy({});
+            std::uint8_t b3 = 0, b4 = 0, b5 = 0, b6 = 0, b7 = 0;
+            std::uint8_t odpoved[Uxxx730_dekl::kFrameSize];
+            std::int32_t vysledek = -1;
+            Spojeni::Pozadavek(dat_.HNDL, 0, 200, 0, b3, b4, b5, b6, b7, vysledek, odpoved);
+            EXPECT_EQ(vysledek, 0);
+        }
+    }
+    Spojeni::Odpoj(&dat_);
+    lan.Stop();
+}
+
+// Esc stops a connect on every link while it opens and identifies, long before the time-out it
+// waits for; the dialog stays open for another attempt, and says so.
+TEST_F(Okna, EscStopsAConnectOnEveryLink) {
+    ZapisIni("[Connection]\nShowInterfaces=1\n");
+    {
+        platform::IniFile ini(Dekl::SettingsPath());
+        for (const auto& [klic, cesta] : {std::pair{"OX9162", ORVA_SIM_OX9162},
+                                          {"OX952", ORVA_SIM_OX952},
+                                          {"FTD2XX", ORVA_SIM_D2XX}})
+            ini.WriteString(QStringLiteral("Libraries"), QLatin1String(klic), QLatin1String(cesta));
+        ASSERT_TRUE(ini.Save());
+    }
+    // No link gets an answer: the converters, the USB module and the cards' exchanges stay
+    // silent, and every time-out is 10 s.
+    setenv("ORVA_D2XX_SIM", "serial=18000043;ident=ABCDEFGH1.00;silent=1", 1);
+    setenv("VEXTU_OX9162_SIM", "card=0x180@1:4; never-finish", 1);
+    setenv("VEXTU_OX952_SIM", "card=0x401@2:5; never-finish", 1);
+    sim::Faults ticho;
+    ticho.silent = true;
+    Poruchy(ticho);
+    sim::UsbPtySim usb;
+    usb.With([](sim::UsbModuleSim& m) {
+        sim::UsbFaults modulMlci;
+        modulMlci.silent = true;
+        m.SetFaults(modulMlci);
+    });
+    const QString root = dir_.filePath(QStringLiteral("root"));
+    usb.SetSysroot(root.toStdString());
+    std::string error;
+    ASSERT_TRUE(usb.Start(&error)) << error;
+    sim::UdpSim lan([](std::span<const std::uint8_t>) { return std::vector<sim::LanDatagram>(); });
+    ASSERT_TRUE(lan.Start("127.0.0.1", 0, &error)) << error;
+
+    struct Linka {
+        const char* nazev;
+        std::function<void(Dekl::TData*)> nastav;
+        std::optional<platform::D2xxBackend> backend;
+    };
+    const Linka linky[] = {
+        {"COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ComPort(1)); }, {}},
+        {"Modbus COM", [](Dekl::TData* d) { Spojeni::Nastav(d, ModbusPort(1, 0)); }, {}},
+        {"USB-7730 through the kernel's USB serial device",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(
+                 d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 10000, std::nullopt});
+         },
+         platform::D2xxBackend::Tty},
+        {"USB-7730 through the D2XX library",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(
+                 d, ::Linka::TUsb7730{::Linka::TVyber::Podle, 18000043, 10000, std::nullopt});
+         },
+         platform::D2xxBackend::Library},
+        {"KX-7730",
+         [&](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TKx7730{"127.0.0.1", lan.Port(), 10000});
+         },
+         {}},
+        {"PCI-7730",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7730{{::Linka::TVyber::Podle, 1, 4}});
+         },
+         {}},
+        {"PCI-7734U",
+         [](Dekl::TData* d) {
+             Spojeni::Nastav(d, ::Linka::TPci7734u{{::Linka::TVyber::Podle, 2, 5}, 2});
+         },
+         {}},
+    };
+    qputenv("ORVA_SYSROOT", root.toLocal8Bit());
+    for (const Linka& l : linky) {
+        SCOPED_TRACE(l.nazev);
+        Spojeni::Odpoj(&dat_);
+        Dekl::SetDefaults(&dat_);
+        l.nastav(&dat_);
+        platform::SetD2xxBackendOverride(l.backend);
+        dat_.Timeout = 10000;
+        dat_.Opakovani = 0;
+        TFormPripojeni f;
+        f.Dat = &dat_;
+        f.show();
+        QString behem;
+        QTimer::singleShot(200, &f, [&] {
+            QTest::keyClick(&f, Qt::Key_Escape);
+            behem = Text(&f, "Panel1");
+        });
+        QElapsedTimer t;
+        t.start();
+        Klik(&f, "Button1");
+        EXPECT_LT(t.elapsed(), 5000) << "stopped, not waited out";
+        EXPECT_EQ(behem, QStringLiteral("Stopping the connect ..."));
+        EXPECT_EQ(Text(&f, "Panel1"), QStringLiteral("Connect stopped."));
+        EXPECT_TRUE(f.isVisible()) << "the dialog stays for another attempt";
+        EXPECT_TRUE(Ovladac<QWidget>(&f, "Button1")->isEnabled());
+        EXPECT_TRUE(Combo(&f, "ComboBox2")->isEnabled());
+        EXPECT_FALSE(dat_.Init);
+        // Esc now closes it.
+        QTest::keyClick(&f, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+    }
+    qunsetenv("ORVA_SYSROOT");
+    platform::SetD2xxBackendOverride(std::nullopt);
+    Spojeni::Odpoj(&dat_);
+    lan.Stop();
+    unsetenv("ORVA_D2XX_SIM");
+    unsetenv("VEXTU_OX9162_SIM");
+    unsetenv("VEXTU_OX952_SIM");
 }
 
 // An absent COM port's whole reason is in the status box (wrapped, and in its tooltip); the

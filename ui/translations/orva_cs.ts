@@ -776,6 +776,54 @@
         <source>The link was lost: %1</source>
         <translation>Spojení bylo ztraceno: %1</translation>
     </message>
+    <message>
+        <source>the kernel&apos;s USB serial driver (tty)</source>
+        <translation>ovladač USB sériových zařízení jádra (tty)</translation>
+    </message>
+    <message>
+        <source>FTDI&apos;s D2XX library</source>
+        <translation>knihovna D2XX od FTDI</translation>
+    </message>
+    <message>
+        <source>USB serial device error (listing the modules)</source>
+        <translation>Chyba USB sériového zařízení (výpis modulů)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (open)</source>
+        <translation>Chyba USB sériového zařízení (otevření)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (reset)</source>
+        <translation>Chyba USB sériového zařízení (reset)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (discarding pending data)</source>
+        <translation>Chyba USB sériového zařízení (zahození čekajících dat)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (setting its time-outs)</source>
+        <translation>Chyba USB sériového zařízení (nastavení časových limitů)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (close)</source>
+        <translation>Chyba USB sériového zařízení (zavření)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (write)</source>
+        <translation>Chyba USB sériového zařízení (zápis)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (asking what has arrived)</source>
+        <translation>Chyba USB sériového zařízení (dotaz na přijatá data)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (read)</source>
+        <translation>Chyba USB sériového zařízení (čtení)</translation>
+    </message>
+    <message>
+        <source>USB serial device error</source>
+        <translation>Chyba USB sériového zařízení</translation>
+    </message>
 </context>
 <context>
     <name>PortMap</name>
@@ -1125,6 +1173,30 @@ Spojení se samo znovu otevře, až bude totéž zařízení zpět.</translation
         <comment>a count of converters and their state</comment>
         <translation>%2: %1</translation>
     </message>
+    <message>
+        <source>%1 is this program&apos;s own connection: the main window holds it (%2).</source>
+        <translation>%1 je vlastní spojení tohoto programu: drží je hlavní okno (%2).</translation>
+    </message>
+    <message>
+        <source>The fleet cannot reach %1 over it while it is open. Disconnect the main window&apos;s link first?</source>
+        <translation>Dokud je otevřené, flotila přes ně %1 nedosáhne. Odpojit nejdřív spojení hlavního okna?</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect and run</source>
+        <translation>&amp;Odpojit a spustit</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Zrušit</translation>
+    </message>
+    <message>
+        <source>Nothing was run: the main window&apos;s link is still open.</source>
+        <translation>Nic nebylo spuštěno: spojení hlavního okna je dál otevřené.</translation>
+    </message>
+    <message>
+        <source>Disconnected for the fleet</source>
+        <translation>Odpojeno kvůli flotile</translation>
+    </message>
 </context>
 <context>
     <name>TFormNastavKX</name>
@@ -1440,6 +1512,14 @@ Důvod: </translation>
         <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
         <translation>S převodníkem se neporovnává a žádná volba do něj nezapisuje. Ponechat hodnoty (jako OK), zahodit je (jako Zrušit), nebo se vrátit do dialogu?</translation>
     </message>
+    <message>
+        <source> Custom baud rate: at %1 Bd a character of these data, parity and stop bits takes longer than the converter can count (32.767 ms); choose a higher rate or fewer bits.</source>
+        <translation> Volitelná rychlost: při %1 Bd trvá znak s těmito datovými, paritními a stop bity déle, než převodník dokáže odpočítat (32,767 ms); zvolte vyšší rychlost nebo méně bitů.</translation>
+    </message>
+    <message>
+        <source> Hold time: at %1 Bd it can be at most %2 ms.</source>
+        <translation> Doba přesahu: při %1 Bd smí být nejvýše %2 ms.</translation>
+    </message>
 </context>
 <context>
     <name>TFormOProgramu</name>
@@ -1731,8 +1811,28 @@ No reply from %1, UDP port %2 within %3 ms</source>
         <translation>Neplatný UDP timeout</translation>
     </message>
     <message>
-        <source>Connecting ... (the dialog closes when this attempt ends)</source>
-        <translation>Připojování ... (dialog se zavře, až tento pokus skončí)</translation>
+        <source>Backend in [USB-7730] of ORVA.ini: tty (the default) or d2xx</source>
+        <translation>Backend v [USB-7730] souboru ORVA.ini: tty (výchozí) nebo d2xx</translation>
+    </message>
+    <message>
+        <source>Backend</source>
+        <translation>Přístup k modulu</translation>
+    </message>
+    <message>
+        <source>The link that was open stays open: %1</source>
+        <translation>Dosud otevřené spojení zůstává: %1</translation>
+    </message>
+    <message>
+        <source>Connect stopped.</source>
+        <translation>Připojování zastaveno.</translation>
+    </message>
+    <message>
+        <source>Connecting ... (the dialog closes if the link connects)</source>
+        <translation>Připojování ... (dialog se zavře, až se spojení naváže)</translation>
+    </message>
+    <message>
+        <source>Stopping the connect ...</source>
+        <translation>Zastavuji připojování ...</translation>
     </message>
 </context>
 <context>
@@ -1996,6 +2096,14 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>   (interface: %1)</source>
         <translation>   (rozhraní: %1)</translation>
+    </message>
+    <message>
+        <source>, through %1</source>
+        <translation>, přes %1</translation>
+    </message>
+    <message>
+        <source>%1 (one more in flight)</source>
+        <translation>%1 (a jedna právě probíhá)</translation>
     </message>
 </context>
 <context>

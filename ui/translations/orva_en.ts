@@ -776,6 +776,54 @@
         <source>The link was lost: %1</source>
         <translation>The link was lost: %1</translation>
     </message>
+    <message>
+        <source>the kernel&apos;s USB serial driver (tty)</source>
+        <translation>the kernel&apos;s USB serial driver (tty)</translation>
+    </message>
+    <message>
+        <source>FTDI&apos;s D2XX library</source>
+        <translation>FTDI&apos;s D2XX library</translation>
+    </message>
+    <message>
+        <source>USB serial device error (listing the modules)</source>
+        <translation>USB serial device error (listing the modules)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (open)</source>
+        <translation>USB serial device error (open)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (reset)</source>
+        <translation>USB serial device error (reset)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (discarding pending data)</source>
+        <translation>USB serial device error (discarding pending data)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (setting its time-outs)</source>
+        <translation>USB serial device error (setting its time-outs)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (close)</source>
+        <translation>USB serial device error (close)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (write)</source>
+        <translation>USB serial device error (write)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (asking what has arrived)</source>
+        <translation>USB serial device error (asking what has arrived)</translation>
+    </message>
+    <message>
+        <source>USB serial device error (read)</source>
+        <translation>USB serial device error (read)</translation>
+    </message>
+    <message>
+        <source>USB serial device error</source>
+        <translation>USB serial device error</translation>
+    </message>
 </context>
 <context>
     <name>PortMap</name>
@@ -1125,6 +1173,30 @@ The link opens again by itself when the same device is back.</translation>
         <comment>a count of converters and their state</comment>
         <translation>%1 %2</translation>
     </message>
+    <message>
+        <source>%1 is this program&apos;s own connection: the main window holds it (%2).</source>
+        <translation>%1 is this program&apos;s own connection: the main window holds it (%2).</translation>
+    </message>
+    <message>
+        <source>The fleet cannot reach %1 over it while it is open. Disconnect the main window&apos;s link first?</source>
+        <translation>The fleet cannot reach %1 over it while it is open. Disconnect the main window&apos;s link first?</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect and run</source>
+        <translation>&amp;Disconnect and run</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Nothing was run: the main window&apos;s link is still open.</source>
+        <translation>Nothing was run: the main window&apos;s link is still open.</translation>
+    </message>
+    <message>
+        <source>Disconnected for the fleet</source>
+        <translation>Disconnected for the fleet</translation>
+    </message>
 </context>
 <context>
     <name>TFormNastavKX</name>
@@ -1440,6 +1512,14 @@ Reason: </translation>
         <source>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</source>
         <translation>The converter is not compared, and neither choice writes to it. Keep the values (as OK), discard them (as Cancel), or go back to the dialog?</translation>
     </message>
+    <message>
+        <source> Custom baud rate: at %1 Bd a character of these data, parity and stop bits takes longer than the converter can count (32.767 ms); choose a higher rate or fewer bits.</source>
+        <translation> Custom baud rate: at %1 Bd a character of these data, parity and stop bits takes longer than the converter can count (32.767 ms); choose a higher rate or fewer bits.</translation>
+    </message>
+    <message>
+        <source> Hold time: at %1 Bd it can be at most %2 ms.</source>
+        <translation> Hold time: at %1 Bd it can be at most %2 ms.</translation>
+    </message>
 </context>
 <context>
     <name>TFormOProgramu</name>
@@ -1731,8 +1811,28 @@ No reply from %1, UDP port %2 within %3 ms</translation>
         <translation>Invalid UDP timeout</translation>
     </message>
     <message>
-        <source>Connecting ... (the dialog closes when this attempt ends)</source>
-        <translation>Connecting ... (the dialog closes when this attempt ends)</translation>
+        <source>Backend in [USB-7730] of ORVA.ini: tty (the default) or d2xx</source>
+        <translation>Backend in [USB-7730] of ORVA.ini: tty (the default) or d2xx</translation>
+    </message>
+    <message>
+        <source>Backend</source>
+        <translation>Backend</translation>
+    </message>
+    <message>
+        <source>The link that was open stays open: %1</source>
+        <translation>The link that was open stays open: %1</translation>
+    </message>
+    <message>
+        <source>Connect stopped.</source>
+        <translation>Connect stopped.</translation>
+    </message>
+    <message>
+        <source>Connecting ... (the dialog closes if the link connects)</source>
+        <translation>Connecting ... (the dialog closes if the link connects)</translation>
+    </message>
+    <message>
+        <source>Stopping the connect ...</source>
+        <translation>Stopping the connect ...</translation>
     </message>
 </context>
 <context>
@@ -1996,6 +2096,14 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>   (interface: %1)</source>
         <translation>   (interface: %1)</translation>
+    </message>
+    <message>
+        <source>, through %1</source>
+        <translation>, through %1</translation>
+    </message>
+    <message>
+        <source>%1 (one more in flight)</source>
+        <translation>%1 (one more in flight)</translation>
     </message>
 </context>
 <context>
