@@ -16,10 +16,10 @@
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
-#include "drivers/Uusb7730.h"
 #include "link/Chyby.h"
 #include "link/Popis.h"
 #include "link/Rozhrani.h"
+#include "link/StavLinky.h"
 #include "link/Txxx730.h"
 #include "platform/IniFile.h"
 #include "ui/Preklad.h"
@@ -253,22 +253,27 @@ QString PodleBackendu(const Dekl::TData& dat, const QString& text) {
         std::uint32_t kod;
         const char* text;
     } kTty[] = {
-        {Uusb7730::kCreateListError,
+        {Uxxx730_dekl::usb7730::CreateListError,
          QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (listing the modules)")},
-        {Uusb7730::kInfoDetailError,
+        {Uxxx730_dekl::usb7730::InfoDetailError,
          QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (listing the modules)")},
-        {Uusb7730::kOpenError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (open)")},
-        {Uusb7730::kResetError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (reset)")},
-        {Uusb7730::kPurgeError,
+        {Uxxx730_dekl::usb7730::OpenError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (open)")},
+        {Uxxx730_dekl::usb7730::ResetError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (reset)")},
+        {Uxxx730_dekl::usb7730::PurgeError,
          QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (discarding pending data)")},
-        {Uusb7730::kTimeoutsError,
+        {Uxxx730_dekl::usb7730::TimeoutsError,
          QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (setting its time-outs)")},
-        {Uusb7730::kCloseError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (close)")},
-        {Uusb7730::kWriteError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (write)")},
-        {Uusb7730::kQueueError,
+        {Uxxx730_dekl::usb7730::CloseError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (close)")},
+        {Uxxx730_dekl::usb7730::WriteError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (write)")},
+        {Uxxx730_dekl::usb7730::QueueError,
          QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (asking what has arrived)")},
-        {Uusb7730::kReadError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (read)")},
-        {Uusb7730::kLibError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error")},
+        {Uxxx730_dekl::usb7730::ReadError,
+         QT_TRANSLATE_NOOP("Ovladace", "USB serial device error (read)")},
+        {Uxxx730_dekl::usb7730::LibError, QT_TRANSLATE_NOOP("Ovladace", "USB serial device error")},
     };
     QString vysledek = text;
     for (const auto& k : kTty) {
