@@ -33,6 +33,7 @@
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
 #include "link/Popis.h"
+#include "platform/IniFile.h"
 #include "platform/PortMap.h"
 #include "sim/ConverterSim.h"
 #include "sim/PtySim.h"
@@ -347,6 +348,16 @@ inline void ZapisIni(const QByteArray& text) {
     QFile ini(Dekl::SettingsPath());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(text);
+}
+
+// The simulated card libraries and FTDI's library of this build, named in the settings file.
+inline void SimulovaneKnihovny() {
+    platform::IniFile ini(Dekl::SettingsPath());
+    for (const auto& [klic, cesta] : {std::pair{"OX9162", ORVA_SIM_OX9162},
+                                      {"OX952", ORVA_SIM_OX952},
+                                      {"FTD2XX", ORVA_SIM_D2XX}})
+        ini.WriteString(QStringLiteral("Libraries"), QLatin1String(klic), QLatin1String(cesta));
+    ASSERT_TRUE(ini.Save());
 }
 
 inline QByteArray CtiIni() {

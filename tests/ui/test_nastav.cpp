@@ -901,14 +901,7 @@ TEST_F(Okna, ClosingAsksBeforeValuesAreLost) {
 // Cancel during a read, on every kind of link: the read runs beside the GUI thread, whose timers
 // keep firing, and stops after the register in flight; the dialog closes then.
 TEST_F(Okna, CancelStopsAReadOnEveryLinkAfterTheRegisterInFlight) {
-    {
-        platform::IniFile ini(Dekl::SettingsPath());
-        for (const auto& [klic, cesta] : {std::pair{"OX9162", ORVA_SIM_OX9162},
-                                          {"OX952", ORVA_SIM_OX952},
-                                          {"FTD2XX", ORVA_SIM_D2XX}})
-            ini.WriteString(QStringLiteral("Libraries"), QLatin1String(klic), QLatin1String(cesta));
-        ASSERT_TRUE(ini.Save());
-    }
+    SimulovaneKnihovny();
     setenv("ORVA_D2XX_SIM", "serial=18000043;ident=ABCDEFGH1.00", 1);
     // The cards take their line time too: a read that the card answers at once could end before
     // the timer's first tick on a busy machine.

@@ -930,14 +930,7 @@ TEST_F(Okna, AFailedConnectKeepsTheLinkThatWasOpen) {
 // waits for; the dialog stays open for another attempt, and says so.
 TEST_F(Okna, EscStopsAConnectOnEveryLink) {
     ZapisIni("[Connection]\nShowInterfaces=1\n");
-    {
-        platform::IniFile ini(Dekl::SettingsPath());
-        for (const auto& [klic, cesta] : {std::pair{"OX9162", ORVA_SIM_OX9162},
-                                          {"OX952", ORVA_SIM_OX952},
-                                          {"FTD2XX", ORVA_SIM_D2XX}})
-            ini.WriteString(QStringLiteral("Libraries"), QLatin1String(klic), QLatin1String(cesta));
-        ASSERT_TRUE(ini.Save());
-    }
+    SimulovaneKnihovny();
     // No link gets an answer: the converters, the USB module and the cards' exchanges stay
     // silent, and every time-out is 10 s.
     setenv("ORVA_D2XX_SIM", "serial=18000043;ident=ABCDEFGH1.00;silent=1", 1);
