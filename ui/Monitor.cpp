@@ -347,7 +347,7 @@ TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     v->addLayout(udaje);
 
     auto* lista = new QHBoxLayout;
-    jenChybne_ = new QCheckBox(tr("&Failed transactions only"), stranka);
+    jenChybne_ = new QCheckBox(tr("Failed transactions &only"), stranka);
     jenChybne_->setObjectName(QStringLiteral("MonitorJenChybne"));
     csv_ = new QPushButton(tr("&Save as CSV..."), stranka);
     csv_->setObjectName(QStringLiteral("MonitorCsv"));

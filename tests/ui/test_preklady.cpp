@@ -1,6 +1,9 @@
 // Tests of the translations and the windows in each language.
 #include <QDir>
+#include <QGroupBox>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -12,8 +15,11 @@
 #include "link/Engine.h"
 #include "link/Txxx730.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/About.h"
+#include "ui/Flotila.h"
 #include "ui/Ovladace.h"
 #include "ui/Preklad.h"
+#include "ui/VyberPortu.h"
 
 using namespace uitest;
 
@@ -497,6 +503,87 @@ TEST_F(Okna, ConnectionDialogKeysDifferInEachLanguage) {
                 if (l->buddy() && l->isVisibleTo(&f)) klavesa(l->text());
             for (const QPushButton* b : f.findChildren<QPushButton*>())
                 if (b->isVisibleTo(&f)) klavesa(b->text());
+        }
+    }
+    Preklad::Nacti(QString());
+}
+
+// The Alt key a text gives, lower case: the character behind its single "&" ("&&" is an "&"), or
+// none.
+QChar AltKlavesa(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// The texts of a window whose Alt keys must differ, in sets: what the window shows at once (its
+// buttons and check boxes, labels with a buddy, group boxes and menu bar), then each of its menus.
+std::vector<QStringList> SadyKlaves(QWidget* okno) {
+    std::vector<QStringList> sady(1);
+    for (const QAbstractButton* b : okno->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(okno)) sady[0] << b->text();
+    for (const QLabel* l : okno->findChildren<QLabel*>())
+        if (l->buddy() && l->isVisibleTo(okno)) sady[0] << l->text();
+    for (const QGroupBox* g : okno->findChildren<QGroupBox*>())
+        if (g->isVisibleTo(okno)) sady[0] << g->title();
+    for (const QMenuBar* m : okno->findChildren<QMenuBar*>())
+        for (const QAction* a : m->actions())
+            if (a->isVisible()) sady[0] << a->text();
+    for (const QMenu* m : okno->findChildren<QMenu*>()) {
+        QStringList sada;
+        for (const QAction* a : m->actions())
+            if (a->isVisible()) sada << a->text();
+        sady.push_back(sada);
+    }
+    return sady;
+}
+
+// Every window of the program, in English, in Czech and as written: no two things one window
+// shows at once share an Alt key (the first press of a shared one only moves the focus), nor two
+// items of one menu (the second would never be reached).
+TEST_F(Okna, AltKeysDifferInEveryWindowInEachLanguage) {
+    using Okno = std::function<std::unique_ptr<QWidget>()>;
+    auto kx = [this](auto* f) {
+        f->Dat = &dat_;
+        return std::unique_ptr<QWidget>(f);
+    };
+    const std::pair<const char*, Okno> okna[] = {
+        {"main window",  // connected, with the monitor's page of the link shown
+         [] {
+             auto w = std::make_unique<TForm1>();
+             w->show();
+             PripojVDialogu(*w, QStringLiteral("1"));
+             EXPECT_TRUE(w->Dat->Init);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"KX-3916", [&] { return kx(new TFormNastavKX3916); }},
+        {"KX-4916", [&] { return kx(new TFormNastavKX4916); }},
+        {"KX-4958", [&] { return kx(new TFormNastavKX4958); }},
+        {"connection", [&] { return kx(new TFormPripojeni); }},
+        {"fleet", [] { return std::make_unique<TFormFlotila>(); }},
+        {"about", [] { return std::make_unique<TFormOProgramu>(); }},
+        {"serial ports", [] { return std::make_unique<TFormVyberPortu>(1); }},
+    };
+    for (const char* jazyk : {"en", "cs", ""}) {
+        SCOPED_TRACE(jazyk);
+        Preklad::Nacti(QString::fromLatin1(jazyk));
+        for (const auto& [nazev, vytvor] : okna) {
+            SCOPED_TRACE(nazev);
+            const std::unique_ptr<QWidget> okno = vytvor();
+            okno->show();
+            for (const QStringList& sada : SadyKlaves(okno.get())) {
+                QMap<QChar, QString> klavesy;
+                for (const QString& text : sada) {
+                    const QChar k = AltKlavesa(text);
+                    if (k.isNull()) continue;
+                    EXPECT_FALSE(klavesy.contains(k))
+                        << text.toStdString() << " and " << klavesy[k].toStdString();
+                    klavesy[k] = text;
+                }
+            }
         }
     }
     Preklad::Nacti(QString());

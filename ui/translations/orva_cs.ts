@@ -1982,10 +1982,6 @@ Zde se zobrazí transakce spojení.</translation>
         <translation>Chybovost</translation>
     </message>
     <message>
-        <source>&amp;Failed transactions only</source>
-        <translation>Jen &amp;neúspěšné transakce</translation>
-    </message>
-    <message>
         <source>&amp;Save as CSV...</source>
         <translation>&amp;Uložit jako CSV...</translation>
     </message>
@@ -2104,6 +2100,10 @@ Zde se zobrazí transakce spojení.</translation>
     <message>
         <source>%1 (one more in flight)</source>
         <translation>%1 (a jedna právě probíhá)</translation>
+    </message>
+    <message>
+        <source>Failed transactions &amp;only</source>
+        <translation>Jen &amp;neúspěšné transakce</translation>
     </message>
 </context>
 <context>

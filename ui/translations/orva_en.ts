@@ -1982,10 +1982,6 @@ The link&apos;s transactions will show here.</translation>
         <translation>Error rate</translation>
     </message>
     <message>
-        <source>&amp;Failed transactions only</source>
-        <translation>&amp;Failed transactions only</translation>
-    </message>
-    <message>
         <source>&amp;Save as CSV...</source>
         <translation>&amp;Save as CSV...</translation>
     </message>
@@ -2104,6 +2100,10 @@ The link&apos;s transactions will show here.</translation>
     <message>
         <source>%1 (one more in flight)</source>
         <translation>%1 (one more in flight)</translation>
+    </message>
+    <message>
+        <source>Failed transactions &amp;only</source>
+        <translation>Failed transactions &amp;only</translation>
     </message>
 </context>
 <context>
