@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -305,6 +306,17 @@ std::function<QString(QWidget*)> TMonitor::VyberDenik = [](QWidget* parent) {
                                         nullptr, QFileDialog::DontConfirmOverwrite);
 };
 
+std::function<QString(QWidget*, const QString&)> TMonitor::VyberCsv = [](QWidget* parent,
+                                                                         const QString& navrh) {
+    return Ovladace::VyberUlozeni(parent, TMonitor::tr("Save the transactions as CSV"),
+                                  TMonitor::tr("CSV files (*.csv);;All files (*)"), navrh,
+                                  QStringLiteral("csv"));
+};
+
+QString TMonitor::NavrhCsv() {
+    return QStringLiteral("orva-link-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+}
+
 TMonitor::TMonitor(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Monitor"));
     strany_ = new QStackedLayout(this);
@@ -507,9 +519,8 @@ QString TMonitor::UlozCsv(const QString& path) const {
 }
 
 void TMonitor::UlozitJako() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the transactions as CSV"),
-                                                      QStringLiteral("orva-link.csv"),
-                                                      tr("CSV files (*.csv);;All files (*)"));
+    const QString path = Ovladace::SPriponou(VyberCsv ? VyberCsv(this, NavrhCsv()) : QString(),
+                                             QStringLiteral("csv"));
     if (path.isEmpty()) return;
     const QString chyba = UlozCsv(path);
     ulozeno_->setText(chyba.isEmpty() ? tr("Saved to %1").arg(path)

@@ -98,6 +98,10 @@ class TMonitor : public QWidget {
 
     // Asks for the log's file; tests answer in its place.
     static std::function<QString(QWidget*)> VyberDenik;
+    // Asks for the CSV file to save to, offering the name navrh; tests answer in its place.
+    static std::function<QString(QWidget*, const QString& navrh)> VyberCsv;
+    // The CSV file name Save as CSV offers: "orva-link-2026-12-18.csv".
+    static QString NavrhCsv();
 
   public slots:
     void UlozitJako();             // asks for a file and saves the table there

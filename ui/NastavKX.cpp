@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -210,12 +211,13 @@ class TZpravyBehu : public Prevodnik::Sink {
 // bytes.
 constexpr qint64 kNejvetsiSoubor = CteniJson::kNejvic;
 
-QString ZvolSoubor(QWidget* parent, bool ulozit) {
+QString ZvolSoubor(QWidget* parent, bool ulozit, const QString& navrh) {
     const QString filtr =
         QCoreApplication::translate("TFormNastavKX", "Configuration (*.json);;All files (*)");
     if (ulozit)
-        return QFileDialog::getSaveFileName(
-            parent, QCoreApplication::translate("TFormNastavKX", "Save to file"), QString(), filtr);
+        return Ovladace::VyberUlozeni(parent,
+                                      QCoreApplication::translate("TFormNastavKX", "Save to file"),
+                                      filtr, navrh, QStringLiteral("json"));
     return QFileDialog::getOpenFileName(
         parent, QCoreApplication::translate("TFormNastavKX", "Open file"), QString(), filtr);
 }
@@ -235,7 +237,12 @@ QLabel* Popis(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-std::function<QString(QWidget*, bool)> TFormNastavKX::VyberSoubor = ZvolSoubor;
+std::function<QString(QWidget*, bool, const QString&)> TFormNastavKX::VyberSoubor = ZvolSoubor;
+
+QString TFormNastavKX::NavrhSouboru() const {
+    return QStringLiteral("%1-%2.json")
+        .arg(model_.Nazev(), QDate::currentDate().toString(Qt::ISODate));
+}
 
 TFormNastavKX::TFormNastavKX(const Modely::TModel& model, QWidget* parent)
     : QDialog(parent), model_(model), rezimy_(model.Rezimy()) {
@@ -831,7 +838,8 @@ bool TFormNastavKX::PotvrdZavreni() {
 // The file holds what OK would store, in the form that orva-cli read --json prints.
 void TFormNastavKX::UlozSoubor() {
     if (busy_ || !PrectiOkno()) return;  // PrectiOkno clears an old message
-    const QString cesta = VyberSoubor ? VyberSoubor(this, true) : QString();
+    const QString cesta = Ovladace::SPriponou(
+        VyberSoubor ? VyberSoubor(this, true, NavrhSouboru()) : QString(), QStringLiteral("json"));
     if (cesta.isEmpty()) return;
     // As the converter keeps it (the note cut to its 45 characters), which is also what a read of
     // the converter prints.
@@ -851,7 +859,7 @@ void TFormNastavKX::UlozSoubor() {
 void TFormNastavKX::OtevriSoubor() {
     if (busy_) return;
     Status(QStringLiteral(" "));  // an old message is not about this file
-    const QString cesta = VyberSoubor ? VyberSoubor(this, false) : QString();
+    const QString cesta = VyberSoubor ? VyberSoubor(this, false, QString()) : QString();
     if (cesta.isEmpty()) return;
     QFile f(cesta);
     if (!f.open(QIODevice::ReadOnly)) {

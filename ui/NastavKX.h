@@ -33,9 +33,11 @@ class TFormNastavKX : public QDialog {
     static constexpr int kSirka = 548;
     static constexpr int kVyska = 300;
 
-    // Asks for the configuration file to save to (ulozit) or to open; empty when cancelled. The
-    // file dialogs by default; tests put their own choice here.
-    static std::function<QString(QWidget* parent, bool ulozit)> VyberSoubor;
+    // Asks for the configuration file to save to (ulozit, offering the name navrh) or to open;
+    // empty when cancelled. The file dialogs by default; tests put their own choice here.
+    static std::function<QString(QWidget* parent, bool ulozit, const QString& navrh)> VyberSoubor;
+    // The file name Save to file offers: the model and today's date, "KX-3916-2026-12-18.json".
+    QString NavrhSouboru() const;
 
   signals:
     // A read or write found the link lost, or working again: Dat->SPripojeni says which.

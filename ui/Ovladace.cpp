@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPalette>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "converters/Spojeni.h"
 #include "data/Dekl.h"
@@ -284,6 +287,30 @@ QString PodleBackendu(const Dekl::TData& dat, const QString& text) {
         vysledek.replace(Preklad::Jadro(knihovna), tty);
     }
     return vysledek;
+}
+
+QString SPriponou(const QString& cesta, const QString& pripona) {
+    const QFileInfo soubor(cesta);
+    if (soubor.fileName().isEmpty() || !soubor.suffix().isEmpty() || cesta.endsWith(u'.'))
+        return cesta;
+    return cesta + u'.' + pripona;
+}
+
+QFileDialog* NovyVyberUlozeni(QWidget* parent, const QString& titulek, const QString& filtr,
+                              const QString& navrh, const QString& pripona) {
+    auto* vyber = new QFileDialog(parent, titulek, QString(), filtr);
+    vyber->setAcceptMode(QFileDialog::AcceptSave);
+    vyber->setFileMode(QFileDialog::AnyFile);
+    vyber->setDefaultSuffix(pripona);
+    vyber->selectFile(navrh);
+    return vyber;
+}
+
+QString VyberUlozeni(QWidget* parent, const QString& titulek, const QString& filtr,
+                     const QString& navrh, const QString& pripona) {
+    std::unique_ptr<QFileDialog> vyber(NovyVyberUlozeni(parent, titulek, filtr, navrh, pripona));
+    if (vyber->exec() != QDialog::Accepted || vyber->selectedFiles().isEmpty()) return QString();
+    return SPriponou(vyber->selectedFiles().constFirst(), pripona);
 }
 
 }  // namespace Ovladace

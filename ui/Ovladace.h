@@ -14,6 +14,7 @@ struct TData;
 }
 
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QWidget;
 
@@ -79,6 +80,19 @@ QString PodleBackendu(const Dekl::TData& dat, const QString& text);
 // values, a cut-off write) in the language of the windows, with what follows it as it is; a text
 // it does not know, such as the driver's own, comes back as it is.
 QString ZpravaPrevodniku(const QString& zprava);
+
+// The path with "." and the extension added when its file name has none ("kx3916-a" gives
+// "kx3916-a.json"); a name with an extension of its own, or ending in a dot, stays as it is.
+QString SPriponou(const QString& cesta, const QString& pripona);
+
+// A save dialog that offers the file name navrh and adds the extension to a name typed without
+// one (asking before it replaces a file of that full name). The caller owns it.
+QFileDialog* NovyVyberUlozeni(QWidget* parent, const QString& titulek, const QString& filtr,
+                              const QString& navrh, const QString& pripona);
+
+// Asks for a file to save to in that dialog: the path with its extension, empty when cancelled.
+QString VyberUlozeni(QWidget* parent, const QString& titulek, const QString& filtr,
+                     const QString& navrh, const QString& pripona);
 
 // Uses Tahoma for the whole program where it is installed; elsewhere the platform's UI font.
 void NastavPismo();

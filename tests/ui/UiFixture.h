@@ -259,12 +259,12 @@ inline const Model kModely[] = {
 class VybranySoubor {
   public:
     explicit VybranySoubor(const QString& cesta) : old_(TFormNastavKX::VyberSoubor) {
-        TFormNastavKX::VyberSoubor = [cesta](QWidget*, bool) { return cesta; };
+        TFormNastavKX::VyberSoubor = [cesta](QWidget*, bool, const QString&) { return cesta; };
     }
     ~VybranySoubor() { TFormNastavKX::VyberSoubor = old_; }
 
   private:
-    std::function<QString(QWidget*, bool)> old_;
+    std::function<QString(QWidget*, bool, const QString&)> old_;
 };
 
 inline void Spust(const QObject* f, const char* akce) {

@@ -1,5 +1,7 @@
 // Tests of the converter dialogs: controls, reads and writes, their stops, and their files.
+#include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "tests/SmallDisk.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/Monitor.h"
+#include "ui/Ovladace.h"
 
 using namespace uitest;
 
@@ -1084,6 +1087,75 @@ TEST_F(Okna, CommandLineFileOpensAndSavesTheSameBytes) {
     EXPECT_TRUE(Text(&f, "StatusBar1_Panel0")
                     .startsWith(" Cannot save " + dir_.filePath("missing/dir.json") + ": "))
         << Text(&f, "StatusBar1_Panel0").toStdString();
+}
+
+// A name typed without an extension gets the file's own, and the save dialogs offer a name of the
+// model (or the link's log) with today's date: nothing saved hides from an Open dialog's filter.
+TEST_F(Okna, SavedFilesGetTheirExtensionAndADatedName) {
+    const std::pair<const char*, const char*> cesty[] = {
+        {"/d/kx3916-a", "/d/kx3916-a.json"},
+        {"/d/kx3916-a.json", "/d/kx3916-a.json"},
+        {"/d/kx3916.txt", "/d/kx3916.txt"},         // an extension of the user's own
+        {"/d/v1.d/kx3916", "/d/v1.d/kx3916.json"},  // a dot in the folder only
+        {"/d/kx3916.", "/d/kx3916."},
+        {"/d/", "/d/"},
+        {"", ""},  // cancelled
+    };
+    for (const auto& [cesta, ocekavana] : cesty)
+        EXPECT_EQ(Ovladace::SPriponou(QString::fromLatin1(cesta), QStringLiteral("json")),
+                  QString::fromLatin1(ocekavana));
+
+    const QString dnes = QDate::currentDate().toString(Qt::ISODate);
+    // The file dialog itself offers the name and adds the extension to a bare one.
+    {
+        const std::unique_ptr<QFileDialog> vyber(Ovladace::NovyVyberUlozeni(
+            nullptr, QStringLiteral("Save"), QStringLiteral("Configuration (*.json)"),
+            QStringLiteral("KX-3916-") + dnes + QStringLiteral(".json"), QStringLiteral("json")));
+        vyber->setDirectory(dir_.path());
+        EXPECT_EQ(vyber->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(vyber->selectedFiles(),
+                  QStringList(dir_.filePath(QStringLiteral("KX-3916-") + dnes + ".json")));
+        vyber->selectFile(QStringLiteral("kx3916-b"));
+        EXPECT_EQ(vyber->selectedFiles(), QStringList(dir_.filePath("kx3916-b.json")));
+    }
+
+    // Save to file in each model's dialog, and the monitor's Save as CSV.
+    const auto vyberSoubor = TFormNastavKX::VyberSoubor;
+    QString navrh;
+    TFormNastavKX::VyberSoubor = [&](QWidget*, bool, const QString& n) {
+        navrh = n;
+        return dir_.filePath(QStringLiteral("kx-a"));
+    };
+    for (const char* model : {"KX-3916", "KX-4916", "KX-4958"}) {
+        SCOPED_TRACE(model);
+        QFile::remove(dir_.filePath(QStringLiteral("kx-a.json")));
+        std::unique_ptr<TFormNastavKX> f;
+        if (model == std::string("KX-3916")) f = std::make_unique<TFormNastavKX3916>();
+        if (model == std::string("KX-4916")) f = std::make_unique<TFormNastavKX4916>();
+        if (model == std::string("KX-4958")) f = std::make_unique<TFormNastavKX4958>();
+        f->Dat = &dat_;
+        f->show();
+        Spust(f.get(), "ActionUlozit");
+        EXPECT_EQ(navrh, QString::fromLatin1(model) + "-" + dnes + ".json");
+        EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("kx-a.json"))));
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("kx-a"))));
+        EXPECT_TRUE(Text(f.get(), "StatusBar1_Panel0").endsWith(QStringLiteral("kx-a.json")))
+            << Text(f.get(), "StatusBar1_Panel0").toStdString();
+    }
+    TFormNastavKX::VyberSoubor = vyberSoubor;
+
+    const auto vyberCsv = TMonitor::VyberCsv;
+    TMonitor::VyberCsv = [&](QWidget*, const QString& n) {
+        navrh = n;
+        return dir_.filePath(QStringLiteral("link"));
+    };
+    TForm1 w;
+    w.show();
+    Ovladac<QPushButton>(w.Monitor(), "MonitorCsv")->click();
+    TMonitor::VyberCsv = vyberCsv;
+    EXPECT_EQ(navrh, QStringLiteral("orva-link-") + dnes + ".csv");
+    EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QStringLiteral("link.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("link"))));
 }
 
 // On a disk that is full, the dialog's configuration file and the monitor's CSV keep their old
