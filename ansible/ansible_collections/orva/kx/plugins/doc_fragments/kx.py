@@ -44,6 +44,8 @@ options:
         the inventory's name as an alias, so an inventory's entry serves as it is.
       - Numbers given as text (from C(-e) or a template) are taken as numbers; each is checked
         against its range before C(orva-cli) runs, and then as C(orva-cli) checks the option.
+      - A boolean (C(yes), C(true)) given for a number is refused, not taken as 1, and so is a
+        number given for a text (I(ip), I(device)): put it in quotes.
       - What is left out comes from I(defaults.link) (with M(orva.kx.converters)), then from
         C(orva-cli)'s own defaults, which depend on the interface.
     type: dict
@@ -150,6 +152,9 @@ options:
         not given stay as the converter holds them.
       - Each is checked against the range of the converter's dialog (for the entry's model),
         unless I(force) is set.
+      - A boolean (C(Parita: yes), C(Presah: true)) given for a number is refused, not taken as
+        1, with I(force) too; so is a number given for I(Poznamka) (C(Poznamka: 12345)): put it in
+        quotes, as YAML would not keep it as written (C(1.50) is C(1.5)).
     type: dict
     suboptions:
       TX_Mode:
@@ -248,6 +253,8 @@ options:
             the inventory's name as an alias, so an inventory's entry serves as it is.
           - Numbers given as text (from C(-e) or a template) are taken as numbers; each is checked
             against its range before C(orva-cli) runs, and then as C(orva-cli) checks the option.
+          - A boolean (C(yes), C(true)) given for a number is refused, not taken as 1, and so is a
+            number given for a text (I(ip), I(device)): put it in quotes.
           - What is left out comes from I(defaults.link) (with M(orva.kx.converters)), then from
             C(orva-cli)'s own defaults, which depend on the interface.
         type: dict
@@ -349,6 +356,9 @@ options:
             not given stay as the converter holds them.
           - Each is checked against the range of the converter's dialog (for the entry's model),
             unless I(force) is set.
+          - A boolean (C(Parita: yes), C(Presah: true)) given for a number is refused, not taken as
+            1, with I(force) too; so is a number given for I(Poznamka) (C(Poznamka: 12345)): put it in
+            quotes, as YAML would not keep it as written (C(1.50) is C(1.5)).
         type: dict
         suboptions:
           TX_Mode:
