@@ -169,7 +169,7 @@ backup_path:
   description: The backup file on the controller.
   type: str
   returned: when I(backup=true) and the converter was read
-  sample: /srv/backups/orva/boiler-pc_boiler-a.2026-12-16@06:30:00.json
+  sample: /srv/backups/orva/boiler-pc_boiler-a.2026-12-16T06-30-00.json
 """
 
 from ansible.module_utils.basic import AnsibleModule
