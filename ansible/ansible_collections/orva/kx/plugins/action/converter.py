@@ -102,7 +102,9 @@ class ActionModule(ActionBase):
         saved = result.pop("__backup__", None)
         if not backup or not saved:
             return result
-        stamp = time.strftime("%Y-%m-%d@%H:%M:%S", time.localtime())
+        # The local time, ISO 8601 with dashes for colons: names sort by time and are valid on
+        # every file system (Windows and SMB shares take no colons).
+        stamp = time.strftime("%Y-%m-%dT%H-%M-%S", time.localtime())
         host = task_vars.get("inventory_hostname", "localhost")
         paths = {}
         for name, text in saved.items():

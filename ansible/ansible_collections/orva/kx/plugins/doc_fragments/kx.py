@@ -44,6 +44,8 @@ options:
         the inventory's name as an alias, so an inventory's entry serves as it is.
       - Numbers given as text (from C(-e) or a template) are taken as numbers; each is checked
         against its range before C(orva-cli) runs, and then as C(orva-cli) checks the option.
+      - A boolean (C(yes), C(true)) given for a number is refused, not taken as 1, and so is a
+        number given for a text (I(ip), I(device)); put it in quotes.
       - What is left out comes from I(defaults.link) (with M(orva.kx.converters)), then from
         C(orva-cli)'s own defaults, which depend on the interface.
     type: dict
@@ -150,6 +152,9 @@ options:
         not given stay as the converter holds them.
       - Each is checked against the range of the converter's dialog (for the entry's model),
         unless I(force) is set.
+      - A boolean given for a number (I(Parita) as C(yes), I(Presah) as C(true)) is refused, not
+        taken as 1, with I(force) too; so is a number given for I(Poznamka) (C(12345)); put it in
+        quotes, as YAML would not keep it as written (C(1.50) is C(1.5)).
     type: dict
     suboptions:
       TX_Mode:
@@ -248,6 +253,8 @@ options:
             the inventory's name as an alias, so an inventory's entry serves as it is.
           - Numbers given as text (from C(-e) or a template) are taken as numbers; each is checked
             against its range before C(orva-cli) runs, and then as C(orva-cli) checks the option.
+          - A boolean (C(yes), C(true)) given for a number is refused, not taken as 1, and so is a
+            number given for a text (I(ip), I(device)); put it in quotes.
           - What is left out comes from I(defaults.link) (with M(orva.kx.converters)), then from
             C(orva-cli)'s own defaults, which depend on the interface.
         type: dict
@@ -349,6 +356,9 @@ options:
             not given stay as the converter holds them.
           - Each is checked against the range of the converter's dialog (for the entry's model),
             unless I(force) is set.
+          - A boolean given for a number (I(Parita) as C(yes), I(Presah) as C(true)) is refused, not
+            taken as 1, with I(force) too; so is a number given for I(Poznamka) (C(12345)); put it in
+            quotes, as YAML would not keep it as written (C(1.50) is C(1.5)).
         type: dict
         suboptions:
           TX_Mode:
@@ -464,7 +474,9 @@ options:
         type: path
       filename:
         description:
-          - The file's name. When left out, C(<inventory_hostname>_<name>.<date>@<time>.json).
+          - The file's name. When left out, C(<inventory_hostname>_<name>.<date>T<time>.json),
+            the local time with dashes, which sorts by time and holds no colons
+            (C(boiler-pc_boiler-a.2026-12-16T06-30-00.json)).
           - C({name}) in it stands for the converter's name; with M(orva.kx.converters), which
             saves one file per converter, it must hold C({name}).
         type: str

@@ -5,6 +5,7 @@ __metaclass__ = type
 
 import json
 import os
+import re
 import shutil
 import select
 import signal
@@ -12,6 +13,8 @@ import stat
 import subprocess
 import tempfile
 import time
+
+from ansible.module_utils.basic import _load_params
 
 MODELS = ["KX-3916", "KX-4916", "KX-4958"]
 INTERFACES = ["com", "mcom", "usb7730", "kx7730", "pci7730", "pci7734u"]
@@ -155,13 +158,52 @@ def compact(values, options):
     return dict((cli_name(k), values[k]) for k in options if values and values.get(k) is not None)
 
 
+def option_name(key):
+    """The name of an option as the task gives it: udp-port of orva-cli's inventory is udp_port."""
+    return key.replace("-", "_")
+
+
 def _range_problem(where, key, value, limits):
     low, high, unit, what = limits
+    if isinstance(value, bool):
+        # YAML 1.1 reads yes, no, true, false, on and off as booleans, which Ansible's int
+        # would take as 1 and 0.
+        return ("%s.%s: %s is a boolean, not a number (YAML reads yes, no, on and off as "
+                "booleans): give %s as a number, %s to %s" % (
+                    where, option_name(key), "true" if value else "false", what, low, high))
     if low <= value <= high:
         return None
     unit_text = " " + unit if unit else ""
     return "%s.%s: %s%s is out of range: %s is %s to %s%s" % (
-        where, key, value, unit_text, what, low, high, unit_text)
+        where, option_name(key), value, unit_text, what, low, high, unit_text)
+
+
+def raw_params():
+    """The task's options as the controller sent them, before Ansible converted their types."""
+    try:
+        params = _load_params()
+    except SystemExit:
+        return {}
+    return params if isinstance(params, dict) else {}
+
+
+def check_texts(raw, spec, where):
+    """The text options given as something else (a number, a boolean), one message each: Ansible
+    would take 12345 or 1.50 as the text it prints, which need not be what was written."""
+    problems = []
+    if not isinstance(raw, dict):
+        return problems
+    for key, option in spec.items():
+        if option["type"] != "str":
+            continue
+        for name in [key] + option.get("aliases", []):
+            value = raw.get(name)
+            if value is not None and not isinstance(value, str):
+                kind = "a boolean" if isinstance(value, bool) else "a number"
+                problems.append("%s.%s: %s is %s, not a text: put it in quotes (\"%s\") to "
+                                "have it as the text" % (where, key, json.dumps(value), kind,
+                                                         json.dumps(value)))
+    return problems
 
 
 def check_link(link, where="link"):
@@ -207,8 +249,9 @@ def check_config(config, model=None, where="config"):
     return problems
 
 
-def build_entry(params, where):
-    """One inventory entry from the task's options, and the problems of its values."""
+def build_entry(params, where, raw=None):
+    """One inventory entry from the task's options, and the problems of its values; raw: the
+    entry as the controller sent it."""
     entry = {"name": params["name"], "model": params["model"]}
     link = compact(params.get("link"), LINK_SPEC)
     config = compact(params.get("config"), CONFIG_SPEC)
@@ -221,11 +264,22 @@ def build_entry(params, where):
     problems = check_link(link, where + "link")
     if not params.get("force"):
         problems += check_config(config, params["model"], where + "config")
+    else:
+        problems += [p for p in check_config(config, params["model"], where + "config")
+                     if "is a boolean" in p]
+    problems += _raw_problems(raw, where)
     return entry, problems
 
 
-def build_defaults(params):
-    """The inventory's defaults, and the problems of their values."""
+def _raw_problems(raw, where):
+    raw = raw if isinstance(raw, dict) else {}
+    return (check_texts(raw.get("link"), LINK_SPEC, where + "link") +
+            check_texts(raw.get("config"), CONFIG_SPEC, where + "config"))
+
+
+def build_defaults(params, raw=None):
+    """The inventory's defaults, and the problems of their values; raw: the defaults as the
+    controller sent them."""
     if not params:
         return {}, []
     defaults = {}
@@ -236,6 +290,7 @@ def build_defaults(params):
     if config:
         defaults["config"] = config
     problems = check_link(link, "defaults.link") + check_config(config, None, "defaults.config")
+    problems += _raw_problems(raw, "defaults.")
     return defaults, problems
 
 
@@ -311,6 +366,20 @@ def cli_message(err):
         if line.strip():
             lines.append(line.strip())
     return "; ".join(lines)
+
+
+def option_message(msg, single=False):
+    """orva-cli's message in the module's terms: its link flags (--udp-port) are the link's
+    options (link.udp_port); for a task of one converter, without the inventory's entry
+    (converters[0] "boiler-a": ) that the task does not have."""
+    def flag(match):
+        key = option_name(match.group(1))
+        return "link." + key if key in LINK_SPEC else match.group(0)
+    msg = re.sub(r"(?<![\w-])--([a-z][a-z0-9-]*)", flag, msg or "")
+    msg = re.sub(r"\blink: (?=link\.)", "", msg)
+    if single:
+        msg = re.sub(r'(^|; )converters\[0\](?: "[^"]*")?: ', r"\1", msg)
+    return msg
 
 
 def held_config(entry):
@@ -460,8 +529,10 @@ def _end_text(ended):
 class Fleet(object):
     """orva-cli fleet on the managed host: the program, its runs and its warnings."""
 
-    def __init__(self, module):
+    def __init__(self, module, single=False):
         self.module = module
+        # A task of one converter: orva-cli's messages leave out the inventory's entry.
+        self.single = single
         name = module.params["orva_cli"]
         cli = name if os.sep in name else module.get_bin_path(name)
         if not cli or not os.access(cli, os.X_OK):
@@ -516,7 +587,7 @@ class Fleet(object):
                 entries = json.loads(out)["converters"]
                 report = dict((e["name"], e) for e in entries)
             except (ValueError, KeyError, TypeError):
-                said = cli_message(err)
+                said = option_message(cli_message(err), self.single)
                 reason = "orva-cli fleet %s %s and gave no report" % (command, _end_text(ended))
                 if self.stopped:
                     reason = "%s: %s" % (self.stopped, reason)
@@ -539,6 +610,8 @@ class Fleet(object):
                                  "the run and which model it identifies as: the orva-cli on the "
                                  "managed host is older than this collection")
             for entry in entries:
+                if entry.get("error"):
+                    entry["error"] = option_message(entry["error"])
                 entry["held"] = held_config(entry)
                 entry["backup"] = None
                 if folder and entry.get("file"):
@@ -577,6 +650,9 @@ def timeout_options():
 def check_timeout(params):
     """The problem of the timeout option, a list of at most one."""
     t = params.get("timeout")
+    if isinstance(t, bool):
+        return ["timeout: %s is a boolean, not a number: give the seconds that orva-cli may run"
+                % ("true" if t else "false")]
     if t is not None and t < 1:
         return ["timeout: %d is out of range: the seconds that orva-cli may run are 1 or more" % t]
     return []

@@ -169,14 +169,14 @@ backup_path:
   description: The backup file on the controller.
   type: str
   returned: when I(backup=true) and the converter was read
-  sample: /srv/backups/orva/boiler-pc_boiler-a.2026-12-16@06:30:00.json
+  sample: /srv/backups/orva/boiler-pc_boiler-a.2026-12-16T06-30-00.json
 """
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
     Fleet, FleetError, apply_changes, backup_options, build_entry, change_diff, check_timeout,
-    config_options, entry_options, link_options, partial_write_message, stopped_message,
-    timeout_options)
+    config_options, entry_options, link_options, partial_write_message, raw_params,
+    stopped_message, timeout_options)
 
 
 def main():
@@ -190,11 +190,11 @@ def main():
     argument_spec.update(timeout_options())
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     p = module.params
-    entry, problems = build_entry(p, "")
+    entry, problems = build_entry(p, "", raw_params())
     problems += check_timeout(p)
     if problems:
         module.fail_json(msg="; ".join(problems))
-    fleet = Fleet(module)
+    fleet = Fleet(module, single=True)
     inventory = {"converters": [entry]}
     name = entry["name"]
     result = dict(changed=False, changes={})

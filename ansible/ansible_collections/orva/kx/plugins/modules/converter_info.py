@@ -120,7 +120,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
     FAIL_ON, MODELS, Fleet, FleetError, build_defaults, build_entry, check_timeout,
     config_options, entry_options, fails_host, failure_summary, identification, link_options,
-    stopped_message, timeout_options)
+    raw_params, stopped_message, timeout_options)
 
 
 def main():
@@ -148,13 +148,19 @@ def main():
         given = [dict(name=p["name"], model=p["model"], link=p["link"])]
     else:
         given = p["converters"]
-    defaults, problems = build_defaults(p["defaults"])
+    raw = raw_params()
+    raw_given = [raw] if single else raw.get("converters")
+    if not isinstance(raw_given, list) or len(raw_given) != len(given):
+        raw_given = [None] * len(given)
+    defaults, problems = build_defaults(p["defaults"], raw.get("defaults"))
     problems += check_timeout(p)
     entries = []
     for i, params in enumerate(given):
         # What is wanted does not matter for a read.
+        raw_link = raw_given[i].get("link") if isinstance(raw_given[i], dict) else None
         entry, more = build_entry(dict(params, config=None, force=False),
-                                  "" if single else "converters[%d] (%s): " % (i, params["name"]))
+                                  "" if single else "converters[%d] (%s): " % (i, params["name"]),
+                                  dict(link=raw_link))
         entries.append(entry)
         problems += more
     if problems:
@@ -165,7 +171,7 @@ def main():
 
     if not entries:
         module.exit_json(changed=False, converters=[])
-    fleet = Fleet(module)
+    fleet = Fleet(module, single=single)
     try:
         report = fleet.run("backup", inventory)
     except FleetError as e:

@@ -167,7 +167,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
     FAIL_ON, Fleet, FleetError, apply_changes, backup_options, build_defaults, build_entry,
     change_diff, check_timeout, config_options, entry_options, fails_host, failure_summary,
-    link_options, partial_write_message, stopped_message, timeout_options)
+    link_options, partial_write_message, raw_params, stopped_message, timeout_options)
 
 
 def argument_spec():
@@ -186,13 +186,21 @@ def argument_spec():
 def inventory_of(module):
     """The inventory of the task's options; fails the task with every bad value."""
     p = module.params
-    defaults, problems = build_defaults(p["defaults"])
+    raw = raw_params()
+    defaults, problems = build_defaults(p["defaults"], raw.get("defaults"))
     entries = []
+    raw_entries = raw.get("converters")
+    if not isinstance(raw_entries, list) or len(raw_entries) != len(p["converters"]):
+        raw_entries = [None] * len(p["converters"])
     for i, params in enumerate(p["converters"]):
-        entry, more = build_entry(params, "converters[%d] (%s): " % (i, params["name"]))
+        entry, more = build_entry(params, "converters[%d] (%s): " % (i, params["name"]),
+                                  raw_entries[i])
         entries.append(entry)
         problems += more
-    if p["jobs"] is not None and not 1 <= p["jobs"] <= 8:
+    if isinstance(p["jobs"], bool):
+        problems.append("jobs: %s is a boolean, not a number: give the lines taken at a time, "
+                        "1 to 8" % ("true" if p["jobs"] else "false"))
+    elif p["jobs"] is not None and not 1 <= p["jobs"] <= 8:
         problems.append("jobs: %d is out of range: the lines taken at a time are 1 to 8"
                         % p["jobs"])
     problems += check_timeout(p)

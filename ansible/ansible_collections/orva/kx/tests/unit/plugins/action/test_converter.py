@@ -42,7 +42,8 @@ def test_default_place_is_backup_beside_the_playbook_with_host_name_and_time(tmp
     assert "__backup__" not in result
     folder, name = os.path.split(result["backup_path"])
     assert folder == str(tmp_path / "playbooks" / "backup")
-    assert re.match(r"^boiler-pc_boiler-a\.\d{4}-\d\d-\d\d@\d\d:\d\d:\d\d\.json$", name)
+    # Sortable by time, and no colons, which Windows and SMB shares refuse.
+    assert re.match(r"^boiler-pc_boiler-a\.\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.json$", name)
     with open(result["backup_path"]) as f:
         assert json.load(f)["Presah"] == 200
 

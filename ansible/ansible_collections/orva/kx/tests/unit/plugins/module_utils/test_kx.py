@@ -11,7 +11,7 @@ import threading
 import pytest
 
 from ansible_collections.orva.kx.plugins.module_utils.kx import (
-    cli_message, partial_write_message, readable, run_cli)
+    cli_message, option_message, partial_write_message, readable, run_cli)
 
 
 @pytest.mark.parametrize("fields, shown", [
@@ -53,6 +53,26 @@ def test_the_dialogs_order():
 ])
 def test_orva_clis_messages_made_one(err, message):
     assert cli_message(err) == message
+
+
+@pytest.mark.parametrize("msg, single, message", [
+    # orva-cli's link flags are the link's options; one converter's task has no entry to name.
+    ('converters[0] "boiler-a": link: --udp-port is for kx7730 only', True,
+     "link.udp_port is for kx7730 only"),
+    ('converters[1] "b": link: --bus and --slot are for pci7730 only', False,
+     'converters[1] "b": link.bus and link.slot are for pci7730 only'),
+    ("converters[0]: config.Presah: wants a whole number", True,
+     "config.Presah: wants a whole number"),
+    ('converters[0] "a": config.Presah: bad; converters[1] "b": link: worse', False,
+     'converters[0] "a": config.Presah: bad; converters[1] "b": link: worse'),
+    ("Timeout - no reply (--timeout 300 ms, --lan-timeout 700 ms)", False,
+     "Timeout - no reply (link.timeout 300 ms, link.lan_timeout 700 ms)"),
+    # Flags that are no link option stay as orva-cli's.
+    ('nothing was written (an entry\'s "force": true, as write --force)', True,
+     'nothing was written (an entry\'s "force": true, as write --force)'),
+])
+def test_orva_clis_messages_in_the_modules_terms(msg, single, message):
+    assert option_message(msg, single) == message
 
 
 @pytest.mark.parametrize("report, message", [

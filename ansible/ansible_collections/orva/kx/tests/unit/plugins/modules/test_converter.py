@@ -80,7 +80,22 @@ def test_backup_is_what_the_converter_held_whether_or_not_it_changes(run, cli):
     (dict(link={"device": "/dev/ttyUSB0", "timeout": 0}),
      "link.timeout: 0 ms is out of range: the reply time-out is 1 to 10000 ms"),
     (dict(link={"device": "/dev/ttyUSB0", "usb_timeout": 60001}),
-     "link.usb-timeout: 60001 ms is out of range"),
+     "link.usb_timeout: 60001 ms is out of range"),
+    # YAML reads yes and true as booleans, which Ansible's int would take as 1.
+    (dict(config={"Parita": True}), "config.Parita: true is a boolean, not a number (YAML reads "
+     "yes, no, on and off as booleans): give the parity bit (0 no, 1 yes) as a number, 0 to 1"),
+    (dict(config={"presah": False}), "config.Presah: false is a boolean, not a number"),
+    (dict(config={"Parita": True}, force=True), "config.Parita: true is a boolean"),
+    (dict(link={"device": "/dev/ttyUSB0", "udp-port": True}),
+     "link.udp_port: true is a boolean, not a number"),
+    (dict(timeout=True), "timeout: true is a boolean, not a number"),
+    # A number for a text is refused: what Ansible would print need not be what was written.
+    (dict(config={"Poznamka": 12345}),
+     'config.Poznamka: 12345 is a number, not a text: put it in quotes ("12345") to have it '
+     'as the text'),
+    (dict(config={"poznamka": 1.5}), "config.Poznamka: 1.5 is a number, not a text"),
+    (dict(config={"Poznamka": True}), "config.Poznamka: true is a boolean, not a text"),
+    (dict(link={"interface": "kx7730", "ip": 17}), "link.ip: 17 is a number, not a text"),
     (dict(link={"port": 1, "device": "/dev/ttyUSB0"}), "link: give port or device, not both"),
     (dict(config={"Presah": 65001}),
      "config.Presah: 65001 µs is out of range: the hold time is 0 to 65000 µs"),
@@ -128,9 +143,10 @@ def test_a_write_cut_off_is_a_failed_change_naming_the_registers(run, cli):
                                               "\"force\": true writes anyway)"}),
      "the converter identifies as a KX-4916, not a KX-3916: nothing was read or written (an "
      "entry's \"force\": true writes anyway)"),
+    # orva-cli's refusal in the task's terms: its options, not the inventory's entry or flags.
     (lambda cli: setattr(cli, "refuse", 'converters[0] "boiler-a": link: --udp-port is for '
                                         'kx7730 only'),
-     'converters[0] "boiler-a": link: --udp-port is for kx7730 only'),
+     "link.udp_port is for kx7730 only"),
 ])
 def test_orva_cli_failures_are_the_message(run, cli, setup, message):
     cli.converter("boiler-a")

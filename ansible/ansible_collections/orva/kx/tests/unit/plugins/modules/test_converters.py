@@ -64,6 +64,16 @@ def test_every_bad_entry_is_named(run, cli):
         "jobs: 9 is out of range: the lines taken at a time are 1 to 8"]
 
 
+def test_values_of_the_wrong_type_are_named_by_entry_and_option(run, cli):
+    done = run(main, dict(converters=[entry("a", Parita=True), dict(entry("b"), link={"ip": 5})],
+                          defaults={"config": {"poznamka": 7}}, jobs=True))
+    assert done.failed and cli.calls == []
+    assert [p.split(":")[0] for p in done.result["msg"].split("; ")] == [
+        "defaults.config.Poznamka", "converters[0] (a)", "converters[1] (b)", "jobs"]
+    assert "converters[0] (a): config.Parita: true is a boolean" in done.result["msg"]
+    assert "converters[1] (b): link.ip: 5 is a number, not a text" in done.result["msg"]
+
+
 def test_a_converter_not_read_is_not_written_and_the_others_go_on(run, cli):
     cli.converter("a")
     cli.converter("c")
