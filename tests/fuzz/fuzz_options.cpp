@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/Doktor.h"
+#include "cli/Prikazy.h"
 #include "converters/Volby.h"
 
 namespace {
