@@ -33,8 +33,8 @@ void Pozadavek(Uxxx730_dekl::THandle h, std::uint8_t adresa, std::uint8_t fc, st
 // on success stores "TYPE v.VERSION" in typVerze. Returns 0 or the failing request's code.
 std::uint32_t Identifikuj(Uxxx730_dekl::THandle h, std::uint8_t adresa, QString* typVerze);
 
-// Connects the record by the description: its interface fields and open-parameter block (Nastav),
-// then opens and sets up the link (Linka::TLinka), identifies the device at the address with three
+// Connects the record by the description: its interface fields and the description (Nastav), then
+// opens and sets up the link (Vedeni::Otevri), identifies the device at the address with three
 // requests and stores the outcome in the record (HNDL, Init, TypVerze, SPripojeni, link values).
 // A link opened here is closed again on any later failure.
 TVysledek Pripoj(Dekl::TData* dat, const Linka::TPopis& popis, std::uint32_t adresa);

@@ -87,8 +87,8 @@ std::string TLinka::Dosazeno() const {
 }
 
 std::string TLinka::Kratce() const {
-    const Uxxx730_dekl::TDosah* d = Dosah();
-    return d ? Linka::Kratce(popis_.rozhrani, *d) : std::string();
+    const Uxxx730_dekl::TLinkState* s = Stav();
+    return s ? s->Kratce : std::string();
 }
 
 std::uint32_t TLinka::Nastav(std::uint32_t rychlost, std::uint32_t timeout,

@@ -89,7 +89,7 @@ std::uint32_t SilentIdentificationMs(std::uint32_t baud, std::uint32_t timeoutMs
 
 std::uint32_t LinkSetup(std::uint8_t typ, THandle handle, std::uint32_t baud, std::uint32_t timeout,
                         std::uint32_t repetitions,
-                        std::uint32_t /*parity: taken from the open-parameter block*/) {
+                        std::uint32_t /*parity: taken from the description at the open*/) {
     const TDriver* d = DriverOf(typ, handle);
     if (!d) return kMemoryError;
     return d->LinkSetup(handle, baud, timeout, repetitions);

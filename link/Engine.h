@@ -25,7 +25,7 @@ struct TExchange {
     std::uint32_t dobaRoz = 0;  // 0.1 ms units
 };
 
-// The link state of a COM-type driver: the common fields and its parameters from the block.
+// The link state of a COM-type driver: the common fields and its parameters from the description.
 struct TComState : TLinkState {
     std::uint32_t Par_COM = 0;       // word 0: COM port number
     std::uint32_t Par_Parita = 0;    // word 1: parity selector

@@ -23,8 +23,8 @@ struct TSelhani {
     bool nastaveni = false;  // the link opened, and its set-up failed (it is closed again)
 };
 
-// One link, from its open to its close. Opening takes the description's open-parameter block to
-// the driver of its interface (and so its serial device, its USB backend) and sets the link up
+// One link, from its open to its close. Opening takes the description to the driver of its
+// interface (its alternative: the serial device, the USB backend and so on) and sets the link up
 // with the description's rate, time-out and repetitions; a link that opens but refuses its set-up
 // is closed again. The object closes its link when it goes, unless the handle was handed over.
 class TLinka {

@@ -94,9 +94,5 @@ std::optional<D2xxBackend> D2xxBackendOverride();
 D2xxBackend ChosenD2xxBackend();
 // ORVA.ini [Libraries] FTD2XX, else kD2xxLibraryName.
 std::string D2xxLibraryPath();
-// Loads the chosen backend.
-D2xxLoad LoadChosenD2xx();
-// Loads the backend given, or the chosen one for none.
-D2xxLoad LoadD2xx(std::optional<D2xxBackend> backend);
 
 }  // namespace platform

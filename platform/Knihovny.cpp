@@ -48,15 +48,6 @@ std::string D2xxLibraryPath() {
     return path.isEmpty() ? std::string(kD2xxLibraryName) : path.toStdString();
 }
 
-D2xxLoad LoadChosenD2xx() {
-    return LoadD2xx(std::nullopt);
-}
-
-D2xxLoad LoadD2xx(std::optional<D2xxBackend> backend) {
-    const D2xxBackend chosen = backend.value_or(ChosenD2xxBackend());
-    return NahrajD2xx(chosen, chosen == D2xxBackend::Library ? D2xxLibraryPath() : std::string());
-}
-
 std::string CardLibraryPath(const char* iniKey, const char* fileName) {
     const IniFile ini(IniPath());
     const QString path = ini.ReadString(QStringLiteral("Libraries"), QLatin1String(iniKey), {});
